@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace quillby {
+
+// Where the reader keeps its data on Linux. Folder results end in '/'.
+//   data root      $XDG_DATA_HOME, or ~/.local/share        (no trailing '/')
+//   data folder    <root>/tomeva/                           (created 0700 by whoever creates it)
+//   database       <root>/tomeva/tomeva.dll                 (0600)
+//   resources      <root>/tomeva/nuvread/resource/
+//   thumbnails     <root>/tomeva/Thumbnail/
+//   program folder the folder of /proc/self/exe
+std::string GetDataRoot();
+std::string GetDataFolder();
+std::string GetDatabasePath();
+std::string GetResourceFolder();
+std::string GetThumbnailFolder();
+std::string GetExeFolder();
+
+// The single-instance lock file of the reader; the reset tool checks it too.
+std::string GetInstanceLockPath();
+
+// Input checks for names that become path components.
+bool IsValidBookId(const std::string& bookId);      // decimal digits only, not empty
+bool IsValidUserName(const std::string& userName);  // one path component: no '/', '\\', "..", NUL; not empty
+
+// True when `path`, with links resolved as far as it exists, lies inside `root` (or is root).
+bool IsPathInside(const std::string& root, const std::string& path);
+
+// Exists under exactly this name, case included (a path ending in '/' answers false).
+bool FileEntryExists(const std::string& path, const std::string& name);
+
+// Deletes a folder tree; false when it is not an existing folder or the deletion fails.
+// Refuses (false) anything that does not lie inside the data folder.
+bool DeleteFolder(const std::string& path);
+
+// Deletes <resources><userName>/<bookId>; refuses invalid names. Result not reported.
+void DeleteBookFolder(const std::string& userName, const std::string& bookId);
+
+// Deletes the database file with its -journal, -wal and -shm files; false when any remains.
+bool DeleteDatabaseFile();
+
+}  // namespace quillby

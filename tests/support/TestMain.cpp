@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/TestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    quillby::test::TestEnvironment::Install();
+    return RUN_ALL_TESTS();
+}
