@@ -66,7 +66,7 @@ void Guarded(fz_context* ctx, Body&& body)
         throw MuError(fz_caught_message(ctx));
 }
 
-bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, unsigned char* rgba)
+bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, int rowPixels, unsigned char* rgba)
 {
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
@@ -81,7 +81,7 @@ bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, unsigned ch
             fz_throw(ctx, FZ_ERROR_GENERIC, "page has no area");
         fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
         ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
-        const fz_irect box{0, 0, width, height};
+        const fz_irect box{0, 0, rowPixels, height};
         // The pixmap writes straight into the caller's buffer: no copy afterwards.
         pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, rgba);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
@@ -148,9 +148,9 @@ void MuPage::Size(float& width, float& height) const
     height = bounds.y1 - bounds.y0;
 }
 
-void MuPage::RenderTo(int width, int height, unsigned char* rgba) const
+void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const
 {
-    if (!DrawPage(ctx_, page_, width, height, rgba))
+    if (!DrawPage(ctx_, page_, width, height, rowPixels, rgba))
         throw MuError(fz_caught_message(ctx_));
 }
 

@@ -67,8 +67,9 @@ public:
     // The page's bounds in points: width and height.
     void Size(float& width, float& height) const;  // throws MuError
     // Renders the page stretched to exactly width x height pixels onto a white background into
-    // `rgba` (width * height * 4 bytes, rows top-down, R G B A).
-    void RenderTo(int width, int height, unsigned char* rgba) const;  // throws MuError
+    // the first `height` rows of `rgba` (rows top-down of rowPixels >= width pixels, R G B A; the
+    // columns right of the page are cleared to white).
+    void RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const;  // throws MuError
 
 private:
     fz_context* ctx_;

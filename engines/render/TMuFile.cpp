@@ -39,11 +39,11 @@ PageExtent TMuFile::PageSize(int pageInPack) const
     return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
 }
 
-void TMuFile::RenderPage(int pageInPack, int width, int height, unsigned char* rgba, std::uint64_t use)
+void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use)
 {
     CheckPage(pageInPack);
     MuPage page(*document_, ctx_, pageInPack - 1);
-    page.RenderTo(width, height, rgba);
+    page.RenderTo(width, height, rowPixels, rgba);
     LastUse = use;
 }
 

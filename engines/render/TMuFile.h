@@ -31,8 +31,9 @@ public:
 
     // Size of an in-pack page (counted from 1) in whole points. Throws MuError.
     PageExtent PageSize(int pageInPack) const;
-    // Renders an in-pack page into width * height * 4 bytes of R G B A. Throws MuError.
-    void RenderPage(int pageInPack, int width, int height, unsigned char* rgba, std::uint64_t use);
+    // Renders an in-pack page stretched to width x height into the first `height` rows of R G B A
+    // pixels, each row `rowPixels` wide. Throws MuError.
+    void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use);
 
 private:
     void CheckPage(int pageInPack) const;

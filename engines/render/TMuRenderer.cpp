@@ -136,33 +136,41 @@ PageExtent TMuRenderer::PageSize(int bookPage)
     }
 }
 
-bool TMuRenderer::RenderPage(int bookPage, int width, int height, Bitmap32& out)
+bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& target)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || target.width < width || target.height < height)
         return false;
     const int index = FindPackFile(bookPage);
     if (index < 0)
         return false;
     const auto location = LocatePage(book_, bookPage);
     TMuFile& file = *files_[static_cast<std::size_t>(index)];
-    Bitmap32 image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(image.RowBytes() * static_cast<std::size_t>(height));
     try {
-        file.RenderPage(location->pageInPack, width, height, image.pixels.data(), ++useCounter_);
+        file.RenderPage(location->pageInPack, width, height, target.width, target.pixels.data(), ++useCounter_);
     } catch (const MuError& e) {
-        if (file.WasRepaired()) {
+        if (file.WasRepaired())
             ReportDamaged(file.FilePath(), e.what());
-        } else {
+        else
             DebugLogFmt("file read exception %s", e.what());
-        }
         return false;
     }
     if (file.WasRepaired()) {
         ReportDamaged(file.FilePath(), "the file is damaged and had to be repaired");
         return false;
     }
+    return true;
+}
+
+bool TMuRenderer::RenderPage(int bookPage, int width, int height, Bitmap32& out)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    Bitmap32 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(image.RowBytes() * static_cast<std::size_t>(height));
+    if (!RenderPageInto(bookPage, width, height, image))
+        return false;
     out = std::move(image);
     return true;
 }

@@ -40,13 +40,28 @@ void ApplySepia(Bitmap32& bitmap)
         }
         return t;
     }();
+    // Pages are mostly a few colours: remember recent results, keyed by the three bytes.
+    struct Memo {
+        std::uint32_t key = 0xFFFFFFFF;  // never a key: keys have a zero top byte
+        std::uint8_t out[3] = {0, 0, 0};
+    };
+    std::array<Memo, 1024> memo{};
     std::uint8_t* p = bitmap.pixels.data();
     const std::size_t count = bitmap.pixels.size() / 4;
     for (std::size_t i = 0; i < count; ++i, p += 4) {
-        const double l = tables[0][p[2]] + tables[1][p[1]] + tables[2][p[0]];
-        p[0] = RoundHalfEven(l * 245 / 255);
-        p[1] = RoundHalfEven(l * 239 / 255);
-        p[2] = RoundHalfEven(l * 220 / 255);
+        const std::uint32_t key = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                  static_cast<std::uint32_t>(p[2]) << 16;
+        Memo& slot = memo[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
+        if (slot.key != key) {
+            const double l = tables[0][p[2]] + tables[1][p[1]] + tables[2][p[0]];
+            slot.key = key;
+            slot.out[0] = RoundHalfEven(l * 245 / 255);
+            slot.out[1] = RoundHalfEven(l * 239 / 255);
+            slot.out[2] = RoundHalfEven(l * 220 / 255);
+        }
+        p[0] = slot.out[0];
+        p[1] = slot.out[1];
+        p[2] = slot.out[2];
     }
 }
 

@@ -301,6 +301,7 @@ void TTextureFactory::DeliverRendered(RenderResult&& result)
     TNuvTexture* texture = IsCurrent(result.request) ? FindQueued(result.request.textureId) : nullptr;
     if (texture == nullptr) {
         ++droppedResults_;
+        thread_->RecycleImage(std::move(result.image));
         return;
     }
     if (texture->TextureName != 0)
@@ -313,6 +314,7 @@ void TTextureFactory::DeliverRendered(RenderResult&& result)
     texture->PlaceholderName = 0;
     texture->WaitingForPack = false;
     RemoveFromQueue(texture);
+    thread_->RecycleImage(std::move(result.image));
     DebugLogFmt("sync fin page %d/%u", texture->Page, texture->TextureName);
     if (OnTextureReady)
         OnTextureReady(*this, texture);

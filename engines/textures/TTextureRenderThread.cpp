@@ -4,7 +4,7 @@
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/PageCacheFile.h"
-#include "engines/textures/TextureSize.h"
+#include "engines/textures/TextureImage.h"
 
 namespace quillby {
 
@@ -54,6 +54,17 @@ void TTextureRenderThread::SetBook(const BookGeometry& book, std::uint64_t bookO
 void TTextureRenderThread::ClearBook(std::uint64_t bookOpening)
 {
     SetBook(BookGeometry{}, bookOpening);
+}
+
+void TTextureRenderThread::RecycleImage(Bitmap32&& image)
+{
+    // One spare buffer, and not a huge one: it stays allocated while the thread is idle.
+    constexpr std::size_t kLargestSpare = 2048 * 4096 * 4;
+    if (image.pixels.capacity() > kLargestSpare)
+        return;
+    std::lock_guard lock(mutex_);
+    if (image.pixels.capacity() > spareImage_.pixels.capacity())
+        spareImage_ = std::move(image);
 }
 
 void TTextureRenderThread::Wake()
@@ -193,19 +204,21 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
     result.renderWidth = adjusted->width;
     result.renderHeight = adjusted->height;
 
-    Bitmap32 page;
+    {
+        std::lock_guard lock(mutex_);
+        result.image = std::move(spareImage_);
+        spareImage_ = Bitmap32();
+    }
     if (result.renderWidth <= 0 || result.renderHeight <= 0 ||
-        !renderer_->RenderPage(request.page, result.renderWidth, result.renderHeight, page)) {
+        !RenderTextureImage(*renderer_, request.page, result.renderWidth, result.renderHeight, result.image)) {
         DebugLogFmt("file read exception %d", request.page);
+        RecycleImage(std::move(result.image));
         handOver_.Post([this, request] {
             if (callbacks_.renderFailed)
                 callbacks_.renderFailed(request);
         });
         return;
     }
-    result.image = Bitmap32(NextPowerOfTwo(result.renderWidth), NextPowerOfTwo(result.renderHeight), 255);
-    CopyIntoTopLeft(page, result.image);
-    page = Bitmap32();
     // The cache keeps day colours whatever mode is on.
     if (!request.cacheFile.empty())
         WritePageCacheFile(result.image, request.cacheFile, result.pageSize.width, result.pageSize.height);

@@ -80,6 +80,8 @@ public:
     void ClearBook(std::uint64_t bookOpening);
     // A request was queued or the queue changed.
     void Wake();
+    // Any thread: a delivered image whose memory the next rendering may reuse.
+    void RecycleImage(Bitmap32&& image);
 
 private:
     template <class T>
@@ -98,6 +100,7 @@ private:
     bool bookChanged_ = false;
     BookGeometry book_;
     std::uint64_t bookOpening_ = 0;
+    Bitmap32 spareImage_;
 
     std::thread thread_;
 };

@@ -1,0 +1,204 @@
+// Render benchmark: pages per second of our render path (MuPDF render into the power-of-two
+// texture bitmap, colour filter; no OpenGL) beside `mutool draw` on the same pages
+// at the same sizes, and the time from opening a book to its first page delivered by the
+// texture factory with a cold and a warm page cache.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engines/render/BookGeometry.h"
+#include "engines/render/TMuRenderer.h"
+#include "engines/textures/ColourFilters.h"
+#include "engines/textures/TTextureFactory.h"
+#include "engines/textures/TextureImage.h"
+
+namespace fs = std::filesystem;
+using namespace quillby;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// A page with a text column, a few curves and filled shapes, like a scanned-and-OCRed book
+// page would carry: 595 x 842 points.
+void WritePageSource(const fs::path& file, int page)
+{
+    std::ofstream out(file);
+    out << "%%MediaBox 0 0 595 842\n%%Font F1 Times-Roman\n%%Font F2 Helvetica-Bold\n";
+    out << "1 1 1 rg 0 0 595 842 re f\n";
+    out << "BT /F2 18 Tf 60 790 Td (Chapter " << page << ") Tj ET\n";
+    out << "BT /F1 10 Tf 12 TL 60 760 Td\n";
+    for (int line = 0; line < 52; ++line)
+        out << "(Line " << line << " of page " << page
+            << ": the quick brown fox jumps over the lazy dog, again and again and again.) '\n";
+    out << "ET\n";
+    for (int i = 0; i < 12; ++i)
+        out << (0.1 + 0.07 * i) << " 0.3 0.6 RG 1.5 w 60 " << (60 + i * 8) << " m 200 " << (140 + i * 6) << " 350 "
+            << (20 + i * 9) << " 535 " << (90 + i * 5) << " c S\n";
+    out << "0.8 0.2 0.1 rg " << (60 + (page % 7) * 60) << " 700 40 40 re f\n";
+}
+
+BookGeometry WriteBenchBook(const fs::path& root, const std::string& id, int pageCount, int packSize)
+{
+    BookGeometry book{id, pageCount, packSize, false, (root / id).string()};
+    fs::create_directories(book.bookFolder);
+    for (int pack = 0; pack < PackCount(pageCount, packSize); ++pack) {
+        std::string command = "mutool create -o '" + PackFilePath(book.bookFolder, id, pack) + "'";
+        for (int i = 1; i <= PagesInPack(pageCount, packSize, pack); ++i) {
+            const fs::path source = root / ("src" + std::to_string(pack) + "_" + std::to_string(i) + ".txt");
+            WritePageSource(source, pack * packSize + i);
+            command += " '" + source.string() + "'";
+        }
+        if (std::system((command + " 2>/dev/null").c_str()) != 0) {
+            std::fprintf(stderr, "mutool create failed\n");
+            std::exit(1);
+        }
+    }
+    return book;
+}
+
+// Our path over every page of the book, best of `runs`.
+double OurSeconds(const BookGeometry& book, int width, int height, int colourMode, int runs)
+{
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        TMuRenderer renderer;
+        renderer.Open(book);
+        Bitmap32 texture;  // reused from page to page, as the render thread recycles its buffer
+        for (int p = 1; p <= book.pageCount; ++p) {
+            if (!RenderTextureImage(renderer, p, width, height, texture))
+                std::exit(2);
+            ApplyColourMode(texture, colourMode);
+        }
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+// `mutool draw` rendering every page in memory (no output file), best of `runs`.
+double MutoolSeconds(const BookGeometry& book, int width, int height, int runs)
+{
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        for (int pack = 0; pack < PackCount(book.pageCount, book.packSize); ++pack) {
+            const std::string command = "mutool draw -q -w " + std::to_string(width) + " -h " + std::to_string(height) +
+                                        " -c rgba '" + PackFilePath(book.bookFolder, book.bookId, pack) + "' 2>/dev/null";
+            if (std::system(command.c_str()) != 0)
+                std::exit(3);
+        }
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+class NullStore : public ITextureStore {
+public:
+    unsigned CreateTexture(const Bitmap32&) override { return ++last_; }
+    void DeleteTexture(unsigned) override {}
+
+private:
+    unsigned last_ = 0;
+};
+
+struct FirstPage {
+    double thumbnail;  // seconds until page 1's thumbnail is there
+    double page;       // seconds until page 1's full texture is there
+};
+
+// Opens the book as the view does (thumbnails around page 1 and the page itself) and times
+// the first page's thumbnail and texture.
+FirstPage OpenToFirstPage(TTextureFactory& factory, const BookGeometry& book, const std::string& cacheFolder)
+{
+    factory.CloseBook();
+    factory.SetCacheFolder(cacheFolder);
+    const auto start = Clock::now();
+    factory.OpenBook(book);
+    std::vector<TNuvTexture*> thumbs;
+    for (int p = 1; p <= 8; ++p)
+        thumbs.push_back(factory.Acquire(nullptr, p, 512, 512, true, false));
+    TNuvTexture* page = factory.Acquire(nullptr, 1, 790, 1118, false, false);
+    FirstPage result{-1, -1};
+    while (result.page < 0 || result.thumbnail < 0) {
+        if (result.thumbnail < 0 && thumbs[0]->TextureName != 0)
+            result.thumbnail = Seconds(Clock::now() - start);
+        if (result.page < 0 && page->TextureName != 0)
+            result.page = Seconds(Clock::now() - start);
+        if (result.page < 0 || result.thumbnail < 0)
+            factory.HandOver().WaitAndDrain(std::chrono::milliseconds(50));
+    }
+    // Let the other thumbnails finish so the next run starts from a quiet thread.
+    while (std::any_of(thumbs.begin(), thumbs.end(), [](TNuvTexture* t) { return t->TextureName == 0; }))
+        factory.HandOver().WaitAndDrain(std::chrono::milliseconds(50));
+    return result;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    const fs::path root = fs::temp_directory_path() / ("quillby-bench-render-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const BookGeometry book = WriteBenchBook(root, "4711", 40, 10);
+
+    std::printf("Render path vs mutool draw: %d pages of 595 x 842 pt in %d packs, best of %d runs\n", book.pageCount,
+                PackCount(book.pageCount, book.packSize), runs);
+    std::printf("%-11s %-7s %12s %12s %8s\n", "size", "filter", "ours p/s", "mutool p/s", "ratio");
+    struct Size {
+        int width, height;
+    };
+    std::vector<Size> sizes = {Size{512, 725}, Size{790, 1118}, Size{1580, 2236}};
+    if (argc > 2)  // one width only, for profiling
+        sizes = {Size{std::atoi(argv[2]), std::atoi(argv[2]) * 842 / 595}};
+    for (const Size s : sizes) {
+        const double theirs = MutoolSeconds(book, s.width, s.height, runs);
+        for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
+            const double ours = OurSeconds(book, s.width, s.height, mode, runs);
+            const char* name = mode == kDayColours ? "day" : mode == kNightColours ? "night" : "sepia";
+            std::printf("%4dx%-6d %-7s %12.1f %12.1f %8.2f\n", s.width, s.height, name, book.pageCount / ours,
+                        book.pageCount / theirs, ours / theirs);
+        }
+    }
+
+    if (argc > 2) {
+        fs::remove_all(root);
+        return 0;
+    }
+    std::vector<double> coldThumb, coldPage, warmThumb, warmPage;
+    {
+        TTextureFactory factory(std::make_unique<NullStore>(), [] {});
+        for (int run = 0; run < std::max(runs, 3); ++run) {
+            const fs::path cache = root / ("cache" + std::to_string(run));
+            const FirstPage cold = OpenToFirstPage(factory, book, cache.string() + "/");
+            const FirstPage warm = OpenToFirstPage(factory, book, cache.string() + "/");
+            coldThumb.push_back(cold.thumbnail);
+            coldPage.push_back(cold.page);
+            warmThumb.push_back(warm.thumbnail);
+            warmPage.push_back(warm.page);
+        }
+    }
+    std::printf("\nOpening the book to its first page (median of %zu):\n", coldPage.size());
+    std::printf("  cold cache: thumbnail %.1f ms, page 790 wide %.1f ms\n", Median(coldThumb) * 1000, Median(coldPage) * 1000);
+    std::printf("  warm cache: thumbnail %.1f ms, page 790 wide %.1f ms\n", Median(warmThumb) * 1000, Median(warmPage) * 1000);
+    fs::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "engines/textures/TextureImage.h"
+
+#include <cstring>
+
+#include "engines/render/TMuRenderer.h"
+#include "engines/textures/TextureSize.h"
+
+namespace quillby {
+
+bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, Bitmap32& texture)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const int textureWidth = NextPowerOfTwo(width);
+    const int textureHeight = NextPowerOfTwo(height);
+    if (texture.width != textureWidth || texture.height != textureHeight) {
+        texture.width = textureWidth;
+        texture.height = textureHeight;
+        texture.pixels.resize(texture.RowBytes() * static_cast<std::size_t>(textureHeight));
+    }
+    if (!renderer.RenderPageInto(page, width, height, texture))
+        return false;
+    // The rows below the page: white (the renderer whitened the columns beside it).
+    std::memset(texture.Row(height), 255, texture.RowBytes() * static_cast<std::size_t>(textureHeight - height));
+    return true;
+}
+
+}  // namespace quillby
