@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,14 @@ double Seconds(Clock::duration d)
 }
 
 // A page with a text column, a few curves and filled shapes, like a scanned-and-OCRed book
-// page would carry: 595 x 842 points.
+// page would carry: 600 x 800 points (3:4, so mutool's aspect-keeping fit matches our sizes).
 void WritePageSource(const fs::path& file, int page)
 {
     std::ofstream out(file);
-    out << "%%MediaBox 0 0 595 842\n%%Font F1 Times-Roman\n%%Font F2 Helvetica-Bold\n";
-    out << "1 1 1 rg 0 0 595 842 re f\n";
-    out << "BT /F2 18 Tf 60 790 Td (Chapter " << page << ") Tj ET\n";
-    out << "BT /F1 10 Tf 12 TL 60 760 Td\n";
+    out << "%%MediaBox 0 0 600 800\n%%Font F1 Times-Roman\n%%Font F2 Helvetica-Bold\n";
+    out << "1 1 1 rg 0 0 600 800 re f\n";
+    out << "BT /F2 18 Tf 60 770 Td (Chapter " << page << ") Tj ET\n";
+    out << "BT /F1 10 Tf 12 TL 60 740 Td\n";
     for (int line = 0; line < 52; ++line)
         out << "(Line " << line << " of page " << page
             << ": the quick brown fox jumps over the lazy dog, again and again and again.) '\n";
@@ -80,28 +81,77 @@ double OurSeconds(const BookGeometry& book, int width, int height, int colourMod
         for (int p = 1; p <= book.pageCount; ++p) {
             if (!RenderTextureImage(renderer, p, width, height, texture))
                 std::exit(2);
-            ApplyColourMode(texture, colourMode);
+            ApplyColourModeToTexture(texture, width, height, colourMode);
         }
         best = std::min(best, Seconds(Clock::now() - start));
     }
     return best;
 }
 
-// `mutool draw` rendering every page in memory (no output file), best of `runs`.
-double MutoolSeconds(const BookGeometry& book, int width, int height, int runs)
+struct MutoolTimes {
+    double rendering;  // mutool's own total over the pages ("-s t")
+    double process;    // wall time of the mutool processes, start-up and document opening included
+};
+
+// All packs merged into one document, so that mutool loads its fonts once as our renderer does.
+std::string MergedBook(const BookGeometry& book)
 {
-    double best = 1e9;
+    const std::string merged = book.bookFolder + "/merged.pdf";
+    std::string command = "mutool merge -o '" + merged + "'";
+    for (int pack = 0; pack < PackCount(book.pageCount, book.packSize); ++pack)
+        command += " '" + PackFilePath(book.bookFolder, book.bookId, pack) + "'";
+    if (std::system((command + " 2>/dev/null").c_str()) != 0)
+        std::exit(3);
+    return merged;
+}
+
+// `mutool draw` rendering every page to /dev/null as PAM in one process, best of `runs`.
+MutoolTimes MutoolSeconds(const std::string& merged, int width, int height, int runs)
+{
+    MutoolTimes best{1e9, 1e9};
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
-        for (int pack = 0; pack < PackCount(book.pageCount, book.packSize); ++pack) {
-            const std::string command = "mutool draw -q -w " + std::to_string(width) + " -h " + std::to_string(height) +
-                                        " -c rgba '" + PackFilePath(book.bookFolder, book.bookId, pack) + "' 2>/dev/null";
-            if (std::system(command.c_str()) != 0)
+        double total = 0;
+        {
+            const std::string command = "mutool draw -s t -o /dev/null -F pam -w " + std::to_string(width) + " -h " +
+                                        std::to_string(height) + " -c rgba '" + merged + "' 2>&1";
+            FILE* pipe = ::popen(command.c_str(), "r");
+            if (pipe == nullptr)
+                std::exit(3);
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe) != nullptr) {
+                int ms = 0;
+                if (std::sscanf(line, "total %dms", &ms) == 1)
+                    total += ms / 1000.0;
+            }
+            if (::pclose(pipe) != 0)
                 std::exit(3);
         }
-        best = std::min(best, Seconds(Clock::now() - start));
+        best.rendering = std::min(best.rendering, total);
+        best.process = std::min(best.process, Seconds(Clock::now() - start));
     }
     return best;
+}
+
+// Our page against mutool's PAM of the same page and size.
+bool SamePixelsAsMutool(const BookGeometry& book, const std::string& merged, int page, int width, int height)
+{
+    TMuRenderer renderer;
+    renderer.Open(book);
+    Bitmap32 ours;
+    if (!renderer.RenderPage(page, width, height, ours))
+        return false;
+    const std::string pam = book.bookFolder + "/page.pam";
+    const std::string command = "mutool draw -q -o '" + pam + "' -w " + std::to_string(width) + " -h " +
+                                std::to_string(height) + " -c rgba '" + merged + "' " + std::to_string(page) + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    std::ifstream in(pam, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = bytes.find("ENDHDR\n");
+    return end != std::string::npos && bytes.size() - end - 7 == ours.pixels.size() &&
+           std::equal(ours.pixels.begin(), ours.pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end + 7),
+                      [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
 }
 
 class NullStore : public ITextureStore {
@@ -129,7 +179,7 @@ FirstPage OpenToFirstPage(TTextureFactory& factory, const BookGeometry& book, co
     std::vector<TNuvTexture*> thumbs;
     for (int p = 1; p <= 8; ++p)
         thumbs.push_back(factory.Acquire(nullptr, p, 512, 512, true, false));
-    TNuvTexture* page = factory.Acquire(nullptr, 1, 790, 1118, false, false);
+    TNuvTexture* page = factory.Acquire(nullptr, 1, 780, 1040, false, false);
     FirstPage result{-1, -1};
     while (result.page < 0 || result.thumbnail < 0) {
         if (result.thumbnail < 0 && thumbs[0]->TextureName != 0)
@@ -159,23 +209,28 @@ int main(int argc, char** argv)
     const fs::path root = fs::temp_directory_path() / ("quillby-bench-render-" + std::to_string(::getpid()));
     fs::create_directories(root);
     const BookGeometry book = WriteBenchBook(root, "4711", 40, 10);
+    const std::string merged = MergedBook(book);
 
-    std::printf("Render path vs mutool draw: %d pages of 595 x 842 pt in %d packs, best of %d runs\n", book.pageCount,
+    std::printf("Render path vs mutool draw: %d pages of 600 x 800 pt in %d packs, best of %d runs\n", book.pageCount,
                 PackCount(book.pageCount, book.packSize), runs);
-    std::printf("%-11s %-7s %12s %12s %8s\n", "size", "filter", "ours p/s", "mutool p/s", "ratio");
+    std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null); in brackets with process start\n");
+    std::printf("ratio: our time / mutool's own time (below 1 is faster)\n");
+    std::printf("%-11s %-7s %10s %12s %14s %7s\n", "size", "filter", "ours p/s", "mutool p/s", "(with start)", "ratio");
     struct Size {
         int width, height;
     };
-    std::vector<Size> sizes = {Size{512, 725}, Size{790, 1118}, Size{1580, 2236}};
+    std::vector<Size> sizes = {Size{480, 640}, Size{780, 1040}, Size{1560, 2080}};
     if (argc > 2)  // one width only, for profiling
-        sizes = {Size{std::atoi(argv[2]), std::atoi(argv[2]) * 842 / 595}};
+        sizes = {Size{std::atoi(argv[2]), std::atoi(argv[2]) * 4 / 3}};
     for (const Size s : sizes) {
-        const double theirs = MutoolSeconds(book, s.width, s.height, runs);
+        const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height, runs);
+        std::printf("%4dx%-6d page 5 pixels equal to mutool's: %s\n", s.width, s.height,
+                    SamePixelsAsMutool(book, merged, 5, s.width, s.height) ? "yes" : "NO");
         for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
             const double ours = OurSeconds(book, s.width, s.height, mode, runs);
             const char* name = mode == kDayColours ? "day" : mode == kNightColours ? "night" : "sepia";
-            std::printf("%4dx%-6d %-7s %12.1f %12.1f %8.2f\n", s.width, s.height, name, book.pageCount / ours,
-                        book.pageCount / theirs, ours / theirs);
+            std::printf("%4dx%-6d %-7s %10.1f %12.1f %14.1f %7.2f\n", s.width, s.height, name, book.pageCount / ours,
+                        book.pageCount / theirs.rendering, book.pageCount / theirs.process, ours / theirs.rendering);
         }
     }
 
@@ -197,8 +252,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\nOpening the book to its first page (median of %zu):\n", coldPage.size());
-    std::printf("  cold cache: thumbnail %.1f ms, page 790 wide %.1f ms\n", Median(coldThumb) * 1000, Median(coldPage) * 1000);
-    std::printf("  warm cache: thumbnail %.1f ms, page 790 wide %.1f ms\n", Median(warmThumb) * 1000, Median(warmPage) * 1000);
+    std::printf("  cold cache: thumbnail %.1f ms, page 780 wide %.1f ms\n", Median(coldThumb) * 1000, Median(coldPage) * 1000);
+    std::printf("  warm cache: thumbnail %.1f ms, page 780 wide %.1f ms\n", Median(warmThumb) * 1000, Median(warmPage) * 1000);
     fs::remove_all(root);
     return 0;
 }

@@ -2,22 +2,25 @@
 
 #include <array>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace quillby {
 
-void ApplyNightColours(Bitmap32& bitmap)
+namespace {
+
+// 255 - v of the first three bytes is an exclusive or with 0xFF; alpha (the high byte of a
+// little-endian word) stays.
+void NightSpan(std::uint8_t* p, std::size_t count)
 {
-    std::uint8_t* p = bitmap.pixels.data();
-    const std::size_t count = bitmap.pixels.size() / 4;
     for (std::size_t i = 0; i < count; ++i, p += 4) {
-        p[0] = static_cast<std::uint8_t>(255 - p[0]);
-        p[1] = static_cast<std::uint8_t>(255 - p[1]);
-        p[2] = static_cast<std::uint8_t>(255 - p[2]);
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        word ^= 0x00FFFFFFu;
+        std::memcpy(p, &word, 4);
     }
 }
-
-namespace {
 
 // Rounds to the nearest whole number, halves to even (the FPU's default rounding mode).
 std::uint8_t RoundHalfEven(double v)
@@ -25,9 +28,7 @@ std::uint8_t RoundHalfEven(double v)
     return static_cast<std::uint8_t>(std::nearbyint(v));
 }
 
-}  // namespace
-
-void ApplySepia(Bitmap32& bitmap)
+void SepiaSpan(std::uint8_t* p, std::size_t count)
 {
     // Each byte's share of L, precomputed per value. Summing in the same order as the formula
     // (b2 term, then b1, then b0) keeps the doubles identical to the direct computation.
@@ -40,39 +41,79 @@ void ApplySepia(Bitmap32& bitmap)
         }
         return t;
     }();
-    // Pages are mostly a few colours: remember recent results, keyed by the three bytes.
+    // Pages are mostly runs of a few colours: remember the last pixel and recent results.
     struct Memo {
         std::uint32_t key = 0xFFFFFFFF;  // never a key: keys have a zero top byte
-        std::uint8_t out[3] = {0, 0, 0};
+        std::uint32_t out = 0;           // the three result bytes, alpha byte 0
     };
     std::array<Memo, 1024> memo{};
-    std::uint8_t* p = bitmap.pixels.data();
-    const std::size_t count = bitmap.pixels.size() / 4;
+    std::uint32_t lastKey = 0xFFFFFFFF;
+    std::uint32_t lastOut = 0;
     for (std::size_t i = 0; i < count; ++i, p += 4) {
-        const std::uint32_t key = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                  static_cast<std::uint32_t>(p[2]) << 16;
-        Memo& slot = memo[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
-        if (slot.key != key) {
-            const double l = tables[0][p[2]] + tables[1][p[1]] + tables[2][p[0]];
-            slot.key = key;
-            slot.out[0] = RoundHalfEven(l * 245 / 255);
-            slot.out[1] = RoundHalfEven(l * 239 / 255);
-            slot.out[2] = RoundHalfEven(l * 220 / 255);
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        const std::uint32_t key = word & 0x00FFFFFFu;
+        if (key != lastKey) {
+            Memo& slot = memo[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
+            if (slot.key != key) {
+                const double l = tables[0][p[2]] + tables[1][p[1]] + tables[2][p[0]];
+                slot.key = key;
+                slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
+                           static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
+                           static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
+            }
+            lastKey = key;
+            lastOut = slot.out;
         }
-        p[0] = slot.out[0];
-        p[1] = slot.out[1];
-        p[2] = slot.out[2];
+        word = (word & 0xFF000000u) | lastOut;
+        std::memcpy(p, &word, 4);
     }
 }
 
-void ApplyColourMode(Bitmap32& bitmap, int colourMode)
+void FilterSpan(std::uint8_t* p, std::size_t count, int colourMode)
 {
     if (colourMode == kDayColours)
         return;
     if (colourMode == kNightColours)
-        ApplyNightColours(bitmap);
+        NightSpan(p, count);
     else
-        ApplySepia(bitmap);
+        SepiaSpan(p, count);
+}
+
+}  // namespace
+
+void ApplyNightColours(Bitmap32& bitmap)
+{
+    NightSpan(bitmap.pixels.data(), bitmap.pixels.size() / 4);
+}
+
+void ApplySepia(Bitmap32& bitmap)
+{
+    SepiaSpan(bitmap.pixels.data(), bitmap.pixels.size() / 4);
+}
+
+void ApplyColourMode(Bitmap32& bitmap, int colourMode)
+{
+    FilterSpan(bitmap.pixels.data(), bitmap.pixels.size() / 4, colourMode);
+}
+
+void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode)
+{
+    if (colourMode == kDayColours)
+        return;
+    pageWidth = std::min(pageWidth, texture.width);
+    pageHeight = std::min(pageHeight, texture.height);
+    std::uint8_t white[4] = {255, 255, 255, 255};
+    FilterSpan(white, 1, colourMode);
+    std::uint32_t fill;
+    std::memcpy(&fill, white, 4);
+    for (int y = 0; y < texture.height; ++y) {
+        std::uint8_t* row = texture.Row(y);
+        const int filtered = y < pageHeight ? pageWidth : 0;
+        FilterSpan(row, static_cast<std::size_t>(filtered), colourMode);
+        for (int x = filtered; x < texture.width; ++x)
+            std::memcpy(row + static_cast<std::size_t>(x) * 4, &fill, 4);
+    }
 }
 
 }  // namespace quillby

@@ -14,5 +14,9 @@ void ApplyNightColours(Bitmap32& bitmap);
 void ApplySepia(Bitmap32& bitmap);
 // The filter of a colour mode: none for 0, night for 1, sepia otherwise.
 void ApplyColourMode(Bitmap32& bitmap, int colourMode);
+// The same for a texture bitmap whose area outside the page (top-left pageWidth x pageHeight)
+// is white, as the renderer leaves it: that area is set to filtered white instead of being
+// filtered pixel by pixel. Gives exactly the pixels of ApplyColourMode.
+void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode);
 
 }  // namespace quillby

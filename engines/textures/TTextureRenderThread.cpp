@@ -222,7 +222,7 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
     // The cache keeps day colours whatever mode is on.
     if (!request.cacheFile.empty())
         WritePageCacheFile(result.image, request.cacheFile, result.pageSize.width, result.pageSize.height);
-    ApplyColourMode(result.image, request.colourMode);
+    ApplyColourModeToTexture(result.image, result.renderWidth, result.renderHeight, request.colourMode);
     DebugLogFmt("sync fin on page: %d", request.page);
     auto shared = std::make_shared<RenderResult>(std::move(result));
     handOver_.Post([this, shared] {

@@ -237,3 +237,15 @@ TEST(PageCacheFile, AFileThatDoesNotCheckOutIsDeleted)
         EXPECT_FALSE(fs::exists(path)) << c.name;
     }
 }
+
+TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
+{
+    for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
+        Bitmap32 texture(128, 64, 255);
+        CopyIntoTopLeft(Pattern(100, 50, 9), texture);
+        Bitmap32 whole = texture;
+        ApplyColourMode(whole, mode);
+        ApplyColourModeToTexture(texture, 100, 50, mode);
+        EXPECT_EQ(texture, whole) << mode;
+    }
+}
