@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/ws/EnvironmentProxy.h"
 #include "core/ws/MultipartBody.h"
 #include "core/ws/StoreTransport.h"
 
+#include <functional>
 #include <string>
 
 namespace quillby {
@@ -12,11 +14,15 @@ namespace quillby {
 //   user agent   "Mozilla/3.0 (compatible; Indy Library)", the store's long-standing client
 //   TLS          1.2 or newer, peer and host verified against caBundle (system store if empty)
 //   redirects    only when the request asks, to http or https only
-//   proxy        ProxyForUrl (the desktop's proxy environment)
+//   proxy        asked of the proxy source before every request (default: ProxyForUrl)
 //   time-outs    connect: the request's; read: the longest wait with no data moving
 class CurlStoreTransport : public IStoreTransport {
 public:
-    explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime);
+    // The proxy for a URL ("host:port" or a proxy URL), or empty text for a direct connection.
+    using ProxySource = std::function<std::string(const std::string& url)>;
+
+    explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime,
+                                ProxySource proxy = ProxyForUrl);
     std::optional<std::string> Post(const StoreRequest& request) override;
 
     static constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -24,6 +30,7 @@ public:
 private:
     std::string caBundle_;
     LocalClock clock_;
+    ProxySource proxy_;
 };
 
 }  // namespace quillby
