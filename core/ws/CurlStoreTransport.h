@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/ws/EnvironmentProxy.h"
+#include "core/ws/ProxyRule.h"
 #include "core/ws/MultipartBody.h"
 #include "core/ws/StoreTransport.h"
 
-#include <functional>
 #include <string>
 
 namespace quillby {
@@ -14,15 +13,12 @@ namespace quillby {
 //   user agent   "Mozilla/3.0 (compatible; Indy Library)", the store's long-standing client
 //   TLS          1.2 or newer, peer and host verified against caBundle (system store if empty)
 //   redirects    only when the request asks, to http or https only
-//   proxy        asked of the proxy source before every request (default: ProxyForUrl)
+//   proxy        asked of the proxy source before every request (none: always direct)
 //   time-outs    connect: the request's; read: the longest wait with no data moving
 class CurlStoreTransport : public IStoreTransport {
 public:
-    // The proxy for a URL ("host:port" or a proxy URL), or empty text for a direct connection.
-    using ProxySource = std::function<std::string(const std::string& url)>;
-
     explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime,
-                                ProxySource proxy = ProxyForUrl);
+                                ProxySource proxy = {});
     std::optional<std::string> Post(const StoreRequest& request) override;
 
     static constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";

@@ -4,8 +4,8 @@
 
 namespace quillby {
 
-TDeployedStoreClient::TDeployedStoreClient(const DeploymentSettings& deployment, CurlStoreTransport::ProxySource proxy)
-    : transport_(deployment.caBundle, SystemLocalTime, std::move(proxy)),
+TDeployedStoreClient::TDeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment)
+    : transport_(deployment.caBundle, SystemLocalTime, SystemProxySource(global)),
       client_(transport_, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord, GetFileVersion())
 {
 }

@@ -7,11 +7,11 @@
 namespace quillby {
 
 // The store client of the running program: the libcurl transport trusting the deployment's CA
-// bundle, the deployment's endpoints and verify-code word, and this program's file version.
+// bundle and taking the system proxy through global, the deployment's endpoints and verify-code
+// word, and this program's file version.
 class TDeployedStoreClient {
 public:
-    explicit TDeployedStoreClient(const DeploymentSettings& deployment = GetDeploymentSettings(),
-                                  CurlStoreTransport::ProxySource proxy = ProxyForUrl);
+    explicit TDeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment = GetDeploymentSettings());
     TDeployedStoreClient(const TDeployedStoreClient&) = delete;
     TDeployedStoreClient& operator=(const TDeployedStoreClient&) = delete;
 
