@@ -170,7 +170,7 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
     const auto s = ParseDeploymentSettings("# comment\n; other\n"
                                            "store_api_host = api.test:8443\r\n"
                                            "  store_web_host=web.test  \n"
-                                           "partner_host = p.test\ndownload_host = d.test\nsignin_host = s.test\n"
+                                           "partner_host = p.test\npartner_http_host = p80.test\ndownload_host = d.test\nsignin_host = s.test\n"
                                            "signin_app_id = 123\nsignin_app_secret = s3cr=t\n"
                                            "ca_bundle = certs/ca.pem\nverify_code_word = ElevenChars\n"
                                            "unknown = x\nnot a setting\n",
@@ -178,8 +178,11 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
     EXPECT_EQ(s.storeApiHost, "api.test:8443");
     EXPECT_EQ(s.storeApiHttpHost, "api.test:8443");  // defaults to the HTTPS host
     EXPECT_EQ(s.storeWebHost, "web.test");
+    EXPECT_EQ(s.storeWebHttpHost, "web.test");
     EXPECT_EQ(s.partnerHost, "p.test");
+    EXPECT_EQ(s.partnerHttpHost, "p80.test");
     EXPECT_EQ(s.downloadHost, "d.test");
+    EXPECT_EQ(s.downloadHttpHost, "d.test");
     EXPECT_EQ(s.signInHost, "s.test");
     EXPECT_EQ(s.signInAppId, "123");
     EXPECT_EQ(s.signInAppSecret, "s3cr=t");
@@ -216,9 +219,10 @@ TEST(DeploymentSettingsTest, ShippedDefaultPointsAtTheLocalDemoStore)
     ASSERT_TRUE(in) << path;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto s = ParseDeploymentSettings(text, "/p");
-    for (const std::string* host : {&s.storeApiHost, &s.storeApiHttpHost, &s.storeWebHost, &s.partnerHost,
-                                    &s.downloadHost, &s.signInHost})
+    for (const std::string* host : {&s.storeApiHost, &s.storeApiHttpHost, &s.storeWebHost, &s.storeWebHttpHost,
+                                    &s.partnerHost, &s.partnerHttpHost, &s.downloadHost, &s.downloadHttpHost})
         EXPECT_EQ(host->rfind("127.0.0.1:", 0), 0u) << *host;
+    EXPECT_EQ(s.signInHost.rfind("localhost:", 0), 0u) << s.signInHost;
     EXPECT_EQ(s.verifyCodeWord.size(), 11u);
     EXPECT_FALSE(s.caBundle.empty());
 }
