@@ -36,7 +36,7 @@ bool BookViewInput::MouseDown(Button button, int x, int y, int screenY)
 bool BookViewInput::MouseMove(int x, int y)
 {
     if (!dragging_) return false;
-    AnimatedRect& scroll = model_.ScrollPosition();
+    TAnimationProperty& scroll = model_.ScrollPosition();
     const double zoom = model_.Zoom();
     const double dy = (y - lastY_) / zoom;
     const double newX = (x - lastX_) / zoom + scroll.TargetX();
@@ -81,7 +81,7 @@ void BookViewInput::DblClick(int cursorScreenY, int parentScreenTop)
     const double zoom = model_.Zoom();
     const double z = zoom < 1.58 ? 1.6 : 0.8;
     const double y0 = std::round(model_.ParentHeight() / 2.0 * zoom / z + parentScreenTop);
-    AnimatedRect& scroll = model_.ScrollPosition();
+    TAnimationProperty& scroll = model_.ScrollPosition();
     model_.JumpScrollTo(scroll.TargetX(), scroll.TargetY() + (y0 - cursorScreenY) / zoom);
     model_.DetectCurrentPage(false);
     model_.Repaint();
@@ -91,7 +91,7 @@ void BookViewInput::DblClick(int cursorScreenY, int parentScreenTop)
 void BookViewInput::AutoScrollTimer(int cursorScreenY)
 {
     if (!autoScrolling_) return;
-    AnimatedRect& scroll = model_.ScrollPosition();
+    TAnimationProperty& scroll = model_.ScrollPosition();
     const double d = std::round(std::abs(cursorScreenY - anchorY_) / 2.0);
     const double oldY = scroll.TargetY();
     double newY = oldY;

@@ -6,10 +6,10 @@
 
 namespace quillby {
 
-BookViewModel::BookViewModel(IBookTextureSource& textures, AnimationDriver& animations)
-    : textures_(textures), animations_(animations)
+BookViewModel::BookViewModel(IBookTextureSource& textures, ViewAnimation animation)
+    : textures_(textures), animation_(animation), scrollPosition_(animation.clock)
 {
-    animations_.Register(scrollPosition_);
+    animation_.thread.Register(&scrollPosition_);
     textures_.SetOnTextureReady([this] { TextureReady(); });
     textures_.SetOnRenderSizeAdjust([this](int page, int& h, int& w, int pageH, int pageW) {
         RenderSizeAdjust(page, h, w, pageH, pageW);
@@ -45,7 +45,7 @@ void BookViewModel::Attach(int panelWidth, int panelHeight)
     rowWidth_ = std::max(panelWidth - 10, 1);
     quadHeight_ = std::max(std::lround(1.4 * panelWidth), 1L);
     for (int i = 0; i < kPageRowCount; ++i) {
-        auto row = std::make_unique<TGLPage>(animations_, false);
+        auto row = std::make_unique<TGLPage>(animation_, false);
         row->geometry.SetPaused(true);
         row->geometry.SetTargetWidth(rowWidth_);
         row->geometry.SetTargetHeight(quadHeight_);
@@ -57,7 +57,7 @@ void BookViewModel::Attach(int panelWidth, int panelHeight)
         pageRows_.push_back(std::move(row));
     }
     for (int i = 0; i < kThumbnailRowCount; ++i)
-        thumbnailRows_.push_back(std::make_unique<TGLPage>(animations_, true));
+        thumbnailRows_.push_back(std::make_unique<TGLPage>(animation_, true));
 }
 
 bool BookViewModel::OpenBook(const std::string& bookId, int pageCount, int packSize,
@@ -232,7 +232,7 @@ void BookViewModel::ShiftScrollY(double delta)
 {
     if (delta == 0) return;
     const double target = scrollPosition_.TargetY();
-    const double current = scrollPosition_.CurrentY();
+    const double current = scrollPosition_.Y();
     scrollPosition_.SetPaused(true);
     if (current == target) {
         scrollPosition_.SetTargetY(target + delta);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engines/bookview/AnimatedRect.h"
+#include "engines/animation/TAnimateThread.h"
+#include "engines/animation/TAnimationProperty.h"
 #include "engines/bookview/BookTextureSource.h"
 #include "engines/bookview/TGLPage.h"
+#include "engines/bookview/TGlObject.h"
 
 namespace quillby {
 
@@ -30,7 +32,7 @@ public:
 
     using ViewEvent = std::function<void(const std::string& name, double value)>;
 
-    BookViewModel(IBookTextureSource& textures, AnimationDriver& animations);
+    BookViewModel(IBookTextureSource& textures, ViewAnimation animation);
     ~BookViewModel();
     BookViewModel(const BookViewModel&) = delete;
     BookViewModel& operator=(const BookViewModel&) = delete;
@@ -88,8 +90,8 @@ public:
     // Texture arrived: repaint, and fit the first page of a newly opened book once its size is known.
     void TextureReady();
 
-    AnimatedRect& ScrollPosition() { return scrollPosition_; }
-    const AnimatedRect& ScrollPosition() const { return scrollPosition_; }
+    TAnimationProperty& ScrollPosition() { return scrollPosition_; }
+    const TAnimationProperty& ScrollPosition() const { return scrollPosition_; }
     const std::vector<std::unique_ptr<TGLPage>>& PageRows() const { return pageRows_; }
     const std::vector<std::unique_ptr<TGLPage>>& ThumbnailRows() const { return thumbnailRows_; }
     double RowWidth() const { return rowWidth_; }
@@ -116,10 +118,10 @@ private:
     void TryFirstPageFit();
 
     IBookTextureSource& textures_;
-    AnimationDriver& animations_;
+    ViewAnimation animation_;
     std::vector<std::unique_ptr<TGLPage>> pageRows_;
     std::vector<std::unique_ptr<TGLPage>> thumbnailRows_;
-    AnimatedRect scrollPosition_;
+    TAnimationProperty scrollPosition_;
     double zoom_ = 1.0;
     double spreadGap_ = -1.0;
     int pagesPerRow_ = 1;

@@ -81,7 +81,7 @@ ScrollPoint BookViewModel::ClampScroll(double newX, double newY, double oldY, do
 
 double BookViewModel::ScrollByWheel(double delta)
 {
-    const double before = scrollPosition_.CurrentY();
+    const double before = scrollPosition_.Y();
     if (!Attached()) return before;
     DetectCurrentPage(false);
     DebugLogFmt("delta %.2f", delta);

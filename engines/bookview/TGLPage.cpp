@@ -32,8 +32,8 @@ TextureSize ClampTextureSize(TextureSize size)
     return size;
 }
 
-TGLPage::TGLPage(AnimationDriver& animations, bool isThumbnailRow)
-    : TGlObject(animations), left(animations), right(animations), thumbnailRow(isThumbnailRow)
+TGLPage::TGLPage(ViewAnimation animation, bool isThumbnailRow)
+    : TGlObject(animation), left(animation), right(animation), thumbnailRow(isThumbnailRow)
 {
     right.visible = false;
 }

@@ -16,10 +16,10 @@ TextureSize ClampTextureSize(TextureSize size);
 // x offset, width (the row width) and the height set at attach time (the quad height).
 class TGLPage : public TGlObject {
 public:
-    TGLPage(AnimationDriver& animations, bool thumbnailRow);
+    TGLPage(ViewAnimation animation, bool thumbnailRow);
 
-    double RowWidth() const { return geometry.CurrentWidth(); }
-    double QuadHeight() const { return geometry.CurrentHeight(); }
+    double RowWidth() const { return geometry.Width(); }
+    double QuadHeight() const { return geometry.Height(); }
 
     // Both quads take the row's width and height.
     void SyncQuadSizes();

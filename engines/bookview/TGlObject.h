@@ -1,15 +1,22 @@
 #pragma once
 
-#include "engines/bookview/AnimatedRect.h"
+#include "engines/animation/TAnimateThread.h"
+#include "engines/animation/TAnimationProperty.h"
 #include "engines/bookview/BookTextureSource.h"
 
 namespace quillby {
+
+// The animation driver the view's properties register with, and the clock they read.
+struct ViewAnimation {
+    TAnimateThread& thread;
+    const IAnimationClock& clock = SteadyAnimationClock::Instance();
+};
 
 // One textured quad of the book view: a page texture (held with one reference), the page it
 // shows and its animated geometry. Drawing is done by the view's painter.
 class TGlObject {
 public:
-    explicit TGlObject(AnimationDriver& animations) { animations.Register(geometry); }
+    explicit TGlObject(ViewAnimation animation) : geometry(animation.clock) { animation.thread.Register(&geometry); }
     virtual ~TGlObject() = default;
     TGlObject(const TGlObject&) = delete;
     TGlObject& operator=(const TGlObject&) = delete;
@@ -19,7 +26,7 @@ public:
     ViewTexture* texture = nullptr;
     bool visible = true;
     int page = 0;
-    AnimatedRect geometry;
+    TAnimationProperty geometry;
 };
 
 }  // namespace quillby

@@ -11,6 +11,13 @@
 
 namespace quillby::test {
 
+// A clock the test moves by hand.
+class ManualClock : public IAnimationClock {
+public:
+    std::uint32_t NowMs() const override { return now; }
+    std::uint32_t now = 1000;
+};
+
 // A model attached to an 800 x 600 panel (row width 790, quad height 1120) over the fake
 // factory, recording its events. Animations are stepped by hand.
 class BookViewFixture : public ::testing::Test {
@@ -20,7 +27,6 @@ protected:
 
     BookViewFixture()
     {
-        animations.SetClock([this] { return now; });
         model.SetOnViewEvent([this](const std::string& name, double value) { events.emplace_back(name, value); });
         model.Attach(kPanelWidth, kPanelHeight);
     }
@@ -35,8 +41,8 @@ protected:
     // Runs the animations to their end.
     void Settle()
     {
-        for (int i = 0; i < 100 && animations.AnyRunning(); ++i) {
-            now += 20;
+        for (int i = 0; i < 100 && AnyRunning(); ++i) {
+            clock.now += 20;
             animations.Tick();
         }
     }
@@ -51,7 +57,7 @@ protected:
     // Screen y (pixels from the top edge) of a page row's top, as painted now.
     double ScreenTop(int row) const
     {
-        return model.Zoom() * (model.RowTop(row) + model.ScrollPosition().CurrentY());
+        return model.Zoom() * (model.RowTop(row) + model.ScrollPosition().Y());
     }
 
     int RowOfPage(int page) const
@@ -69,10 +75,17 @@ protected:
         return values;
     }
 
-    std::uint32_t now = 1000;
-    AnimationDriver animations;
+    bool AnyRunning() const
+    {
+        for (const TAnimationProperty* p : animations.Properties())
+            if (p->Running) return true;
+        return false;
+    }
+
+    ManualClock clock;
+    TAnimateThread animations;
     FakeTextureSource textures;
-    BookViewModel model{textures, animations};
+    BookViewModel model{textures, ViewAnimation{animations, clock}};
     std::vector<std::pair<std::string, double>> events;
 };
 

@@ -66,7 +66,7 @@ TEST_F(BookViewInputTest, DragMovesTheContentAndIsNoClick)
     input.MouseDown(Button::Left, 400, 10, 10);
     EXPECT_EQ(cursors.back(), Cursor::ClosedHand);
     input.MouseMove(400, 110);
-    EXPECT_DOUBLE_EQ(model.ScrollPosition().CurrentY(), y + 100);
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), y + 100);
     // The last move is horizontal only; the release in the top band is still no click.
     input.MouseMove(420, 110);
     input.MouseUp(Button::Left, 420, 110);
@@ -89,7 +89,7 @@ TEST_F(BookViewInputTest, DragStopsAtTheFirstPage)
     input.MouseUp(Button::Left, 400, 2100);
     EXPECT_EQ(model.GetCurrentPage(), 1);
     const int row = RowOfPage(1);
-    EXPECT_DOUBLE_EQ(model.RowTop(row) + model.ScrollPosition().CurrentY(), 7.5);
+    EXPECT_DOUBLE_EQ(model.RowTop(row) + model.ScrollPosition().Y(), 7.5);
 }
 
 TEST_F(BookViewInputTest, DraggingAcrossRowsMovesTheCurrentPage)
@@ -108,14 +108,14 @@ TEST_F(BookViewInputTest, AutoScrollRunsUntilTheNextPressAndStopsAtTheLimits)
     EXPECT_EQ(cursors.back(), Cursor::AutoScroll);
     const double y = model.ScrollPosition().TargetY();
     input.AutoScrollTimer(340);  // 40 below the anchor: the content moves up by 20
-    EXPECT_DOUBLE_EQ(model.ScrollPosition().CurrentY(), y - 20);
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), y - 20);
     input.AutoScrollTimer(300 - 41);  // above: moves down by round(20.5)
-    EXPECT_DOUBLE_EQ(model.ScrollPosition().CurrentY(), y - 20 + 21);
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), y - 20 + 21);
 
     // Towards the start it stops with page 1's top 7.5 units below the top edge.
     for (int i = 0; i < 400; ++i) input.AutoScrollTimer(0);
     EXPECT_EQ(model.GetCurrentPage(), 1);
-    EXPECT_DOUBLE_EQ(model.RowTop(RowOfPage(1)) + model.ScrollPosition().CurrentY(), 7.5);
+    EXPECT_DOUBLE_EQ(model.RowTop(RowOfPage(1)) + model.ScrollPosition().Y(), 7.5);
 
     // Any press ends it and restores the arrow; nothing else happens.
     const double stopped = model.ScrollPosition().TargetY();
@@ -133,7 +133,7 @@ TEST_F(BookViewInputTest, AutoScrollRunsUntilTheNextPressAndStopsAtTheLimits)
     for (int i = 0; i < 400; ++i) input.AutoScrollTimer(1000);
     EXPECT_EQ(model.GetCurrentPage(), 100);
     const int last = RowOfPage(100);
-    EXPECT_DOUBLE_EQ(600 / model.Zoom() - model.ScrollPosition().CurrentY(),
+    EXPECT_DOUBLE_EQ(600 / model.Zoom() - model.ScrollPosition().Y(),
                      model.RowTop(last) + model.RowHeight(last) + 15 + 7.5);
 }
 

@@ -231,14 +231,14 @@ TEST_F(BookViewLayout, RelayoutDuringAScrollKeepsItMoving)
     Settle();
     model.ScrollByWheel(-600);
     for (int i = 0; i < 2; ++i) {
-        now += 10;
+        clock.now += 10;
         animations.Tick();
     }
     const double current = ScreenTop(1);
-    const double distanceLeft = model.ScrollPosition().TargetY() - model.ScrollPosition().CurrentY();
+    const double distanceLeft = model.ScrollPosition().TargetY() - model.ScrollPosition().Y();
     model.GoToPage(21, false, false);
     EXPECT_NEAR(ScreenTop(RowOfPage(20)), current, 0.5);
-    EXPECT_NEAR(model.ScrollPosition().TargetY() - model.ScrollPosition().CurrentY(), distanceLeft, 1e-9);
+    EXPECT_NEAR(model.ScrollPosition().TargetY() - model.ScrollPosition().Y(), distanceLeft, 1e-9);
 }
 
 TEST_F(BookViewLayout, GoToPageScrollsTheNewRowIntoView)
@@ -248,8 +248,8 @@ TEST_F(BookViewLayout, GoToPageScrollsTheNewRowIntoView)
     Settle();
     model.GoToPage(60, true, false);
     Settle();
-    EXPECT_DOUBLE_EQ(model.ScrollPosition().CurrentY(), -(model.RowHeight(0) + 15));
-    EXPECT_EQ(model.ScrollPosition().CurrentX(), 0);
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), -(model.RowHeight(0) + 15));
+    EXPECT_EQ(model.ScrollPosition().X(), 0);
     EXPECT_EQ(ScreenTop(1), 0);
 }
 
@@ -307,7 +307,7 @@ TEST_F(BookViewLayout, SetPagesPerRowRelaysOutAroundTheCurrentPage)
     model.SetPagesPerRow(2);
     EXPECT_EQ(RowPages(), (std::vector<int>{4, 6, 8, 10}));
     Settle();
-    EXPECT_DOUBLE_EQ(model.ScrollPosition().CurrentY(), -(model.RowHeight(0) + 15));
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), -(model.RowHeight(0) + 15));
     model.SetPagesPerRow(1);
     EXPECT_EQ(RowPages(), (std::vector<int>{5, 6, 7, 8}));
 }

@@ -51,9 +51,9 @@ TEST_F(BookViewScroll, NoWindowSizeGivesAZeroOrNegativeZoom)
         EXPECT_TRUE(std::isfinite(model.Zoom()));
     }
     // A panel of no size at attach time still gives a usable row.
-    AnimationDriver a;
+    TAnimateThread a;
     FakeTextureSource t;
-    BookViewModel empty(t, a);
+    BookViewModel empty(t, ViewAnimation{a});
     empty.Attach(0, 0);
     empty.OpenBook("1", 10, 10, "/b/");
     empty.GoToPage(1, false, false);
@@ -195,7 +195,7 @@ TEST_F(BookViewScroll, WheelNotchMovesATenthOfTheWindow)
     for (double zoom : {1.0, 2.0}) {
         model.SetZoom(zoom);
         const double y = model.ScrollPosition().TargetY();
-        const double current = model.ScrollPosition().CurrentY();
+        const double current = model.ScrollPosition().Y();
         EXPECT_EQ(model.ScrollByWheel(-120), current);
         EXPECT_DOUBLE_EQ(model.ScrollPosition().TargetY(), y - 60 / zoom);
         EXPECT_EQ(model.ScrollPosition().Duration(), 50);
