@@ -60,6 +60,9 @@ public:
     void SetOnRestartZoomSettle(std::function<void()> callback) { onRestartZoomSettle_ = std::move(callback); }
 
     void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
+    // Right-to-left books show the higher page of a spread on the left.
+    void SetInvertReadDirection(bool invert) { invertReadDirection_ = invert; }
+    bool InvertReadDirection() const { return invertReadDirection_; }
     bool FullScreen() const { return fullScreen_; }
     void SetPagesPerRow(int n);
     int PagesPerRow() const { return pagesPerRow_; }
@@ -127,6 +130,7 @@ private:
     int pagesPerRow_ = 1;
     int pageCount_ = 0;
     bool fullScreen_ = false;
+    bool invertReadDirection_ = false;
     bool firstPageFitPending_ = false;
     bool thumbnailsStale_ = false;
     double rowWidth_ = 0;
