@@ -33,6 +33,10 @@ function(quillby_test)
   if(QUILLBY_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  # ENVIRONMENT is a list; gtest_discover_tests (PRE_TEST) parses its PROPERTIES three times before
+  # set_tests_properties sees them, so the separators are escaped for each pass. Without this only
+  # the first variable reaches the tests.
+  string(REPLACE ";" "\\\\\\\\\\\\\\;" env "${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
