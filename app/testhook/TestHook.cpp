@@ -188,6 +188,8 @@ QString TestHook::Handle(const QString& line)
         });
         return QStringLiteral("OK");
     }
+    if (command == QLatin1String("grab"))
+        return widget->window()->grab().save(rest, "PNG") ? QStringLiteral("OK") : QStringLiteral("ERR grab");
     if (command == QLatin1String("close")) {
         Later(widget, [widget] { widget->window()->close(); });
         return QStringLiteral("OK");
