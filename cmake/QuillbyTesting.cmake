@@ -33,18 +33,11 @@ function(quillby_test)
   if(QUILLBY_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
-  # ENVIRONMENT is a list; gtest_discover_tests (PRE_TEST) parses its PROPERTIES three times before
-  # set_tests_properties sees them, so the separators are escaped for each pass. Without this only
-  # the first variable reaches the tests.
-  string(REPLACE ";" "\\\\\\\\\\\\\\;" env "${env}")
+  # gtest_discover_tests flattens list-valued PROPERTIES, so ENVIRONMENT would keep only its
+  # first entry: the variables reach each test (and the discovery run) through `cmake -E env`.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
-  # gtest_discover_tests flattens a list given in PROPERTIES, so ENVIRONMENT would keep only its
-  # first entry: set it from a second include file, run after the discovered tests are defined.
-  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
-  file(WRITE ${env_script}
-    "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()

@@ -194,6 +194,19 @@ void DeleteBookFolder(const std::string& userName, const std::string& bookId)
     DeleteFolder(GetResourceFolder() + userName + "/" + bookId);
 }
 
+bool DeletePackFile(const std::string& path)
+{
+    const std::string suffix = ".nuv";
+    if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    if (!IsStrictlyInside(GetResourceFolder(), path))
+        return false;
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
 bool DeleteDatabaseFile()
 {
     const std::string database = GetDatabasePath();

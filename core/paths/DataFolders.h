@@ -42,6 +42,10 @@ bool DeleteFolder(const std::string& path);
 // Deletes <resources><userName>/<bookId>; refuses invalid names. Result not reported.
 void DeleteBookFolder(const std::string& userName, const std::string& bookId);
 
+// Deletes a pack file named by the "deleteThisFile" setting: only a file (not a link) whose name
+// ends in ".nuv" inside the resource folder. False when refused or not deleted.
+bool DeletePackFile(const std::string& path);
+
 // Deletes the database file with its -journal, -wal and -shm files; false when any remains.
 bool DeleteDatabaseFile();
 

@@ -182,6 +182,32 @@ TEST_F(DataFolders, DeleteFolderStaysInsideTheDataFolder)
     EXPECT_TRUE(fs::exists(data + "nuvread"));
 }
 
+TEST_F(DataFolders, DeletePackFileOnlyTakesPackFilesOfTheResourceFolder)
+{
+    const std::string resource = GetResourceFolder();
+    const fs::path outside = test::MakeTempDir("outside");
+    Touch(outside / "0000000001_0.nuv");
+    Touch(resource + "alice/1/0000000001_0.nuv");
+    Touch(resource + "alice/1/0000000001_1.nuv");
+    Touch(resource + "alice/1/01.nvbk");
+    Touch(GetDataFolder() + "0000000001_0.nuv");
+    fs::create_directories(resource + "alice/2.nuv");
+    fs::create_symlink(outside / "0000000001_0.nuv", resource + "alice/1/link.nuv");
+
+    for (const std::string& refused : {(outside / "0000000001_0.nuv").string(), resource + "alice/1/01.nvbk",
+                                      GetDataFolder() + "0000000001_0.nuv", resource + "alice/2.nuv",
+                                      resource + "alice/1/link.nuv", resource + "alice/1/../../../0000000001_0.nuv",
+                                      resource + "alice/1/missing.nuv", std::string(".nuv"), std::string()})
+        EXPECT_FALSE(DeletePackFile(refused)) << refused;
+    EXPECT_TRUE(fs::exists(outside / "0000000001_0.nuv"));
+    EXPECT_TRUE(fs::exists(GetDataFolder() + "0000000001_0.nuv"));
+    EXPECT_TRUE(fs::is_symlink(resource + "alice/1/link.nuv"));
+
+    EXPECT_TRUE(DeletePackFile(resource + "alice/1/0000000001_0.nuv"));
+    EXPECT_FALSE(fs::exists(resource + "alice/1/0000000001_0.nuv"));
+    EXPECT_TRUE(fs::exists(resource + "alice/1/0000000001_1.nuv"));
+}
+
 TEST_F(DataFolders, DeleteDatabaseFileRemovesItsCompanions)
 {
     EXPECT_TRUE(DeleteDatabaseFile());  // nothing there
