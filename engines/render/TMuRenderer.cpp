@@ -77,8 +77,10 @@ int TMuRenderer::OpenPackFile(const std::string& path, int pack)
     }
     const int expected = PagesInPack(book_.pageCount, book_.packSize, pack);
     if (file->PageCount() != expected) {
+        const std::string reason =
+            "the file holds " + std::to_string(file->PageCount()) + " pages, not " + std::to_string(expected);
         file.reset();
-        ReportDamaged(path, "the file holds " + std::to_string(expected) + " pages too few or too many");
+        ReportDamaged(path, reason);
         return -1;
     }
     if (files_.size() >= static_cast<std::size_t>(kMaxOpenFiles)) {
