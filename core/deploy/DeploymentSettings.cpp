@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace quillby {
 namespace {
@@ -47,10 +48,16 @@ DeploymentSettings ParseDeploymentSettings(const std::string& text, const std::s
             s.storeApiHttpHost = value;
         else if (key == "store_web_host")
             s.storeWebHost = value;
+        else if (key == "store_web_http_host")
+            s.storeWebHttpHost = value;
         else if (key == "partner_host")
             s.partnerHost = value;
+        else if (key == "partner_http_host")
+            s.partnerHttpHost = value;
         else if (key == "download_host")
             s.downloadHost = value;
+        else if (key == "download_http_host")
+            s.downloadHttpHost = value;
         else if (key == "signin_host")
             s.signInHost = value;
         else if (key == "signin_app_id")
@@ -62,8 +69,10 @@ DeploymentSettings ParseDeploymentSettings(const std::string& text, const std::s
         else if (key == "verify_code_word")
             s.verifyCodeWord = value;
     }
-    if (s.storeApiHttpHost.empty())
-        s.storeApiHttpHost = s.storeApiHost;
+    for (auto [http, https] : {std::pair{&s.storeApiHttpHost, &s.storeApiHost}, std::pair{&s.storeWebHttpHost, &s.storeWebHost},
+                               std::pair{&s.partnerHttpHost, &s.partnerHost}, std::pair{&s.downloadHttpHost, &s.downloadHost}})
+        if (http->empty())
+            *http = *https;
     if (!s.caBundle.empty() && s.caBundle[0] != '/' && !baseFolder.empty()) {
         std::string base = baseFolder;
         if (base.back() != '/')

@@ -2,7 +2,6 @@
 
 #include "core/util/DebugLog.h"
 #include "core/ws/CancelToken.h"
-#include "core/ws/EnvironmentProxy.h"
 
 #include <curl/curl.h>
 
@@ -76,8 +75,8 @@ bool Cancelled(const TransferState& state) { return state.cancel != nullptr && s
 
 }  // namespace
 
-CurlStoreTransport::CurlStoreTransport(std::string caBundle, LocalClock clock)
-    : caBundle_(std::move(caBundle)), clock_(std::move(clock))
+CurlStoreTransport::CurlStoreTransport(std::string caBundle, LocalClock clock, ProxySource proxy)
+    : caBundle_(std::move(caBundle)), clock_(std::move(clock)), proxy_(std::move(proxy))
 {
     GlobalInitOnce();
 }
@@ -105,7 +104,7 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
     curl_slist_append(headers.get(), "Expect:");
 
     CURL* h = easy.get();
-    const std::string proxy = ProxyForUrl(request.url);
+    const std::string proxy = proxy_ ? proxy_(request.url) : std::string();
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ws/ProxyRule.h"
 #include "core/ws/MultipartBody.h"
 #include "core/ws/StoreTransport.h"
 
@@ -12,11 +13,12 @@ namespace quillby {
 //   user agent   "Mozilla/3.0 (compatible; Indy Library)", the store's long-standing client
 //   TLS          1.2 or newer, peer and host verified against caBundle (system store if empty)
 //   redirects    only when the request asks, to http or https only
-//   proxy        ProxyForUrl (the desktop's proxy environment)
+//   proxy        asked of the proxy source before every request (none: always direct)
 //   time-outs    connect: the request's; read: the longest wait with no data moving
 class CurlStoreTransport : public IStoreTransport {
 public:
-    explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime);
+    explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime,
+                                ProxySource proxy = {});
     std::optional<std::string> Post(const StoreRequest& request) override;
 
     static constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -24,6 +26,7 @@ public:
 private:
     std::string caBundle_;
     LocalClock clock_;
+    ProxySource proxy_;
 };
 
 }  // namespace quillby

@@ -108,6 +108,7 @@ struct TStoreClient::Call {
     bool followRedirects;
     Payload payload;
     bool plainHttp = false;
+    bool pumpMessages = false;
     int connectTimeoutMs = 5000;
     int readTimeoutMs = 30000;
 };
@@ -141,6 +142,8 @@ std::optional<std::string> TStoreClient::Send(const Call& call, const CancelToke
     request.readTimeoutMs = call.readTimeoutMs;
     request.followRedirects = call.followRedirects;
     request.cancel = cancel;
+    if (call.pumpMessages && messagePump_)
+        messagePump_();
     try {
         return transport_.Post(request);
     } catch (...) {
@@ -206,6 +209,7 @@ std::string TStoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId,
                                                     const std::string& password, const CancelToken* cancel)
 {
     Call call{"KWP", "userLoginStartNuvAndKWP", true, {}};
+    call.pumpMessages = true;
     const auto passwordBytes = Utf8ToCp874(password);
     call.payload.Text("device_id", deviceId)
         .Utf8("device_name", deviceName)
@@ -222,6 +226,7 @@ std::string TStoreClient::WsUserLoginStartFB(const std::string& deviceId, const 
                                              const std::string& facebookToken, const CancelToken* cancel)
 {
     Call call{"Users", "userLoginStartFB", true, {}};
+    call.pumpMessages = true;
     call.payload.Text("device_id", deviceId)
         .Utf8("device_name", deviceName)
         .Text("facebook_token", facebookToken)
@@ -286,6 +291,7 @@ std::string TStoreClient::WsUserMatchUserToFB(const std::string& token, const st
                                               const std::string& facebookToken, const CancelToken* cancel)
 {
     Call call{"Users", "userMatchUserToFB", true, {}};
+    call.pumpMessages = true;
     call.payload.Text("token", token).Text("app_id", appId).Text("facebook_token", facebookToken);
     return Send(call, cancel).value_or(std::string());
 }

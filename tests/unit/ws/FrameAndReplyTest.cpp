@@ -1,6 +1,7 @@
 // The pieces of the request frame and the reply reader, without a network.
 #include "core/deploy/DeploymentSettings.h"
-#include "core/ws/EnvironmentProxy.h"
+#include "core/state/Global.h"
+#include "core/ws/ProxyRule.h"
 #include "core/ws/JsonPayload.h"
 #include "core/ws/MultipartBody.h"
 #include "core/ws/StoreReply.h"
@@ -116,7 +117,7 @@ TEST(StoreReplyTest, OnlyJsonObjectsParse)
     EXPECT_EQ(statusNotObject->Data("x"), std::nullopt);
 }
 
-TEST(EnvironmentProxyTest, NoProxyMatching)
+TEST(ProxyRuleTest, NoProxyMatching)
 {
     const struct {
         const char* host;
@@ -127,28 +128,41 @@ TEST(EnvironmentProxyTest, NoProxyMatching)
         {"badexample.com", "example.com", false},    {"127.0.0.1", "localhost, 127.0.0.1", true},
         {"127.0.0.1", "127.0.0.1:8443", true},       {"anything", "*", true},
         {"Store.Example.COM", "example.com", true},  {"example.com", "", false},
-        {"example.com", "store.example.com", false},
+        {"example.com", "store.example.com", false}, {"::1", "[::1]:8080", true},
+        {"::1", "::1", true},
     };
     for (const auto& row : table)
         EXPECT_EQ(HostMatchesNoProxy(row.host, row.list), row.match) << row.host << " / " << row.list;
 }
 
-TEST(EnvironmentProxyTest, PicksTheSchemesVariableAndHonoursNoProxy)
+TEST(ProxyRuleTest, UrlHost)
 {
-    ::setenv("https_proxy", "proxy.test:3128", 1);
-    ::setenv("http_proxy", "plain.test:8080", 1);
-    ::setenv("HTTP_PROXY", "ignored.test:1", 1);
-    ::setenv("no_proxy", "local.test", 1);
-    EXPECT_EQ(ProxyForUrl("https://store.test/x"), "proxy.test:3128");
-    EXPECT_EQ(ProxyForUrl("http://store.test:81/x"), "plain.test:8080");
-    EXPECT_EQ(ProxyForUrl("https://a.local.test/x"), "");
-    ::unsetenv("http_proxy");
-    EXPECT_EQ(ProxyForUrl("http://store.test/x"), "");  // upper-case HTTP_PROXY is not trusted
-    ::setenv("ALL_PROXY", "all.test:1080", 1);
-    EXPECT_EQ(ProxyForUrl("http://store.test/x"), "all.test:1080");
-    for (const char* v : {"https_proxy", "HTTP_PROXY", "no_proxy", "ALL_PROXY"})
+    EXPECT_EQ(UrlHost("https://Store.Test:8443/a?b"), "store.test");
+    EXPECT_EQ(UrlHost("http://user:pw@h.test/x"), "h.test");
+    EXPECT_EQ(UrlHost("http://[::1]:80/x"), "::1");
+    EXPECT_EQ(UrlHost("http://h.test"), "h.test");
+}
+
+TEST(ProxyRuleTest, SystemProxyAppliesWhenReadProxySettingsFindsOne)
+{
+    for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY",
+                          "no_proxy", "NO_PROXY"})
         ::unsetenv(v);
-    EXPECT_EQ(ProxyForUrl("https://store.test/x"), "");
+    TGlobal global;
+    const ProxySource proxy = SystemProxySource(global);
+    EXPECT_EQ(proxy("https://store.test/x"), "");
+
+    ::setenv("http_proxy", " proxy.test:3128 ", 1);
+    ::setenv("no_proxy", "local.test", 1);
+    EXPECT_EQ(proxy("https://store.test/x"), "proxy.test:3128");
+    EXPECT_EQ(proxy("http://store.test/x"), "proxy.test:3128");
+    EXPECT_EQ(proxy("https://a.local.test/x"), "");
+
+    // Switched off again: direct, although global still remembers the last proxy.
+    ::unsetenv("http_proxy");
+    ::unsetenv("no_proxy");
+    EXPECT_EQ(proxy("https://store.test/x"), "");
+    EXPECT_EQ(global.ProxyServer(), " proxy.test:3128 ");
 }
 
 TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
@@ -156,7 +170,7 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
     const auto s = ParseDeploymentSettings("# comment\n; other\n"
                                            "store_api_host = api.test:8443\r\n"
                                            "  store_web_host=web.test  \n"
-                                           "partner_host = p.test\ndownload_host = d.test\nsignin_host = s.test\n"
+                                           "partner_host = p.test\npartner_http_host = p80.test\ndownload_host = d.test\nsignin_host = s.test\n"
                                            "signin_app_id = 123\nsignin_app_secret = s3cr=t\n"
                                            "ca_bundle = certs/ca.pem\nverify_code_word = ElevenChars\n"
                                            "unknown = x\nnot a setting\n",
@@ -164,8 +178,11 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
     EXPECT_EQ(s.storeApiHost, "api.test:8443");
     EXPECT_EQ(s.storeApiHttpHost, "api.test:8443");  // defaults to the HTTPS host
     EXPECT_EQ(s.storeWebHost, "web.test");
+    EXPECT_EQ(s.storeWebHttpHost, "web.test");
     EXPECT_EQ(s.partnerHost, "p.test");
+    EXPECT_EQ(s.partnerHttpHost, "p80.test");
     EXPECT_EQ(s.downloadHost, "d.test");
+    EXPECT_EQ(s.downloadHttpHost, "d.test");
     EXPECT_EQ(s.signInHost, "s.test");
     EXPECT_EQ(s.signInAppId, "123");
     EXPECT_EQ(s.signInAppSecret, "s3cr=t");
@@ -202,9 +219,10 @@ TEST(DeploymentSettingsTest, ShippedDefaultPointsAtTheLocalDemoStore)
     ASSERT_TRUE(in) << path;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto s = ParseDeploymentSettings(text, "/p");
-    for (const std::string* host : {&s.storeApiHost, &s.storeApiHttpHost, &s.storeWebHost, &s.partnerHost,
-                                    &s.downloadHost, &s.signInHost})
+    for (const std::string* host : {&s.storeApiHost, &s.storeApiHttpHost, &s.storeWebHost, &s.storeWebHttpHost,
+                                    &s.partnerHost, &s.partnerHttpHost, &s.downloadHost, &s.downloadHttpHost})
         EXPECT_EQ(host->rfind("127.0.0.1:", 0), 0u) << *host;
+    EXPECT_EQ(s.signInHost.rfind("localhost:", 0), 0u) << s.signInHost;
     EXPECT_EQ(s.verifyCodeWord.size(), 11u);
     EXPECT_FALSE(s.caBundle.empty());
 }

@@ -3,6 +3,7 @@
 #include "ScriptedServer.h"
 #include "TestCertificates.h"
 
+#include "core/state/Global.h"
 #include "core/ws/CancelToken.h"
 #include "core/ws/CurlStoreTransport.h"
 #include "core/ws/MultipartBody.h"
@@ -175,8 +176,10 @@ TEST_F(TransportTest, CancelFromAnotherThreadEndsTheTransferWithinHalfASecond)
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(TransportTest, UsesTheEnvironmentsProxyUnlessNoProxyListsTheHost)
+TEST_F(TransportTest, UsesTheSystemProxyUnlessNoProxyListsTheHost)
 {
+    TGlobal global;
+    CurlStoreTransport transport("", [] { return kFixedTime; }, SystemProxySource(global));
     ScriptedServer proxy([](const std::string&) { return ScriptedServer::Plain(200, "via proxy"); });
     ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
     EXPECT_EQ(transport.Post(Request("http://store.invalid/private/nuv/api/released/index.php")), "via proxy");
@@ -256,7 +259,7 @@ TEST_F(TlsTest, CertificateForAnotherHostFails)
     EXPECT_EQ(transport.Post(Request(server.Url())), std::nullopt);
 }
 
-TEST(DebugLogTest, NoBodyTokenOrPasswordReachesTheLog)
+TEST(StoreLogTest, NoBodyTokenOrPasswordReachesTheLog)
 {
     ASSERT_STREQ(std::getenv("QUILLBY_DEBUG"), "1");
     ScriptedServer server([](const std::string&) {
