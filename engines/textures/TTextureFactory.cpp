@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QObject>
-
 #include "core/util/DebugLog.h"
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/PageCacheFile.h"
 #include "engines/textures/TTextureRenderThread.h"
+#include "engines/textures/UiWakeNotifier.h"
 
 namespace quillby {
 
@@ -19,13 +18,11 @@ TTextureFactory::TTextureFactory(std::unique_ptr<ITextureStore> store, std::func
     if (wake) {
         handOver_.SetWake(std::move(wake));
     } else {
-        // A queued call on this thread's event loop drains what the render thread handed over;
-        // it dies with the context object, so nothing runs after the factory is gone.
-        wakeContext_ = std::make_unique<QObject>();
-        QObject* context = wakeContext_.get();
-        handOver_.SetWake([this, context] {
-            QMetaObject::invokeMethod(context, [this] { handOver_.Drain(); }, Qt::QueuedConnection);
-        });
+        // This thread's event loop drains what the render thread hands over. The notifier dies
+        // with the factory, after the render thread has been joined.
+        wakeNotifier_ = std::make_unique<UiWakeNotifier>([this] { handOver_.Drain(); });
+        UiWakeNotifier* notifier = wakeNotifier_.get();
+        handOver_.SetWake([notifier] { notifier->Wake(); });
     }
     TTextureRenderThread::Callbacks callbacks;
     callbacks.pickNextRequest = [this](bool retryWaiting) {
@@ -80,7 +77,7 @@ TTextureFactory::~TTextureFactory()
     handOver_.Clear();
     while (!textures_.empty())
         FreeTexture(textures_.size() - 1);
-    wakeContext_.reset();
+    wakeNotifier_.reset();
 }
 
 RenderRequest TTextureFactory::MakeRequest(const TNuvTexture& texture) const

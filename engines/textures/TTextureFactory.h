@@ -11,11 +11,10 @@
 #include "engines/textures/TextureStore.h"
 #include "engines/textures/UiHandOver.h"
 
-class QObject;
-
 namespace quillby {
 
 class TTextureRenderThread;
+class UiWakeNotifier;
 struct RenderRequest;
 struct RenderResult;
 
@@ -37,7 +36,7 @@ public:
     static constexpr int kThumbnailSize = 512;
 
     // `wake` tells the user-interface thread that the render thread handed something over; by
-    // default a queued Qt call to the thread creating the factory drains it. Tests pass their
+    // default the Qt event loop of the thread creating the factory drains it. Tests pass their
     // own and drain HandOver() themselves.
     explicit TTextureFactory(std::unique_ptr<ITextureStore> store, std::function<void()> wake = {});
     ~TTextureFactory();  // stops and joins the render thread, frees every texture
@@ -102,7 +101,7 @@ private:
 
     std::unique_ptr<ITextureStore> store_;
     UiHandOver handOver_;
-    std::unique_ptr<QObject> wakeContext_;
+    std::unique_ptr<UiWakeNotifier> wakeNotifier_;
     std::unique_ptr<TTextureRenderThread> thread_;
 
     std::vector<std::unique_ptr<TNuvTexture>> textures_;
