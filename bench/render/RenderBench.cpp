@@ -166,6 +166,7 @@ private:
 struct FirstPage {
     double thumbnail;  // seconds until page 1's thumbnail is there
     double page;       // seconds until page 1's full texture is there
+    double requests;   // seconds the requests themselves took (cached thumbnails are read there)
 };
 
 // Opens the book as the view does (thumbnails around page 1 and the page itself) and times
@@ -177,10 +178,14 @@ FirstPage OpenToFirstPage(TTextureFactory& factory, const BookGeometry& book, co
     const auto start = Clock::now();
     factory.OpenBook(book);
     std::vector<TNuvTexture*> thumbs;
-    for (int p = 1; p <= 8; ++p)
+    FirstPage result{-1, -1, 0};
+    for (int p = 1; p <= 8; ++p) {
         thumbs.push_back(factory.Acquire(nullptr, p, 512, 512, true, false));
+        if (p == 1 && thumbs[0]->TextureName != 0)
+            result.thumbnail = Seconds(Clock::now() - start);  // straight from the page cache
+    }
     TNuvTexture* page = factory.Acquire(nullptr, 1, 780, 1040, false, false);
-    FirstPage result{-1, -1};
+    result.requests = Seconds(Clock::now() - start);
     while (result.page < 0 || result.thumbnail < 0) {
         if (result.thumbnail < 0 && thumbs[0]->TextureName != 0)
             result.thumbnail = Seconds(Clock::now() - start);
@@ -238,7 +243,7 @@ int main(int argc, char** argv)
         fs::remove_all(root);
         return 0;
     }
-    std::vector<double> coldThumb, coldPage, warmThumb, warmPage;
+    std::vector<double> coldThumb, coldPage, warmThumb, warmPage, coldRequests, warmRequests;
     {
         TTextureFactory factory(std::make_unique<NullStore>(), [] {});
         for (int run = 0; run < std::max(runs, 3); ++run) {
@@ -249,11 +254,16 @@ int main(int argc, char** argv)
             coldPage.push_back(cold.page);
             warmThumb.push_back(warm.thumbnail);
             warmPage.push_back(warm.page);
+            coldRequests.push_back(cold.requests);
+            warmRequests.push_back(warm.requests);
         }
     }
-    std::printf("\nOpening the book to its first page (median of %zu):\n", coldPage.size());
-    std::printf("  cold cache: thumbnail %.1f ms, page 780 wide %.1f ms\n", Median(coldThumb) * 1000, Median(coldPage) * 1000);
-    std::printf("  warm cache: thumbnail %.1f ms, page 780 wide %.1f ms\n", Median(warmThumb) * 1000, Median(warmPage) * 1000);
+    std::printf("\nOpening the book to its first page: 8 thumbnails and page 1 at 780 wide requested (median of %zu)\n",
+                coldPage.size());
+    std::printf("  cold cache: page 1 thumbnail %.1f ms, page 1 %.1f ms (requests took %.1f ms)\n", Median(coldThumb) * 1000,
+                Median(coldPage) * 1000, Median(coldRequests) * 1000);
+    std::printf("  warm cache: page 1 thumbnail %.1f ms, page 1 %.1f ms (requests took %.1f ms)\n", Median(warmThumb) * 1000,
+                Median(warmPage) * 1000, Median(warmRequests) * 1000);
     fs::remove_all(root);
     return 0;
 }
