@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/util/DebugLog.h"
+
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -16,6 +18,17 @@ struct MuContext::Locks {
 };
 
 namespace {
+
+// MuPDF's warnings and errors go to our debug log instead of standard error.
+void LogWarning(void*, const char* message)
+{
+    DebugLogFmt("mupdf warning: %s", message);
+}
+
+void LogError(void*, const char* message)
+{
+    DebugLogFmt("mupdf error: %s", message);
+}
 
 bool RegisterHandlers(fz_context* ctx)
 {
@@ -35,6 +48,8 @@ MuContext::MuContext()
     ctx_ = fz_new_context(nullptr, &locks_->context, FZ_STORE_DEFAULT);
     if (ctx_ == nullptr)
         throw MuError("cannot create the PDF context");
+    fz_set_warning_callback(ctx_, LogWarning, nullptr);
+    fz_set_error_callback(ctx_, LogError, nullptr);
     if (!RegisterHandlers(ctx_)) {
         fz_drop_context(ctx_);
         throw MuError("cannot register the document handlers");

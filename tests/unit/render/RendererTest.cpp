@@ -200,6 +200,12 @@ TEST(MuRenderer, MissingPackBorrowsSizeAndRendersNothing)
     noPackSize.Open(BookGeometry{"81", 25, 0, false, book.bookFolder});
     EXPECT_EQ(noPackSize.FindPackFile(1), -1);
     EXPECT_FALSE(noPackSize.IsOpen());
+
+    // Pack paths are built from the id: an id that is not all digits opens nothing.
+    TMuRenderer badId;
+    badId.Open(BookGeometry{"../81", 25, 10, false, book.bookFolder});
+    EXPECT_FALSE(badId.IsOpen());
+    EXPECT_FALSE(badId.RenderPage(1, 10, 10, image));
 }
 
 TEST(MuRenderer, DamagedPackIsClosedRemovedAndReported)
