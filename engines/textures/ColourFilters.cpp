@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quillby {
 
@@ -105,14 +106,16 @@ void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, 
     pageHeight = std::min(pageHeight, texture.height);
     std::uint8_t white[4] = {255, 255, 255, 255};
     FilterSpan(white, 1, colourMode);
-    std::uint32_t fill;
-    std::memcpy(&fill, white, 4);
+    // One row of filtered white, copied over everything outside the page.
+    std::vector<std::uint8_t> fill(texture.RowBytes());
+    for (std::size_t x = 0; x < fill.size(); x += 4)
+        std::memcpy(fill.data() + x, white, 4);
     for (int y = 0; y < texture.height; ++y) {
         std::uint8_t* row = texture.Row(y);
         const int filtered = y < pageHeight ? pageWidth : 0;
         FilterSpan(row, static_cast<std::size_t>(filtered), colourMode);
-        for (int x = filtered; x < texture.width; ++x)
-            std::memcpy(row + static_cast<std::size_t>(x) * 4, &fill, 4);
+        const std::size_t done = static_cast<std::size_t>(filtered) * 4;
+        std::memcpy(row + done, fill.data(), fill.size() - done);
     }
 }
 
