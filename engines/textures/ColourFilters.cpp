@@ -100,8 +100,6 @@ void ApplyColourMode(Bitmap32& bitmap, int colourMode)
 
 void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode)
 {
-    if (colourMode == kDayColours)
-        return;
     pageWidth = std::min(pageWidth, texture.width);
     pageHeight = std::min(pageHeight, texture.height);
     std::uint8_t white[4] = {255, 255, 255, 255};

@@ -14,9 +14,10 @@ void ApplyNightColours(Bitmap32& bitmap);
 void ApplySepia(Bitmap32& bitmap);
 // The filter of a colour mode: none for 0, night for 1, sepia otherwise.
 void ApplyColourMode(Bitmap32& bitmap, int colourMode);
-// The same for a texture bitmap whose area outside the page (top-left pageWidth x pageHeight)
-// is white, as the renderer leaves it: that area is set to filtered white instead of being
-// filtered pixel by pixel. Gives exactly the pixels of ApplyColourMode.
+// The same for a texture bitmap holding a page in its top-left pageWidth x pageHeight: the page
+// is filtered and everything outside it becomes white in the mode's colours (white for day),
+// whatever it held. For a texture that was white outside the page this gives exactly the pixels
+// of ApplyColourMode, without filtering the padding pixel by pixel.
 void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode);
 
 }  // namespace quillby

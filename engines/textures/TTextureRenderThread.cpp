@@ -220,8 +220,10 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
         return;
     }
     // The cache keeps day colours whatever mode is on.
-    if (!request.cacheFile.empty())
+    if (!request.cacheFile.empty()) {
+        ApplyColourModeToTexture(result.image, result.renderWidth, result.renderHeight, kDayColours);
         WritePageCacheFile(result.image, request.cacheFile, result.pageSize.width, result.pageSize.height);
+    }
     ApplyColourModeToTexture(result.image, result.renderWidth, result.renderHeight, request.colourMode);
     DebugLogFmt("sync fin on page: %d", request.page);
     auto shared = std::make_shared<RenderResult>(std::move(result));

@@ -1,7 +1,5 @@
 #include "engines/textures/TextureImage.h"
 
-#include <cstring>
-
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/TextureSize.h"
 
@@ -18,11 +16,7 @@ bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, 
         texture.height = textureHeight;
         texture.pixels.resize(texture.RowBytes() * static_cast<std::size_t>(textureHeight));
     }
-    if (!renderer.RenderPageInto(page, width, height, texture))
-        return false;
-    // The rows below the page: white (the renderer whitened the columns beside it).
-    std::memset(texture.Row(height), 255, texture.RowBytes() * static_cast<std::size_t>(textureHeight - height));
-    return true;
+    return renderer.RenderPageInto(page, width, height, texture);
 }
 
 }  // namespace quillby

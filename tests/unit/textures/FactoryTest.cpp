@@ -109,6 +109,9 @@ TEST_F(FactoryTest, LowestQueuedPageRendersFirst)
         EXPECT_EQ(image.width, 256);
         EXPECT_EQ(image.height, 256);
         EXPECT_TRUE(Near(MarkerColourIn(image, 150, 200, t->Page), test::MarkerOf(t->Page).rgb)) << t->Page;
+        for (const auto& [x, y] : {std::pair{200, 100}, std::pair{100, 230}, std::pair{255, 255}})  // outside the page
+            EXPECT_EQ((std::array<std::uint8_t, 4>{image.Pixel(x, y)[0], image.Pixel(x, y)[1], image.Pixel(x, y)[2], image.Pixel(x, y)[3]}),
+                      (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
         EXPECT_DOUBLE_EQ(t->UExtent, 150.0 / 256);
         EXPECT_DOUBLE_EQ(t->VExtent, 200.0 / 256);
         EXPECT_EQ(t->PageWidth, 300);

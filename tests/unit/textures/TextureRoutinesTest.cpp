@@ -245,6 +245,10 @@ TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
         CopyIntoTopLeft(Pattern(100, 50, 9), texture);
         Bitmap32 whole = texture;
         ApplyColourMode(whole, mode);
+        // Whatever lay outside the page before is replaced.
+        for (int y = 50; y < 64; ++y)
+            texture.Pixel(3, y)[1] = 7;
+        texture.Pixel(120, 10)[0] = 9;
         ApplyColourModeToTexture(texture, 100, 50, mode);
         EXPECT_EQ(texture, whole) << mode;
     }
