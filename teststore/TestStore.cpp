@@ -53,6 +53,7 @@ HttpReply FaultPage(const Fault& f)
         break;
     }
     if (!f.contentType.empty()) r.contentType = f.contentType;
+    if (!f.location.empty()) r.headers.emplace_back("Location", f.location);
     return r;
 }
 

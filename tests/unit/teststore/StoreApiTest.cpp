@@ -149,6 +149,25 @@ TEST(TeststoreApi, SignUpChecksVerifyCodeAndDuplicates)
               "True");
 }
 
+TEST(TeststoreApi, EightBitUserNamesAndPasswordsKeepTheirBytes)
+{
+    TeststoreProcess store;
+    // "สมชาย" and "รหัส1" in CP874, as the reader sends 8-bit members.
+    const std::string user = "\xCA\xC1\xAA\xD2\xC2";
+    const std::string password = "\xC3\xCB\xD1\xCA" "1";
+    const std::string hash = Md5Hex(password);
+    const std::string verify = Md5Hex(user + hash + "quillbydemo");
+    const json created = StoreJson(store, "Users", "createUserWithVerify",
+                                   R"({"facebook_id":"","username":")" + user + R"(","password":")" + hash +
+                                       R"(","firstname":"A","lastname":"B","gender":2,"birthday":"","email":"t@x.test","display_name":"T","news_letter":"1","verify_code":")" +
+                                       verify + R"(","is_hash_password":"1"})");
+    ASSERT_EQ(created["status"]["success"], "True") << created.dump();
+    const json login = StoreJson(store, "KWP", "userLoginStartNuvAndKWP", Login(user, password));
+    ASSERT_EQ(login["status"]["success"], "True");
+    const json info = StoreJson(store, "Users", "getUserInfo", R"({"token":")" + login["data"]["token"].get<std::string>() + "\"}");
+    EXPECT_EQ(info["data"]["username"], "สมชาย");  // answered as Unicode text
+}
+
 TEST(TeststoreApi, ReadingPositionsComeBackWithServerTime)
 {
     TeststoreProcess store;
