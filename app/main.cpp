@@ -1,4 +1,27 @@
-int main()
+#include <QApplication>
+
+#include "app/startup/InstanceLock.h"
+#include "app/startup/Program.h"
+#include "core/paths/DataFolders.h"
+
+int main(int argc, char** argv)
 {
+    // One reader per user. The lock comes before anything starts a thread; a second instance
+    // leaves at once, quietly.
+    quillby::EnsureDataFolder();
+    quillby::InstanceLock lock(quillby::GetInstanceLockPath());
+    if (!lock.IsHeld())
+        return 0;
+
+    QApplication application(argc, argv);
+    // Windows closing do not end the program; the splash form's close watch does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    {
+        quillby::TProgram program;
+        QObject::connect(&program, &quillby::TProgram::Finished, &application, [] { QApplication::exit(0); });
+        if (!program.Start())
+            return 1;
+        QApplication::exec();
+    }  // every form, and every thread they started, is gone before main returns
     return 0;
 }

@@ -11,10 +11,8 @@ find_package(Iconv REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(pugixml REQUIRED)
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Test Svg)
-if(NOT QUILLBY_HEADLESS_ONLY)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineCore WebEngineWidgets)
-endif()
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Test Svg
+  WebEngineCore WebEngineWidgets)
 
 # MuPDF's pkg-config file is incomplete: the static library needs its third-party parts spelled out.
 add_library(quillby_mupdf INTERFACE)

@@ -21,6 +21,10 @@ std::string GetExeFolder();
 // The single-instance lock file of the reader; the reset tool checks it too.
 std::string GetInstanceLockPath();
 
+// Creates the data folder (and a missing data root) private to the user: 0700. An existing data
+// folder of ours is set to 0700. False when it cannot be made.
+bool EnsureDataFolder();
+
 // Input checks for names that become path components.
 bool IsValidBookId(const std::string& bookId);      // decimal digits only, not empty
 bool IsValidUserName(const std::string& userName);  // one path component: no '/', '\\', "..", NUL; not empty
@@ -37,6 +41,10 @@ bool DeleteFolder(const std::string& path);
 
 // Deletes <resources><userName>/<bookId>; refuses invalid names. Result not reported.
 void DeleteBookFolder(const std::string& userName, const std::string& bookId);
+
+// Deletes a pack file named by the "deleteThisFile" setting: only a file (not a link) whose name
+// ends in ".nuv" inside the resource folder. False when refused or not deleted.
+bool DeletePackFile(const std::string& path);
 
 // Deletes the database file with its -journal, -wal and -shm files; false when any remains.
 bool DeleteDatabaseFile();

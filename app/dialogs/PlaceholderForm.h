@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+namespace quillby {
+
+// A form whose area is not built yet: it exists under its name, in its place in the creation
+// order, and is never shown.
+class TPlaceholderForm : public QDialog {
+    Q_OBJECT
+public:
+    TPlaceholderForm(const char* className, const char* instanceName, QWidget* parent = nullptr)
+        : QDialog(parent)
+    {
+        setObjectName(QString::fromLatin1(instanceName));
+        setProperty("formClass", QString::fromLatin1(className));
+    }
+};
+
+}  // namespace quillby

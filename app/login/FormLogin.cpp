@@ -1,0 +1,423 @@
+#include "app/login/FormLogin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+
+#include "app/login/LoginMessages.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/startup/SystemPictures.h"
+#include "app/startup/Waiting.h"
+
+namespace quillby {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, int pixelSize)
+{
+    auto* label = Make<QLabel>(parent, name, geometry);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    auto* button = Make<QPushButton>(parent, name, geometry);
+    button->setText(text);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
+    : QDialog(parent), services_(services), global_(global), flow_(services.flow)
+{
+    setObjectName(QStringLiteral("FormLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setFixedSize(592, 401);
+    // Its own task-bar entry: a top-level window, not a transient of the hidden splash.
+    setWindowFlag(Qt::Window, true);
+
+    auto* background = Make<QLabel>(this, "ImageEn1", QRect(0, 0, 592, 401));
+    background->setPixmap(LoadSystemPicture(QStringLiteral("sys-001.pak")));
+    background->setCursor(Qt::ArrowCursor);
+
+    label3_ = MakeLabel(this, "Label3", QRect(40, 28, 512, 40), 26);
+    label3_->setText(QStringLiteral("Quillby E-Library"));
+    label3_->setAlignment(Qt::AlignCenter);
+    label2_ = MakeLabel(this, "Label2", QRect(60, 72, 472, 44), 13);
+    label2_->setAlignment(Qt::AlignCenter);
+    label2_->setWordWrap(true);
+
+    labelUsername_ = MakeLabel(this, "LabelUsername", QRect(151, 124, 290, 20), 13);
+    labelUsername_->setText(QStringLiteral("ชื่อผู้ใช้"));
+    editUser_ = Make<QLineEdit>(this, "Edit_User", QRect(151, 146, 290, 30));
+    label5_ = MakeLabel(this, "Label5", QRect(151, 182, 290, 20), 13);
+    label5_->setText(QStringLiteral("รหัสผ่าน"));
+    editPassword_ = Make<QLineEdit>(this, "Edit_Password", QRect(151, 204, 290, 30));
+
+    buttonLogin_ = MakeButton(this, "Button_Login", QStringLiteral("เข้าสู่ระบบ"), QRect(151, 246, 290, 34));
+    buttonForget_ = MakeButton(this, "Button_Forget", QStringLiteral("ลืมรหัสผ่าน"), QRect(151, 286, 140, 26));
+    fbConnectButton_ = MakeButton(this, "FBConnectButton", QStringLiteral("Facebook"), QRect(301, 286, 140, 26));
+    label6_ = MakeLabel(this, "Label6", QRect(151, 322, 170, 26), 13);
+    buttonCreateUser_ = MakeButton(this, "ButtonCreateUser", QStringLiteral("สร้างบัญชีผู้ใช้"), QRect(321, 320, 120, 30));
+
+    radioThai_ = Make<QRadioButton>(this, "RadioButtonLanguageThai", QRect(16, 368, 96, 22));
+    radioThai_->setText(QStringLiteral("ภาษาไทย"));
+    radioEng_ = Make<QRadioButton>(this, "RadioButtonLanguageEng", QRect(112, 368, 96, 22));
+    radioEng_->setText(QStringLiteral("English"));
+    for (QRadioButton* radio : {radioThai_, radioEng_})
+        radio->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+
+    auto* buttonDeleteDB = MakeButton(this, "ButtonDeleteDB", QString(), QRect(557, 366, 25, 25));
+    buttonDeleteDB->setFlat(true);
+    buttonDeleteDB->setIcon(QIcon(LoadSystemPicture(QStringLiteral("ui-48.dat"))));
+    buttonDeleteDB->setIconSize(QSize(25, 25));
+    popupMenuDeleteDB_ = new QMenu(this);
+    popupMenuDeleteDB_->setObjectName(QStringLiteral("PopupMenuDeleteDB"));
+    QAction* deleteData = popupMenuDeleteDB_->addAction(QStringLiteral("Delete User Data"));
+    deleteData->setObjectName(QStringLiteral("DeleteData1"));
+    QAction* deleteBooks = popupMenuDeleteDB_->addAction(QStringLiteral("Delete Downloaded Books and User Data"));
+    deleteBooks->setObjectName(QStringLiteral("DeleteBooksandData1"));
+
+    connect(buttonLogin_, &QPushButton::clicked, this, &TFormLogin::Button_LoginClick);
+    connect(buttonForget_, &QPushButton::clicked, this, &TFormLogin::Button_ForgetClick);
+    connect(buttonCreateUser_, &QPushButton::clicked, this, &TFormLogin::ButtonCreateUserClick);
+    connect(fbConnectButton_, &QPushButton::clicked, this, [this] {
+        if (facebookLogin && !busy_)
+            facebookLogin();
+    });
+    connect(radioThai_, &QRadioButton::clicked, this, &TFormLogin::RadioButtonLanguageThaiClick);
+    connect(radioEng_, &QRadioButton::clicked, this, &TFormLogin::RadioButtonLanguageEngClick);
+    connect(buttonDeleteDB, &QPushButton::clicked, this, [this, buttonDeleteDB] {
+        popupMenuDeleteDB_->popup(buttonDeleteDB->mapToGlobal(QPoint(0, buttonDeleteDB->height())));
+    });
+    connect(deleteData, &QAction::triggered, this, &TFormLogin::DeleteData1Click);
+    connect(deleteBooks, &QAction::triggered, this, &TFormLogin::DeleteBooksandData1Click);
+
+    editUser_->installEventFilter(this);
+    editPassword_->installEventFilter(this);
+    ResetPlaceholders();
+}
+
+TFormLogin::~TFormLogin()
+{
+    if (worker_) {
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+void TFormLogin::ShowModal()
+{
+    exec();
+}
+
+void TFormLogin::showEvent(QShowEvent* event)
+{
+    const int index = services_.language.Index();
+    (index != 0 ? radioEng_ : radioThai_)->setChecked(true);
+    SettingLanguage();
+    CentreOnScreen(this);
+    ResetPlaceholders();
+    if (!busy_)
+        buttonLogin_->setEnabled(true);
+    buttonCreateUser_->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TFormLogin::closeEvent(QCloseEvent* event)
+{
+    // A store call in flight finishes first; its result must not land after the dialog closed.
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFormLogin::reject()
+{
+    if (busy_)
+        return;
+    QDialog::reject();
+}
+
+void TFormLogin::keyPressEvent(QKeyEvent* event)
+{
+    // Enter belongs to the edit boxes only; the dialog has no default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editUser_ || watched == editPassword_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            watched == editUser_ ? Edit_UserEnter() : Edit_PasswordEnter();
+            break;
+        case QEvent::FocusOut:
+            watched == editUser_ ? Edit_UserExit() : Edit_PasswordExit();
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                Button_LoginClick();
+                return true;
+            }
+            if (watched == editUser_ && key->key() == Qt::Key_Tab) {
+                editPassword_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormLogin::SetPlaceholderLook(QLineEdit* edit, bool placeholder)
+{
+    edit->setStyleSheet(placeholder ? QStringLiteral("color: silver; font-style: italic;") : QString());
+}
+
+void TFormLogin::ResetPlaceholders()
+{
+    editUser_->setText(Q(login::kUserPlaceholder));
+    SetPlaceholderLook(editUser_, true);
+    editPassword_->setEchoMode(QLineEdit::Normal);
+    editPassword_->setText(Q(login::kPasswordPlaceholder));
+    SetPlaceholderLook(editPassword_, true);
+}
+
+void TFormLogin::Edit_UserEnter()
+{
+    if (editUser_->text() == Q(login::kUserPlaceholder)) {
+        editUser_->clear();
+        SetPlaceholderLook(editUser_, false);
+    }
+}
+
+void TFormLogin::Edit_UserExit()
+{
+    if (editUser_->text().isEmpty()) {
+        editUser_->setText(Q(login::kUserPlaceholder));
+        SetPlaceholderLook(editUser_, true);
+    }
+}
+
+void TFormLogin::Edit_PasswordEnter()
+{
+    if (editPassword_->text() == Q(login::kPasswordPlaceholder)) {
+        editPassword_->clear();
+        editPassword_->setEchoMode(QLineEdit::Password);
+        SetPlaceholderLook(editPassword_, false);
+    }
+}
+
+void TFormLogin::Edit_PasswordExit()
+{
+    if (editPassword_->text().isEmpty()) {
+        editPassword_->setEchoMode(QLineEdit::Normal);
+        editPassword_->setText(Q(login::kPasswordPlaceholder));
+        SetPlaceholderLook(editPassword_, true);
+    }
+}
+
+void TFormLogin::SettingLanguage()
+{
+    ILanguage& language = services_.language;
+    language.SetIndex(language.Index());
+    labelUsername_->setText(Q(language.Caption("Username")));
+    label5_->setText(Q(language.Caption("Password")));
+    buttonLogin_->setText(Q(language.Caption("Login")));
+    buttonForget_->setText(Q(language.Caption("Forgot_Password")));
+    label6_->setText(Q(language.Caption("New_To_nuv")));
+    label2_->setText(Q(language.Caption("Txt_Login")));
+    buttonCreateUser_->setText(Q(language.Caption("Create_nuv_account")));
+}
+
+void TFormLogin::RadioButtonLanguageThaiClick()
+{
+    services_.flow.settings.Set("selectedLanguage", "0");
+    services_.language.SetIndex(0);
+    SettingLanguage();
+}
+
+void TFormLogin::RadioButtonLanguageEngClick()
+{
+    services_.flow.settings.Set("selectedLanguage", "1");
+    services_.language.SetIndex(1);
+    SettingLanguage();
+}
+
+void TFormLogin::SetBusy(bool busy)
+{
+    busy_ = busy;
+    buttonLogin_->setEnabled(!busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TFormLogin::RunInBackground(std::function<void()> work, std::function<void()> done)
+{
+    worker_ = QThread::create(std::move(work));
+    connect(worker_, &QThread::finished, this, [this, done = std::move(done)] {
+        worker_->wait();
+        delete worker_;
+        worker_ = nullptr;
+        done();
+        emit RequestFinished();
+    });
+    worker_->start();
+}
+
+void TFormLogin::Button_LoginClick()
+{
+    if (busy_)
+        return;
+    const bool masked = editPassword_->echoMode() == QLineEdit::Password;
+    if (LoginFlow::InputsFilled(editUser_->text().toStdString(), editPassword_->text().toStdString(), masked)) {
+        LoginWithPassword();
+        return;
+    }
+    SetBusy(true);
+    services_.messages.Warning(this, Q(login::kFillIn));
+    SetBusy(false);
+}
+
+void TFormLogin::LoginWithPassword()
+{
+    SetBusy(true);
+    const std::string deviceId = global_.DeviceId;
+    const std::string userName = editUser_->text().toStdString();
+    const std::string password = editPassword_->text().toStdString();
+    auto user = std::make_shared<TUser>();
+    auto outcome = std::make_shared<LoginOutcome>();
+    RunInBackground(
+        [this, deviceId, userName, password, user, outcome] {
+            *outcome = flow_.LoginWithPassword(deviceId, userName, password, *user);
+        },
+        [this, user, outcome] {
+            if (global_.CurrentUser) {
+                TUser& current = *global_.CurrentUser;
+                if (!user->Token.empty()) {
+                    current.Token = user->Token;
+                    current.UserName = user->UserName;
+                }
+                if (outcome->signedIn) {
+                    const std::string version = current.MyBooksVersion;
+                    const int colorMode = current.ColorMode;
+                    current = *user;
+                    current.MyBooksVersion = version;
+                    current.ColorMode = colorMode;
+                }
+            }
+            if (outcome->signedIn) {
+                if (onFacebookMatched)
+                    onFacebookMatched(outcome->facebookMatched);
+                SetBusy(false);
+                FinishLogin();
+                return;
+            }
+            services_.messages.Warning(this, Q(outcome->message));
+            SetBusy(false);
+        });
+}
+
+void TFormLogin::FinishLogin()
+{
+    hide();
+    if (closeCreateUser)
+        closeCreateUser();
+    editUser_->clear();
+    accept();
+}
+
+void TFormLogin::Button_ForgetClick()
+{
+    if (busy_)
+        return;
+    const QString userName = editUser_->text();
+    if (userName.isEmpty() || userName == Q(login::kUserPlaceholder)) {
+        services_.messages.Warning(this, Q(login::kForgetNeedsUser));
+        return;
+    }
+    SetBusy(true);
+    auto message = std::make_shared<std::string>();
+    RunInBackground([this, name = userName.toStdString(), message] { *message = flow_.RequestNewPassword(name); },
+                    [this, message] {
+                        SetBusy(false);
+                        services_.messages.Warning(this, Q(*message));
+                    });
+}
+
+void TFormLogin::ButtonCreateUserClick()
+{
+    if (busy_ || !createUser)
+        return;
+    QString userName;
+    QString password;
+    if (!createUser(userName, password))
+        return;
+    editPassword_->setEchoMode(QLineEdit::Password);
+    SetPlaceholderLook(editUser_, false);
+    SetPlaceholderLook(editPassword_, false);
+    editUser_->setText(userName);
+    editPassword_->setText(password);
+    LoginWithPassword();
+}
+
+void TFormLogin::DeleteData1Click()
+{
+    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
+        return;
+    services_.database.DeleteDatabaseFile();
+    std::string error;
+    if (!services_.database.UpgradeDatabase(error))
+        services_.messages.Warning(this, Q(error));
+}
+
+void TFormLogin::DeleteBooksandData1Click()
+{
+    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteBooks)))
+        return;
+    services_.database.DeleteDatabaseFile();
+    std::string error;
+    if (!services_.database.UpgradeDatabase(error))
+        services_.messages.Warning(this, Q(error));
+    services_.database.DeleteResourceFolder();
+}
+
+}  // namespace quillby

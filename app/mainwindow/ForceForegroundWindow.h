@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace quillby {
+
+// Restores a minimised window, raises and activates it; true when it is the active window after.
+bool ForceForegroundWindow(QWidget* window);
+
+}  // namespace quillby

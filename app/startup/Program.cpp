@@ -1,0 +1,109 @@
+#include "app/startup/Program.h"
+
+#include <QApplication>
+
+#include "app/dialogs/FormAbout.h"
+#include "app/dialogs/PlaceholderForm.h"
+#include "app/login/FormLogin.h"
+#include "app/mainwindow/CloseDlg.h"
+#include "app/mainwindow/FormMain.h"
+#include "app/seams/Connectivity.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/startup/RealServices.h"
+#include "app/startup/SplashForm.h"
+#include "app/startup/Waiting.h"
+#include "app/testhook/TestHook.h"
+
+namespace quillby {
+
+TProgram::TProgram()
+    : settings_(std::make_unique<RealSettingsStore>()),
+      users_(std::make_unique<RealUserRow>()),
+      device_(std::make_unique<RealDeviceIdentity>()),
+      credentials_(std::make_unique<RealCredentialCodec>()),
+      store_(std::make_unique<RealLoginStore>()),
+      database_(std::make_unique<RealDatabaseMaintenance>()),
+      language_(std::make_unique<RealLanguage>()),
+      messages_(std::make_unique<QtMessageBoxes>()),
+      connectivity_(std::make_unique<SystemConnectivity>(store_->StoreIsLocal()))
+{
+}
+
+TProgram::~TProgram()
+{
+    while (!forms_.empty()) {
+        delete forms_.back().data();
+        forms_.pop_back();
+    }
+}
+
+bool TProgram::Start()
+{
+    QApplication::setApplicationName(QStringLiteral("Quillby E-Library"));
+    hook_ = TestHook::CreateIfRequested(this);
+
+    // Splash creation: the language, then the database.
+    TSplashForm::SettingLanguage(*settings_, *language_);
+    std::string error;
+    if (!database_->UpgradeDatabase(error)) {
+        messages_->Warning(nullptr, QString::fromStdString(error));
+        return false;
+    }
+
+    auto add = [this](QWidget* form) { forms_.emplace_back(form); };
+    auto placeholder = [&add](const char* className, const char* name) {
+        add(new TPlaceholderForm(className, name));
+    };
+
+    splash_ = new TSplashForm(*language_);
+    add(splash_);
+    auto* closeDlg = new TCloseDlg();
+    add(closeDlg);
+    placeholder("TFormContactNuv", "FormContactNuv");
+    waiting_ = new TWaiting();
+    add(waiting_);
+    placeholder("TfrmAutoUpdt", "frmAutoUpdt");
+    global_ = std::make_unique<TGlobal>();
+    placeholder("TFormCreateUser", "FormCreateUser");
+    placeholder("TFormChngPass", "FormChngPass");
+    placeholder("TFormAddCollection", "FormAddCollection");
+    auto* about = new TFormAbout();
+    add(about);
+    placeholder("TSubscription", "Subscription");
+    placeholder("TEditUser", "EditUser");
+    LoginFlow::Services flow{*settings_, *users_, *device_, *credentials_, *store_};
+    login_ = new TFormLogin({flow, *language_, *messages_, *database_}, *global_);
+    add(login_);
+    main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_}, *global_);
+    add(main_);
+    placeholder("TFormMyPrivilage", "FormMyPrivilage");
+    placeholder("TFormForget", "FormForget");
+    placeholder("TFBLoginForm", "FBLoginForm");
+    placeholder("TForm1", "Form1");
+    placeholder("TFBShareDialog", "FBShareDialog");
+    placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
+    placeholder("TFootnoteDialog", "FootnoteDialog");
+
+    // Dialogs that belong to the main window.
+    for (QWidget* child : {static_cast<QWidget*>(about), static_cast<QWidget*>(closeDlg)})
+        child->setParent(main_, child->windowFlags());
+    main_->SetDialogs(closeDlg, about);
+    login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
+
+    connect(splash_, &TSplashForm::ProgramEnding, this, &TProgram::Finished, Qt::QueuedConnection);
+    if (hook_) {
+        connect(splash_, &TSplashForm::ProgressChanged, hook_, [this](const QString& caption) {
+            hook_->Trace(QStringLiteral("progress:") + caption);
+            hook_->Trace(QStringLiteral("main-enabled:") + (main_->isEnabled() ? QStringLiteral("1") : QStringLiteral("0")));
+        });
+    }
+
+    StartupSequence::Services services{*settings_, *users_, *device_, *credentials_};
+    splash_->show();
+    splash_->Attach(services, *global_, waiting_, login_, main_, main_->StartupSteps());
+    if (hook_)
+        hook_->SetSequence(splash_->Sequence());
+    return true;
+}
+
+}  // namespace quillby

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "app/startup/CoreState.h"
+
+class QWidget;
+
+namespace quillby {
+
+class RealSettingsStore;
+class RealUserRow;
+class RealDeviceIdentity;
+class RealCredentialCodec;
+class RealLoginStore;
+class RealDatabaseMaintenance;
+class RealLanguage;
+class QtMessageBoxes;
+class SystemConnectivity;
+class TSplashForm;
+class TWaiting;
+class TFormLogin;
+class TFormMain;
+class TCloseDlg;
+class TFormAbout;
+class TestHook;
+
+// The program block: the services, every form in its creation order, and the splash form's
+// start-up sequence. The program ends when the splash form closes.
+class TProgram : public QObject {
+    Q_OBJECT
+public:
+    TProgram();
+    ~TProgram() override;
+
+    // Creates the forms and shows the splash; false (with a message shown) when the local
+    // database cannot be made usable.
+    bool Start();
+
+signals:
+    void Finished();
+
+private:
+    std::unique_ptr<RealSettingsStore> settings_;
+    std::unique_ptr<RealUserRow> users_;
+    std::unique_ptr<RealDeviceIdentity> device_;
+    std::unique_ptr<RealCredentialCodec> credentials_;
+    std::unique_ptr<RealLoginStore> store_;
+    std::unique_ptr<RealDatabaseMaintenance> database_;
+    std::unique_ptr<RealLanguage> language_;
+    std::unique_ptr<QtMessageBoxes> messages_;
+    std::unique_ptr<SystemConnectivity> connectivity_;
+    std::unique_ptr<TGlobal> global_;
+
+    // Owned here, in creation order, and destroyed in reverse (a dialog re-parented to the main
+    // window goes with it).
+    std::vector<QPointer<QWidget>> forms_;
+    TSplashForm* splash_ = nullptr;
+    TWaiting* waiting_ = nullptr;
+    TFormLogin* login_ = nullptr;
+    TFormMain* main_ = nullptr;
+    TestHook* hook_ = nullptr;
+};
+
+}  // namespace quillby

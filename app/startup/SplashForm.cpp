@@ -1,0 +1,236 @@
+#include "app/startup/SplashForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+
+#include "app/login/FormLogin.h"
+#include "app/mainwindow/FormMain.h"
+#include "app/startup/SystemPictures.h"
+#include "app/startup/Waiting.h"
+#include "core/util/Version.h"
+
+namespace quillby {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize,
+                  Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    label->setAlignment(alignment);
+    return label;
+}
+
+}  // namespace
+
+TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("SplashForm"));
+    setWindowTitle(QStringLiteral("Quillby E-Library"));
+    setFixedSize(592, 400);
+    setCursor(Qt::WaitCursor);
+    auto* image = new QLabel(this);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(0, 0, 592, 400);
+    image->setPixmap(LoadSystemPicture(QStringLiteral("sys-007.pak")));
+    labelProcess_ = MakeLabel(this, "LabelProcess", QStringLiteral("Starting..."), QRect(40, 300, 400, 24), 15,
+                              Qt::AlignLeft | Qt::AlignVCenter);
+    MakeLabel(this, "LabelWait", QStringLiteral("Please wait..."), QRect(40, 326, 400, 22), 13,
+              Qt::AlignLeft | Qt::AlignVCenter);
+    label5_ = MakeLabel(this, "Label5", QString(), QRect(300, 366, 272, 20), 12, Qt::AlignRight | Qt::AlignVCenter);
+
+    timerStart_.setObjectName(QStringLiteral("TimerStart"));
+    timerStart_.setInterval(10);
+    timerStart_.setSingleShot(true);
+    connect(&timerStart_, &QTimer::timeout, this, &TSplashForm::TimerStartTimer);
+    timerClose_.setObjectName(QStringLiteral("TimerClose"));
+    timerClose_.setInterval(500);
+    connect(&timerClose_, &QTimer::timeout, this, &TSplashForm::TimerCloseTimer);
+}
+
+TSplashForm::~TSplashForm() = default;
+
+void TSplashForm::Attach(StartupSequence::Services services, TGlobal& global, TWaiting* waiting, TFormLogin* login,
+                         TFormMain* main, IStartupSteps& steps)
+{
+    waiting_ = waiting;
+    login_ = login;
+    main_ = main;
+    sequence_ = std::make_unique<StartupSequence>(services, global, *this, steps);
+    timerStart_.start();
+}
+
+void TSplashForm::SettingLanguage(ISettingsStore& settings, ILanguage& language)
+{
+    const std::string stored = settings.Get("selectedLanguage");
+    if (!stored.empty()) {
+        int index = 0;
+        try {
+            index = std::stoi(stored);
+        } catch (...) {
+            index = 0;
+        }
+        language.SetIndex(index);
+    } else {
+        language.SetIndex(0);
+        settings.Set("selectedLanguage", "0");
+    }
+}
+
+void TSplashForm::showEvent(QShowEvent* event)
+{
+    CentreOnScreen(this);
+    label5_->setText(QStringLiteral("Version : ") + QString::fromStdString(GetFileVersion()));
+    QWidget::showEvent(event);
+}
+
+void TSplashForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!ended_) {
+        ended_ = true;
+        timerStart_.stop();
+        timerClose_.stop();
+        emit ProgramEnding();
+    }
+}
+
+void TSplashForm::TimerStartTimer()
+{
+    if (sequence_)
+        sequence_->TimerStartTimer();
+}
+
+void TSplashForm::TimerCloseTimer()
+{
+    if (sequence_)
+        sequence_->TimerCloseTimer();
+}
+
+void TSplashForm::SetTimerStart(bool enabled)
+{
+    if (ended_)
+        return;
+    if (enabled)
+        timerStart_.start();
+    else
+        timerStart_.stop();
+}
+
+void TSplashForm::SetTimerClose(bool enabled)
+{
+    if (ended_)
+        return;
+    if (enabled)
+        timerClose_.start();
+    else
+        timerClose_.stop();
+}
+
+void TSplashForm::MinimiseMain()
+{
+    main_->setWindowState(main_->windowState() | Qt::WindowMinimized);
+}
+
+bool TSplashForm::SplashShowing()
+{
+    return isVisible();
+}
+
+void TSplashForm::HideSplash()
+{
+    hide();
+}
+
+void TSplashForm::CloseSplash()
+{
+    close();
+    if (!ended_) {
+        ended_ = true;
+        emit ProgramEnding();
+    }
+}
+
+void TSplashForm::CloseMain()
+{
+    main_->CloseByProgram();
+}
+
+bool TSplashForm::MainShowing()
+{
+    return main_->isVisible();
+}
+
+void TSplashForm::ShowLoginModal()
+{
+    login_->ShowModal();
+}
+
+void TSplashForm::ShowMainMinimisedDisabled()
+{
+    main_->ShowMinimisedDisabled();
+}
+
+void TSplashForm::EnableMain()
+{
+    main_->setEnabled(true);
+}
+
+void TSplashForm::LayOutMain()
+{
+    main_->FormResize();
+}
+
+void TSplashForm::ClearWaitingShowOnSync()
+{
+    waiting_->ShowOnSync = false;
+}
+
+void TSplashForm::SetBusyCursor(bool busy)
+{
+    if (busy == busyCursor_)
+        return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TSplashForm::ShowWaiting()
+{
+    waiting_->show();
+}
+
+void TSplashForm::HideWaiting()
+{
+    waiting_->hide();
+}
+
+void TSplashForm::SetProgress(const std::string& caption, bool synchronising)
+{
+    const QString text = QString::fromStdString(caption);
+    labelProcess_->setText(text);
+    waiting_->ShowSyncLine(synchronising);
+    emit ProgressChanged(text);
+}
+
+void TSplashForm::SetFacebookConnectVisible(bool visible)
+{
+    main_->SetFacebookConnectVisible(visible);
+}
+
+void TSplashForm::ShowFirstRunTip()
+{
+    main_->ShowFirstRunTip();
+}
+
+}  // namespace quillby

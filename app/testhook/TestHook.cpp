@@ -1,0 +1,200 @@
+#include "app/testhook/TestHook.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/startup/StartupSequence.h"
+
+namespace quillby {
+
+namespace {
+
+QWidget* FindWidget(const QString& name)
+{
+    QWidget* hidden = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() != name)
+            continue;
+        if (widget->isVisible())
+            return widget;
+        if (!hidden)
+            hidden = widget;
+    }
+    return hidden;
+}
+
+QString Escape(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return text;
+}
+
+QString TextOf(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    return widget->windowTitle();
+}
+
+QMessageBox* VisibleMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+const char* StateName(StartupSequence::State state)
+{
+    switch (state) {
+    case StartupSequence::State::Starting: return "starting";
+    case StartupSequence::State::Login: return "login";
+    case StartupSequence::State::Restoring: return "restoring";
+    case StartupSequence::State::Running: return "running";
+    case StartupSequence::State::Ended: return "ended";
+    }
+    return "?";
+}
+
+// Runs after the answer went out: a click may open a modal loop.
+void Later(QObject* context, std::function<void()> action)
+{
+    QTimer::singleShot(0, context, std::move(action));
+}
+
+}  // namespace
+
+TestHook* TestHook::CreateIfRequested(QObject* parent)
+{
+    const QString path = qEnvironmentVariable("QUILLBY_TEST_HOOK");
+    if (path.isEmpty())
+        return nullptr;
+    return new TestHook(path, parent);
+}
+
+TestHook::TestHook(const QString& path, QObject* parent) : QObject(parent), server_(new QLocalServer(this))
+{
+    QLocalServer::removeServer(path);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->listen(path);
+    connect(server_, &QLocalServer::newConnection, this, &TestHook::OnConnection);
+}
+
+void TestHook::Trace(const QString& line)
+{
+    trace_.append(line);
+}
+
+void TestHook::OnConnection()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void TestHook::OnReadable(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        const QString line = QString::fromUtf8(socket->readLine()).chopped(1);
+        socket->write(Escape(Handle(line)).toUtf8() + '\n');
+        socket->flush();
+    }
+}
+
+QString TestHook::Handle(const QString& line)
+{
+    const QString command = line.section(QLatin1Char(' '), 0, 0);
+    const QString name = line.section(QLatin1Char(' '), 1, 1);
+    const QString rest = line.section(QLatin1Char(' '), 2);
+
+    if (command == QLatin1String("trace"))
+        return trace_.join(QLatin1Char('|'));
+    if (command == QLatin1String("state"))
+        return sequence_ ? QString::fromLatin1(StateName(sequence_->CurrentState())) : QStringLiteral("none");
+    if (command == QLatin1String("msgbox")) {
+        QMessageBox* box = VisibleMessageBox();
+        return box ? box->property("quillbyText").toString() : QString();
+    }
+    if (command == QLatin1String("msgbox-ok")) {
+        QMessageBox* box = VisibleMessageBox();
+        if (!box)
+            return QStringLiteral("ERR no message box");
+        Later(box, [box] { box->done(QMessageBox::Ok); });
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("menu")) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            for (QAction* action : widget->actions()) {
+                if (action->objectName() == name) {
+                    Later(action, [action] { action->trigger(); });
+                    return QStringLiteral("OK");
+                }
+            }
+        }
+        return QStringLiteral("ERR no action");
+    }
+
+    QWidget* widget = FindWidget(name);
+    if (command == QLatin1String("find"))
+        return widget ? QStringLiteral("1") : QStringLiteral("0");
+    if (!widget)
+        return QStringLiteral("ERR no widget ") + name;
+    if (command == QLatin1String("text"))
+        return TextOf(widget);
+    if (command == QLatin1String("enabled"))
+        return widget->isEnabled() ? QStringLiteral("1") : QStringLiteral("0");
+    if (command == QLatin1String("visible"))
+        return widget->isVisible() ? QStringLiteral("1") : QStringLiteral("0");
+    if (command == QLatin1String("type")) {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (!edit)
+            return QStringLiteral("ERR not an edit box");
+        // As a user would: the box gets the focus (its enter handler runs), then the text.
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(edit, &focusIn);
+        edit->setText(rest);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(edit, &focusOut);
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("click")) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!button)
+            return QStringLiteral("ERR not a button");
+        Later(button, [button] { button->click(); });
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("key")) {
+        Later(widget, [widget, rest] {
+            const int key = rest == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(widget, &press);
+        });
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("grab"))
+        return widget->window()->grab().save(rest, "PNG") ? QStringLiteral("OK") : QStringLiteral("ERR grab");
+    if (command == QLatin1String("close")) {
+        Later(widget, [widget] { widget->window()->close(); });
+        return QStringLiteral("OK");
+    }
+    return QStringLiteral("ERR unknown command");
+}
+
+}  // namespace quillby

@@ -1,0 +1,187 @@
+#include "core/db/SchemaUpgrade.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/db/DatabaseSchema.h"
+#include "core/db/LocalDatabase.h"
+#include "core/db/SqliteDatabase.h"
+#include "core/paths/DataFolders.h"
+#include "core/util/DebugLog.h"
+
+namespace fs = std::filesystem;
+
+namespace quillby {
+namespace {
+
+struct NewColumn {
+    const char* table;
+    const char* column;
+    const char* type;
+    const char* defaultLiteral;  // placed into the ALTER statement as written
+};
+
+struct SchemaStep {
+    int from;
+    int to;
+    std::vector<NewColumn> columns;
+    bool migrateOldData = false;
+};
+
+const std::vector<SchemaStep>& SchemaSteps()
+{
+    static const std::vector<SchemaStep> steps = {
+        {11, 12, {{"mybooks", "invert_read_direction", "integer", "0"}}},
+        {12, 13, {{"users", "display_name", "Varchar(255,0)", "\" \""}}},
+        {13, 14, {{"mybooks", "refresh_name", "Varchar(255,0)", "1"}}},
+        {14, 15, {{"mybooks", "thumbnail_path", "Varchar(255,0)", "\"\""}}},
+        {15, 16, {}},
+        {16, 17,
+         {{"users", "lite_mode", "integer", "0"},
+          {"users", "is_facebook_matched", "integer", "0"},
+          {"users", "mode_switching", "integer", "0"},
+          {"users", "lite_mode_hint_count", "integer", "0"}}},
+        {17, 18, {{"users", "syncLastRead", "integer", "1"}}},
+        {18, 19, {}, true},
+        {19, 20, {}},
+        {20, 21, {{"mybooks", "language", "Varchar(5,0)", "\"\""}}},
+    };
+    return steps;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// A database that is missing, empty or has no tables is treated as missing and made anew.
+bool NeedsTemplate(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return true;
+    if (info.st_size == 0)
+        return true;
+    try {
+        SqliteConnection db(path);
+        return db.QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") == "0";
+    } catch (const SqliteError& e) {
+        throw DatabaseUpgradeError("The local database " + Quoted(path) + " cannot be read: " + e.what());
+    }
+}
+
+void WriteAll(int fd, const std::vector<char>& bytes, const std::string& path)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw DatabaseUpgradeError("Cannot write " + Quoted(path) + ": " + std::strerror(errno));
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Copies the template to a temporary name beside the database and renames it into place, so the
+// database is either absent or a whole copy.
+void CreateFromTemplate(const std::string& databasePath, const std::string& templatePath)
+{
+    std::ifstream in(templatePath, std::ios::binary);
+    std::error_code ec;
+    if (!in || !fs::is_regular_file(templatePath, ec))
+        throw DatabaseUpgradeError("The template database " + Quoted(templatePath) +
+                                   " is missing; the local database cannot be created.");
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        throw DatabaseUpgradeError("The template database " + Quoted(templatePath) + " is empty.");
+
+    const fs::path target(databasePath);
+    const fs::path folder = target.parent_path();
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            throw DatabaseUpgradeError("Cannot create the data folder " + Quoted(folder.string()) + ": " +
+                                       ec.message());
+        ::chmod(folder.c_str(), 0700);
+    }
+
+    std::string temp = (folder / (target.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw DatabaseUpgradeError("Cannot create a file in " + Quoted(folder.string()) + ": " + std::strerror(errno));
+    try {
+        ::fchmod(fd, 0600);
+        WriteAll(fd, bytes, temp);
+        if (::fsync(fd) != 0)
+            throw DatabaseUpgradeError("Cannot write " + Quoted(temp) + ": " + std::strerror(errno));
+        ::close(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    // A journal left beside a replaced file would be played back into the fresh copy.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        ::unlink((databasePath + suffix).c_str());
+    if (::rename(temp.c_str(), databasePath.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw DatabaseUpgradeError("Cannot create the local database " + Quoted(databasePath) + ": " +
+                                   std::strerror(error));
+    }
+}
+
+void RunStep(SqliteConnection& db, const SchemaStep& step, const DatabaseLocations& locations)
+{
+    if (step.migrateOldData)
+        MigrateOldData(fs::path(locations.databasePath).parent_path().string(), locations.oldData);
+    TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
+    for (const NewColumn& column : step.columns)
+        EnsureColumn(db, column.table, column.column, column.type, column.defaultLiteral);
+    db.ExecuteScript("PRAGMA user_version = " + std::to_string(step.to));
+    transaction.Commit();
+}
+
+}  // namespace
+
+DatabaseLocations DefaultDatabaseLocations()
+{
+    return DatabaseLocations{GetDatabasePath(), GetExeFolder() + "system/Excdi2.dll", DefaultOldDataSources()};
+}
+
+void UpgradeDatabase()
+{
+    EnsureDataFolder();  // the data root and folder private to the user; a failure shows below
+    UpgradeDatabase(DefaultDatabaseLocations());
+}
+
+void UpgradeDatabase(const DatabaseLocations& locations)
+{
+    const std::string& path = locations.databasePath;
+    if (NeedsTemplate(path))
+        CreateFromTemplate(path, locations.templatePath);
+
+    int version = 0;
+    try {
+        SqliteConnection db(path);
+        version = std::atoi(db.QueryValue("PRAGMA user_version").c_str());
+        for (const SchemaStep& step : SchemaSteps()) {
+            if (version == step.from || (step.from == kTemplateSchemaVersion && version < step.from)) {
+                DebugLogFmt("UpgradeDatabase: version %d to %d", version, step.to);
+                RunStep(db, step, locations);
+                version = step.to;
+            }
+        }
+    } catch (const SqliteError& e) {
+        throw DatabaseUpgradeError("Cannot upgrade the local database " + Quoted(path) + " from version " +
+                                   std::to_string(version) + " to " + std::to_string(kCurrentSchemaVersion) +
+                                   ": " + e.what());
+    }
+}
+
+}  // namespace quillby

@@ -1,0 +1,44 @@
+#include "core/lang/LanguageFile.h"
+
+#include "core/lang/Language.h"
+#include "core/paths/DataFolders.h"
+#include "core/text/Cp874.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace quillby {
+
+LanguageFile::LanguageFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    ini_ = IniText::Parse(Cp874ToUtf8(bytes.str()));
+    loaded_ = true;
+}
+
+LanguageFile LanguageFile::Current() { return Current(GetExeFolder()); }
+
+LanguageFile LanguageFile::Current(const std::string& programFolder)
+{
+    const std::string name = GetLanguageFileName();
+    if (name.empty())
+        return LanguageFile();
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return LanguageFile(folder + name);
+}
+
+std::string LanguageFile::Read(const std::string& key) const
+{
+    const std::string* value = ini_.Find("Form1", key);
+    return value != nullptr ? *value : std::string();
+}
+
+std::string LanguageFile::Caption(const std::string& word) const { return Read("Caption_" + word); }
+
+}  // namespace quillby

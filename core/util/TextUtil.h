@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace quillby {
+
+// 1-based position of the last '.' in the text; 0 when there is none.
+int LastDotPos(const std::string& text);
+
+// The text with every double-quote character doubled.
+std::string EscapeDoubleQuotes(const std::string& text);
+
+}  // namespace quillby

@@ -1,0 +1,13 @@
+#include "core/ws/DeployedStoreClient.h"
+
+#include "core/util/Version.h"
+
+namespace quillby {
+
+TDeployedStoreClient::TDeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment)
+    : transport_(deployment.caBundle, SystemLocalTime, SystemProxySource(global)),
+      client_(transport_, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord, GetFileVersion())
+{
+}
+
+}  // namespace quillby

@@ -1,0 +1,82 @@
+#include "core/ws/ProxyRule.h"
+
+#include "core/util/ProxySettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace quillby {
+namespace {
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string Trim(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+bool HostMatchesNoProxy(const std::string& host, const std::string& noProxyList)
+{
+    std::istringstream list(noProxyList);
+    std::string entry;
+    const std::string h = Lower(host);
+    while (std::getline(list, entry, ',')) {
+        entry = Lower(Trim(entry));
+        if (entry.empty())
+            continue;
+        if (entry == "*")
+            return true;
+        if (entry[0] == '[') {
+            entry = entry.substr(1, entry.find(']') - 1);
+        } else if (const auto colon = entry.find(':');
+                   colon != std::string::npos && entry.find(':', colon + 1) == std::string::npos) {
+            entry = entry.substr(0, colon);  // host:port
+        }
+        if (entry.empty())
+            continue;
+        if (entry[0] == '.')
+            entry = entry.substr(1);
+        if (h == entry)
+            return true;
+        if (h.size() > entry.size() && h.compare(h.size() - entry.size(), entry.size(), entry) == 0
+            && h[h.size() - entry.size() - 1] == '.')
+            return true;
+    }
+    return false;
+}
+
+std::string UrlHost(const std::string& url)
+{
+    const auto colon = url.find("://");
+    std::string rest = colon == std::string::npos ? url : url.substr(colon + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string::npos)
+        rest = rest.substr(at + 1);
+    const std::string host = !rest.empty() && rest[0] == '['
+                                 ? rest.substr(1, rest.find(']') - 1)
+                                 : rest.substr(0, rest.find(':'));
+    return Lower(host);
+}
+
+ProxySource SystemProxySource(TGlobal& global)
+{
+    return [&global](const std::string& url) -> std::string {
+        if (!ReadProxySettings(global))
+            return {};
+        if (HostMatchesNoProxy(UrlHost(url), global.NoProxy()))
+            return {};
+        return Trim(global.ProxyServer());
+    };
+}
+
+}  // namespace quillby

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quillby {
+
+class CancelToken;
+
+// One store request: a multipart POST of the parts "api", "method" and "data" to `url`.
+struct StoreRequest {
+    std::string url;
+    std::string api;
+    std::string method;
+    std::string data;
+    int connectTimeoutMs = 5000;
+    int readTimeoutMs = 30000;  // longest wait without any data moving
+    bool followRedirects = false;
+    const CancelToken* cancel = nullptr;
+};
+
+// Sends store requests. The real one speaks HTTP(S) through libcurl; tests put a fake in its place.
+class IStoreTransport {
+public:
+    virtual ~IStoreTransport() = default;
+    // The reply body (possibly empty), or nullopt on any failure: no connection, time-out, TLS,
+    // an HTTP status outside 2xx, a redirect not followed, a cancel. Never throws.
+    virtual std::optional<std::string> Post(const StoreRequest& request) = 0;
+};
+
+}  // namespace quillby

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engines/animation/AnimationClock.h"
+
+namespace quillby {
+
+class TAnimateThread;
+
+// Easing curves of an animation.
+enum AnimationEasing : std::uint8_t { kEaseExpoOut = 0, kEaseQuartInOut = 1, kEaseLinear = 2 };
+
+// Four animated channels (x, y, width, height), each with a target, a current and a start value,
+// sharing one timing. Lives on the user-interface thread.
+class TAnimationProperty {
+public:
+    explicit TAnimationProperty(const IAnimationClock& clock = SteadyAnimationClock::Instance());
+    ~TAnimationProperty();  // unregisters from its driver
+    TAnimationProperty(const TAnimationProperty&) = delete;
+    TAnimationProperty& operator=(const TAnimationProperty&) = delete;
+
+    // The channel starts a new animation from its current value towards `value`.
+    void SetTargetX(double value);
+    void SetTargetY(double value);
+    void SetTargetWidth(double value);
+    void SetTargetHeight(double value);
+    // Sets the current value without animation; target, start and step stay.
+    void SetCurrentX(double value) { current_[0] = value; }
+    void SetCurrentY(double value) { current_[1] = value; }
+    void SetCurrentWidth(double value) { current_[2] = value; }
+    void SetCurrentHeight(double value) { current_[3] = value; }
+    // Every current value becomes its target.
+    void JumpToTargets();
+
+    void SetDuration(int milliseconds) { duration_ = milliseconds; }
+    void SetEasing(std::uint8_t easing) { easing_ = easing; }
+    void SetPaused(bool paused);
+
+    // One step of every channel; true when any current value changed.
+    bool Advance();
+
+    double X() const { return current_[0]; }
+    double Y() const { return current_[1]; }
+    double Width() const { return current_[2]; }
+    double Height() const { return current_[3]; }
+    double TargetX() const { return target_[0]; }
+    double TargetY() const { return target_[1]; }
+    double TargetWidth() const { return target_[2]; }
+    double TargetHeight() const { return target_[3]; }
+    int Duration() const { return duration_; }
+    std::uint8_t Easing() const { return easing_; }
+    bool Paused() const { return paused_; }
+    int StepValue() const { return stepValue_; }
+
+    bool Running = false;
+
+private:
+    friend class TAnimateThread;
+    void SetTarget(int channel, double value);
+    double Ease(int channel);
+
+    const IAnimationClock& clock_;
+    double target_[4] = {0, 0, 0, 0};
+    double current_[4] = {0, 0, 0, 0};
+    double start_[4] = {0, 0, 0, 0};
+    int duration_ = 15;
+    std::uint8_t easing_ = kEaseLinear;
+    int stepValue_ = 0;
+    std::uint32_t startTick_ = 0;
+    std::uint32_t elapsed_ = 0;
+    bool paused_ = false;
+    TAnimateThread* thread_ = nullptr;
+};
+
+}  // namespace quillby

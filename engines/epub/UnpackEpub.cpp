@@ -1,0 +1,244 @@
+#include "engines/epub/UnpackEpub.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "core/util/DebugLog.h"
+#include "engines/epub/ZipArchive.h"
+
+namespace fs = std::filesystem;
+
+namespace quillby {
+namespace {
+
+constexpr const char* kStagingPrefix = "temp.unpacking-";
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The entry of `folder` named `name` in any letter case (the exact name first), or empty.
+fs::path FindIgnoringCase(const fs::path& folder, const std::string& name, fs::file_type wanted)
+{
+    std::error_code ec;
+    const fs::path exact = folder / name;
+    if (fs::symlink_status(exact, ec).type() == wanted)
+        return exact;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (EqualsIgnoringAsciiCase(it->path().filename().string(), name)
+            && it->symlink_status(ec).type() == wanted)
+            return it->path();
+    }
+    return {};
+}
+
+class FileWriter {
+public:
+    explicit FileWriter(const fs::path& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)), path_(path)
+    {
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
+    }
+    ~FileWriter()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    void Write(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t put = ::write(fd_, data, size);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+    }
+    void Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
+    }
+
+private:
+    int fd_;
+    fs::path path_;
+};
+
+struct PlannedEntry {
+    std::uint64_t index;
+    std::string path;
+    std::uint64_t size;
+    bool isFolder;
+};
+
+// Checks every entry before anything is written; throws when the container must be refused.
+std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive)
+{
+    const std::uint64_t count = archive.EntryCount();
+    if (count > kMaxEpubEntries)
+        throw std::runtime_error("too many entries: " + std::to_string(count));
+    std::vector<PlannedEntry> plan;
+    plan.reserve(count);
+    std::uint64_t total = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const ZipEntryInfo entry = archive.Entry(i);
+        const auto path = SafeEntryPath(entry.name);
+        if (!path)
+            throw std::runtime_error("unsafe entry name: " + entry.name);
+        if (entry.isLink || entry.isSpecial)
+            throw std::runtime_error("link or special entry: " + entry.name);
+        if (entry.size > kMaxEpubUnpackedBytes - total)
+            throw std::runtime_error("unpacked size beyond the bound");
+        total += entry.size;
+        const bool isFolder = path->back() == '/';
+        if (isFolder && entry.size != 0)
+            throw std::runtime_error("folder entry with data: " + entry.name);
+        plan.push_back({i, *path, entry.size, isFolder});
+    }
+    return plan;
+}
+
+void Extract(const ZipArchive& archive, const std::vector<PlannedEntry>& plan, const fs::path& staging)
+{
+    for (const PlannedEntry& entry : plan) {
+        const fs::path target = staging / entry.path;
+        if (entry.isFolder) {
+            fs::create_directories(target);
+            continue;
+        }
+        fs::create_directories(target.parent_path());
+        FileWriter writer(target);
+        const std::uint64_t written = archive.ReadEntry(
+            entry.index, entry.size, [&writer](const char* data, std::size_t size) { writer.Write(data, size); });
+        if (written != entry.size)
+            throw std::runtime_error("entry shorter than declared: " + entry.path);
+        writer.Close();
+    }
+}
+
+void RemoveLeftoverStaging(const fs::path& bookFolder)
+{
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(bookFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(kStagingPrefix, 0) == 0)
+            leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers)
+        fs::remove_all(leftover, ec);
+}
+
+void UnpackInto(const fs::path& book)
+{
+    const fs::path temp = book / "temp";
+    RemoveLeftoverStaging(book);
+    const ZipArchive archive((book / "01.nvbk").string());
+    const std::vector<PlannedEntry> plan = PlanExtraction(archive);
+
+    std::string pattern = (book / kStagingPrefix).string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "cannot create the staging folder");
+    const fs::path staging = pattern;
+    try {
+        fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                                     | fs::perms::others_read | fs::perms::others_exec);
+        Extract(archive, plan, staging);
+        // A temp/ that is here without container.xml is an earlier, unusable attempt.
+        std::error_code ec;
+        if (fs::symlink_status(temp, ec).type() != fs::file_type::not_found)
+            fs::remove_all(temp);
+        fs::rename(staging, temp);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(staging, ec);
+        throw;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> SafeEntryPath(const std::string& entryName)
+{
+    std::string name = entryName;
+    for (char& c : name) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (name.empty() || name.front() == '/')
+        return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':'
+        && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        return std::nullopt;
+    const bool isFolder = name.back() == '/';
+    std::string path;
+    std::size_t start = 0;
+    while (start < name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return std::nullopt;
+        if (!path.empty())
+            path += '/';
+        path += part;
+    }
+    if (path.empty())
+        return std::nullopt;
+    if (isFolder)
+        path += '/';
+    return path;
+}
+
+std::string FindContainerXml(const std::string& unpackedFolder)
+{
+    const fs::path metaInf = FindIgnoringCase(unpackedFolder, "META-INF", fs::file_type::directory);
+    if (metaInf.empty())
+        return {};
+    return FindIgnoringCase(metaInf, "container.xml", fs::file_type::regular).string();
+}
+
+void UnpackEpub(const std::string& bookFolder)
+{
+    const fs::path book(bookFolder);
+    if (!FindContainerXml((book / "temp").string()).empty())
+        return;
+    try {
+        UnpackInto(book);
+    } catch (const std::exception& error) {
+        DebugLog(std::string("UnpackEpub: ") + error.what());
+    }
+}
+
+}  // namespace quillby

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillby {
+
+// Bounds on what one EPUB container may unpack to; a container beyond them is refused whole.
+inline constexpr std::uint64_t kMaxEpubEntries = 10000;
+inline constexpr std::uint64_t kMaxEpubUnpackedBytes = 2ULL * 1024 * 1024 * 1024;
+
+// Makes sure bookFolder + "temp" holds the unpacked container bookFolder + "01.nvbk".
+// Nothing happens when the book was unpacked before (temp/META-INF/container.xml exists, in any
+// letter case). Every entry is checked first: a name that is absolute, has a drive letter or a
+// ".." part, a link or special-file entry, more than kMaxEpubEntries entries or more than
+// kMaxEpubUnpackedBytes in all refuse the container. It is extracted into a staging folder that
+// becomes temp/ only once everything was written, so a half-unpacked book never looks unpacked.
+// A missing, damaged or refused container ends quietly; the caller finds container.xml missing.
+void UnpackEpub(const std::string& bookFolder);
+
+// The path of META-INF/container.xml inside an unpacked book folder, matching the folder and file
+// names without regard to case (containers made on Windows differ); empty when there is none.
+std::string FindContainerXml(const std::string& unpackedFolder);
+
+// The relative path ('/'-separated, "." parts dropped) an entry name may be written to, or none when
+// the name is empty, absolute, starts with a drive letter or has a ".." part. Backslashes count
+// as separators. A trailing separator marks a folder and is kept.
+std::optional<std::string> SafeEntryPath(const std::string& entryName);
+
+}  // namespace quillby

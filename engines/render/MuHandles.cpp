@@ -1,0 +1,157 @@
+#include "engines/render/MuHandles.h"
+
+#include <array>
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+namespace quillby {
+
+struct MuContext::Locks {
+    std::array<std::mutex, FZ_LOCK_MAX> mutexes;
+    fz_locks_context context{};
+
+    static void Lock(void* user, int lock) { static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].lock(); }
+    static void Unlock(void* user, int lock) { static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].unlock(); }
+};
+
+namespace {
+
+bool RegisterHandlers(fz_context* ctx)
+{
+    fz_try(ctx) { fz_register_document_handlers(ctx); }
+    fz_catch(ctx) { return false; }
+    return true;
+}
+
+}  // namespace
+
+MuContext::MuContext()
+    : locks_(std::make_unique<Locks>())
+{
+    locks_->context.user = locks_.get();
+    locks_->context.lock = &Locks::Lock;
+    locks_->context.unlock = &Locks::Unlock;
+    ctx_ = fz_new_context(nullptr, &locks_->context, FZ_STORE_DEFAULT);
+    if (ctx_ == nullptr)
+        throw MuError("cannot create the PDF context");
+    if (!RegisterHandlers(ctx_)) {
+        fz_drop_context(ctx_);
+        throw MuError("cannot register the document handlers");
+    }
+}
+
+MuContext::~MuContext()
+{
+    fz_drop_context(ctx_);
+}
+
+namespace {
+
+// Runs `body` (plain C calls only) inside fz_try and rethrows a failure as MuError.
+// No C++ object may live across fz_try's longjmp, so the try block sits alone here and the
+// exception is thrown after it.
+template <class Body>
+bool TryMu(fz_context* ctx, Body& body)
+{
+    fz_try(ctx) { body(); }
+    fz_catch(ctx) { return false; }
+    return true;
+}
+
+template <class Body>
+void Guarded(fz_context* ctx, Body&& body)
+{
+    if (!TryMu(ctx, body))
+        throw MuError(fz_caught_message(ctx));
+}
+
+bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, unsigned char* rgba)
+{
+    fz_pixmap* pixmap = nullptr;
+    fz_device* device = nullptr;
+    fz_var(pixmap);
+    fz_var(device);
+    fz_try(ctx)
+    {
+        const fz_rect bounds = fz_bound_page(ctx, page);
+        const float pageWidth = bounds.x1 - bounds.x0;
+        const float pageHeight = bounds.y1 - bounds.y0;
+        if (pageWidth <= 0 || pageHeight <= 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "page has no area");
+        fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
+        ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
+        const fz_irect box{0, 0, width, height};
+        // The pixmap writes straight into the caller's buffer: no copy afterwards.
+        pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, rgba);
+        fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        device = fz_new_draw_device(ctx, ctm, pixmap);
+        fz_run_page(ctx, page, device, fz_identity, nullptr);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+    }
+    fz_catch(ctx) { return false; }
+    return true;
+}
+
+}  // namespace
+
+MuDocument::MuDocument(fz_context* ctx, const std::string& path)
+    : ctx_(ctx)
+{
+    fz_document* doc = nullptr;
+    const char* p = path.c_str();
+    Guarded(ctx_, [&] { doc = fz_open_document(ctx_, p); });
+    doc_ = doc;
+}
+
+MuDocument::~MuDocument()
+{
+    fz_drop_document(ctx_, doc_);
+}
+
+int MuDocument::CountPages() const
+{
+    int count = 0;
+    Guarded(ctx_, [&] { count = fz_count_pages(ctx_, doc_); });
+    return count;
+}
+
+bool MuDocument::WasRepaired() const
+{
+    pdf_document* pdf = pdf_specifics(ctx_, doc_);
+    return pdf != nullptr && pdf_was_repaired(ctx_, pdf) != 0;
+}
+
+MuPage::MuPage(const MuDocument& doc, fz_context* ctx, int number)
+    : ctx_(ctx)
+{
+    fz_page* page = nullptr;
+    Guarded(ctx_, [&] { page = fz_load_page(ctx_, doc.get(), number); });
+    page_ = page;
+}
+
+MuPage::~MuPage()
+{
+    fz_drop_page(ctx_, page_);
+}
+
+void MuPage::Size(float& width, float& height) const
+{
+    fz_rect bounds{};
+    Guarded(ctx_, [&] { bounds = fz_bound_page(ctx_, page_); });
+    width = bounds.x1 - bounds.x0;
+    height = bounds.y1 - bounds.y0;
+}
+
+void MuPage::RenderTo(int width, int height, unsigned char* rgba) const
+{
+    if (!DrawPage(ctx_, page_, width, height, rgba))
+        throw MuError(fz_caught_message(ctx_));
+}
+
+}  // namespace quillby

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+extern "C" {
+struct fz_context;
+struct fz_document;
+struct fz_page;
+struct fz_pixmap;
+}
+
+namespace quillby {
+
+// An error raised by MuPDF, carried out of its fz_try block as a C++ exception.
+class MuError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One MuPDF context with its lock set. Each render thread owns one; documents opened in it are
+// used from that thread only.
+class MuContext {
+public:
+    MuContext();  // throws MuError
+    ~MuContext();
+    MuContext(const MuContext&) = delete;
+    MuContext& operator=(const MuContext&) = delete;
+
+    fz_context* get() const { return ctx_; }
+
+private:
+    struct Locks;
+    std::unique_ptr<Locks> locks_;
+    fz_context* ctx_ = nullptr;
+};
+
+// An open document; dropped with the owner.
+class MuDocument {
+public:
+    MuDocument(fz_context* ctx, const std::string& path);  // throws MuError
+    ~MuDocument();
+    MuDocument(const MuDocument&) = delete;
+    MuDocument& operator=(const MuDocument&) = delete;
+
+    fz_document* get() const { return doc_; }
+    int CountPages() const;  // throws MuError
+    // True when MuPDF had to rebuild a broken cross-reference table to read the file.
+    bool WasRepaired() const;
+
+private:
+    fz_context* ctx_;
+    fz_document* doc_ = nullptr;
+};
+
+// A loaded page (number counted from 0 inside its document).
+class MuPage {
+public:
+    MuPage(const MuDocument& doc, fz_context* ctx, int number);  // throws MuError
+    ~MuPage();
+    MuPage(const MuPage&) = delete;
+    MuPage& operator=(const MuPage&) = delete;
+
+    fz_page* get() const { return page_; }
+    // The page's bounds in points: width and height.
+    void Size(float& width, float& height) const;  // throws MuError
+    // Renders the page stretched to exactly width x height pixels onto a white background into
+    // `rgba` (width * height * 4 bytes, rows top-down, R G B A).
+    void RenderTo(int width, int height, unsigned char* rgba) const;  // throws MuError
+
+private:
+    fz_context* ctx_;
+    fz_page* page_ = nullptr;
+};
+
+}  // namespace quillby

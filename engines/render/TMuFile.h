@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engines/render/MuHandles.h"
+
+namespace quillby {
+
+struct PageExtent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PageExtent&) const = default;
+};
+
+// One open pack file. Opening throws MuError when the file cannot be read or had to be repaired.
+class TMuFile {
+public:
+    TMuFile(const MuContext& context, std::string path, std::uint64_t use);
+    ~TMuFile();
+    TMuFile(const TMuFile&) = delete;
+    TMuFile& operator=(const TMuFile&) = delete;
+
+    const std::string& FilePath() const { return FilePath_; }
+    int PageCount() const { return pageCount_; }
+    // True once MuPDF had to rebuild the file's structure to read it (at opening or later).
+    bool WasRepaired() const;
+    // Use counter value of the opening or of the last rendering (least-recently-used order).
+    std::uint64_t LastUse = 0;
+
+    // Size of an in-pack page (counted from 1) in whole points. Throws MuError.
+    PageExtent PageSize(int pageInPack) const;
+    // Renders an in-pack page into width * height * 4 bytes of R G B A. Throws MuError.
+    void RenderPage(int pageInPack, int width, int height, unsigned char* rgba, std::uint64_t use);
+
+private:
+    void CheckPage(int pageInPack) const;
+
+    fz_context* ctx_;
+    std::string FilePath_;
+    std::unique_ptr<MuDocument> document_;
+    int pageCount_ = 0;
+};
+
+}  // namespace quillby

@@ -1,0 +1,179 @@
+#include "engines/render/TMuRenderer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/util/DebugLog.h"
+#include "engines/textures/BmpStream.h"
+
+namespace quillby {
+
+namespace {
+
+bool IsDecimalId(const std::string& id)
+{
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+TMuRenderer::TMuRenderer()
+    : context_(std::make_unique<MuContext>())
+{
+}
+
+TMuRenderer::~TMuRenderer()
+{
+    Close();
+}
+
+bool TMuRenderer::Open(const BookGeometry& book)
+{
+    Close();
+    book_ = book;
+    if (!IsDecimalId(book.bookId) || book.packSize <= 0) {
+        // Pack paths are built from the id: anything but digits never reaches the file system.
+        book_.pageCount = 0;
+        book_.packSize = 0;
+    }
+    return true;
+}
+
+bool TMuRenderer::Open(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder,
+                       bool invertReadDirection)
+{
+    return Open(BookGeometry{bookId, pageCount, packSize, invertReadDirection, bookFolder});
+}
+
+void TMuRenderer::Close()
+{
+    files_.clear();
+    book_.bookFolder.clear();
+    book_.pageCount = 0;
+    book_.packSize = 0;
+}
+
+void TMuRenderer::ReportDamaged(const std::string& path, const std::string& reason)
+{
+    DebugLogFmt("TMuFile damaged %s: %s", path.c_str(), reason.c_str());
+    files_.erase(std::remove_if(files_.begin(), files_.end(), [&](const auto& f) { return f->FilePath() == path; }),
+                 files_.end());
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (onPackDamaged_)
+        onPackDamaged_(path, reason);
+}
+
+int TMuRenderer::OpenPackFile(const std::string& path, int pack)
+{
+    std::unique_ptr<TMuFile> file;
+    try {
+        file = std::make_unique<TMuFile>(*context_, path, ++useCounter_);
+    } catch (const MuError& e) {
+        DebugLogFmt("Create error %s", e.what());
+        ReportDamaged(path, e.what());
+        return -1;
+    }
+    const int expected = PagesInPack(book_.pageCount, book_.packSize, pack);
+    if (file->PageCount() != expected) {
+        const std::string reason =
+            "the file holds " + std::to_string(file->PageCount()) + " pages, not " + std::to_string(expected);
+        file.reset();
+        ReportDamaged(path, reason);
+        return -1;
+    }
+    if (files_.size() >= static_cast<std::size_t>(kMaxOpenFiles)) {
+        auto oldest = std::min_element(files_.begin(), files_.end(),
+                                       [](const auto& a, const auto& b) { return a->LastUse < b->LastUse; });
+        files_.erase(oldest);
+    }
+    files_.push_back(std::move(file));
+    return static_cast<int>(files_.size()) - 1;
+}
+
+int TMuRenderer::FindPackFile(int bookPage)
+{
+    const auto location = LocatePage(book_, bookPage);
+    if (!location)
+        return -1;
+    const std::string path = PackFilePath(book_.bookFolder, book_.bookId, location->pack);
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i]->FilePath() == path)
+            return static_cast<int>(i);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return -1;
+    return OpenPackFile(path, location->pack);
+}
+
+PageExtent TMuRenderer::PageSize(int bookPage)
+{
+    const auto location = LocatePage(book_, bookPage);
+    if (!location)
+        return {};
+    const int index = FindPackFile(bookPage);
+    if (index < 0) {
+        if (files_.empty())
+            return {};
+        try {
+            return files_.front()->PageSize(location->pageInPack);
+        } catch (const MuError& e) {
+            DebugLogFmt("error getPageSize %s", e.what());
+            return {};
+        }
+    }
+    TMuFile& file = *files_[static_cast<std::size_t>(index)];
+    try {
+        const PageExtent size = file.PageSize(location->pageInPack);
+        if (file.WasRepaired())
+            throw MuError("the file is damaged and had to be repaired");
+        return size;
+    } catch (const MuError& e) {
+        DebugLogFmt("TMuFile getPageSize error %s", e.what());
+        ReportDamaged(file.FilePath(), e.what());
+        return {};
+    }
+}
+
+bool TMuRenderer::RenderPage(int bookPage, int width, int height, Bitmap32& out)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const int index = FindPackFile(bookPage);
+    if (index < 0)
+        return false;
+    const auto location = LocatePage(book_, bookPage);
+    TMuFile& file = *files_[static_cast<std::size_t>(index)];
+    Bitmap32 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(image.RowBytes() * static_cast<std::size_t>(height));
+    try {
+        file.RenderPage(location->pageInPack, width, height, image.pixels.data(), ++useCounter_);
+    } catch (const MuError& e) {
+        if (file.WasRepaired()) {
+            ReportDamaged(file.FilePath(), e.what());
+        } else {
+            DebugLogFmt("file read exception %s", e.what());
+        }
+        return false;
+    }
+    if (file.WasRepaired()) {
+        ReportDamaged(file.FilePath(), "the file is damaged and had to be repaired");
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool TMuRenderer::RenderPage(int bookPage, int width, int height, std::vector<std::uint8_t>& bmpStream)
+{
+    Bitmap32 image;
+    if (!RenderPage(bookPage, width, height, image))
+        return false;
+    bmpStream = EncodeBmp32TopDown(image);
+    return true;
+}
+
+}  // namespace quillby

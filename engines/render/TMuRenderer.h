@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/render/BookGeometry.h"
+#include "engines/render/TMuFile.h"
+#include "engines/textures/Bitmap32.h"
+
+namespace quillby {
+
+// Renders the pages of one page-image book from its pack files. Used by one thread only (the
+// render thread); it owns its own MuPDF context.
+class TMuRenderer {
+public:
+    static constexpr int kMaxOpenFiles = 5;
+
+    // Called when a pack file turns out to be damaged (unreadable, repaired by MuPDF, or with a
+    // page count that does not fit the book). The file has been closed and deleted by then.
+    using PackDamagedHandler = std::function<void(const std::string& path, const std::string& reason)>;
+
+    TMuRenderer();
+    ~TMuRenderer();
+    TMuRenderer(const TMuRenderer&) = delete;
+    TMuRenderer& operator=(const TMuRenderer&) = delete;
+
+    // Closes whatever was open and keeps the book; opens no file yet. Returns true.
+    bool Open(const BookGeometry& book);
+    bool Open(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder,
+              bool invertReadDirection = false);
+    // Closes every pack file and forgets the book's folder, page count and pack size.
+    void Close();
+    bool IsOpen() const { return book_.pageCount > 0; }
+    const BookGeometry& Book() const { return book_; }
+
+    // Index in OpenFiles() of the pack holding the page, opening it when needed; -1 when the
+    // pack size is 0 or less, the page lies outside the book, or the pack file is missing or
+    // damaged.
+    int FindPackFile(int bookPage);
+    // The page's size in whole points; a missing pack borrows the size of the same in-pack page
+    // from the first open pack; (0, 0) when nothing is known.
+    PageExtent PageSize(int bookPage);
+    // Renders the page stretched to width x height into `out`. False (and `out` untouched)
+    // when the pack is missing or damaged or the size is not positive.
+    bool RenderPage(int bookPage, int width, int height, Bitmap32& out);
+    // The same as a 32-bit top-down BMP stream of exactly width * height * 4 + 54 bytes;
+    // nothing is written when the page cannot be rendered.
+    bool RenderPage(int bookPage, int width, int height, std::vector<std::uint8_t>& bmpStream);
+
+    void SetOnPackDamaged(PackDamagedHandler handler) { onPackDamaged_ = std::move(handler); }
+    const std::vector<std::unique_ptr<TMuFile>>& OpenFiles() const { return files_; }
+
+private:
+    void ReportDamaged(const std::string& path, const std::string& reason);
+    int OpenPackFile(const std::string& path, int pack);
+
+    std::unique_ptr<MuContext> context_;
+    std::vector<std::unique_ptr<TMuFile>> files_;
+    BookGeometry book_;
+    std::uint64_t useCounter_ = 0;
+    PackDamagedHandler onPackDamaged_;
+};
+
+}  // namespace quillby

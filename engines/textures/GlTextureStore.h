@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engines/textures/TextureStore.h"
+
+namespace quillby {
+
+// OpenGL pixel formats the upload takes (values of GL_RGBA and GL_BGR_EXT).
+constexpr unsigned kGlRgba = 0x1908;
+constexpr unsigned kGlBgrExt = 0x80E0;
+
+// Texture routines on the current OpenGL context (a compatibility-profile context: the texture
+// environment mode is fixed-function state).
+unsigned CreateTexture(int width, int height, unsigned pixelFormat, const void* pixels);
+void UploadTextureImage(int width, int height, unsigned pixelFormat, const void* pixels);
+void DeleteTexture(unsigned name);
+// The text of an OpenGL error code, as the GLU error strings read.
+const char* GlErrorText(unsigned error);
+
+// Texture from a BMP stream: 32-bit rows as GL_RGBA, 24-bit rows as GL_BGR_EXT, other depths
+// make no texture (name 0). A stream that cannot be read calls `onReadError` (the view shows
+// "Unable to read from resource", title "BMP Unit") and gives false.
+bool TextureFromBmpStream(const std::vector<std::uint8_t>& stream, unsigned& textureName,
+                          const std::function<void()>& onReadError = {});
+
+// The book view's texture store: makes its context current first (when given a way to).
+class GlTextureStore : public ITextureStore {
+public:
+    explicit GlTextureStore(std::function<void()> makeCurrent = {});
+    unsigned CreateTexture(const Bitmap32& bitmap) override;
+    void DeleteTexture(unsigned name) override;
+
+private:
+    std::function<void()> makeCurrent_;
+};
+
+}  // namespace quillby

@@ -1,0 +1,134 @@
+#include "engines/textures/PageCacheFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "core/util/DebugLog.h"
+#include "engines/textures/PngCodec.h"
+
+namespace quillby {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 24;
+
+void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::int32_t Get32(const std::uint8_t* in)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+                                     static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24);
+}
+
+PageCacheHeader ParseHeader(const std::uint8_t* in)
+{
+    return {Get32(in), Get32(in + 4), Get32(in + 8), Get32(in + 12), Get32(in + 16), Get32(in + 20)};
+}
+
+void DeleteFile(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+std::string PageCacheFileName(int page)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d", page);
+    return name;
+}
+
+std::vector<std::uint8_t> EncodePageCacheFile(const Bitmap32& bitmap, int pageWidth, int pageHeight)
+{
+    const std::vector<std::uint8_t> png = SaveBitmap32AsPng(bitmap);
+    std::vector<std::uint8_t> file(kHeaderBytes + png.size());
+    Put32(file, 0, 1);
+    Put32(file, 4, static_cast<std::int32_t>(png.size()));
+    Put32(file, 8, bitmap.width);
+    Put32(file, 12, -bitmap.height);
+    Put32(file, 16, pageWidth);
+    Put32(file, 20, pageHeight);
+    if (!png.empty())
+        std::memcpy(file.data() + kHeaderBytes, png.data(), png.size());
+    return file;
+}
+
+bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pageWidth, int pageHeight)
+{
+    const std::vector<std::uint8_t> bytes = EncodePageCacheFile(bitmap, pageWidth, pageHeight);
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            DeleteFile(temporary);
+            DebugLogFmt("page cache write failed %s", path.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        DeleteFile(temporary);
+        DebugLogFmt("page cache rename failed %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t raw[kHeaderBytes];
+    if (!in.read(reinterpret_cast<char*>(raw), kHeaderBytes))
+        return std::nullopt;
+    return ParseHeader(raw);
+}
+
+std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool deleteBad)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto reject = [&](const char* why) -> std::optional<PageCacheImage> {
+        DebugLogFmt("TextureFromRawFile error %s: %s", path.c_str(), why);
+        if (deleteBad)
+            DeleteFile(path);
+        return std::nullopt;
+    };
+    if (bytes.size() < kHeaderBytes)
+        return reject("short header");
+    PageCacheImage image;
+    image.header = ParseHeader(bytes.data());
+    const PageCacheHeader& h = image.header;
+    if (h.kind != 1)
+        return reject("no image");
+    if (h.imageLength <= 0 || static_cast<std::size_t>(h.imageLength) != bytes.size() - kHeaderBytes)
+        return reject("image length does not match the file");
+    auto bitmap = LoadPngIntoBitmap32(bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes);
+    if (!bitmap)
+        return reject("broken PNG");
+    if (bitmap->width != h.bitmapWidth || bitmap->height != -h.bitmapHeight)
+        return reject("PNG size does not match the header");
+    image.bitmap = std::move(*bitmap);
+    return image;
+}
+
+}  // namespace quillby

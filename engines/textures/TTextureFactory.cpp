@@ -1,0 +1,329 @@
+#include "engines/textures/TTextureFactory.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/util/DebugLog.h"
+#include "engines/textures/ColourFilters.h"
+#include "engines/textures/PageCacheFile.h"
+#include "engines/textures/TTextureRenderThread.h"
+#include "engines/textures/UiWakeNotifier.h"
+
+namespace quillby {
+
+TTextureFactory::TTextureFactory(std::unique_ptr<ITextureStore> store, std::function<void()> wake)
+    : store_(std::move(store))
+{
+    if (wake) {
+        handOver_.SetWake(std::move(wake));
+    } else {
+        // This thread's event loop drains what the render thread hands over. The notifier dies
+        // with the factory, after the render thread has been joined.
+        wakeNotifier_ = std::make_unique<UiWakeNotifier>([this] { handOver_.Drain(); });
+        UiWakeNotifier* notifier = wakeNotifier_.get();
+        handOver_.SetWake([notifier] { notifier->Wake(); });
+    }
+    TTextureRenderThread::Callbacks callbacks;
+    callbacks.pickNextRequest = [this](bool retryWaiting) {
+        TTextureRenderThread::PickResult pick;
+        if (retryWaiting)
+            for (TNuvTexture* t : queue_)
+                t->WaitingForPack = false;
+        for (TNuvTexture* t : queue_) {
+            if (t->WaitingForPack) {
+                pick.pagesWaitingForPack = true;
+            } else if (!pick.request) {
+                pick.request = MakeRequest(*t);
+            }
+        }
+        if (pick.request) {
+            DebugLogFmt("rendering %d %d %d", pick.request->page, pick.request->width, pick.request->height);
+            if (OnRenderingPage)
+                OnRenderingPage(pick.request->page);
+        }
+        return pick;
+    };
+    callbacks.adjustRenderSize = [this](const RenderRequest& request, int& renderHeight, int& renderWidth, PageExtent pageSize) {
+        if (!IsCurrent(request) || FindQueued(request.textureId) == nullptr) {
+            renderHeight = 0;  // nobody waits for it any more
+            return;
+        }
+        AdjustRenderSize(request, renderHeight, renderWidth, pageSize.height, pageSize.width);
+    };
+    callbacks.deliverRendered = [this](RenderResult&& result) { DeliverRendered(std::move(result)); };
+    callbacks.renderFailed = [this](const RenderRequest& request) { RenderFailed(request); };
+    callbacks.bookOpened = [this](std::uint64_t opening) {
+        if (opening != bookOpening_ || book_.pageCount <= 0)
+            return;
+        bookOpened_ = true;
+        if (OnBookOpened)
+            OnBookOpened();
+    };
+    callbacks.packDamaged = [this](std::uint64_t opening, const std::string& path, const std::string&) {
+        if (opening != bookOpening_)
+            return;
+        if (OnPackDamaged)
+            OnPackDamaged(book_.bookId, path);
+    };
+    thread_ = std::make_unique<TTextureRenderThread>(handOver_, std::move(callbacks));
+    thread_->Start();
+}
+
+TTextureFactory::~TTextureFactory()
+{
+    thread_->Stop();
+    thread_.reset();
+    handOver_.Clear();
+    while (!textures_.empty())
+        FreeTexture(textures_.size() - 1);
+    wakeNotifier_.reset();
+}
+
+RenderRequest TTextureFactory::MakeRequest(const TNuvTexture& texture) const
+{
+    RenderRequest request;
+    request.textureId = texture.Id;
+    request.bookOpening = bookOpening_;
+    request.colourMode = colourMode_;
+    request.page = texture.Page;
+    request.width = texture.RequestedWidth;
+    request.height = texture.RequestedHeight;
+    request.thumbnail = texture.Thumbnail;
+    if (texture.Thumbnail && !cacheFolder_.empty())
+        request.cacheFile = ThumbnailCachePath(texture.Page);
+    return request;
+}
+
+std::string TTextureFactory::ThumbnailCachePath(int page) const
+{
+    std::string path = cacheFolder_;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + PageCacheFileName(page);
+}
+
+bool TTextureFactory::IsCurrent(const RenderRequest& request) const
+{
+    return request.bookOpening == bookOpening_ && request.colourMode == colourMode_;
+}
+
+TNuvTexture* TTextureFactory::FindQueued(std::uint64_t id) const
+{
+    for (TNuvTexture* t : queue_)
+        if (t->Id == id)
+            return t;
+    return nullptr;
+}
+
+bool TTextureFactory::LoadCachedThumbnail(TNuvTexture& texture)
+{
+    if (cacheFolder_.empty())
+        return false;
+    const std::string path = ThumbnailCachePath(texture.Page);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return false;
+    auto cached = ReadPageCacheFile(path);  // a bad file is deleted and the page rendered anew
+    if (!cached)
+        return false;
+    ApplyColourMode(cached->bitmap, colourMode_);
+    texture.TextureName = store_->CreateTexture(cached->bitmap);
+    texture.PageWidth = cached->header.pageWidth;
+    texture.PageHeight = cached->header.pageHeight;
+    return true;
+}
+
+TNuvTexture* TTextureFactory::Acquire(TNuvTexture* previous, int page, int width, int height, bool thumbnail, bool force)
+{
+    if (book_.pageCount == 0)
+        page = 0;
+    if (previous != nullptr)
+        --previous->RefCount;
+    if (!force) {
+        for (const auto& t : textures_) {
+            // A thumbnail never stands in for a page texture, nor the reverse.
+            if (t->Page == page && t->RequestedWidth == width && t->Thumbnail == thumbnail) {
+                ++t->RefCount;
+                return t.get();
+            }
+        }
+    }
+    auto texture = std::make_unique<TNuvTexture>();
+    texture->Id = ++nextTextureId_;
+    texture->RequestedWidth = width;
+    texture->RequestedHeight = height;
+    texture->Page = page;
+    texture->RefCount = 1;
+    TNuvTexture* result = texture.get();
+    if (thumbnail) {
+        texture->Thumbnail = true;
+        if (page > 0 && LoadCachedThumbnail(*texture)) {
+            textures_.push_back(std::move(texture));
+            return result;
+        }
+    } else {
+        DebugLogFmt("rendering w %d", width);
+    }
+    for (const auto& t : textures_) {
+        if (t->Thumbnail && t->Page == page && t->TextureName != 0) {
+            texture->PlaceholderName = t->TextureName;
+            texture->PageWidth = t->PageWidth;
+            texture->PageHeight = t->PageHeight;
+            texture->UExtent = t->UExtent;
+            texture->VExtent = t->VExtent;
+        }
+    }
+    if (page <= 0 || page > book_.pageCount)
+        DebugLogFmt("What? %d", book_.pageCount);
+    else
+        Enqueue(result);
+    textures_.push_back(std::move(texture));
+    return result;
+}
+
+TNuvTexture* TTextureFactory::Release(TNuvTexture* texture)
+{
+    if (texture != nullptr)
+        --texture->RefCount;
+    return nullptr;
+}
+
+void TTextureFactory::FreeTexture(std::size_t index)
+{
+    TNuvTexture* texture = textures_[index].get();
+    RemoveFromQueue(texture);
+    if (texture->TextureName != 0)
+        store_->DeleteTexture(texture->TextureName);
+    // Placeholders borrow a thumbnail's name: forget it when that thumbnail goes.
+    if (texture->Thumbnail && texture->TextureName != 0)
+        for (const auto& t : textures_)
+            if (t->PlaceholderName == texture->TextureName)
+                t->PlaceholderName = 0;
+    textures_.erase(textures_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TTextureFactory::Purge()
+{
+    for (std::size_t i = textures_.size(); i-- > 0;)
+        if (textures_[i]->RefCount <= 0)
+            FreeTexture(i);
+}
+
+void TTextureFactory::Enqueue(TNuvTexture* texture)
+{
+    auto at = std::upper_bound(queue_.begin(), queue_.end(), texture->Page,
+                               [](int page, const TNuvTexture* t) { return page < t->Page; });
+    queue_.insert(at, texture);
+    if (DebugEnabled()) {
+        std::string pages;
+        for (const TNuvTexture* t : queue_)
+            pages += std::to_string(t->Page) + ", ";
+        DebugLogFmt("queue: %s", pages.c_str());
+    }
+    thread_->Wake();
+}
+
+void TTextureFactory::RemoveFromQueue(const TNuvTexture* texture)
+{
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), texture), queue_.end());
+}
+
+std::vector<int> TTextureFactory::QueuedPages() const
+{
+    std::vector<int> pages;
+    for (const TNuvTexture* t : queue_)
+        pages.push_back(t->Page);
+    return pages;
+}
+
+bool TTextureFactory::OpenBook(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder,
+                               bool invertReadDirection)
+{
+    return OpenBook(BookGeometry{bookId, pageCount, packSize, invertReadDirection, bookFolder});
+}
+
+bool TTextureFactory::OpenBook(const BookGeometry& book)
+{
+    book_ = book;
+    ++bookOpening_;
+    bookOpened_ = false;
+    thread_->SetBook(book_, bookOpening_);
+    DebugLogFmt("slave.Openbook %d", book.pageCount);
+    return true;
+}
+
+void TTextureFactory::CloseBook()
+{
+    book_ = BookGeometry{};
+    ++bookOpening_;
+    bookOpened_ = false;
+    thread_->ClearBook(bookOpening_);
+    queue_.clear();
+    while (!textures_.empty())
+        FreeTexture(textures_.size() - 1);
+}
+
+void TTextureFactory::SetCacheFolder(const std::string& folder)
+{
+    cacheFolder_ = folder;
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+}
+
+void TTextureFactory::SetColorMode(int mode)
+{
+    if (mode == colourMode_)
+        return;
+    colourMode_ = mode;
+    // Renderings in the old mode are dropped when they arrive; the queue renders again.
+    thread_->Wake();
+}
+
+void TTextureFactory::RetryWaitingPages()
+{
+    for (TNuvTexture* t : queue_)
+        t->WaitingForPack = false;
+    thread_->Wake();
+}
+
+void TTextureFactory::AdjustRenderSize(const RenderRequest& request, int& renderHeight, int& renderWidth, int pageHeight,
+                                       int pageWidth)
+{
+    if (OnRenderSizeAdjust)
+        OnRenderSizeAdjust(*this, request.page, renderHeight, renderWidth, pageHeight, pageWidth);
+}
+
+void TTextureFactory::DeliverRendered(RenderResult&& result)
+{
+    TNuvTexture* texture = IsCurrent(result.request) ? FindQueued(result.request.textureId) : nullptr;
+    if (texture == nullptr) {
+        ++droppedResults_;
+        return;
+    }
+    if (texture->TextureName != 0)
+        store_->DeleteTexture(texture->TextureName);
+    texture->TextureName = store_->CreateTexture(result.image);
+    texture->UExtent = static_cast<double>(result.renderWidth) / result.image.width;
+    texture->VExtent = static_cast<double>(result.renderHeight) / result.image.height;
+    texture->PageWidth = result.pageSize.width;
+    texture->PageHeight = result.pageSize.height;
+    texture->PlaceholderName = 0;
+    texture->WaitingForPack = false;
+    RemoveFromQueue(texture);
+    DebugLogFmt("sync fin page %d/%u", texture->Page, texture->TextureName);
+    if (OnTextureReady)
+        OnTextureReady(*this, texture);
+}
+
+void TTextureFactory::RenderFailed(const RenderRequest& request)
+{
+    TNuvTexture* texture = IsCurrent(request) ? FindQueued(request.textureId) : nullptr;
+    if (texture != nullptr)
+        texture->WaitingForPack = true;
+    thread_->Wake();
+}
+
+}  // namespace quillby

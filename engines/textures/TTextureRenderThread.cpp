@@ -1,0 +1,221 @@
+#include "engines/textures/TTextureRenderThread.h"
+
+#include "core/util/DebugLog.h"
+#include "engines/render/TMuRenderer.h"
+#include "engines/textures/ColourFilters.h"
+#include "engines/textures/PageCacheFile.h"
+#include "engines/textures/TextureSize.h"
+
+namespace quillby {
+
+TTextureRenderThread::TTextureRenderThread(UiHandOver& handOver, Callbacks callbacks)
+    : handOver_(handOver), callbacks_(std::move(callbacks))
+{
+}
+
+TTextureRenderThread::~TTextureRenderThread()
+{
+    Stop();
+}
+
+void TTextureRenderThread::Start()
+{
+    if (thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = false;
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TTextureRenderThread::Stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TTextureRenderThread::SetBook(const BookGeometry& book, std::uint64_t bookOpening)
+{
+    {
+        std::lock_guard lock(mutex_);
+        book_ = book;
+        bookOpening_ = bookOpening;
+        bookChanged_ = true;
+    }
+    changed_.notify_all();
+}
+
+void TTextureRenderThread::ClearBook(std::uint64_t bookOpening)
+{
+    SetBook(BookGeometry{}, bookOpening);
+}
+
+void TTextureRenderThread::Wake()
+{
+    {
+        std::lock_guard lock(mutex_);
+        workPending_ = true;
+    }
+    changed_.notify_all();
+}
+
+template <class T>
+std::optional<T> TTextureRenderThread::CallOnUi(std::function<T()> call)
+{
+    auto slot = std::make_shared<std::optional<T>>();
+    handOver_.Post([this, slot, call = std::move(call)] {
+        T value = call();
+        {
+            std::lock_guard lock(mutex_);
+            *slot = std::move(value);
+        }
+        changed_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stop_ || slot->has_value(); });
+    if (!slot->has_value())
+        return std::nullopt;
+    return std::move(*slot);
+}
+
+void TTextureRenderThread::Run()
+{
+    renderer_ = std::make_unique<TMuRenderer>();
+    std::uint64_t opening = 0;
+    bool justOpened = false;
+    bool waitingForPack = false;
+    auto retryAt = std::chrono::steady_clock::time_point::max();
+
+    for (;;) {
+        BookGeometry nextBook;
+        bool bookChanged = false;
+        bool retry = false;
+        {
+            std::unique_lock lock(mutex_);
+            const auto ready = [&] { return stop_ || bookChanged_ || workPending_; };
+            if (waitingForPack && retryAt != std::chrono::steady_clock::time_point::max())
+                changed_.wait_until(lock, retryAt, ready);
+            else
+                changed_.wait(lock, ready);
+            if (stop_)
+                break;
+            workPending_ = false;
+            if (bookChanged_) {
+                bookChanged_ = false;
+                bookChanged = true;
+                nextBook = book_;
+                opening = bookOpening_;
+            }
+            retry = waitingForPack && std::chrono::steady_clock::now() >= retryAt;
+        }
+        if (bookChanged) {
+            renderer_->Close();
+            waitingForPack = false;
+            retryAt = std::chrono::steady_clock::time_point::max();
+            if (!nextBook.bookFolder.empty()) {
+                renderer_->Open(nextBook);
+                justOpened = true;
+            }
+            renderer_->SetOnPackDamaged([this, opening](const std::string& path, const std::string& reason) {
+                handOver_.Post([this, opening, path, reason] {
+                    if (callbacks_.packDamaged)
+                        callbacks_.packDamaged(opening, path, reason);
+                });
+            });
+        }
+        if (retry)
+            retryAt = std::chrono::steady_clock::time_point::max();
+
+        // Render until the queue has nothing left that can be rendered now.
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_ || bookChanged_)
+                    break;
+            }
+            auto pick = CallOnUi<PickResult>([this, retry] { return callbacks_.pickNextRequest(retry); });
+            retry = false;
+            if (!pick)
+                break;
+            waitingForPack = pick->pagesWaitingForPack;
+            if (waitingForPack && retryAt == std::chrono::steady_clock::time_point::max())
+                retryAt = std::chrono::steady_clock::now() + kRetryWaitingAfter;
+            if (!pick->request)
+                break;
+            if (pick->request->bookOpening != opening || !renderer_->IsOpen()) {
+                // The book changed under the request, or there is none: the result would be
+                // dropped anyway. The next turn picks up the new book.
+                std::lock_guard lock(mutex_);
+                if (!bookChanged_)
+                    workPending_ = false;
+                break;
+            }
+            Process(*pick->request, justOpened, opening);
+        }
+        if (!waitingForPack)
+            retryAt = std::chrono::steady_clock::time_point::max();
+    }
+    renderer_.reset();
+}
+
+void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpened, std::uint64_t opening)
+{
+    RenderResult result;
+    result.request = request;
+    result.pageSize = renderer_->PageSize(request.page);
+    if (justOpened) {
+        justOpened = false;
+        handOver_.Post([this, opening] {
+            if (callbacks_.bookOpened)
+                callbacks_.bookOpened(opening);
+        });
+    }
+    struct Size {
+        int width;
+        int height;
+    };
+    const PageExtent pageSize = result.pageSize;
+    auto adjusted = CallOnUi<Size>([this, request, pageSize] {
+        int height = request.height;
+        int width = request.width;
+        if (callbacks_.adjustRenderSize)
+            callbacks_.adjustRenderSize(request, height, width, pageSize);
+        return Size{width, height};
+    });
+    if (!adjusted)
+        return;
+    result.renderWidth = adjusted->width;
+    result.renderHeight = adjusted->height;
+
+    Bitmap32 page;
+    if (result.renderWidth <= 0 || result.renderHeight <= 0 ||
+        !renderer_->RenderPage(request.page, result.renderWidth, result.renderHeight, page)) {
+        DebugLogFmt("file read exception %d", request.page);
+        handOver_.Post([this, request] {
+            if (callbacks_.renderFailed)
+                callbacks_.renderFailed(request);
+        });
+        return;
+    }
+    result.image = Bitmap32(NextPowerOfTwo(result.renderWidth), NextPowerOfTwo(result.renderHeight), 255);
+    CopyIntoTopLeft(page, result.image);
+    page = Bitmap32();
+    // The cache keeps day colours whatever mode is on.
+    if (!request.cacheFile.empty())
+        WritePageCacheFile(result.image, request.cacheFile, result.pageSize.width, result.pageSize.height);
+    ApplyColourMode(result.image, request.colourMode);
+    DebugLogFmt("sync fin on page: %d", request.page);
+    auto shared = std::make_shared<RenderResult>(std::move(result));
+    handOver_.Post([this, shared] {
+        if (callbacks_.deliverRendered)
+            callbacks_.deliverRendered(std::move(*shared));
+    });
+}
+
+}  // namespace quillby

@@ -1,0 +1,204 @@
+#include "tests/e2e/app/ReaderHarness.h"
+
+#include <QProcessEnvironment>
+#include <QThread>
+#include <fstream>
+#include <stdexcept>
+
+#include <curl/curl.h>
+
+#include "core/db/LocalDatabase.h"
+#include "core/settings/Settings.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace quillby::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Collect(char* data, size_t size, size_t count, void* out)
+{
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+std::string HttpRequest(const std::string& verb, const std::string& url, const std::string& body)
+{
+    CURL* curl = curl_easy_init();
+    std::string reply;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    if (!body.empty())
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+std::string Token(const std::string& line, const std::string& key)
+{
+    const auto start = line.find(key + "=");
+    if (start == std::string::npos)
+        return {};
+    const auto from = start + key.size() + 1;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+}  // namespace
+
+StoreProcess::StoreProcess()
+{
+    const fs::path data = test::MakeTempDir("store");
+    process_.setProgram(QString::fromStdString((test::TestEnvironment::BuildDir() / "bin" / "teststore").string()));
+    process_.setArguments({QStringLiteral("--data"), QString::fromStdString(data.string())});
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start();
+    if (!process_.waitForStarted(10000))
+        throw std::runtime_error("teststore did not start");
+    std::string ready;
+    while (ready.find("ready") == std::string::npos) {
+        if (!process_.waitForReadyRead(30000))
+            throw std::runtime_error("teststore not ready");
+        ready += process_.readAll().toStdString();
+    }
+    http_ = Token(ready, "http");
+    const std::string https = Token(ready, "https");
+    const std::string ca = Token(ready, "ca");
+    const std::string httpHost = http_.substr(std::string("http://").size());
+    const std::string httpsHost = https.substr(std::string("https://").size());
+    deployment_ = data / "deployment.conf";
+    std::ofstream out(deployment_);
+    out << "store_api_host = " << httpsHost << "\nstore_api_http_host = " << httpHost << "\nstore_web_host = " << httpsHost
+        << "\npartner_host = " << httpsHost << "\ndownload_host = " << httpsHost << "\nsignin_host = localhost:"
+        << httpsHost.substr(httpsHost.find(':') + 1) << "\nsignin_app_id = quillby-demo\nsignin_app_secret = quillby-demo-secret"
+        << "\nca_bundle = " << ca << "\nverify_code_word = QuillbyDemo\n";
+}
+
+StoreProcess::~StoreProcess()
+{
+    process_.terminate();
+    if (!process_.waitForFinished(10000))
+        process_.kill();
+}
+
+std::string StoreProcess::ControlGet(const std::string& path) const
+{
+    return HttpRequest("GET", http_ + "/__control/" + path, "");
+}
+
+std::string StoreProcess::ControlSend(const std::string& verb, const std::string& path, const std::string& body) const
+{
+    return HttpRequest(verb, http_ + "/__control/" + path, body);
+}
+
+ReaderProcess::ReaderProcess(const StoreProcess& store, bool withHook)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLBY_DEPLOYMENT"), QString::fromStdString(store.DeploymentFile().string()));
+    if (withHook) {
+        hookPath_ = (test::MakeTempDir("hook") / "hook.sock").string();
+        environment.insert(QStringLiteral("QUILLBY_TEST_HOOK"), QString::fromStdString(hookPath_));
+    } else {
+        environment.remove(QStringLiteral("QUILLBY_TEST_HOOK"));
+    }
+    process_.setProcessEnvironment(environment);
+    process_.setProgram(QString::fromStdString((test::TestEnvironment::ProgramDir() / "nuv").string()));
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+ReaderProcess::~ReaderProcess()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+}
+
+void ReaderProcess::Start()
+{
+    process_.start();
+    if (!process_.waitForStarted(10000))
+        throw std::runtime_error("nuv did not start");
+}
+
+bool ReaderProcess::Connect()
+{
+    if (socket_.state() == QLocalSocket::ConnectedState)
+        return true;
+    // The program opens the socket once it has set up its forms; until then, try again.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        socket_.connectToServer(QString::fromStdString(hookPath_));
+        if (socket_.waitForConnected(1000))
+            return true;
+        if (process_.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+std::string ReaderProcess::Command(const std::string& line)
+{
+    if (!Connect())
+        return "ERR not connected";
+    socket_.write(QByteArray::fromStdString(line + "\n"));
+    socket_.flush();
+    while (!socket_.canReadLine()) {
+        if (!socket_.waitForReadyRead(20000))
+            return "ERR no answer";
+    }
+    return socket_.readLine().chopped(1).toStdString();
+}
+
+bool ReaderProcess::WaitFor(const std::string& line, const std::string& expected, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Command(line) == expected)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+int ReaderProcess::WaitForExit(std::chrono::milliseconds limit)
+{
+    if (!process_.waitForFinished(static_cast<int>(limit.count())))
+        return -1;
+    if (process_.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process_.exitCode();
+}
+
+void ReaderProcess::Kill()
+{
+    process_.kill();
+    process_.waitForFinished(10000);
+    socket_.abort();
+}
+
+std::string SettingValue(const std::string& name)
+{
+    return GetRegistryString(name);
+}
+
+void SetSettingValue(const std::string& name, const std::string& value)
+{
+    SetRegistryString(name, value);
+}
+
+std::string UserField(const std::string& column)
+{
+    return LocalDatabase().GetUserField(column);
+}
+
+void SetUserField(const std::string& column, const std::string& value)
+{
+    LocalDatabase().SetUserField(column, value);
+}
+
+}  // namespace quillby::e2e

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QString>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quillby::e2e {
+
+// The teststore on free ports with a data folder of its own.
+class StoreProcess {
+public:
+    StoreProcess();
+    ~StoreProcess();
+    std::string Http() const { return http_; }
+    std::string ControlGet(const std::string& path) const;              // GET /__control/<path>
+    std::string ControlSend(const std::string& verb, const std::string& path, const std::string& body) const;
+    std::filesystem::path DeploymentFile() const { return deployment_; }
+
+private:
+    QProcess process_;
+    std::string http_;
+    std::filesystem::path deployment_;
+};
+
+// One run of the reader with the test hook.
+class ReaderProcess {
+public:
+    explicit ReaderProcess(const StoreProcess& store, bool withHook = true);
+    ~ReaderProcess();
+
+    void Start();
+    // Sends one hook command; the answer line (escapes kept as "\r").
+    std::string Command(const std::string& line);
+    // Repeats `line` until the answer equals `expected`; false after the time-out.
+    bool WaitFor(const std::string& line, const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits for the process to end; its exit code, or -1 when it did not end in time or crashed.
+    int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(40));
+    void Kill();
+    QProcess& Process() { return process_; }
+
+private:
+    bool Connect();
+
+    QProcess process_;
+    QLocalSocket socket_;
+    std::string hookPath_;
+};
+
+// The settings file and local database of this test's home.
+std::string SettingValue(const std::string& name);
+void SetSettingValue(const std::string& name, const std::string& value);
+std::string UserField(const std::string& column);
+void SetUserField(const std::string& column, const std::string& value);
+
+}  // namespace quillby::e2e

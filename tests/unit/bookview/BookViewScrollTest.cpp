@@ -1,0 +1,211 @@
+#include <cmath>
+#include <limits>
+
+#include "tests/unit/bookview/BookViewFixture.h"
+
+namespace quillby::test {
+namespace {
+
+class BookViewScroll : public BookViewFixture {};
+
+TEST_F(BookViewScroll, ZoomRoundsToWholeRowPixels)
+{
+    model.SetZoom(1.0037);
+    EXPECT_DOUBLE_EQ(model.Zoom(), 793.0 / 790.0);
+    EXPECT_EQ(EventValues("zoom"), std::vector<double>{1.0037});
+    EXPECT_EQ(model.SpreadGap(), -1.0);
+    model.SetZoom(2.0);
+    EXPECT_EQ(model.SpreadGap(), -1.5);
+    model.SetZoom(1.99);
+    EXPECT_EQ(model.SpreadGap(), -1.0);
+}
+
+TEST_F(BookViewScroll, FitWidthAndHeight)
+{
+    Open(100);
+    model.GoToPage(1, false, false);
+    textures.DeliverAll();  // also fits the first page's height (see below)
+    model.SetViewSize(1210, 900);
+    EXPECT_EQ(model.FitWidth(), 152);  // (1210 - 10) / 790
+    EXPECT_DOUBLE_EQ(model.Zoom(), 1200.0 / 790.0);
+    EXPECT_EQ(model.FitHeight(), 85);  // (900 - 5) / 1053.33
+    EXPECT_NEAR(model.Zoom(), 895.0 / (800.0 * 790 / 600), 1.0 / 790);
+}
+
+TEST_F(BookViewScroll, NoWindowSizeGivesAZeroOrNegativeZoom)
+{
+    Open(100);
+    model.GoToPage(1, false, false);
+    for (auto [w, h] : {std::pair{0, 0}, std::pair{-20, -20}, std::pair{5, 3}, std::pair{10, 5}}) {
+        SCOPED_TRACE(w);
+        model.SetViewSize(w, h);
+        model.FitWidth();
+        model.FitHeight();
+        EXPECT_GT(model.Zoom(), 0.0);
+        EXPECT_TRUE(std::isfinite(model.Zoom()));
+    }
+    for (double z : {0.0, -1.0, 1e-9, std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity()}) {
+        model.SetZoom(z);
+        EXPECT_GT(model.Zoom(), 0.0);
+        EXPECT_TRUE(std::isfinite(model.Zoom()));
+    }
+    // A panel of no size at attach time still gives a usable row.
+    TAnimateThread a;
+    FakeTextureSource t;
+    BookViewModel empty(t, ViewAnimation{a});
+    empty.Attach(0, 0);
+    empty.OpenBook("1", 10, 10, "/b/");
+    empty.GoToPage(1, false, false);
+    empty.FitWidth();
+    empty.FitHeight();
+    EXPECT_GT(empty.Zoom(), 0.0);
+    EXPECT_GT(empty.RowWidth(), 0.0);
+}
+
+TEST_F(BookViewScroll, ZoomSettleReloadsTexturesAtTheNewSize)
+{
+    Open(100);
+    model.GoToPage(10, false, false);
+    int restarts = 0;
+    model.SetOnRestartZoomSettle([&] { ++restarts; });
+    model.SetZoom(1.5);
+    model.SetZoom(2.0);
+    EXPECT_EQ(restarts, 2);
+    events.clear();
+    textures.requests.clear();
+    model.ZoomSettleTimer();
+    EXPECT_EQ(EventValues("load"), (std::vector<double>{1, 0}));
+    ASSERT_EQ(textures.requests.size(), 4u);
+    for (const auto& r : textures.requests) EXPECT_EQ(r.width, 1580);
+    // The old textures nobody holds any more are gone.
+    for (const auto& t : textures.Textures()) {
+        if (!t->state.thumbnail) {
+            EXPECT_EQ(t->state.requestedWidth, 1580);
+        }
+    }
+}
+
+TEST_F(BookViewScroll, FirstPageFitsOnceItsSizeIsKnown)
+{
+    Open(100);
+    model.GoToPage(1, true, false);
+    EXPECT_TRUE(model.FirstPageFitPending());
+    EXPECT_EQ(model.Zoom(), 1.0);
+    // Another page arriving first changes nothing.
+    for (const auto& t : textures.Textures())
+        if (t->page == 2 && !t->state.thumbnail) textures.Deliver(*t);
+    EXPECT_EQ(model.Zoom(), 1.0);
+    textures.DeliverAll();
+    EXPECT_FALSE(model.FirstPageFitPending());
+    EXPECT_NEAR(model.Zoom(), (600 - 5) / (800.0 * 790 / 600), 1.0 / 790);
+    // Later deliveries leave the reader's zoom alone.
+    model.SetZoom(1.3);
+    model.NextPage();
+    textures.DeliverAll();
+    EXPECT_NEAR(model.Zoom(), 1.3, 1e-9);
+}
+
+TEST_F(BookViewScroll, FirstPageFitUsesACachedThumbnailAtOnce)
+{
+    Open(100);
+    model.GoToPage(1, false, false);
+    textures.DeliverThumbnails();
+    EXPECT_TRUE(model.FirstPageFitPending());  // the page texture has no placeholder yet
+    // A page texture made after its thumbnail borrows the thumbnail's size: no wait.
+    model.GoToPage(5, false, false);
+    EXPECT_FALSE(model.FirstPageFitPending());
+}
+
+TEST_F(BookViewScroll, ScrollingTowardsTheStartStopsBelowTheFirstPage)
+{
+    for (int perRow : {1, 2}) {
+        Open(100, perRow);
+        model.GoToPage(1, true, false);
+        textures.DeliverAll();
+        Settle();
+        const double y = model.ScrollPosition().TargetY();
+        const ScrollPoint p = model.ClampScroll(0, y + 5000, y, 0);
+        // Row 1 holds page 1 (or the spread 0, 1).
+        EXPECT_DOUBLE_EQ(model.RowTop(1) + p.y, 7.5);
+    }
+}
+
+TEST_F(BookViewScroll, ScrollingTowardsTheEndStopsBelowTheLastPage)
+{
+    Open(100);
+    model.GoToPage(100, true, false);
+    textures.DeliverAll();
+    Settle();
+    const double y = model.ScrollPosition().TargetY();
+    const ScrollPoint p = model.ClampScroll(0, y - 5000, y, 0);
+    // The last page's bottom (plus the gap) lies 7.5 units above the bottom edge.
+    const double bottom = model.RowTop(1) + model.RowHeight(1) + 15;
+    EXPECT_DOUBLE_EQ(600 / model.Zoom() - p.y, bottom + 7.5);
+    // Equal y is not limited; in the middle of the book the four rows limit.
+    EXPECT_EQ(model.ClampScroll(0, 12345, 12345, 0).y, 12345);
+}
+
+TEST_F(BookViewScroll, HorizontalRangeDependsOnZoom)
+{
+    Open(100);
+    model.GoToPage(10, false, false);
+    // Row narrower than the view: x stays 0.
+    EXPECT_EQ(model.ClampScroll(50, 0, 0, 0).x, 0);
+    model.SetZoom(2.0);
+    const double e = (790 - 800 / 2.0) / 2 + 10 / 2.0;
+    EXPECT_EQ(model.ClampScroll(e - 1, 0, 0, 0).x, e - 1);
+    EXPECT_EQ(model.ClampScroll(e + 1, 0, 0, 3).x, 3);       // back to the old x
+    EXPECT_EQ(model.ClampScroll(e + 1, 0, 0, e + 50).x, -e);  // old x outside: lower bound
+}
+
+TEST_F(BookViewScroll, NextSectionScrollsWithinATallRowOrPages)
+{
+    // A page 1.5 window heights high at zoom 1: 600 * 1.5 = 900 units for a row 790 wide.
+    textures.pageSize = [](int) { return std::make_pair(790, 900); };
+    Open(100);
+    model.SetParentSize(800, 600);
+    model.GoToPage(10, true, false);
+    textures.DeliverAll();
+    model.SetZoom(1.0);
+    model.ScrollToCurrentRow();
+    Settle();
+    const double y = model.ScrollPosition().TargetY();
+    model.NextSection();
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().TargetY(), y - 0.98 * 600);
+    EXPECT_EQ(model.GetCurrentPage(), 10);
+    model.SetFullScreen(true);
+    model.PreviousSection();
+    EXPECT_DOUBLE_EQ(model.ScrollPosition().TargetY(), y - 0.98 * 600 + 600);
+
+    model.SetFullScreen(false);
+    model.SetZoom(0.5);
+    Settle();
+    model.NextSection();
+    EXPECT_EQ(model.GetCurrentPage(), 11);
+}
+
+TEST_F(BookViewScroll, WheelNotchMovesATenthOfTheWindow)
+{
+    Open(100);
+    model.GoToPage(10, true, false);
+    textures.DeliverAll();
+    model.SetZoom(1.0);
+    Settle();
+    for (double zoom : {1.0, 2.0}) {
+        model.SetZoom(zoom);
+        const double y = model.ScrollPosition().TargetY();
+        const double current = model.ScrollPosition().Y();
+        EXPECT_EQ(model.ScrollByWheel(-120), current);
+        EXPECT_DOUBLE_EQ(model.ScrollPosition().TargetY(), y - 60 / zoom);
+        EXPECT_EQ(model.ScrollPosition().Duration(), 50);
+        EXPECT_EQ(model.ScrollPosition().Easing(), 2);
+        Settle();
+        model.ScrollByWheel(120);
+        EXPECT_DOUBLE_EQ(model.ScrollPosition().TargetY(), y);
+        Settle();
+    }
+}
+
+}  // namespace
+}  // namespace quillby::test

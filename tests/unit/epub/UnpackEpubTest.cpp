@@ -1,0 +1,211 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "engines/epub/UnpackEpub.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/unit/epub/ZipFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace quillby {
+namespace {
+
+using test::ZipFixtureEntry;
+using Kind = ZipFixtureEntry::Kind;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every path under root, relative to it, folders marked with a trailing '/'.
+std::set<std::string> Tree(const fs::path& root)
+{
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_directory() && !entry.is_symlink())
+            relative += '/';
+        found.insert(relative);
+    }
+    return found;
+}
+
+// A sandbox with the book folder two levels down, so "../" entries have somewhere to land.
+struct Sandbox {
+    fs::path root = test::MakeTempDir("unpack");
+    fs::path book = root / "user" / "1234";
+    Sandbox() { fs::create_directories(book); }
+    std::string BookFolder() const { return book.string() + "/"; }
+    fs::path Container() const { return book / "01.nvbk"; }
+};
+
+TEST(UnpackEpub, UnpacksAWellFormedContainerCompletely)
+{
+    Sandbox box;
+    const auto entries = test::SampleEpub();
+    test::WriteZip(box.Container(), entries);
+    UnpackEpub(box.BookFolder());
+
+    const fs::path temp = box.book / "temp";
+    for (const ZipFixtureEntry& entry : entries) {
+        if (entry.kind == Kind::Folder) {
+            EXPECT_TRUE(fs::is_directory(temp / entry.name)) << entry.name;
+            continue;
+        }
+        ASSERT_TRUE(fs::is_regular_file(temp / entry.name)) << entry.name;
+        EXPECT_EQ(ReadAll(temp / entry.name), entry.data) << entry.name;
+    }
+    // Nothing but the container and the unpacked book: no staging folder is left behind.
+    std::set<std::string> top;
+    for (const auto& item : fs::directory_iterator(box.book))
+        top.insert(item.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"01.nvbk", "temp"}));
+    EXPECT_EQ(FindContainerXml(temp.string()), (temp / "META-INF/container.xml").string());
+}
+
+TEST(UnpackEpub, AnUnpackedBookIsNotUnpackedAgain)
+{
+    for (const std::string metaInf : {"META-INF/container.xml", "meta-inf/CONTAINER.XML", "Meta-Inf/Container.xml"}) {
+        SCOPED_TRACE(metaInf);
+        Sandbox box;
+        test::WriteZip(box.Container(), test::SampleEpub("<p>first</p>", metaInf));
+        UnpackEpub(box.BookFolder());
+        const fs::path container = FindContainerXml((box.book / "temp").string());
+        ASSERT_EQ(container, box.book / "temp" / metaInf);
+
+        test::WriteZip(box.Container(), test::SampleEpub("<p>second</p>", "META-INF/container.xml"));
+        const auto before = Tree(box.book / "temp");
+        UnpackEpub(box.BookFolder());
+        EXPECT_EQ(Tree(box.book / "temp"), before);
+        EXPECT_EQ(ReadAll(box.book / "temp/OEBPS/Text/ch1.xhtml"), "<html><body><p>first</p></body></html>");
+    }
+}
+
+TEST(UnpackEpub, ReplacesAnEarlierAttemptThatDoesNotLookUnpacked)
+{
+    Sandbox box;
+    fs::create_directories(box.book / "temp/OEBPS");
+    std::ofstream(box.book / "temp/OEBPS/stale.xhtml") << "stale";
+    fs::create_directories(box.book / "temp.unpacking-abc123/META-INF");  // a crash mid-extraction
+    test::WriteZip(box.Container(), test::SampleEpub());
+    UnpackEpub(box.BookFolder());
+    EXPECT_FALSE(fs::exists(box.book / "temp/OEBPS/stale.xhtml"));
+    EXPECT_TRUE(fs::is_regular_file(box.book / "temp/META-INF/container.xml"));
+    EXPECT_FALSE(fs::exists(box.book / "temp.unpacking-abc123"));
+}
+
+TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
+{
+    using Writer = std::function<void(const Sandbox&)>;
+    auto withEntry = [](ZipFixtureEntry bad) {
+        return Writer([bad](const Sandbox& box) {
+            auto entries = test::SampleEpub();
+            entries.insert(entries.begin() + 3, bad);
+            test::WriteZip(box.Container(), entries);
+        });
+    };
+    const struct {
+        const char* name;
+        Writer write;
+    } rows[] = {
+        {"parent folder", withEntry({"../evil", "x"})},
+        {"deep parent folder", withEntry({"OEBPS/../../../evil", "x"})},
+        {"backslash parent folder", withEntry({"OEBPS\\..\\..\\evil", "x"})},
+        {"absolute path", Writer([&](const Sandbox& box) {
+             auto entries = test::SampleEpub();
+             entries.push_back({(box.root / "evil").string(), "x"});
+             test::WriteZip(box.Container(), entries);
+         })},
+        {"drive letter", withEntry({"C:\\x", "x"})},
+        {"drive letter with slash", withEntry({"c:/x", "x"})},
+        {"symlink", withEntry({"OEBPS/link", "/etc/passwd", Kind::Symlink})},
+        {"symlink then a file through it", Writer([](const Sandbox& box) {
+             auto entries = test::SampleEpub();
+             entries.push_back({"OEBPS/up", "../..", Kind::Symlink});
+             entries.push_back({"OEBPS/up/evil", "x"});
+             test::WriteZip(box.Container(), entries);
+         })},
+        {"20,000 entries", Writer([](const Sandbox& box) {
+             auto entries = test::SampleEpub();
+             for (int i = 0; i < 20000; ++i)
+                 entries.push_back({"OEBPS/many/" + std::to_string(i) + ".txt", "x"});
+             test::WriteZip(box.Container(), entries);
+         })},
+        {"10 GB declared", Writer([](const Sandbox& box) {
+             test::WriteZipWithDeclaredSizes(box.Container(),
+                                             {{"META-INF/container.xml", "<container/>", 12},
+                                              {"OEBPS/big.bin", "small", 10ULL * 1000 * 1000 * 1000}});
+         })},
+        {"sizes adding up past the bound", Writer([](const Sandbox& box) {
+             std::vector<test::DeclaredEntry> entries = {{"META-INF/container.xml", "<container/>", 12}};
+             for (int i = 0; i < 3; ++i)
+                 entries.push_back({"OEBPS/part" + std::to_string(i), "small", kMaxEpubUnpackedBytes / 3 + 1});
+             test::WriteZipWithDeclaredSizes(box.Container(), entries);
+         })},
+        {"damaged entry after container.xml", Writer([](const Sandbox& box) {
+             auto entries = test::SampleEpub();
+             entries.push_back({"OEBPS/z.xhtml", "MARK-FOR-DAMAGE-0123456789"});
+             test::WriteZip(box.Container(), entries);
+             std::string bytes = ReadAll(box.Container());
+             const auto at = bytes.find("MARK-FOR-DAMAGE");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at] = 'W';  // the CRC no longer matches
+             std::ofstream(box.Container(), std::ios::binary) << bytes;
+         })},
+        {"truncated container", Writer([](const Sandbox& box) {
+             test::WriteZip(box.Container(), test::SampleEpub());
+             fs::resize_file(box.Container(), fs::file_size(box.Container()) / 2);
+         })},
+        {"not a zip", Writer([](const Sandbox& box) { std::ofstream(box.Container()) << "<html>404</html>"; })},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sandbox box;
+        row.write(box);
+        UnpackEpub(box.BookFolder());
+        // Only the container itself: no temp/, no staging folder, nothing beside or above the book.
+        EXPECT_EQ(Tree(box.root), (std::set<std::string>{"user/", "user/1234/", "user/1234/01.nvbk"}));
+    }
+}
+
+TEST(UnpackEpub, AMissingContainerChangesNothing)
+{
+    Sandbox box;
+    UnpackEpub(box.BookFolder());
+    EXPECT_EQ(Tree(box.root), (std::set<std::string>{"user/", "user/1234/"}));
+}
+
+TEST(UnpackEpub, EntryNamesAreCheckedBeforeUse)
+{
+    const struct {
+        std::string name;
+        std::optional<std::string> path;
+    } rows[] = {
+        {"OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"},
+        {"OEBPS\\Text\\ch1.xhtml", "OEBPS/Text/ch1.xhtml"},
+        {"./OEBPS//a.css", "OEBPS/a.css"},
+        {"OEBPS/Images/", "OEBPS/Images/"},
+        {"a..b/c..", "a..b/c.."},
+        {"", std::nullopt},
+        {"/", std::nullopt},
+        {"./", std::nullopt},
+        {"../evil", std::nullopt},
+        {"a/../../evil", std::nullopt},
+        {"a\\..\\evil", std::nullopt},
+        {"..", std::nullopt},
+        {"/etc/x", std::nullopt},
+        {"\\etc\\x", std::nullopt},
+        {"C:\\x", std::nullopt},
+        {"z:x", std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SafeEntryPath(row.name), row.path) << row.name;
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,246 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engines/render/BookGeometry.h"
+#include "engines/render/TMuRenderer.h"
+#include "engines/textures/BmpStream.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/unit/render/PackFixture.h"
+
+namespace fs = std::filesystem;
+using namespace quillby;
+using quillby::test::MakeTempDir;
+
+namespace {
+
+BookGeometry FixtureBook(const std::string& id, int pageCount, int packSize, bool rtl)
+{
+    BookGeometry book{id, pageCount, packSize, rtl, (MakeTempDir("book") / id).string()};
+    test::WriteFixtureBook(book);
+    return book;
+}
+
+std::uint64_t Digest(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 1099511628211ULL;
+    return h;
+}
+
+// The pixels `mutool draw -c rgba` makes of one page at the given size, read from its PAM file.
+std::vector<std::uint8_t> MutoolPixels(const fs::path& pack, int pageInPack, int width, int height)
+{
+    const fs::path out = MakeTempDir("pam") / "page.pam";
+    const std::string command = "mutool draw -q -o '" + out.string() + "' -w " + std::to_string(width) + " -h " +
+                                std::to_string(height) + " -c rgba '" + pack.string() + "' " + std::to_string(pageInPack);
+    EXPECT_TRUE(test::RunCommand(command + " 2>/dev/null")) << command;
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
+    const auto end = text.find("ENDHDR\n");
+    if (end == std::string::npos)
+        return {};
+    return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(end + 7), bytes.end());
+}
+
+void ExpectMarker(const Bitmap32& image, int bookPage)
+{
+    const test::PageMarker m = test::MarkerOf(bookPage);
+    const double sx = static_cast<double>(image.width) / test::kFixturePageWidth;
+    const double sy = static_cast<double>(image.height) / test::kFixturePageHeight;
+    const std::uint8_t* centre = image.Pixel(static_cast<int>((m.left + 20) * sx), static_cast<int>((m.top + 20) * sy));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(centre[c], m.rgb[static_cast<std::size_t>(c)], 1) << "page " << bookPage << " channel " << c;
+    EXPECT_EQ(centre[3], 255);
+    const std::uint8_t* corner = image.Pixel(2, 2);
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 255);
+    EXPECT_EQ(corner[2], 255);
+    EXPECT_EQ(corner[3], 255);
+}
+
+}  // namespace
+
+TEST(PackGeometry, NamesAndPageMappingFollowTheTables)
+{
+    EXPECT_EQ(PackFileName("4711", 0), "0000004711_0.nuv");
+    EXPECT_EQ(PackFileName("4711", 12), "0000004711_12.nuv");
+    EXPECT_EQ(PackFileName("1234567890", 3), "1234567890_3.nuv");
+    EXPECT_EQ(PackFileName("123456789012", 1), "123456789012_1.nuv");
+    EXPECT_EQ(PackFilePath("/books/4711/", "4711", 2), "/books/4711/0000004711_2.nuv");
+    EXPECT_EQ(PackFilePath("/books/4711", "4711", 2), "/books/4711/0000004711_2.nuv");
+
+    EXPECT_EQ(PackCount(20, 10), 2);
+    EXPECT_EQ(PackCount(25, 10), 3);
+    EXPECT_EQ(PagesInPack(25, 10, 2), 5);
+    EXPECT_EQ(PagesInPack(20, 10, 1), 10);
+    EXPECT_EQ(PagesInPack(20, 10, 2), 0);
+
+    struct Case {
+        int pageCount, packSize;
+        bool rtl;
+        int page;
+        std::optional<PackLocation> expected;
+    };
+    const Case cases[] = {
+        {40, 10, false, 1, PackLocation{0, 1}},   {40, 10, false, 23, PackLocation{2, 3}},
+        {20, 10, false, 20, PackLocation{1, 10}}, {20, 10, false, 11, PackLocation{1, 1}},
+        {25, 10, true, 1, PackLocation{2, 5}},    {25, 10, true, 6, PackLocation{1, 10}},
+        {25, 10, true, 25, PackLocation{0, 1}},   {25, 10, true, 15, PackLocation{1, 1}},
+        {25, 0, false, 3, std::nullopt},          {25, -1, true, 3, std::nullopt},
+        {25, 10, false, 0, std::nullopt},         {25, 10, false, 26, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const BookGeometry book{"4711", c.pageCount, c.packSize, c.rtl, "/b"};
+        EXPECT_EQ(LocatePage(book, c.page), c.expected) << c.pageCount << "/" << c.packSize << " rtl " << c.rtl << " page " << c.page;
+    }
+}
+
+TEST(MuRenderer, EveryPageOfAThreePackBookRendersItsOwnMarker)
+{
+    for (const bool rtl : {false, true}) {
+        const BookGeometry book = FixtureBook(rtl ? "77" : "76", 25, 10, rtl);
+        TMuRenderer renderer;
+        ASSERT_TRUE(renderer.Open(book));
+        ASSERT_TRUE(renderer.IsOpen());
+        for (int page = 1; page <= book.pageCount; ++page) {
+            EXPECT_EQ(renderer.PageSize(page), (PageExtent{300, 400})) << page;
+            Bitmap32 image;
+            ASSERT_TRUE(renderer.RenderPage(page, 150, 200, image)) << "page " << page << " rtl " << rtl;
+            ASSERT_EQ(image.width, 150);
+            ASSERT_EQ(image.height, 200);
+            ExpectMarker(image, page);
+        }
+        EXPECT_EQ(renderer.OpenFiles().size(), 3u);
+    }
+}
+
+TEST(MuRenderer, PixelsEqualMutoolDrawOfTheSamePage)
+{
+    const BookGeometry book = FixtureBook("78", 25, 10, true);
+    TMuRenderer renderer;
+    renderer.Open(book);
+    struct Case {
+        int page, width, height;
+    };
+    for (const Case c : {Case{1, 150, 200}, Case{6, 300, 400}, Case{13, 600, 800}, Case{25, 75, 100}}) {
+        const auto location = LocatePage(book, c.page);
+        ASSERT_TRUE(location);
+        Bitmap32 ours;
+        ASSERT_TRUE(renderer.RenderPage(c.page, c.width, c.height, ours));
+        const std::vector<std::uint8_t> theirs =
+            MutoolPixels(test::FixturePackPath(book, location->pack), location->pageInPack, c.width, c.height);
+        ASSERT_EQ(theirs.size(), ours.pixels.size()) << "page " << c.page;
+        EXPECT_EQ(Digest(ours.pixels.data(), ours.pixels.size()), Digest(theirs.data(), theirs.size())) << "page " << c.page;
+    }
+}
+
+TEST(MuRenderer, BmpStreamHoldsExactlyTheImage)
+{
+    const BookGeometry book = FixtureBook("79", 3, 10, false);
+    TMuRenderer renderer;
+    renderer.Open(book);
+    std::vector<std::uint8_t> stream;
+    ASSERT_TRUE(renderer.RenderPage(2, 30, 40, stream));
+    EXPECT_EQ(stream.size(), 30u * 40 * 4 + 54);
+    const auto back = Bitmap32FromBmpStream(stream);
+    ASSERT_TRUE(back);
+    Bitmap32 direct;
+    renderer.RenderPage(2, 30, 40, direct);
+    EXPECT_EQ(*back, direct);
+    std::vector<std::uint8_t> untouched{1, 2, 3};
+    EXPECT_FALSE(renderer.RenderPage(9, 30, 40, untouched));  // beyond the book
+    EXPECT_EQ(untouched.size(), 3u);
+}
+
+TEST(MuRenderer, OpeningASixthPackClosesTheLeastRecentlyUsedOne)
+{
+    const BookGeometry book = FixtureBook("80", 12, 2, false);  // six packs of two pages
+    TMuRenderer renderer;
+    renderer.Open(book);
+    Bitmap32 image;
+    for (int pack = 0; pack < 5; ++pack)
+        ASSERT_TRUE(renderer.RenderPage(pack * 2 + 1, 10, 10, image));
+    ASSERT_EQ(renderer.OpenFiles().size(), 5u);
+    // Rendering pack 0 again makes pack 1 the least recently used; a page of an open pack
+    // neither opens nor closes anything.
+    ASSERT_TRUE(renderer.RenderPage(2, 10, 10, image));
+    EXPECT_EQ(renderer.OpenFiles().size(), 5u);
+    ASSERT_TRUE(renderer.RenderPage(11, 10, 10, image));
+    std::vector<std::string> open;
+    for (const auto& f : renderer.OpenFiles())
+        open.push_back(fs::path(f->FilePath()).filename().string());
+    EXPECT_EQ(open, (std::vector<std::string>{"0000000080_0.nuv", "0000000080_2.nuv", "0000000080_3.nuv",
+                                              "0000000080_4.nuv", "0000000080_5.nuv"}));
+}
+
+TEST(MuRenderer, MissingPackBorrowsSizeAndRendersNothing)
+{
+    const BookGeometry book = FixtureBook("81", 25, 10, false);
+    fs::remove(test::FixturePackPath(book, 1));
+    TMuRenderer renderer;
+    renderer.Open(book);
+    EXPECT_EQ(renderer.FindPackFile(12), -1);
+    EXPECT_EQ(renderer.PageSize(12), (PageExtent{0, 0}));  // nothing open yet
+    Bitmap32 image;
+    EXPECT_TRUE(renderer.RenderPage(1, 10, 10, image));
+    EXPECT_EQ(renderer.PageSize(12), (PageExtent{300, 400}));  // borrowed from pack 0
+    EXPECT_FALSE(renderer.RenderPage(12, 10, 10, image));
+    EXPECT_TRUE(renderer.RenderPage(21, 10, 10, image));  // a later pack still renders
+
+    TMuRenderer noPackSize;
+    noPackSize.Open(BookGeometry{"81", 25, 0, false, book.bookFolder});
+    EXPECT_EQ(noPackSize.FindPackFile(1), -1);
+    EXPECT_FALSE(noPackSize.IsOpen());
+}
+
+TEST(MuRenderer, DamagedPackIsClosedRemovedAndReported)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"not a PDF", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "this is no PDF at all"; }},
+        {"cut off", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) * 3 / 4); }},
+        {"broken cross-reference", [](const fs::path& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+             const auto at = bytes.rfind("startxref");
+             ASSERT_NE(at, std::string::npos);
+             f.seekp(static_cast<std::streamoff>(at + 10));
+             f << "12";  // points into the middle of an object
+         }},
+        {"page count does not fit", [](const fs::path& p) {
+             BookGeometry other{"99", 3, 3, false, p.parent_path().string() + "/other"};
+             test::WriteFixtureBook(other);
+             fs::copy_file(test::FixturePackPath(other, 0), p, fs::copy_options::overwrite_existing);
+         }},
+    };
+    for (const Case& c : cases) {
+        const BookGeometry book = FixtureBook("82", 25, 10, false);
+        const fs::path damaged = test::FixturePackPath(book, 1);
+        c.damage(damaged);
+        TMuRenderer renderer;
+        renderer.Open(book);
+        std::vector<std::string> reported;
+        renderer.SetOnPackDamaged([&](const std::string& path, const std::string&) { reported.push_back(path); });
+        Bitmap32 image;
+        EXPECT_TRUE(renderer.RenderPage(1, 10, 10, image)) << c.name;
+        // The size query finds the damage first; the size is then borrowed from pack 0.
+        EXPECT_EQ(renderer.PageSize(15), (PageExtent{300, 400})) << c.name;
+        EXPECT_FALSE(renderer.RenderPage(15, 10, 10, image)) << c.name;
+        EXPECT_EQ(reported, std::vector<std::string>{damaged.string()}) << c.name;
+        EXPECT_FALSE(fs::exists(damaged)) << c.name;
+        EXPECT_EQ(renderer.OpenFiles().size(), 1u) << c.name;
+        EXPECT_TRUE(renderer.RenderPage(21, 10, 10, image)) << c.name;
+    }
+}

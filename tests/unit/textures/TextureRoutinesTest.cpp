@@ -1,0 +1,239 @@
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "engines/textures/BmpStream.h"
+#include "engines/textures/ColourFilters.h"
+#include "engines/textures/PageCacheFile.h"
+#include "engines/textures/PngCodec.h"
+#include "engines/textures/TextureSize.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+using namespace quillby;
+
+namespace {
+
+Bitmap32 OnePixel(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
+{
+    Bitmap32 b(1, 1);
+    b.pixels = {b0, b1, b2, b3};
+    return b;
+}
+
+Bitmap32 Pattern(int width, int height, unsigned seed)
+{
+    Bitmap32 b(width, height);
+    std::mt19937 random(seed);
+    for (std::size_t i = 0; i < b.pixels.size(); ++i)
+        b.pixels[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(random());
+    return b;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(TextureSize, NextPowerOfTwoHasAFloorOf64)
+{
+    const std::pair<double, int> cases[] = {{0, 64},     {-5, 64},    {64, 64},     {64.5, 128}, {300, 512},
+                                            {512, 512},  {513, 1024}, {4096, 4096}, {4097, 8192}};
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(NextPowerOfTwo(x), expected) << x;
+}
+
+TEST(ColourFilters, NightInvertsColourAndKeepsAlpha)
+{
+    Bitmap32 b = OnePixel(10, 200, 30, 255);
+    ApplyNightColours(b);
+    EXPECT_EQ(b.pixels, (std::vector<std::uint8_t>{245, 55, 225, 255}));
+    Bitmap32 mode = OnePixel(10, 200, 30, 7);
+    ApplyColourMode(mode, 1);
+    EXPECT_EQ(mode.pixels, (std::vector<std::uint8_t>{245, 55, 225, 7}));
+}
+
+TEST(ColourFilters, SepiaTintsByLuminanceBitExact)
+{
+    Bitmap32 white = OnePixel(255, 255, 255, 255);
+    ApplySepia(white);
+    EXPECT_EQ(white.pixels, (std::vector<std::uint8_t>{245, 239, 220, 255}));
+    Bitmap32 black = OnePixel(0, 0, 0, 9);
+    ApplyColourMode(black, 2);
+    EXPECT_EQ(black.pixels, (std::vector<std::uint8_t>{0, 0, 0, 9}));
+    Bitmap32 other = OnePixel(255, 255, 255, 1);
+    ApplyColourMode(other, 7);  // any mode but 0 and 1 is sepia
+    EXPECT_EQ(other.pixels, (std::vector<std::uint8_t>{245, 239, 220, 1}));
+
+    // Every pixel against the formula computed directly, rounding halves to even.
+    Bitmap32 many = Pattern(64, 64, 5);
+    for (int v = 0; v < 256; ++v) {
+        std::uint8_t* p = many.Pixel(v % 64, v / 64);
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(v);
+    }
+    const Bitmap32 before = many;
+    ApplySepia(many);
+    for (std::size_t i = 0; i < many.pixels.size(); i += 4) {
+        const double l = 0.2126 * before.pixels[i + 2] + 0.7152 * before.pixels[i + 1] + 0.0722 * before.pixels[i];
+        const auto even = [](double x) {
+            const double f = std::floor(x);
+            const double diff = x - f;
+            if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2) != 0))
+                return f + 1;
+            return f;
+        };
+        ASSERT_EQ(many.pixels[i], even(l * 245 / 255)) << i;
+        ASSERT_EQ(many.pixels[i + 1], even(l * 239 / 255)) << i;
+        ASSERT_EQ(many.pixels[i + 2], even(l * 220 / 255)) << i;
+        ASSERT_EQ(many.pixels[i + 3], before.pixels[i + 3]) << i;
+    }
+}
+
+TEST(BmpStream, TopDown32BitRoundTripAndHeaderFields)
+{
+    const Bitmap32 image = Pattern(5, 3, 1);
+    const std::vector<std::uint8_t> stream = EncodeBmp32TopDown(image);
+    ASSERT_EQ(stream.size(), 5u * 3 * 4 + 54);
+    EXPECT_EQ(stream[0], 'B');
+    EXPECT_EQ(stream[1], 'M');
+    const auto read = ReadBmpStream(stream);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, 5);
+    EXPECT_EQ(read->height, -3);
+    EXPECT_EQ(read->bitsPerPixel, 32);
+    EXPECT_EQ(read->pixels, image.pixels);
+    EXPECT_EQ(Bitmap32FromBmpStream(stream), image);
+
+    // Palette entries counted by the header are skipped; an image size of 0 is computed.
+    std::vector<std::uint8_t> withPalette = stream;
+    withPalette.insert(withPalette.begin() + 54, 8, 0xEE);
+    withPalette[46] = 2;
+    std::memset(withPalette.data() + 34, 0, 4);
+    const auto skipped = ReadBmpStream(withPalette);
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(skipped->pixels, image.pixels);
+
+    const std::vector<std::uint8_t> cut(stream.begin(), stream.end() - 1);
+    EXPECT_FALSE(ReadBmpStream(cut));
+    EXPECT_FALSE(ReadBmpStream({'B', 'M', 0}));
+}
+
+TEST(PngCodec, TruecolourLevelNineRoundTripsPixelExact)
+{
+    const Bitmap32 image = Pattern(37, 23, 2);
+    const std::vector<std::uint8_t> png = SaveBitmap32AsPng(image);
+    ASSERT_GT(png.size(), 33u);
+    const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
+    EXPECT_EQ(png[24], 8);   // bit depth
+    EXPECT_EQ(png[25], 2);   // truecolour, no alpha
+    EXPECT_EQ(png[28], 0);   // not interlaced
+    const auto back = LoadPngIntoBitmap32(png.data(), png.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, image);
+    EXPECT_FALSE(LoadPngIntoBitmap32(png.data(), png.size() - 20));
+}
+
+TEST(PngCodec, AlphaChannelIsCopied)
+{
+    QImage source(2, 1, QImage::Format_RGBA8888);
+    source.setPixelColor(0, 0, QColor(10, 20, 30, 40));
+    source.setPixelColor(1, 0, QColor(50, 60, 70, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "PNG"));
+    const auto back = LoadPngIntoBitmap32(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60, 70, 255}));
+}
+
+TEST(PageCacheFile, NamesHaveAtLeastTwoDigits)
+{
+    EXPECT_EQ(PageCacheFileName(7), "07");
+    EXPECT_EQ(PageCacheFileName(17), "17");
+    EXPECT_EQ(PageCacheFileName(100), "100");
+}
+
+TEST(PageCacheFile, ExactHeaderThenPngAndPixelExactRoundTrip)
+{
+    const fs::path dir = test::MakeTempDir("cache");
+    const fs::path path = dir / PageCacheFileName(7);
+    const Bitmap32 image = Pattern(512, 512, 3);
+    ASSERT_TRUE(WritePageCacheFile(image, path.string(), 300, 400));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+
+    const std::vector<std::uint8_t> bytes = ReadAll(path);
+    ASSERT_GT(bytes.size(), 32u);
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes.size() - 24);
+    const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 24);
+    const std::vector<std::uint8_t> expected = {
+        1, 0, 0, 0,
+        static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24),
+        0x00, 0x02, 0, 0,          // 512
+        0x00, 0xFE, 0xFF, 0xFF,    // -512
+        0x2C, 0x01, 0, 0,          // 300
+        0x90, 0x01, 0, 0};         // 400
+    EXPECT_EQ(header, expected);
+    const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    EXPECT_EQ(std::memcmp(bytes.data() + 24, signature, 8), 0);
+
+    const auto read = ReadPageCacheFile(path.string());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bitmap, image);
+    EXPECT_EQ(read->header.bitmapWidth, 512);
+    EXPECT_EQ(read->header.bitmapHeight, -512);
+    EXPECT_EQ(read->header.pageWidth, 300);
+    EXPECT_EQ(read->header.pageHeight, 400);
+}
+
+TEST(PageCacheFile, AFileThatDoesNotCheckOutIsDeleted)
+{
+    const Bitmap32 image = Pattern(64, 128, 4);
+    const fs::path dir = test::MakeTempDir("cache");
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"cut off in the PNG", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) - 10); }},
+        {"cut off in the header", [](const fs::path& p) { fs::resize_file(p, 20); }},
+        {"kind is not 1", [](const fs::path& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.put(2);
+         }},
+        {"PNG bytes broken", [](const fs::path& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(24 + 40);
+             f << "garbage garbage garbage";
+         }},
+        {"size differs from the header", [](const fs::path& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(8);
+             f.put(static_cast<char>(128));
+         }},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir / "05";
+        ASSERT_TRUE(WritePageCacheFile(image, path.string(), 30, 40));
+        c.damage(path);
+        if (fs::file_size(path) >= 24) {
+            const auto header = ReadPageCacheHeader(path.string());
+            ASSERT_TRUE(header) << c.name;
+            EXPECT_EQ(header->pageWidth, 30) << c.name;  // sizes still reported
+        }
+        EXPECT_FALSE(ReadPageCacheFile(path.string())) << c.name;
+        EXPECT_FALSE(fs::exists(path)) << c.name;
+    }
+}

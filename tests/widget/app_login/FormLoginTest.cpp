@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/login/FormLogin.h"
+#include "app/login/LoginMessages.h"
+#include "tests/widget/app_login/FakeStore.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby {
+namespace {
+
+using namespace test;
+
+class FakeDatabase : public IDatabaseMaintenance {
+public:
+    std::vector<std::string> calls;
+    bool UpgradeDatabase(std::string&) override
+    {
+        calls.push_back("upgrade");
+        return true;
+    }
+    void DeleteDatabaseFile() override { calls.push_back("delete-db"); }
+    void DeleteResourceFolder() override { calls.push_back("delete-books"); }
+};
+
+class FormLoginTest : public ::testing::Test {
+protected:
+    FakeSettings settings;
+    FakeUserRow users;
+    FakeDevice device;
+    FakeCodec codec;
+    FakeStore store;
+    FakeLanguage language;
+    FakeMessages messages;
+    FakeDatabase database;
+    TGlobal global;
+    std::unique_ptr<TFormLogin> form;
+
+    void SetUp() override
+    {
+        global.CurrentUser = std::make_unique<TUser>();
+        global.DeviceId = device.id;
+        form = std::make_unique<TFormLogin>(
+            TFormLogin::Services{{settings, users, device, codec, store}, language, messages, database}, global);
+        form->show();
+    }
+    template <typename T>
+    T* Child(const char* name)
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    // As a user types: the box gets the focus, then the keys.
+    void Type(const char* name, const QString& text)
+    {
+        QLineEdit* edit = Child<QLineEdit>(name);
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(edit, &in);
+        edit->setText(text);
+    }
+};
+
+TEST_F(FormLoginTest, PlaceholdersAndTheFillInRule)
+{
+    EXPECT_EQ(Child<QLineEdit>("Edit_User")->text(), "Username");
+    EXPECT_EQ(Child<QLineEdit>("Edit_Password")->text(), "Password");
+    EXPECT_EQ(Child<QLineEdit>("Edit_Password")->echoMode(), QLineEdit::Normal);
+
+    Type("Edit_User", "demo");
+    QTest::keyClick(Child<QLineEdit>("Edit_User"), Qt::Key_Return);  // password still the placeholder
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], login::kFillIn);
+    EXPECT_EQ(store.CallCount(), 0u);
+    EXPECT_TRUE(Child<QPushButton>("Button_Login")->isEnabled());
+
+    Type("Edit_Password", "pw");
+    EXPECT_EQ(Child<QLineEdit>("Edit_Password")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(FormLoginTest, SecondClickWhileARequestRunsDoesNothingAndRefusalKeepsTheBoxes)
+{
+    store.loginReply = Reply("False", "USERUserLoginIncorrectUsernameOrPassword");
+    store.hold = true;
+    Type("Edit_User", "demo");
+    Type("Edit_Password", "wrong");
+    QSignalSpy finished(form.get(), &TFormLogin::RequestFinished);
+
+    Child<QPushButton>("Button_Login")->click();
+    EXPECT_TRUE(form->Busy());
+    EXPECT_FALSE(Child<QPushButton>("Button_Login")->isEnabled());
+    form->Button_LoginClick();  // a second click
+    QTest::keyClick(Child<QLineEdit>("Edit_Password"), Qt::Key_Return);  // and Enter
+    store.Release();
+    ASSERT_TRUE(finished.wait(5000));
+
+    EXPECT_EQ(store.CallCount(), 1u);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{login::kInvalidUser});
+    EXPECT_EQ(Child<QLineEdit>("Edit_User")->text(), "demo");
+    EXPECT_EQ(Child<QLineEdit>("Edit_Password")->text(), "wrong");
+    EXPECT_TRUE(Child<QPushButton>("Button_Login")->isEnabled());
+    EXPECT_TRUE(users.transactions.empty());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(FormLoginTest, SignInClosesTheDialogAndFillsTheUser)
+{
+    store.loginReply = kGoodLogin;
+    store.userInfoReply = kGoodInfo;
+    bool matched = false;
+    form->onFacebookMatched = [&](bool m) { matched = m; };
+    Type("Edit_User", "demo");
+    Type("Edit_Password", "demo1234");
+    QSignalSpy finished(form.get(), &TFormLogin::RequestFinished);
+    Child<QPushButton>("Button_Login")->click();
+    ASSERT_TRUE(finished.wait(5000));
+
+    EXPECT_EQ(store.lastPassword, "demo1234");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(matched);
+    EXPECT_EQ(global.CurrentUser->Token, "tok-9");
+    EXPECT_EQ(global.CurrentUser->UserId, "42");
+    EXPECT_EQ(settings.values["nuv device id"], device.id);
+}
+
+TEST_F(FormLoginTest, LanguageButtonsWriteTheSettingAndCaptions)
+{
+    Child<QRadioButton>("RadioButtonLanguageEng")->click();
+    EXPECT_EQ(settings.values["selectedLanguage"], "1");
+    EXPECT_EQ(language.index, 1);
+    EXPECT_EQ(Child<QPushButton>("Button_Login")->text(), "en:Login");
+    Child<QRadioButton>("RadioButtonLanguageThai")->click();
+    EXPECT_EQ(settings.values["selectedLanguage"], "0");
+    EXPECT_EQ(Child<QPushButton>("Button_Login")->text(), "th:Login");
+}
+
+TEST_F(FormLoginTest, DeleteCommandsAskFirst)
+{
+    messages.confirm = false;
+    form->DeleteBooksandData1Click();
+    EXPECT_TRUE(database.calls.empty());
+    messages.confirm = true;
+    form->DeleteData1Click();
+    EXPECT_EQ(database.calls, (std::vector<std::string>{"delete-db", "upgrade"}));
+    database.calls.clear();
+    form->DeleteBooksandData1Click();
+    EXPECT_EQ(database.calls, (std::vector<std::string>{"delete-db", "upgrade", "delete-books"}));
+    EXPECT_EQ(messages.shown.back(), login::kConfirmDeleteBooks);
+}
+
+}  // namespace
+}  // namespace quillby

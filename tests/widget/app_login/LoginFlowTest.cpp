@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "app/login/LoginFlow.h"
+#include "app/login/LoginMessages.h"
+#include "tests/widget/app_login/FakeStore.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby {
+namespace {
+
+using namespace test;
+
+class LoginFlowTest : public ::testing::Test {
+protected:
+    FakeSettings settings;
+    FakeUserRow users;
+    FakeDevice device;
+    FakeCodec codec;
+    FakeStore store;
+    LoginFlow flow{{settings, users, device, codec, store}};
+    TUser user;
+
+    LoginOutcome Login(const std::string& name = "Demo") { return flow.LoginWithPassword(device.id, name, "pw", user); }
+};
+
+TEST_F(LoginFlowTest, RefusalsGiveTheirTextsAndStoreNothing)
+{
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {Reply("False", "USERUserLoginIncorrectUsernameOrPassword"), login::kInvalidUser},
+        {Reply("False", "KWP_userLoginStartNuvAndKWP_IncorrectUsernameOrPassword"), login::kInvalidUser},
+        {Reply("False", "USERUserLoginStartDataError"), login::kDataErrorPrefix + login::kSupportEmail},
+        {Reply("False", "SomethingNew"), "ล็อกอินไม่สำเร็จ\rError type : SomethingNew"},
+        {Reply("False", "userloginincorrectusernameorpassword"), "ล็อกอินไม่สำเร็จ\rError type : userloginincorrectusernameorpassword"},
+        {"", login::kOffline},
+        {"<html>maintenance</html>", login::kOffline},
+        {R"({"data":{}})", login::kOffline},
+    };
+    for (const auto& [reply, message] : table) {
+        SCOPED_TRACE(reply);
+        store.loginReply = reply;
+        const LoginOutcome outcome = Login();
+        EXPECT_FALSE(outcome.signedIn);
+        EXPECT_EQ(outcome.message, message);
+    }
+    EXPECT_TRUE(users.transactions.empty());
+    EXPECT_TRUE(settings.values.empty());
+    EXPECT_EQ(store.calls.size(), table.size());  // getUserInfo never asked
+}
+
+TEST_F(LoginFlowTest, SignInStoresTheRowInOneTransactionThenTheDeviceId)
+{
+    store.loginReply = kGoodLogin;
+    store.userInfoReply = kGoodInfo;
+    const LoginOutcome outcome = Login("DeMo");
+
+    ASSERT_TRUE(outcome.signedIn);
+    EXPECT_TRUE(outcome.facebookMatched);
+    EXPECT_EQ(store.calls, (std::vector<std::string>{"login:DeMo", "info:tok-9"}));
+    ASSERT_EQ(users.transactions.size(), 1u);
+    std::vector<std::string> order;
+    for (const auto& [column, value] : users.transactions[0])
+        order.push_back(column);
+    EXPECT_EQ(order, (std::vector<std::string>{"is_facebook_matched", "user_name", "enc_user_id", "enc_token",
+                                               "firstname", "lastname", "gender", "birthday", "email",
+                                               "display_name"}));
+    EXPECT_EQ(users.columns["user_name"], "DeMo");  // as typed
+    std::string token;
+    ASSERT_TRUE(codec.Decode(users.columns["enc_token"], device.id, "DeMo", token));
+    EXPECT_EQ(token, "tok-9");
+    EXPECT_EQ(users.columns["enc_user_id"], codec.Encode(device.id, "DeMo", "42"));
+    EXPECT_EQ(users.columns["is_facebook_matched"], "1");
+    EXPECT_EQ(settings.values["nuv device id"], device.id);
+    EXPECT_EQ(user.UserId, "42");
+    EXPECT_EQ(user.DisplayName, "Dara D");
+    EXPECT_TRUE(user.FacebookMatched);
+}
+
+TEST_F(LoginFlowTest, FailedUserInfoStoresNothingButKeepsTheTokenInMemory)
+{
+    store.loginReply = kGoodLogin;
+    for (const std::string& info : {std::string(), std::string("not json"), Reply("False", "USERGetUserInfoInvalidToken")}) {
+        SCOPED_TRACE(info);
+        store.userInfoReply = info;
+        const LoginOutcome outcome = Login();
+        EXPECT_FALSE(outcome.signedIn);
+        EXPECT_EQ(outcome.message, login::kOffline);
+        EXPECT_EQ(user.Token, "tok-9");
+    }
+    EXPECT_TRUE(users.transactions.empty());
+    EXPECT_FALSE(settings.values.count("nuv device id"));
+}
+
+TEST_F(LoginFlowTest, FailedDatabaseWriteLeavesTheDeviceIdAlone)
+{
+    store.loginReply = kGoodLogin;
+    store.userInfoReply = kGoodInfo;
+    users.failWrites = true;
+    EXPECT_FALSE(Login().signedIn);
+    EXPECT_FALSE(settings.values.count("nuv device id"));
+}
+
+TEST(LoginRules, InputsFilled)
+{
+    EXPECT_TRUE(LoginFlow::InputsFilled("demo", "pw", true));
+    EXPECT_FALSE(LoginFlow::InputsFilled("demo", "Password", false));  // placeholder still there
+    EXPECT_FALSE(LoginFlow::InputsFilled("Username", "pw", true));
+    EXPECT_FALSE(LoginFlow::InputsFilled("", "pw", true));
+    EXPECT_FALSE(LoginFlow::InputsFilled("demo", "", true));
+}
+
+TEST(LoginRules, MaskEmailAndIndexOfCode)
+{
+    EXPECT_EQ(LoginFlow::MaskEmail("abcdefghij"), "ab****ghij");
+    EXPECT_EQ(LoginFlow::MaskEmail("abcdef"), "ab****");
+    EXPECT_EQ(LoginFlow::MaskEmail("abc"), "ab****");
+    EXPECT_EQ(LoginFlow::MaskEmail("a"), "a****");
+    EXPECT_EQ(LoginFlow::IndexOfCode("b", {"a", "b"}), 1);
+    EXPECT_EQ(LoginFlow::IndexOfCode("B", {"a", "b"}), -1);
+}
+
+TEST_F(LoginFlowTest, RequestNewPasswordTexts)
+{
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {Reply("True", "", R"(,"email":"abcdefghij@x.org")"), login::kPasswordSentPrefix + "ab****ghij@x.org"},
+        {Reply("False", "USERReqNewPassNoHaveUser"), login::kNoSuchUser},
+        {Reply("False", "USERReqNewPassCanNotSendEmail"), login::kCannotSendEmail},
+        {Reply("False", "Other"), "Request new password Not success.\rError type : Other"},
+        {"", login::kOffline},
+        {"garbage", login::kOffline},
+    };
+    for (const auto& [reply, message] : table) {
+        store.newPasswordReply = reply;
+        EXPECT_EQ(flow.RequestNewPassword("demo"), message);
+    }
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/mainwindow/FormMain.h"
+#include "app/seams/Connectivity.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby {
+namespace {
+
+using namespace test;
+
+class FakeConnectivity : public IConnectivity {
+public:
+    bool IsConnected() override { return true; }
+};
+
+class FormMainTest : public ::testing::Test {
+protected:
+    FakeLanguage language;
+    FakeSettings settings;
+    FakeUserRow users;
+    FakeMessages messages;
+    FakeConnectivity connectivity;
+    TGlobal global;
+    std::unique_ptr<TFormMain> form;
+
+    void SetUp() override
+    {
+        users.columns["lite_mode"] = "1";
+        form = std::make_unique<TFormMain>(
+            TFormMain::Services{language, settings, users, messages, connectivity}, global);
+    }
+    QTimer* Timer(const char* name) { return form->findChild<QTimer*>(QString::fromLatin1(name)); }
+};
+
+TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
+{
+    const std::vector<std::tuple<const char*, int, bool>> timers = {
+        {"TimerSyncMyBook", 50, false},     {"TimerGetThumbnail", 1000, false}, {"TimerGetForeground", 1000, false},
+        {"TimerDownloadBook", 100, true},   {"TimerSearchShelf", 200, false},   {"TimerCheckInternet", 2000, true},
+        {"TimerCloseHint", 30000, false},   {"TimerFirstTime", 30000, false},   {"TimerScollKinetic", 20, false},
+        {"TimerRestoreWindow", 500, false}, {"TimerCheckBookValid", 1, false},  {"TimerEpub1", 100, false},
+        {"TimerPDFReverseHint", 30000, false}, {"switchToNormalModeTimer", 2500, false},
+    };
+    for (const auto& [name, interval, active] : timers) {
+        SCOPED_TRACE(name);
+        QTimer* timer = Timer(name);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), interval);
+        EXPECT_EQ(timer->isActive(), active);
+    }
+    auto* sort = form->ComboBoxSortShelf();
+    ASSERT_EQ(sort->count(), 5);
+    EXPECT_EQ(sort->itemText(0), "th:SortRecent");
+    EXPECT_EQ(sort->itemText(4), "th:SortCat");
+    EXPECT_EQ(form->minimumSize(), QSize(1024, 768));
+    EXPECT_TRUE(form->State().LiteModeOn);
+    EXPECT_FALSE(form->State().SyncLastReadOn);
+    EXPECT_TRUE(form->PanelViewer()->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->PanelReader()->isVisibleTo(form.get()));
+}
+
+TEST_F(FormMainTest, CtrlWheelZoomsOnlyOnTheReader)
+{
+    double zoom = 0;
+    form->bookViewSetZoom = [&](double z) { zoom = z; };
+    form->TrackBarZoom()->setValue(200);
+    EXPECT_FALSE(form->FormMouseWheel(120, true));  // shelf: left to the control
+    form->ShowScreen(form->PanelReader());
+    EXPECT_TRUE(form->FormMouseWheel(120, true));
+    EXPECT_EQ(form->TrackBarZoom()->value(), 225);
+    EXPECT_DOUBLE_EQ(zoom, 2.25);
+}
+
+TEST_F(FormMainTest, FirstRunTipShowsUntilTheStoreSiteWasOpened)
+{
+    form->show();
+    form->ShowFirstRunTip();
+    ASSERT_NE(form->FirstRunTip(), nullptr);
+    EXPECT_TRUE(form->FirstRunTip()->isVisible());
+    EXPECT_TRUE(Timer("TimerFirstTime")->isActive());
+    form->TimerFirstTimeTimer();
+    EXPECT_EQ(form->FirstRunTip(), nullptr);
+    EXPECT_FALSE(Timer("TimerFirstTime")->isActive());
+
+    settings.values["nuv first time"] = "1";
+    form->ShowFirstRunTip();
+    EXPECT_EQ(form->FirstRunTip(), nullptr);
+}
+
+TEST_F(FormMainTest, ClosingOnTheShelfWritesSettingsAndQuits)
+{
+    form->show();
+    form->ComboBoxSortShelf()->setCurrentIndex(2);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(settings.values["nuv show tips"], "0");
+    EXPECT_EQ(settings.values["nuv sort"], "2");
+    EXPECT_TRUE(global.QuitRequested);
+    EXPECT_FALSE(Timer("TimerDownloadBook")->isActive());
+}
+
+}  // namespace
+}  // namespace quillby
