@@ -220,7 +220,8 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
 
 void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res)
 {
-    res.status = reply.status;
+    // httplib picks 200 or 206 (for a Range request) itself when the status is left unset.
+    if (reply.status != 200) res.status = reply.status;
     for (const auto& [key, value] : reply.headers) res.set_header(key, value);
     if (!fault || (fault->kind != Fault::Kind::Stall && fault->kind != Fault::Kind::Truncate)) {
         res.set_content(std::move(reply.body), reply.contentType);
