@@ -109,14 +109,14 @@ void TestStore::Start()
         server->Delete(".*", handler);
         server->Put(".*", handler);
     }
-    const int httpPort = options_.httpPort == 0 ? http_->bind_to_any_port("127.0.0.1")
-                                                : (http_->bind_to_port("127.0.0.1", options_.httpPort)
-                                                       ? options_.httpPort : -1);
-    const int httpsPort = options_.httpsPort == 0 ? https_->bind_to_any_port("127.0.0.1")
-                                                  : (https_->bind_to_port("127.0.0.1", options_.httpsPort)
-                                                         ? options_.httpsPort : -1);
-    if (httpPort <= 0) throw std::runtime_error("cannot bind the HTTP port");
-    if (httpsPort <= 0) throw std::runtime_error("cannot bind the HTTPS port");
+    // The internal listeners take free ports; the public ports relay to them by protocol.
+    const int plainPort = http_->bind_to_any_port("127.0.0.1");
+    const int tlsPort = https_->bind_to_any_port("127.0.0.1");
+    if (plainPort <= 0 || tlsPort <= 0) throw std::runtime_error("cannot bind the internal ports");
+    httpPort_ = std::make_unique<DualPort>(plainPort, tlsPort);
+    httpsPort_ = std::make_unique<DualPort>(plainPort, tlsPort);
+    const int httpPort = httpPort_->Start(options_.httpPort);
+    const int httpsPort = httpsPort_->Start(options_.httpsPort);
     urls_.http = "http://127.0.0.1:" + std::to_string(httpPort);
     urls_.https = "https://127.0.0.1:" + std::to_string(httpsPort);
     urls_.providerHttps = "https://localhost:" + std::to_string(httpsPort);
@@ -133,6 +133,8 @@ void TestStore::Stop()
         stopping_ = true;
     }
     stopCondition_.notify_all();
+    if (httpPort_) httpPort_->Stop();
+    if (httpsPort_) httpsPort_->Stop();
     if (http_) http_->stop();
     if (https_) https_->stop();
     if (httpThread_.joinable()) httpThread_.join();
