@@ -272,6 +272,36 @@ TEST(TeststoreApi, SignInProviderCodeExchangeAndFacebookLogin)
               "USERuserMatchUserToFBUserIsAlreadyMatch");
 }
 
+TEST(TeststoreApi, ControlEndpointChangesBooksAndVersion)
+{
+    TeststoreProcess store;
+    const std::string token = DemoToken(store);
+    const std::string version = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, "0"))["data"]["version"];
+    const json change{{"username", "demo"},
+                      {"upsert", {{{"book_id", "100101"}, {"book_edition", "2"}, {"book_name", "The Quiet Harbour"},
+                                   {"page_count", 7}, {"pack_size", 5}}}},
+                      {"remove", {"100102"}}};
+    ASSERT_EQ(HttpPost(store.Control() + "/books", change.dump(), "application/json").status, 200);
+    const json after = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, version));
+    EXPECT_EQ(after["update"], "1");
+    bool sawNewEdition = false, sawRemoved = false;
+    for (const auto& book : after["data"]["books"]) {
+        sawNewEdition |= book["book_id"] == "100101" && book["book_edition"] == "2";
+        sawRemoved |= book["book_id"] == "100102";
+    }
+    EXPECT_TRUE(sawNewEdition);
+    EXPECT_FALSE(sawRemoved);
+}
+
+TEST(TeststoreApi, EmptyCatalogueHasNoAccountsOrFiles)
+{
+    TeststoreProcess store({}, {"--catalogue", "empty"});
+    EXPECT_EQ(StoreJson(store, "KWP", "userLoginStartNuvAndKWP", Login("demo", "demo1234"))["status"]["message"],
+              "USERUserLoginIncorrectUsernameOrPassword");
+    EXPECT_FALSE(std::filesystem::exists(store.DataFolder() / "catalogue"));
+    EXPECT_EQ(StoreJson(store, "MyBook", "getBookThumbnailLink", R"({"size":"small","book_id":100101})")["link"], "");
+}
+
 TEST(TeststoreApi, ReadyQuicklyOnceTheCatalogueExists)
 {
     std::filesystem::path data;
