@@ -106,10 +106,7 @@ StoreState::StoreState(fs::path file, bool demoCatalogue) : file_(std::move(file
     if (demoCatalogue) {
         for (const auto& b : DemoShelfBooks()) books_[b.bookId] = b;
         for (const auto& b : DemoCloudBooks()) books_[b.bookId] = b;
-        for (int i = 0; i < kScaleAccountBookCount; ++i) {
-            BookInfo b = ScaleAccountBook(i);
-            books_[b.bookId] = std::move(b);
-        }
+        scaleBooks_ = true;  // made when first asked for, so that start-up stays quick
     }
     providerUsers_ = {
         {"100000000000001", "Dara", "Demo", "Dara Demo", "demo@quillby.test", "female", "01/02/1990", "dara.demo"},
@@ -149,7 +146,7 @@ void StoreState::CreateInitial(bool demoCatalogue)
     scale.firstName = "Big";
     scale.lastName = "Shelf";
     scale.displayName = "Big Shelf";
-    for (int i = 0; i < kScaleAccountBookCount; ++i) scale.books.push_back(std::to_string(500000 + i));
+    for (int i = 0; i < kScaleAccountBookCount; ++i) scale.books.push_back(std::to_string(kScaleBookFirstId + i));
     AddAccount(std::move(scale));
 }
 
@@ -245,7 +242,11 @@ void StoreState::BumpVersion(Account& account) { ++account.version; }
 const BookInfo* StoreState::Book(const std::string& bookId) const
 {
     auto it = books_.find(bookId);
-    return it == books_.end() ? nullptr : &it->second;
+    if (it != books_.end()) return &it->second;
+    if (!scaleBooks_ || bookId.size() != 6 || !IsDigits(bookId)) return nullptr;
+    const int index = std::stoi(bookId) - kScaleBookFirstId;
+    if (index < 0 || index >= kScaleAccountBookCount) return nullptr;
+    return &books_.emplace(bookId, ScaleAccountBook(index)).first->second;
 }
 
 void StoreState::UpsertBook(const BookInfo& book)

@@ -84,8 +84,8 @@ void TestStore::Start()
 
     for (auto* server : {http_.get(), https_.get()}) {
         const char* scheme = server == http_.get() ? "http" : "https";
-        // Stalled transfers hold a worker each; keep plenty.
-        server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+        // Stalled transfers and idle keep-alive connections hold a worker each.
+        server->new_task_queue = [] { return new httplib::ThreadPool(32); };
         server->set_tcp_nodelay(true);
         server->set_read_timeout(30, 0);
         server->set_write_timeout(30, 0);
