@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 
 namespace quillby::test {
@@ -302,7 +301,8 @@ TEST(TeststoreApi, EmptyCatalogueHasNoAccountsOrFiles)
     EXPECT_EQ(StoreJson(store, "MyBook", "getBookThumbnailLink", R"({"size":"small","book_id":100101})")["link"], "");
 }
 
-TEST(TeststoreApi, ReadyQuicklyOnceTheCatalogueExists)
+// How fast the second start is ready is measured in bench/teststore.
+TEST(TeststoreApi, SecondStartServesTheCatalogueItKept)
 {
     std::filesystem::path data;
     {
@@ -310,10 +310,7 @@ TEST(TeststoreApi, ReadyQuicklyOnceTheCatalogueExists)
         data = first.DataFolder();
         EXPECT_EQ(first.Stop(), 0);  // SIGTERM ends it cleanly
     }
-    const auto start = std::chrono::steady_clock::now();
     TeststoreProcess second(data);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
     EXPECT_EQ(StoreJson(second, "MyBook", "syncMyBooks", Sync(DemoToken(second), "0"))["update"], "1");
 }
 
