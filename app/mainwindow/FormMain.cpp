@@ -24,6 +24,7 @@
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/startup/SystemPictures.h"
+#include "engines/bookview/GLBookRenderer.h"
 
 namespace quillby {
 
@@ -189,6 +190,14 @@ void TFormMain::FormCreate()
     liteModeMenuItem_->setChecked(state_.LiteModeOn);
     state_.SyncLastReadOn = services_.users.Get("syncLastRead") == "1";
     syncLastReadMenuItem_->setChecked(state_.SyncLastReadOn);
+    if (services_.textures && services_.animations) {
+        bookView_ = new GLBookRenderer(*services_.textures, *services_.animations, this);
+        bookView_->setObjectName(QStringLiteral("BookView"));
+        bookView_->AttachToPanel(panelBookView_);
+        bookViewSetZoom = [this](double zoom) { bookView_->SetZoom(zoom); };
+        bookViewScrollByWheel = [this](double delta) { bookView_->ScrollByWheel(delta); };
+    }
+
     fbConnect_->setVisible(true);
     panelLiteModeHint_->hide();
 
@@ -577,7 +586,9 @@ void TFormMain::ShowFirstRunTip()
     }
     firstRunTip_->adjustSize();
     firstRunTip_->resize(std::max(380, firstRunTip_->width()), std::max(20, firstRunTip_->height()));
-    firstRunTip_->move(panelHeadControl_->mapTo(central_, QPoint(0, 90)));
+    QPoint at = panelHeadControl_->mapTo(central_, QPoint(0, 90));
+    at.setX(std::max(0, std::min(at.x(), central_->width() - firstRunTip_->width() - 8)));
+    firstRunTip_->move(at);
     firstRunTip_->raise();
     firstRunTip_->show();
     timerFirstTime_->start();

@@ -13,6 +13,11 @@
 #include "app/startup/SplashForm.h"
 #include "app/startup/Waiting.h"
 #include "app/testhook/TestHook.h"
+#include "engines/animation/TAnimateThread.h"
+#include "engines/bookview/GLBookRenderer.h"
+#include "engines/bookview/TextureFactoryAdapter.h"
+#include "engines/textures/GlTextureStore.h"
+#include "engines/textures/TTextureFactory.h"
 
 namespace quillby {
 
@@ -35,6 +40,11 @@ TProgram::~TProgram()
         delete forms_.back().data();
         forms_.pop_back();
     }
+    main_ = nullptr;
+    // Then the engines: the factory stops and joins its render thread.
+    textureAdapter_.reset();
+    textureFactory_.reset();
+    animations_.reset();
 }
 
 bool TProgram::Start()
@@ -71,10 +81,18 @@ bool TProgram::Start()
     add(about);
     placeholder("TSubscription", "Subscription");
     placeholder("TEditUser", "EditUser");
+    animations_ = std::make_unique<TAnimateThread>();
+    textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
+        if (main_ && main_->BookView())
+            main_->BookView()->MakeContextCurrent();
+    }));
+    textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
     LoginFlow::Services flow{*settings_, *users_, *device_, *credentials_, *store_};
     login_ = new TFormLogin({flow, *language_, *messages_, *database_}, *global_);
     add(login_);
-    main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_}, *global_);
+    main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(),
+                           animations_.get()},
+                          *global_);
     add(main_);
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
