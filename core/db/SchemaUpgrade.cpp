@@ -154,7 +154,11 @@ DatabaseLocations DefaultDatabaseLocations()
     return DatabaseLocations{GetDatabasePath(), GetExeFolder() + "system/Excdi2.dll", DefaultOldDataSources()};
 }
 
-void UpgradeDatabase() { UpgradeDatabase(DefaultDatabaseLocations()); }
+void UpgradeDatabase()
+{
+    EnsureDataFolder();  // the data root and folder private to the user; a failure shows below
+    UpgradeDatabase(DefaultDatabaseLocations());
+}
 
 void UpgradeDatabase(const DatabaseLocations& locations)
 {

@@ -31,27 +31,52 @@ SqliteConnection::SqliteConnection(const std::string& path, OpenMode mode) : pat
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
-SqliteConnection::~SqliteConnection()
+SqliteConnection::~SqliteConnection() { Close(); }
+
+void SqliteConnection::Close() noexcept
 {
-    // Statements are owned by objects that end before their connection, so close_v2 finishes here.
+    for (auto& [sql, stmt] : cache_)
+        sqlite3_finalize(stmt);
+    cache_.clear();
+    // Other statements are owned by objects that end before their connection, so close_v2
+    // finishes here.
     if (db_ != nullptr)
         sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_))
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), cache_(std::move(other.cache_))
 {
+    other.cache_.clear();
 }
 
 SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
 {
     if (this != &other) {
-        if (db_ != nullptr)
-            sqlite3_close_v2(db_);
+        Close();
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        cache_ = std::move(other.cache_);
+        other.cache_.clear();
     }
     return *this;
+}
+
+SqliteStatement SqliteConnection::Cached(std::string_view sql)
+{
+    std::string key(sql);
+    auto found = cache_.find(key);
+    if (found == cache_.end()) {
+        sqlite3_stmt* stmt = SqliteStatement::Prepare(*this, key);
+        if (cache_.size() >= kMaxCachedStatements) {
+            for (auto& [text, old] : cache_)
+                sqlite3_finalize(old);
+            cache_.clear();
+        }
+        found = cache_.emplace(std::move(key), stmt).first;
+    }
+    return SqliteStatement(*this, found->second, sql);
 }
 
 void SqliteConnection::Fail(std::string_view sql, int code) const
@@ -73,7 +98,7 @@ void SqliteConnection::ExecuteScript(std::string_view sql)
 
 int SqliteConnection::Execute(std::string_view sql, std::initializer_list<DbValue> values)
 {
-    SqliteStatement statement(*this, sql);
+    SqliteStatement statement = Cached(sql);
     statement.BindAll(values);
     statement.Run();
     return sqlite3_changes(db_);
@@ -81,7 +106,7 @@ int SqliteConnection::Execute(std::string_view sql, std::initializer_list<DbValu
 
 std::vector<DbRow> SqliteConnection::Query(std::string_view sql, std::initializer_list<DbValue> values)
 {
-    SqliteStatement statement(*this, sql);
+    SqliteStatement statement = Cached(sql);
     statement.BindAll(values);
     std::vector<DbRow> rows;
     while (statement.Step())
@@ -91,7 +116,7 @@ std::vector<DbRow> SqliteConnection::Query(std::string_view sql, std::initialize
 
 std::string SqliteConnection::QueryValue(std::string_view sql, std::initializer_list<DbValue> values)
 {
-    SqliteStatement statement(*this, sql);
+    SqliteStatement statement = Cached(sql);
     statement.BindAll(values);
     if (!statement.Step() || statement.ColumnCount() == 0)
         return {};
@@ -101,33 +126,51 @@ std::string SqliteConnection::QueryValue(std::string_view sql, std::initializer_
 // ---------------------------------------------------------------------------------------------
 // SqliteStatement
 
-SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql)
-    : connection_(&connection), sql_(sql)
+sqlite3_stmt* SqliteStatement::Prepare(SqliteConnection& connection, const std::string& sql)
 {
+    sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(connection.Handle(), sql_.data(), static_cast<int>(sql_.size()), &stmt_, &tail);
+    const int rc = sqlite3_prepare_v2(connection.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
     if (rc != SQLITE_OK)
-        connection.Fail(sql_, rc);
-    if (stmt_ == nullptr)
-        throw SqliteError("SQL failed: " + sql_ + ": no statement", SQLITE_MISUSE);
+        connection.Fail(sql, rc);
+    if (stmt == nullptr)
+        throw SqliteError("SQL failed: " + sql + ": no statement", SQLITE_MISUSE);
     // One statement per object: text after the first statement would silently not run.
     for (; tail != nullptr && *tail != '\0'; ++tail) {
         if (*tail != ' ' && *tail != '\n' && *tail != '\t' && *tail != '\r' && *tail != ';') {
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-            throw SqliteError("SQL failed: " + sql_ + ": more than one statement", SQLITE_MISUSE);
+            sqlite3_finalize(stmt);
+            throw SqliteError("SQL failed: " + sql + ": more than one statement", SQLITE_MISUSE);
         }
     }
+    return stmt;
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql)
+    : connection_(&connection), sql_(sql)
+{
+    stmt_ = Prepare(connection, sql_);
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, sqlite3_stmt* borrowed, std::string_view sql)
+    : connection_(&connection), stmt_(borrowed), sql_(sql), owned_(false)
+{
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    if (stmt_ != nullptr)
+    if (stmt_ == nullptr)
+        return;
+    if (owned_) {
         sqlite3_finalize(stmt_);
+    } else {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : connection_(other.connection_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_))
+    : connection_(other.connection_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)),
+      owned_(other.owned_)
 {
 }
 

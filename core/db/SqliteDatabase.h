@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -47,8 +48,12 @@ private:
 
 using DbRow = std::vector<std::string>;
 
+class SqliteStatement;
+
 // One connection to an SQLite file, closed exactly once when the object goes. Every connection
-// waits up to 5 s for a lock held by another connection before a statement fails.
+// waits up to 5 s for a lock held by another connection before a statement fails. Execute, Query
+// and QueryValue keep their prepared statements for the connection's life, so a loop that runs
+// the same SQL text for many rows prepares it once.
 class SqliteConnection {
 public:
     enum class OpenMode { ReadWrite, ReadWriteCreate, ReadOnly };
@@ -75,8 +80,13 @@ public:
     [[noreturn]] void Fail(std::string_view sql, int code) const;
 
 private:
+    static constexpr size_t kMaxCachedStatements = 64;
+    SqliteStatement Cached(std::string_view sql);
+    void Close() noexcept;
+
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 // One prepared statement. Parameters are numbered from 1; columns from 0.
@@ -104,9 +114,15 @@ public:
     DbRow Row() const;
 
 private:
+    friend class SqliteConnection;
+    // A statement held in the connection's cache: reset, not finalized, when this object goes.
+    SqliteStatement(SqliteConnection& connection, sqlite3_stmt* borrowed, std::string_view sql);
+    static sqlite3_stmt* Prepare(SqliteConnection& connection, const std::string& sql);
+
     SqliteConnection* connection_;
     sqlite3_stmt* stmt_ = nullptr;
     std::string sql_;
+    bool owned_ = true;
 };
 
 // BEGIN on construction; ROLLBACK when the guard goes without Commit().

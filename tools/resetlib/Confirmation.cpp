@@ -8,13 +8,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <unistd.h>
 
 namespace quillby::resetlib {
 namespace {
-
-std::unique_ptr<QApplication> g_application;
 
 bool HasDisplay()
 {
@@ -26,7 +23,7 @@ bool HasDisplay()
     return false;
 }
 
-std::string Trimmed(std::string text)
+std::string Normalised(std::string text)
 {
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
@@ -37,10 +34,15 @@ std::string Trimmed(std::string text)
 
 }  // namespace
 
-bool ConfirmOkCancel(int& argc, char** argv, const std::string& text)
+UserDialogs::UserDialogs(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+UserDialogs::~UserDialogs() = default;
+
+bool UserDialogs::ConfirmOkCancel(const std::string& text)
 {
     if (HasDisplay()) {
-        g_application = std::make_unique<QApplication>(argc, argv);
+        if (!application_)
+            application_ = std::make_unique<QApplication>(argc_, argv_);
         QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString::fromStdString(text),
                         QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
@@ -52,13 +54,13 @@ bool ConfirmOkCancel(int& argc, char** argv, const std::string& text)
         answer.clear();
     if (!::isatty(STDIN_FILENO))
         std::cout << '\n';  // the answer was not echoed: end the prompt's line
-    answer = Trimmed(answer);
+    answer = Normalised(answer);
     return answer == "y" || answer == "yes" || answer == "ok";
 }
 
-void ShowMessage(const std::string& text)
+void UserDialogs::ShowMessage(const std::string& text)
 {
-    if (g_application) {
+    if (application_) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
                         QMessageBox::Ok);
         box.exec();

@@ -46,9 +46,10 @@ int main(int argc, char** argv)
         std::cout << "Quillby E-Library is running. Close it, then run resetlib again." << std::endl;
         return 0;
     }
-    if (quillby::resetlib::ConfirmOkCancel(argc, argv, "Are you sure to reset database?")) {
+    quillby::resetlib::UserDialogs dialogs(argc, argv);
+    if (dialogs.ConfirmOkCancel("Are you sure to reset database?")) {
         quillby::DeleteDatabaseFile();
-        quillby::resetlib::ShowMessage("Finish reset Database");
+        dialogs.ShowMessage("Finish reset Database");
     }
     return 0;
 }

@@ -83,6 +83,23 @@ TEST(SchemaUpgradeTest, MissingTemplateIsAClearErrorAndLeavesNoDatabase)
     EXPECT_TRUE(fs::is_empty(database.parent_path()));
 }
 
+TEST(SchemaUpgradeTest, DefaultPlacesAreTheDataFolderAndTheFolderOfTheExecutable)
+{
+    // Tests run from the build tree, where no template lies beside the executable.
+    const std::string templatePath = GetExeFolder() + "system/Excdi2.dll";
+    if (fs::exists(templatePath))
+        GTEST_SKIP() << "a template lies beside the test executable";
+    CurrentFolder cwd(test::TestEnvironment::ProgramDir());  // the current folder does not count
+    try {
+        UpgradeDatabase();
+        FAIL() << "no error";
+    } catch (const DatabaseUpgradeError& e) {
+        EXPECT_NE(std::string(e.what()).find(templatePath), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(GetDatabasePath()));
+    EXPECT_TRUE(fs::is_directory(GetDataFolder()));
+}
+
 TEST(SchemaUpgradeTest, EmptyOrTablelessDatabaseIsReplacedByTheTemplate)
 {
     for (const bool zeroBytes : {true, false}) {

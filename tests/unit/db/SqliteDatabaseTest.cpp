@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <sqlite3.h>
+
 #include "core/db/SqliteDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -77,6 +79,31 @@ TEST_F(SqliteDatabaseTest, PreparedStatementRunsAgainAfterReset)
     EXPECT_EQ(select.ColumnName(1), "COUNT(*)");
     EXPECT_EQ(select.Row(), (DbRow{"3", "3"}));
     EXPECT_FALSE(select.Step());
+}
+
+}  // namespace
+}  // namespace quillby
+
+namespace quillby {
+namespace {
+
+TEST_F(SqliteDatabaseTest, ReusedStatementsKeepNoReadOpenAndSurviveErrors)
+{
+    for (int i = 0; i < 50; ++i)
+        db_->Execute("INSERT INTO t VALUES (?, ?)", {"row", i});
+    EXPECT_EQ(db_->QueryValue("SELECT b FROM t WHERE a = ? ORDER BY b", {"row"}), "0");
+    EXPECT_EQ(db_->QueryValue("SELECT b FROM t WHERE a = ? ORDER BY b DESC", {"row"}), "49");
+    EXPECT_THROW(db_->Execute("INSERT INTO t VALUES (?, ?)", {"only one"}), SqliteError);
+    EXPECT_EQ(db_->Execute("INSERT INTO t VALUES (?, ?)", {"last", 50}), 1);
+
+    // QueryValue stopped after one row of many: the statement must not keep its read lock, or
+    // another connection's commit would wait for it.
+    SqliteConnection other(path_);
+    TransactionGuard transaction(other, TransactionGuard::Kind::Immediate);
+    other.Execute("DELETE FROM t");
+    sqlite3_busy_timeout(other.Handle(), 0);
+    EXPECT_NO_THROW(transaction.Commit());
+    EXPECT_EQ(db_->QueryValue("SELECT COUNT(*) FROM t"), "0");
 }
 
 }  // namespace
