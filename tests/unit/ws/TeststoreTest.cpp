@@ -140,6 +140,12 @@ TEST_F(TeststoreTest, HttpsWithTheStoresCaSignsInAndReadsTheReply)
 
     const std::string valid = client.WsIsMyBooksValid(token);
     EXPECT_EQ(valid.rfind("nuvvalid", 0), 0u) << valid;
+
+    // A user name with a quote and a backslash reaches the store as readable JSON: it is an
+    // unknown user, not a malformed request.
+    const auto odd = StoreReply::Parse(client.WsUserLoginStartNuvAndKWP("dev1", "host", "", "a\"b\\c", "x"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->Message(), "USERUserLoginIncorrectUsernameOrPassword");
 }
 
 TEST_F(TeststoreTest, SignUpAndSignInWithAThaiPassword)
