@@ -1,0 +1,130 @@
+#include "tests/unit/teststore/TeststoreProcess.h"
+
+#include <gtest/gtest.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace quillby::test {
+namespace {
+
+using nlohmann::json;
+
+void AddFault(const TeststoreProcess& store, const json& fault)
+{
+    const HttpResult r = HttpPost(store.Control() + "/faults", fault.dump(), "application/json");
+    ASSERT_EQ(r.status, 200) << r.body;
+}
+
+TEST(TeststoreFaults, AnswersInPlaceOfTheStore)
+{
+    TeststoreProcess store;
+    const std::string data = R"({"token":"x"})";
+    AddFault(store, {{"method", "getUserInfo"}, {"kind", "status"}, {"status", 503}, {"times", 1}});
+    AddFault(store, {{"method", "getUserInfo"}, {"kind", "html"}, {"times", 1}});
+    AddFault(store, {{"method", "getUserInfo"}, {"kind", "reply"}, {"body", "not json at all"}, {"times", 1}});
+    const HttpResult status = StoreCall(store, "Users", "getUserInfo", data);
+    EXPECT_EQ(status.status, 503);
+    const HttpResult html = StoreCall(store, "Users", "getUserInfo", data);
+    EXPECT_EQ(html.status, 200);
+    EXPECT_NE(html.body.find("<html>"), std::string::npos);
+    const HttpResult reply = StoreCall(store, "Users", "getUserInfo", data);
+    EXPECT_EQ(reply.body, "not json at all");
+    // Each fault was for one request: the store answers again.
+    EXPECT_EQ(json::parse(StoreCall(store, "Users", "getUserInfo", data).body)["status"]["success"], "False");
+    // A path fault hits only its path; "api" narrows a method fault.
+    AddFault(store, {{"path", "/download/primary/"}, {"kind", "status"}, {"status", 404}});
+    const std::string token = DemoToken(store);
+    EXPECT_EQ(HttpGet(store.Https() + "/download/primary/books/100101/0000100101_0.nuv?action=download_file",
+                      store.CaFile()).status, 404);
+    EXPECT_EQ(HttpGet(store.Https() + "/download/spare/books/100101/0000100101_0.nuv?action=download_file",
+                      store.CaFile()).status, 200);
+    EXPECT_EQ(HttpDelete(store.Control() + "/faults").status, 200);
+    EXPECT_EQ(HttpGet(store.Https() + "/download/primary/books/100101/0000100101_0.nuv?action=download_file",
+                      store.CaFile()).status, 200);
+}
+
+TEST(TeststoreFaults, DelayStallAndTruncationAreVisibleToTheClient)
+{
+    TeststoreProcess store;
+    const std::string url = store.Http() + "/covers/small/100103.jpg";
+    const HttpResult whole = HttpGet(url);
+    ASSERT_GT(whole.body.size(), 1500u);
+    const std::string length = std::to_string(whole.body.size());
+
+    AddFault(store, {{"path", "/covers/"}, {"kind", "delay"}, {"delay_ms", 600}, {"times", 1}});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGet(url).body, whole.body);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+
+    // A stall: the first bytes arrive, then nothing; the client's own time-out ends the transfer.
+    AddFault(store, {{"path", "/covers/"}, {"kind", "stall"}, {"after_bytes", 700}, {"stall_ms", 30000}, {"times", 1}});
+    const HttpResult stalled = HttpGet(url, {}, 1500);
+    EXPECT_EQ(stalled.curlCode, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(stalled.body, whole.body.substr(0, 700));
+    EXPECT_EQ(stalled.headers.at("content-length"), length);
+
+    struct Case {
+        const char* mode;
+        int curlCode;
+        const char* header;
+    } cases[] = {
+        {"length", CURLE_PARTIAL_FILE, "content-length"},
+        {"chunked", CURLE_PARTIAL_FILE, "transfer-encoding"},
+        {"none", CURLE_OK, nullptr},  // without a length the client cannot tell
+    };
+    for (const auto& c : cases) {
+        AddFault(store, {{"path", "/covers/"}, {"kind", "truncate"}, {"after_bytes", 1000}, {"mode", c.mode},
+                         {"times", 1}});
+        const HttpResult cut = HttpGet(url);
+        EXPECT_EQ(cut.curlCode, c.curlCode) << c.mode;
+        EXPECT_EQ(cut.body, whole.body.substr(0, 1000)) << c.mode;
+        if (c.header) EXPECT_TRUE(cut.headers.count(c.header)) << c.mode;
+        else EXPECT_FALSE(cut.headers.count("content-length") || cut.headers.count("transfer-encoding"));
+    }
+}
+
+TEST(TeststoreFaults, FaultsFromTheCommandLine)
+{
+    TeststoreProcess store({}, {"--fault", R"({"method":"syncMyBooks","kind":"status","status":500})"});
+    EXPECT_EQ(StoreCall(store, "MyBook", "syncMyBooks", R"({"token":"x","version":"0"})").status, 500);
+    EXPECT_EQ(StoreCall(store, "MyBook", "isMyBooksValid", R"({"token":"x"})").status, 200);
+}
+
+TEST(TeststoreLog, HoldsTheExactMultipartBytes)
+{
+    TeststoreProcess store;
+    // 8-bit text as the reader sends it: a user name in CP874 next to UTF-8 bytes.
+    const std::string data = "{\"token\":\"t\",\"username\":\"\xCA\xC1\xAA\xD2\xC2\",\"display_name\":\"สมชาย\"}";
+    const std::string boundary = "--------121326191530042";
+    const std::string body = MultipartBody(boundary, "Users", "getUserInfo", data);
+    HttpPost(store.ApiUrl(), body, "multipart/form-data; boundary=" + boundary, store.CaFile());
+
+    auto check = [&](const json& entry) {
+        EXPECT_EQ(entry["method"], "POST");
+        EXPECT_EQ(entry["path"], "/private/nuv/api/released/index.php");
+        EXPECT_EQ(entry["scheme"], "https");
+        EXPECT_EQ(entry["boundary"], boundary);
+        EXPECT_EQ(entry["body_base64"], Base64(body));
+        ASSERT_EQ(entry["parts"].size(), 3u);
+        EXPECT_EQ(entry["parts"][0]["name"], "api");
+        EXPECT_EQ(entry["parts"][0]["text"], "Users");
+        EXPECT_EQ(entry["parts"][0]["headers"], "Content-Disposition: form-data; name=\"api\"");
+        EXPECT_EQ(entry["parts"][1]["text"], "getUserInfo");
+        EXPECT_EQ(entry["parts"][2]["base64"], Base64(data));
+        EXPECT_EQ(entry["store_method"], "getUserInfo");
+    };
+    const json entries = json::parse(HttpGet(store.Control() + "/requests").body);
+    ASSERT_EQ(entries.size(), 1u);
+    check(entries[0]);
+
+    std::ifstream file(store.DataFolder() / "requests.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line));
+    check(json::parse(line));
+}
+
+}  // namespace
+}  // namespace quillby::test

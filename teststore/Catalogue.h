@@ -1,0 +1,48 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillby::teststore {
+
+// What the store knows about one book. Every member travels as text.
+struct BookInfo {
+    std::string bookId;
+    std::string edition = "1";
+    std::string name;
+    std::string author;
+    std::string publisherId = "7";
+    std::string publisherName = "Quillby Demo Press";
+    std::string categoryId = "3";
+    std::string categoryName = "Fiction";
+    std::string buyDate = "2026-01-15 10:20:30";
+    std::string related;
+    std::string relatedScore;
+    std::string isSample = "0";
+    std::string fileType = "nuv";  // "nuv" (pack files) or "nvbk" (one EPUB container)
+    std::string hasStruct = "0";
+    std::string bookIdOffset = "0";
+    std::string subsId;
+    std::string subsName;
+    std::string invertReadDirection = "0";
+    int pageCount = 0;
+    int packSize = 1;
+    bool hasFiles = true;  // false: the download hosts answer 404 for its files
+
+    // Its file id on the download hosts: the book id left-padded with "0" to 10 characters.
+    std::string FileId() const;
+    int PackCount() const;
+    nlohmann::json ToJson() const;  // for state.json and the control endpoint
+    static BookInfo FromJson(const nlohmann::json& j);
+};
+
+// The demo account's books, the books only in its cloud, and the scale account's books.
+std::vector<BookInfo> DemoShelfBooks();
+std::vector<BookInfo> DemoCloudBooks();
+BookInfo ScaleAccountBook(int index);
+constexpr int kScaleAccountBookCount = 10000;
+
+}  // namespace quillby::teststore

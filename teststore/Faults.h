@@ -1,0 +1,50 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillby::teststore {
+
+// One injected fault. It matches a store method (the "method" part of an API request, optionally
+// with its "api") or a path prefix, applies `times` times (-1: until removed) and then retires.
+struct Fault {
+    enum class Kind { Status, Delay, Stall, Truncate, Html, Reply };
+    enum class Truncation { Length, Chunked, NoLength };
+
+    int id = 0;
+    std::string method;
+    std::string api;
+    std::string path;
+    int times = -1;
+    Kind kind = Kind::Status;
+    int status = 500;
+    int delayMs = 0;         // before the headers, for every kind
+    size_t afterBytes = 0;   // stall and truncate: bytes of the body sent first
+    int stallMs = 60000;     // stall: how long nothing comes before the connection closes
+    Truncation truncation = Truncation::Length;
+    std::string body;        // status, html, reply: the body (a default when empty)
+    std::string contentType;
+
+    static Fault FromJson(const nlohmann::json& spec);  // throws std::invalid_argument
+    nlohmann::json ToJson() const;
+};
+
+class FaultTable {
+public:
+    int Add(Fault fault);
+    void Clear();
+    nlohmann::json List() const;
+    // The first fault matching this request, with its remaining count taken down by one.
+    std::optional<Fault> Take(const std::string& path, const std::string& api, const std::string& method);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Fault> faults_;
+    int nextId_ = 1;
+};
+
+}  // namespace quillby::teststore

@@ -1,0 +1,346 @@
+#include "teststore/TestStore.h"
+
+#include "teststore/Certificates.h"
+#include "teststore/DemoFiles.h"
+#include "teststore/Multipart.h"
+#include "teststore/TextUtil.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace quillby::teststore {
+namespace {
+
+constexpr const char* kApiPath = "/private/nuv/api/released/index.php";
+// The request's real content type while httplib is kept from parsing multipart bodies itself.
+constexpr const char* kSavedContentType = "X-Teststore-Original-Content-Type";
+
+json BytesJson(const std::string& bytes)
+{
+    if (IsValidUtf8(bytes)) return json{{"text", bytes}};
+    return json{{"base64", Base64Encode(bytes)}};
+}
+
+std::string OriginalContentType(const httplib::Request& req)
+{
+    return req.has_header(kSavedContentType) ? req.get_header_value(kSavedContentType)
+                                             : req.get_header_value("Content-Type");
+}
+
+HttpReply FaultPage(const Fault& f)
+{
+    HttpReply r;
+    r.status = f.status;
+    if (!f.contentType.empty()) r.contentType = f.contentType;
+    switch (f.kind) {
+    case Fault::Kind::Status:
+        if (!f.body.empty()) r.body = f.body;
+        else r = HttpReply::Html(f.status, "Error " + std::to_string(f.status),
+                                 "<h1>Error " + std::to_string(f.status) + "</h1><p>The server could not answer.</p>");
+        break;
+    case Fault::Kind::Html:
+        r = HttpReply::Html(f.status, "Maintenance",
+                            f.body.empty() ? "<h1>We'll be back soon</h1><p>The store is under maintenance.</p>"
+                                           : f.body);
+        break;
+    default:  // Reply
+        r.body = f.body;
+        break;
+    }
+    if (!f.contentType.empty()) r.contentType = f.contentType;
+    return r;
+}
+
+}  // namespace
+
+TestStore::TestStore(Options options) : options_(std::move(options)) {}
+
+TestStore::~TestStore() { Stop(); }
+
+void TestStore::Start()
+{
+    fs::create_directories(options_.dataFolder);
+    fs::permissions(options_.dataFolder, fs::perms::owner_all, fs::perm_options::replace);
+    const CertificateFiles certs = EnsureCertificates(options_.dataFolder);
+    caFile_ = fs::absolute(certs.caCertificate);
+
+    http_ = std::make_unique<httplib::Server>();
+    https_ = std::make_unique<httplib::SSLServer>(certs.serverCertificate.c_str(), certs.serverKey.c_str());
+    if (!https_->is_valid()) throw std::runtime_error("the HTTPS listener cannot use the server certificate");
+
+    const fs::path catalogue = options_.dataFolder / "catalogue";
+    if (options_.demoCatalogue) EnsureDemoFiles(catalogue);
+    state_ = std::make_unique<StoreState>(options_.dataFolder / "state.json", options_.demoCatalogue);
+    log_ = std::make_unique<RequestLog>(options_.requestLog);
+    api_ = std::make_unique<StoreApi>(*state_, urls_, options_.verifyWord);
+    site_ = std::make_unique<WebSite>(*state_, urls_, catalogue, options_.offeredVersion);
+    for (const auto& text : options_.faults) faults_.Add(Fault::FromJson(json::parse(text)));
+
+    for (auto* server : {http_.get(), https_.get()}) {
+        const char* scheme = server == http_.get() ? "http" : "https";
+        // Stalled transfers hold a worker each; keep plenty.
+        server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+        server->set_tcp_nodelay(true);
+        server->set_read_timeout(30, 0);
+        server->set_write_timeout(30, 0);
+        server->set_keep_alive_timeout(1);  // short, so that a stop does not wait long for idle connections
+        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+            // httplib would split multipart bodies itself and drop their exact bytes; hide the type.
+            if (req.is_multipart_form_data()) {
+                auto& r = const_cast<httplib::Request&>(req);
+                const std::string type = r.get_header_value("Content-Type");
+                r.headers.erase("Content-Type");
+                r.headers.emplace("Content-Type", "application/octet-stream");
+                r.headers.emplace(kSavedContentType, type);
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        auto handler = [this, scheme](const httplib::Request& req, httplib::Response& res) {
+            Dispatch(req, res, scheme);
+        };
+        server->Get(".*", handler);
+        server->Post(".*", handler);
+        server->Delete(".*", handler);
+        server->Put(".*", handler);
+    }
+    const int httpPort = options_.httpPort == 0 ? http_->bind_to_any_port("127.0.0.1")
+                                                : (http_->bind_to_port("127.0.0.1", options_.httpPort)
+                                                       ? options_.httpPort : -1);
+    const int httpsPort = options_.httpsPort == 0 ? https_->bind_to_any_port("127.0.0.1")
+                                                  : (https_->bind_to_port("127.0.0.1", options_.httpsPort)
+                                                         ? options_.httpsPort : -1);
+    if (httpPort <= 0) throw std::runtime_error("cannot bind the HTTP port");
+    if (httpsPort <= 0) throw std::runtime_error("cannot bind the HTTPS port");
+    urls_.http = "http://127.0.0.1:" + std::to_string(httpPort);
+    urls_.https = "https://127.0.0.1:" + std::to_string(httpsPort);
+    urls_.providerHttps = "https://localhost:" + std::to_string(httpsPort);
+    httpThread_ = std::thread([this] { http_->listen_after_bind(); });
+    httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
+    // A stop() before the accept loop runs would be lost, and httplib offers no wait for it.
+    while (!http_->is_running() || !https_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TestStore::Stop()
+{
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopCondition_.notify_all();
+    if (http_) http_->stop();
+    if (https_) https_->stop();
+    if (httpThread_.joinable()) httpThread_.join();
+    if (httpsThread_.joinable()) httpsThread_.join();
+}
+
+std::string TestStore::ReadyLine() const
+{
+    return "ready http=" + urls_.http + " https=" + urls_.https + " provider=" + urls_.providerHttps +
+           " ca=" + caFile_.string() + " control=" + urls_.http + "/__control" + " user=" + kDemoUser +
+           " password=" + kDemoPassword;
+}
+
+bool TestStore::Pause(int ms)
+{
+    std::unique_lock lock(stopMutex_);
+    return !stopCondition_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, const char* scheme)
+{
+    if (req.path.rfind("/__control", 0) == 0) {
+        HandleControl(req, res);
+        return;
+    }
+    const std::string contentType = OriginalContentType(req);
+    json entry{{"time", IsoTimeUtc()}, {"scheme", scheme}, {"method", req.method}, {"path", req.path},
+               {"target", req.target}, {"host", req.get_header_value("Host")}};
+    json headers = json::object();
+    for (const auto& [key, value] : req.headers)
+        if (key != kSavedContentType && key != "LOCAL_ADDR" && key != "LOCAL_PORT" && key != "REMOTE_ADDR" &&
+            key != "REMOTE_PORT")
+            headers[key] = key == "Content-Type" ? contentType : value;
+    entry["headers"] = headers;
+    json query = json::object();
+    for (const auto& [key, value] : req.params) query[key] = value;
+    entry["query"] = query;
+
+    std::string api, method, data;
+    bool haveFrame = false;
+    if (!req.body.empty()) entry["body_base64"] = Base64Encode(req.body);
+    if (auto boundary = MultipartBoundary(contentType)) {
+        entry["boundary"] = *boundary;
+        if (auto parts = ParseMultipart(req.body, *boundary)) {
+            json list = json::array();
+            for (const auto& p : *parts) {
+                json part = BytesJson(p.data);
+                part["name"] = p.name;
+                part["headers"] = p.headers;
+                if (!p.contentType.empty()) part["content_type"] = p.contentType;
+                list.push_back(part);
+                if (p.name == "api") api = p.data;
+                else if (p.name == "method") method = p.data;
+                else if (p.name == "data") data = p.data;
+            }
+            entry["parts"] = list;
+            haveFrame = true;
+        } else {
+            entry["multipart_error"] = "malformed multipart body";
+        }
+    }
+    if (!api.empty()) entry["api"] = api;
+    if (!method.empty()) entry["store_method"] = method;
+
+    std::optional<Fault> fault = faults_.Take(req.path, api, method);
+    if (fault) entry["fault"] = fault->ToJson();
+    log_->Append(std::move(entry));
+
+    if (fault && fault->delayMs > 0 && !Pause(fault->delayMs)) return;
+    HttpReply reply;
+    if (fault && (fault->kind == Fault::Kind::Status || fault->kind == Fault::Kind::Html ||
+                  fault->kind == Fault::Kind::Reply))
+        reply = FaultPage(*fault);
+    else if (req.path == kApiPath && req.method == "POST" && haveFrame)
+        reply = api_->Handle(api, method, data);
+    else if (req.path == kApiPath)
+        reply = HttpReply::Html(200, "API", "");
+    else {
+        QueryParams params;
+        for (const auto& [key, value] : req.params) params.emplace(key, value);
+        reply = site_->Handle(req.method, req.path, params).value_or(HttpReply::NotFound());
+    }
+    Send(std::move(reply), fault ? &*fault : nullptr, res);
+}
+
+void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res)
+{
+    res.status = reply.status;
+    for (const auto& [key, value] : reply.headers) res.set_header(key, value);
+    if (!fault || (fault->kind != Fault::Kind::Stall && fault->kind != Fault::Kind::Truncate)) {
+        res.set_content(std::move(reply.body), reply.contentType);
+        return;
+    }
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    const size_t sendFirst = std::min(fault->afterBytes, body->size());
+    if (fault->kind == Fault::Kind::Stall) {
+        const int stallMs = fault->stallMs;
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, sendFirst, stallMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < sendFirst) {
+                                         return sink.write(body->data() + offset, sendFirst - offset);
+                                     }
+                                     Pause(stallMs);
+                                     return false;  // then the connection breaks
+                                 });
+        return;
+    }
+    auto writeHead = [body, sendFirst](size_t offset, httplib::DataSink& sink) {
+        if (offset < sendFirst) return sink.write(body->data() + offset, sendFirst - offset);
+        return false;  // the rest never comes: the connection closes here
+    };
+    switch (fault->truncation) {
+    case Fault::Truncation::Length:
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [writeHead](size_t offset, size_t, httplib::DataSink& sink) {
+                                     return writeHead(offset, sink);
+                                 });
+        break;
+    case Fault::Truncation::Chunked:
+        res.set_chunked_content_provider(reply.contentType, [writeHead](size_t offset, httplib::DataSink& sink) {
+            return writeHead(offset, sink);
+        });
+        break;
+    case Fault::Truncation::NoLength:
+        res.set_content_provider(reply.contentType, [body, sendFirst](size_t offset, httplib::DataSink& sink) {
+            if (offset < sendFirst) return sink.write(body->data() + offset, sendFirst - offset);
+            sink.done();  // a body without a length ends where the connection closes
+            return true;
+        });
+        break;
+    }
+}
+
+void TestStore::HandleControl(const httplib::Request& req, httplib::Response& res)
+{
+    auto answer = [&res](int status, const json& body) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+    };
+    try {
+        const std::string& p = req.path;
+        if (p == "/__control/requests" && req.method == "GET") {
+            const uint64_t since = req.has_param("since") ? std::stoull(req.get_param_value("since")) : 0;
+            return answer(200, log_->Since(since));
+        }
+        if (p == "/__control/requests" && req.method == "DELETE") {
+            log_->Clear();
+            return answer(200, json{{"ok", true}});
+        }
+        if (p == "/__control/faults" && req.method == "GET") return answer(200, faults_.List());
+        if (p == "/__control/faults" && req.method == "POST") {
+            const int id = faults_.Add(Fault::FromJson(json::parse(req.body)));
+            return answer(200, json{{"id", id}});
+        }
+        if (p == "/__control/faults" && req.method == "DELETE") {
+            faults_.Clear();
+            return answer(200, json{{"ok", true}});
+        }
+        if (p == "/__control/state" && req.method == "GET") {
+            auto lock = state_->Lock();
+            json accounts = json::array();
+            for (const auto& a : state_->Accounts())
+                accounts.push_back({{"user_id", a.userId}, {"username", ToUtf8(a.username)},
+                                    {"version", a.VersionText()}, {"books", a.books.size()},
+                                    {"cloud", a.cloud}});
+            return answer(200, json{{"accounts", accounts}});
+        }
+        if (p == "/__control/account" && req.method == "GET") {
+            auto lock = state_->Lock();
+            const Account* a = state_->FindUser(req.get_param_value("username"));
+            if (!a) return answer(404, json{{"error", "no such account"}});
+            json positions = json::object();
+            for (const auto& [id, pos] : a->positions)
+                positions[id] = {{"current_page_pdf", pos.currentPagePdf}, {"reading_pdf_date", pos.readingPdfDate},
+                                 {"current_chapter_epub", pos.currentChapterEpub},
+                                 {"current_position_epub", pos.currentPositionEpub},
+                                 {"reading_epub_date", pos.readingEpubDate}};
+            return answer(200, json{{"user_id", a->userId}, {"username", ToUtf8(a->username)},
+                                    {"email", ToUtf8(a->email)}, {"facebook_id", a->facebookId},
+                                    {"version", a->VersionText()}, {"books", a->books}, {"cloud", a->cloud},
+                                    {"positions", positions}});
+        }
+        if (p == "/__control/books" && req.method == "POST") {
+            // {"username": "...", "upsert": [book...], "add": ["id"...], "remove": ["id"...]}
+            const json body = json::parse(req.body);
+            auto lock = state_->Lock();
+            Account* a = state_->FindUser(body.value("username", ""));
+            if (!a) return answer(404, json{{"error", "no such account"}});
+            for (const auto& b : body.value("upsert", json::array())) {
+                BookInfo book = BookInfo::FromJson(b);
+                if (!IsDigits(book.bookId)) return answer(400, json{{"error", "book_id must be digits"}});
+                state_->UpsertBook(book);
+                if (std::find(a->books.begin(), a->books.end(), book.bookId) == a->books.end())
+                    a->books.push_back(book.bookId);
+            }
+            for (const auto& id : body.value("add", json::array())) {
+                if (!state_->Book(id.get<std::string>())) return answer(404, json{{"error", "no such book"}});
+                if (std::find(a->books.begin(), a->books.end(), id) == a->books.end()) a->books.push_back(id);
+            }
+            for (const auto& id : body.value("remove", json::array()))
+                a->books.erase(std::remove(a->books.begin(), a->books.end(), id.get<std::string>()), a->books.end());
+            state_->BumpVersion(*a);
+            state_->Save();
+            return answer(200, json{{"version", a->VersionText()}});
+        }
+        return answer(404, json{{"error", "unknown control request"}});
+    } catch (const std::exception& e) {
+        return answer(400, json{{"error", e.what()}});
+    }
+}
+
+}  // namespace quillby::teststore
