@@ -43,6 +43,30 @@ std::string FromBytes(const json& j)
     return Base64Decode(j.at("base64").get<std::string>()).value_or("");
 }
 
+// Book lists are long (10,000 ids for the scale account): kept as one comma-separated text.
+std::string JoinIds(const std::vector<std::string>& ids)
+{
+    std::string out;
+    for (const auto& id : ids) {
+        if (!out.empty()) out += ',';
+        out += id;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitIds(const std::string& text)
+{
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        ids.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return ids;
+}
+
 json AccountToJson(const Account& a)
 {
     json positions = json::object();
@@ -51,7 +75,7 @@ json AccountToJson(const Account& a)
             {"email", Bytes(a.email)}, {"firstname", Bytes(a.firstName)}, {"lastname", Bytes(a.lastName)},
             {"gender", a.gender}, {"birthday", a.birthday}, {"display_name", Bytes(a.displayName)},
             {"news_letter", a.newsLetter}, {"facebook_id", a.facebookId}, {"version", a.version},
-            {"books", a.books}, {"cloud", a.cloud}, {"positions", positions}};
+            {"books", JoinIds(a.books)}, {"cloud", JoinIds(a.cloud)}, {"positions", positions}};
 }
 
 Account AccountFromJson(const json& j)
@@ -69,8 +93,8 @@ Account AccountFromJson(const json& j)
     a.newsLetter = j.at("news_letter").get<std::string>();
     a.facebookId = j.at("facebook_id").get<std::string>();
     a.version = j.at("version").get<long long>();
-    a.books = j.at("books").get<std::vector<std::string>>();
-    a.cloud = j.at("cloud").get<std::vector<std::string>>();
+    a.books = SplitIds(j.at("books").get<std::string>());
+    a.cloud = SplitIds(j.at("cloud").get<std::string>());
     for (const auto& [id, p] : j.at("positions").items()) a.positions[id] = PositionFromJson(p);
     return a;
 }
@@ -160,7 +184,7 @@ void StoreState::Save()
     const fs::path temp = file_.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << j.dump(1);
+        out << j.dump();
         if (!out) throw std::runtime_error("cannot write " + temp.string());
     }
     fs::rename(temp, file_);

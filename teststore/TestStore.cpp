@@ -73,18 +73,6 @@ void TestStore::Start()
     https_ = std::make_unique<httplib::SSLServer>(certs.serverCertificate.c_str(), certs.serverKey.c_str());
     if (!https_->is_valid()) throw std::runtime_error("the HTTPS listener cannot use the server certificate");
 
-    const int httpPort = options_.httpPort == 0 ? http_->bind_to_any_port("127.0.0.1")
-                                                : (http_->bind_to_port("127.0.0.1", options_.httpPort)
-                                                       ? options_.httpPort : -1);
-    const int httpsPort = options_.httpsPort == 0 ? https_->bind_to_any_port("127.0.0.1")
-                                                  : (https_->bind_to_port("127.0.0.1", options_.httpsPort)
-                                                         ? options_.httpsPort : -1);
-    if (httpPort <= 0) throw std::runtime_error("cannot bind the HTTP port");
-    if (httpsPort <= 0) throw std::runtime_error("cannot bind the HTTPS port");
-    urls_.http = "http://127.0.0.1:" + std::to_string(httpPort);
-    urls_.https = "https://127.0.0.1:" + std::to_string(httpsPort);
-    urls_.providerHttps = "https://localhost:" + std::to_string(httpsPort);
-
     const fs::path catalogue = options_.dataFolder / "catalogue";
     if (options_.demoCatalogue) EnsureDemoFiles(catalogue);
     state_ = std::make_unique<StoreState>(options_.dataFolder / "state.json", options_.demoCatalogue);
@@ -97,6 +85,7 @@ void TestStore::Start()
         const char* scheme = server == http_.get() ? "http" : "https";
         // Stalled transfers hold a worker each; keep plenty.
         server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+        server->set_tcp_nodelay(true);
         server->set_read_timeout(30, 0);
         server->set_write_timeout(30, 0);
         server->set_keep_alive_timeout(1);  // short, so that a stop does not wait long for idle connections
@@ -119,9 +108,21 @@ void TestStore::Start()
         server->Delete(".*", handler);
         server->Put(".*", handler);
     }
+    const int httpPort = options_.httpPort == 0 ? http_->bind_to_any_port("127.0.0.1")
+                                                : (http_->bind_to_port("127.0.0.1", options_.httpPort)
+                                                       ? options_.httpPort : -1);
+    const int httpsPort = options_.httpsPort == 0 ? https_->bind_to_any_port("127.0.0.1")
+                                                  : (https_->bind_to_port("127.0.0.1", options_.httpsPort)
+                                                         ? options_.httpsPort : -1);
+    if (httpPort <= 0) throw std::runtime_error("cannot bind the HTTP port");
+    if (httpsPort <= 0) throw std::runtime_error("cannot bind the HTTPS port");
+    urls_.http = "http://127.0.0.1:" + std::to_string(httpPort);
+    urls_.https = "https://127.0.0.1:" + std::to_string(httpsPort);
+    urls_.providerHttps = "https://localhost:" + std::to_string(httpsPort);
     httpThread_ = std::thread([this] { http_->listen_after_bind(); });
     httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
-    // The sockets already listen: connections made from now on wait in the backlog.
+    // A stop() before the accept loop runs would be lost, and httplib offers no wait for it.
+    while (!http_->is_running() || !https_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestStore::Stop()
