@@ -102,9 +102,15 @@ bool TProgram::Start()
     placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
     placeholder("TFootnoteDialog", "FootnoteDialog");
 
-    // Dialogs that belong to the main window.
-    for (QWidget* child : {static_cast<QWidget*>(about), static_cast<QWidget*>(closeDlg)})
-        child->setParent(main_, child->windowFlags());
+    // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
+    const QStringList mainChildren = {"FormAbout", "Subscription", "frmAutoUpdt", "EditUser", "FormChngPass",
+                                      "FormAddCollection", "FormContactNuv", "CloseDlg", "FormMyPrivilage"};
+    for (QWidget* form : forms_) {
+        if (mainChildren.contains(form->objectName()))
+            form->setParent(main_, form->windowFlags());
+        else if (form->objectName() == QLatin1String("FormCreateUser"))
+            form->setParent(login_, form->windowFlags());
+    }
     main_->SetDialogs(closeDlg, about);
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
 
