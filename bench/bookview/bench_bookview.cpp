@@ -35,6 +35,8 @@ struct ScrollResult {
     int frames = 0;
     int lastPage = 0;
     double peakTextureMb = 0;
+    double paintMs = 0;   // a frame's painting, on average
+    double eventsMs = 0;  // a frame's event processing (texture uploads), on average
 };
 
 // Scrolls towards the end by `contentStep` units a frame (the same pages at every zoom), as
@@ -52,13 +54,20 @@ ScrollResult ScriptedScroll(ViewerSetup& viewer, double contentStep, int duratio
                                          scroll.TargetY(), scroll.TargetX());
         model.JumpScrollTo(scroll.TargetX(), p.y);
         model.DetectCurrentPage(false);
+        QElapsedTimer part;
+        part.start();
         viewer.view.repaint();
+        r.paintMs += part.nsecsElapsed() / 1e6;
+        part.restart();
         QCoreApplication::processEvents();
+        r.eventsMs += part.nsecsElapsed() / 1e6;
         ++r.frames;
         if (r.frames % 10 == 0) peak = std::max(peak, viewer.TextureBytes());
     }
     peak = std::max(peak, viewer.TextureBytes());
     r.framesPerSecond = r.frames * 1000.0 / clock.elapsed();
+    r.paintMs /= r.frames;
+    r.eventsMs /= r.frames;
     r.lastPage = model.GetCurrentPage();
     r.peakTextureMb = peak / (1024.0 * 1024.0);
     return r;
@@ -77,14 +86,15 @@ int main(int argc, char** argv)
 
     std::printf("scripted scroll, two pages a row, %dx%d window, %.0f units a frame, %d ms each\n", kWidth, kHeight,
                 kStep, kScrollMs);
-    std::printf("%-26s %8s %8s %10s %14s\n", "case", "frames", "fps", "last page", "peak tex MB");
+    std::printf("%-26s %8s %8s %10s %14s %10s %10s\n", "case", "frames", "fps", "last page", "peak tex MB",
+                "paint ms", "events ms");
     {
         ViewerSetup empty(kWidth, kHeight);
         empty.Show();
         empty.view.SetPagesPerRow(2);
         const ScrollResult r = ScriptedScroll(empty, kStep, kScrollMs);
-        std::printf("%-26s %8d %8.1f %10d %14.1f\n", "baseline: empty view", r.frames, r.framesPerSecond,
-                    r.lastPage, r.peakTextureMb);
+        std::printf("%-26s %8d %8.1f %10d %14.1f %10.2f %10.2f\n", "baseline: empty view", r.frames,
+                    r.framesPerSecond, r.lastPage, r.peakTextureMb, r.paintMs, r.eventsMs);
     }
     for (double zoom : {1.0, 2.5}) {
         ViewerSetup viewer(kWidth, kHeight);
@@ -99,8 +109,8 @@ int main(int argc, char** argv)
         const ScrollResult r = ScriptedScroll(viewer, kStep, kScrollMs);
         char name[64];
         std::snprintf(name, sizeof name, "book, zoom %.1f", zoom);
-        std::printf("%-26s %8d %8.1f %10d %14.1f\n", name, r.frames, r.framesPerSecond, r.lastPage,
-                    r.peakTextureMb);
+        std::printf("%-26s %8d %8.1f %10d %14.1f %10.2f %10.2f\n", name, r.frames, r.framesPerSecond, r.lastPage,
+                    r.peakTextureMb, r.paintMs, r.eventsMs);
     }
 
     {

@@ -5,7 +5,16 @@
 
 namespace quillby {
 
-// The book view's texture source over the program's texture factory.
+// The book view's texture source over the program's texture factory. Wiring, as the viewer in
+// bench/bookview does it:
+//   QSurfaceFormat::setDefaultFormat(GLBookRenderer::ViewFormat());   // before QApplication
+//   QPointer<GLBookRenderer> view;
+//   TTextureFactory factory(std::make_unique<GlTextureStore>([&] { if (view) view->MakeContextCurrent(); }));
+//   TextureFactoryAdapter textures(factory);
+//   view = new GLBookRenderer(textures, animations);   // animations: the one TAnimateThread
+//   view->AttachToPanel(panel);   // once the panel has its size
+//   view->InitGL();               // before OpenBook: cached thumbnails become textures at once
+// A right-to-left book: SetInvertReadDirection(true) on both the adapter and the view first.
 class TextureFactoryAdapter : public IBookTextureSource {
 public:
     explicit TextureFactoryAdapter(TTextureFactory& factory) : factory_(factory) {}

@@ -10,6 +10,9 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     quillby::test::TestEnvironment::Install();
+    // ctest lists the tests before each run, possibly without a display: no QApplication for that.
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

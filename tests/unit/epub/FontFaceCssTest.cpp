@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 
 #include "engines/epub/FontFaceCss.h"
@@ -41,13 +40,14 @@ TEST(FontFaceCss, EveryNamedFontIsInTheProgramFolder)
     const std::vector<std::pair<std::string, std::string>> families = {
         {"AngsanaUPC", "Angsa"}, {"BrowalliaUPC", "Browa"}, {"CordiaUPC", "Cordia"},
         {"FreesiaUPC", "Freesia"}, {"IrisUPC", "Iris"}};
-    const std::regex url("url\\('([^'#]*)#([a-z_]+)'\\)");
     std::set<std::uintmax_t> sizes;
     for (const auto& [family, word] : families) {
         const std::string css = BuildFontFaceCss((fonts / word).string(), family);
         int faces = 0;
-        for (std::sregex_iterator it(css.begin(), css.end(), url), end; it != end; ++it) {
-            const std::filesystem::path file = (*it)[1].str();
+        for (auto at = css.find("url('"); at != std::string::npos; at = css.find("url('", at + 1)) {
+            const auto hash = css.find('#', at);
+            ASSERT_NE(hash, std::string::npos);
+            const std::filesystem::path file = css.substr(at + 5, hash - at - 5);
             ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
             sizes.insert(std::filesystem::file_size(file));
             ++faces;

@@ -83,7 +83,7 @@ TEST(BrowserPage, RefusedConnectionShowsTheFixedMessage)
 
     const QString expected = QString::fromUtf8("Cannot connect to server.   ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้");
     EXPECT_EQ(BrowserPage::ErrorText(), expected);
-    EXPECT_EQ(PlainText(*page), expected);  // the three spaces stay
+    EXPECT_EQ(PlainText(*page).toStdString(), expected.toStdString());  // the three spaces stay
     EXPECT_EQ(shown.size(), 1);
 }
 
@@ -133,7 +133,7 @@ TEST(BrowserPage, AbortedNavigationShowsNothing)
     EXPECT_FALSE(recorder.Saw(QWebEngineLoadingInfo::LoadFailedStatus));
 
     EXPECT_EQ(shown.size(), 0);
-    EXPECT_EQ(PlainText(*page), QStringLiteral("start page"));
+    EXPECT_EQ(PlainText(*page).toStdString(), "start page");
 }
 
 TEST(BrowserPage, ProfilesAndContextMenu)
