@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/startup/CoreState.h"
+#include "core/state/Global.h"
 
 class QWidget;
 
