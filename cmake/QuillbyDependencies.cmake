@@ -19,12 +19,11 @@ add_library(quillby_mupdf INTERFACE)
 target_link_libraries(quillby_mupdf INTERFACE
   -L/usr/lib mupdf mupdf-third mujs gumbo openjp2 jbig2dec jpeg freetype harfbuzz z m Threads::Threads)
 
-# cpp-httplib is header-only; keep its warnings out of ours.
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian's cpp-httplib is a compiled library; its pkg-config file carries the defines that must
+# match it (OpenSSL, zlib, brotli support).
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(quillby_httplib INTERFACE)
-target_include_directories(quillby_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_compile_definitions(quillby_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
-target_link_libraries(quillby_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+target_link_libraries(quillby_httplib INTERFACE PkgConfig::CPPHTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 
 find_program(SQLITE3_EXECUTABLE sqlite3 REQUIRED)
 find_program(MUTOOL_EXECUTABLE mutool)

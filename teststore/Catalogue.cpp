@@ -141,7 +141,7 @@ std::vector<BookInfo> DemoCloudBooks()
 
 BookInfo ScaleAccountBook(int index)
 {
-    BookInfo b = PageBook(std::to_string(500000 + index), "Scale Book " + std::to_string(index + 1),
+    BookInfo b = PageBook(std::to_string(kScaleBookFirstId + index), "Scale Book " + std::to_string(index + 1),
                           "Author " + std::to_string(index % 97), 100, 10);
     b.hasFiles = false;
     b.categoryId = std::to_string(1 + index % 20);

@@ -44,5 +44,6 @@ std::vector<BookInfo> DemoShelfBooks();
 std::vector<BookInfo> DemoCloudBooks();
 BookInfo ScaleAccountBook(int index);
 constexpr int kScaleAccountBookCount = 10000;
+constexpr int kScaleBookFirstId = 500000;
 
 }  // namespace quillby::teststore

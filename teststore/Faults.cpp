@@ -60,6 +60,7 @@ Fault Fault::FromJson(const nlohmann::json& spec)
         else throw std::invalid_argument("unknown truncation mode: " + mode);
         f.body = text("body");
         f.contentType = text("content_type");
+        f.location = text("location");
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument(std::string("bad fault: ") + e.what());
     }
@@ -78,6 +79,7 @@ nlohmann::json Fault::ToJson() const
     if (!path.empty()) j["path"] = path;
     if (!body.empty()) j["body"] = body;
     if (!contentType.empty()) j["content_type"] = contentType;
+    if (!location.empty()) j["location"] = location;
     return j;
 }
 

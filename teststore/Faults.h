@@ -28,6 +28,7 @@ struct Fault {
     Truncation truncation = Truncation::Length;
     std::string body;        // status, html, reply: the body (a default when empty)
     std::string contentType;
+    std::string location;    // status: a Location header (for redirects)
 
     static Fault FromJson(const nlohmann::json& spec);  // throws std::invalid_argument
     nlohmann::json ToJson() const;

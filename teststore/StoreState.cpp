@@ -43,6 +43,30 @@ std::string FromBytes(const json& j)
     return Base64Decode(j.at("base64").get<std::string>()).value_or("");
 }
 
+// Book lists are long (10,000 ids for the scale account): kept as one comma-separated text.
+std::string JoinIds(const std::vector<std::string>& ids)
+{
+    std::string out;
+    for (const auto& id : ids) {
+        if (!out.empty()) out += ',';
+        out += id;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitIds(const std::string& text)
+{
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        ids.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return ids;
+}
+
 json AccountToJson(const Account& a)
 {
     json positions = json::object();
@@ -51,7 +75,7 @@ json AccountToJson(const Account& a)
             {"email", Bytes(a.email)}, {"firstname", Bytes(a.firstName)}, {"lastname", Bytes(a.lastName)},
             {"gender", a.gender}, {"birthday", a.birthday}, {"display_name", Bytes(a.displayName)},
             {"news_letter", a.newsLetter}, {"facebook_id", a.facebookId}, {"version", a.version},
-            {"books", a.books}, {"cloud", a.cloud}, {"positions", positions}};
+            {"books", JoinIds(a.books)}, {"cloud", JoinIds(a.cloud)}, {"positions", positions}};
 }
 
 Account AccountFromJson(const json& j)
@@ -69,8 +93,8 @@ Account AccountFromJson(const json& j)
     a.newsLetter = j.at("news_letter").get<std::string>();
     a.facebookId = j.at("facebook_id").get<std::string>();
     a.version = j.at("version").get<long long>();
-    a.books = j.at("books").get<std::vector<std::string>>();
-    a.cloud = j.at("cloud").get<std::vector<std::string>>();
+    a.books = SplitIds(j.at("books").get<std::string>());
+    a.cloud = SplitIds(j.at("cloud").get<std::string>());
     for (const auto& [id, p] : j.at("positions").items()) a.positions[id] = PositionFromJson(p);
     return a;
 }
@@ -82,10 +106,7 @@ StoreState::StoreState(fs::path file, bool demoCatalogue) : file_(std::move(file
     if (demoCatalogue) {
         for (const auto& b : DemoShelfBooks()) books_[b.bookId] = b;
         for (const auto& b : DemoCloudBooks()) books_[b.bookId] = b;
-        for (int i = 0; i < kScaleAccountBookCount; ++i) {
-            BookInfo b = ScaleAccountBook(i);
-            books_[b.bookId] = std::move(b);
-        }
+        scaleBooks_ = true;  // made when first asked for, so that start-up stays quick
     }
     providerUsers_ = {
         {"100000000000001", "Dara", "Demo", "Dara Demo", "demo@quillby.test", "female", "01/02/1990", "dara.demo"},
@@ -125,7 +146,7 @@ void StoreState::CreateInitial(bool demoCatalogue)
     scale.firstName = "Big";
     scale.lastName = "Shelf";
     scale.displayName = "Big Shelf";
-    for (int i = 0; i < kScaleAccountBookCount; ++i) scale.books.push_back(std::to_string(500000 + i));
+    for (int i = 0; i < kScaleAccountBookCount; ++i) scale.books.push_back(std::to_string(kScaleBookFirstId + i));
     AddAccount(std::move(scale));
 }
 
@@ -160,7 +181,7 @@ void StoreState::Save()
     const fs::path temp = file_.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << j.dump(1);
+        out << j.dump();
         if (!out) throw std::runtime_error("cannot write " + temp.string());
     }
     fs::rename(temp, file_);
@@ -221,7 +242,11 @@ void StoreState::BumpVersion(Account& account) { ++account.version; }
 const BookInfo* StoreState::Book(const std::string& bookId) const
 {
     auto it = books_.find(bookId);
-    return it == books_.end() ? nullptr : &it->second;
+    if (it != books_.end()) return &it->second;
+    if (!scaleBooks_ || bookId.size() != 6 || !IsDigits(bookId)) return nullptr;
+    const int index = std::stoi(bookId) - kScaleBookFirstId;
+    if (index < 0 || index >= kScaleAccountBookCount) return nullptr;
+    return &books_.emplace(bookId, ScaleAccountBook(index)).first->second;
 }
 
 void StoreState::UpsertBook(const BookInfo& book)

@@ -53,6 +53,7 @@ HttpReply FaultPage(const Fault& f)
         break;
     }
     if (!f.contentType.empty()) r.contentType = f.contentType;
+    if (!f.location.empty()) r.headers.emplace_back("Location", f.location);
     return r;
 }
 
@@ -73,18 +74,6 @@ void TestStore::Start()
     https_ = std::make_unique<httplib::SSLServer>(certs.serverCertificate.c_str(), certs.serverKey.c_str());
     if (!https_->is_valid()) throw std::runtime_error("the HTTPS listener cannot use the server certificate");
 
-    const int httpPort = options_.httpPort == 0 ? http_->bind_to_any_port("127.0.0.1")
-                                                : (http_->bind_to_port("127.0.0.1", options_.httpPort)
-                                                       ? options_.httpPort : -1);
-    const int httpsPort = options_.httpsPort == 0 ? https_->bind_to_any_port("127.0.0.1")
-                                                  : (https_->bind_to_port("127.0.0.1", options_.httpsPort)
-                                                         ? options_.httpsPort : -1);
-    if (httpPort <= 0) throw std::runtime_error("cannot bind the HTTP port");
-    if (httpsPort <= 0) throw std::runtime_error("cannot bind the HTTPS port");
-    urls_.http = "http://127.0.0.1:" + std::to_string(httpPort);
-    urls_.https = "https://127.0.0.1:" + std::to_string(httpsPort);
-    urls_.providerHttps = "https://localhost:" + std::to_string(httpsPort);
-
     const fs::path catalogue = options_.dataFolder / "catalogue";
     if (options_.demoCatalogue) EnsureDemoFiles(catalogue);
     state_ = std::make_unique<StoreState>(options_.dataFolder / "state.json", options_.demoCatalogue);
@@ -95,8 +84,9 @@ void TestStore::Start()
 
     for (auto* server : {http_.get(), https_.get()}) {
         const char* scheme = server == http_.get() ? "http" : "https";
-        // Stalled transfers hold a worker each; keep plenty.
-        server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+        // Stalled transfers and idle keep-alive connections hold a worker each.
+        server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+        server->set_tcp_nodelay(true);
         server->set_read_timeout(30, 0);
         server->set_write_timeout(30, 0);
         server->set_keep_alive_timeout(1);  // short, so that a stop does not wait long for idle connections
@@ -119,9 +109,21 @@ void TestStore::Start()
         server->Delete(".*", handler);
         server->Put(".*", handler);
     }
+    // The internal listeners take free ports; the public ports relay to them by protocol.
+    const int plainPort = http_->bind_to_any_port("127.0.0.1");
+    const int tlsPort = https_->bind_to_any_port("127.0.0.1");
+    if (plainPort <= 0 || tlsPort <= 0) throw std::runtime_error("cannot bind the internal ports");
+    httpPort_ = std::make_unique<DualPort>(plainPort, tlsPort);
+    httpsPort_ = std::make_unique<DualPort>(plainPort, tlsPort);
+    const int httpPort = httpPort_->Start(options_.httpPort);
+    const int httpsPort = httpsPort_->Start(options_.httpsPort);
+    urls_.http = "http://127.0.0.1:" + std::to_string(httpPort);
+    urls_.https = "https://127.0.0.1:" + std::to_string(httpsPort);
+    urls_.providerHttps = "https://localhost:" + std::to_string(httpsPort);
     httpThread_ = std::thread([this] { http_->listen_after_bind(); });
     httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
-    // The sockets already listen: connections made from now on wait in the backlog.
+    // A stop() before the accept loop runs would be lost, and httplib offers no wait for it.
+    while (!http_->is_running() || !https_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestStore::Stop()
@@ -131,6 +133,8 @@ void TestStore::Stop()
         stopping_ = true;
     }
     stopCondition_.notify_all();
+    if (httpPort_) httpPort_->Stop();
+    if (httpsPort_) httpsPort_->Stop();
     if (http_) http_->stop();
     if (https_) https_->stop();
     if (httpThread_.joinable()) httpThread_.join();
@@ -218,7 +222,8 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
 
 void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res)
 {
-    res.status = reply.status;
+    // httplib picks 200 or 206 (for a Range request) itself when the status is left unset.
+    if (reply.status != 200) res.status = reply.status;
     for (const auto& [key, value] : reply.headers) res.set_header(key, value);
     if (!fault || (fault->kind != Fault::Kind::Stall && fault->kind != Fault::Kind::Truncate)) {
         res.set_content(std::move(reply.body), reply.contentType);
@@ -261,84 +266,6 @@ void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res
             return true;
         });
         break;
-    }
-}
-
-void TestStore::HandleControl(const httplib::Request& req, httplib::Response& res)
-{
-    auto answer = [&res](int status, const json& body) {
-        res.status = status;
-        res.set_content(body.dump(), "application/json");
-    };
-    try {
-        const std::string& p = req.path;
-        if (p == "/__control/requests" && req.method == "GET") {
-            const uint64_t since = req.has_param("since") ? std::stoull(req.get_param_value("since")) : 0;
-            return answer(200, log_->Since(since));
-        }
-        if (p == "/__control/requests" && req.method == "DELETE") {
-            log_->Clear();
-            return answer(200, json{{"ok", true}});
-        }
-        if (p == "/__control/faults" && req.method == "GET") return answer(200, faults_.List());
-        if (p == "/__control/faults" && req.method == "POST") {
-            const int id = faults_.Add(Fault::FromJson(json::parse(req.body)));
-            return answer(200, json{{"id", id}});
-        }
-        if (p == "/__control/faults" && req.method == "DELETE") {
-            faults_.Clear();
-            return answer(200, json{{"ok", true}});
-        }
-        if (p == "/__control/state" && req.method == "GET") {
-            auto lock = state_->Lock();
-            json accounts = json::array();
-            for (const auto& a : state_->Accounts())
-                accounts.push_back({{"user_id", a.userId}, {"username", ToUtf8(a.username)},
-                                    {"version", a.VersionText()}, {"books", a.books.size()},
-                                    {"cloud", a.cloud}});
-            return answer(200, json{{"accounts", accounts}});
-        }
-        if (p == "/__control/account" && req.method == "GET") {
-            auto lock = state_->Lock();
-            const Account* a = state_->FindUser(req.get_param_value("username"));
-            if (!a) return answer(404, json{{"error", "no such account"}});
-            json positions = json::object();
-            for (const auto& [id, pos] : a->positions)
-                positions[id] = {{"current_page_pdf", pos.currentPagePdf}, {"reading_pdf_date", pos.readingPdfDate},
-                                 {"current_chapter_epub", pos.currentChapterEpub},
-                                 {"current_position_epub", pos.currentPositionEpub},
-                                 {"reading_epub_date", pos.readingEpubDate}};
-            return answer(200, json{{"user_id", a->userId}, {"username", ToUtf8(a->username)},
-                                    {"email", ToUtf8(a->email)}, {"facebook_id", a->facebookId},
-                                    {"version", a->VersionText()}, {"books", a->books}, {"cloud", a->cloud},
-                                    {"positions", positions}});
-        }
-        if (p == "/__control/books" && req.method == "POST") {
-            // {"username": "...", "upsert": [book...], "add": ["id"...], "remove": ["id"...]}
-            const json body = json::parse(req.body);
-            auto lock = state_->Lock();
-            Account* a = state_->FindUser(body.value("username", ""));
-            if (!a) return answer(404, json{{"error", "no such account"}});
-            for (const auto& b : body.value("upsert", json::array())) {
-                BookInfo book = BookInfo::FromJson(b);
-                if (!IsDigits(book.bookId)) return answer(400, json{{"error", "book_id must be digits"}});
-                state_->UpsertBook(book);
-                if (std::find(a->books.begin(), a->books.end(), book.bookId) == a->books.end())
-                    a->books.push_back(book.bookId);
-            }
-            for (const auto& id : body.value("add", json::array())) {
-                if (!state_->Book(id.get<std::string>())) return answer(404, json{{"error", "no such book"}});
-                if (std::find(a->books.begin(), a->books.end(), id) == a->books.end()) a->books.push_back(id);
-            }
-            for (const auto& id : body.value("remove", json::array()))
-                a->books.erase(std::remove(a->books.begin(), a->books.end(), id.get<std::string>()), a->books.end());
-            state_->BumpVersion(*a);
-            state_->Save();
-            return answer(200, json{{"version", a->VersionText()}});
-        }
-        return answer(404, json{{"error", "unknown control request"}});
-    } catch (const std::exception& e) {
-        return answer(400, json{{"error", e.what()}});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "teststore/DualPort.h"
 #include "teststore/Faults.h"
 #include "teststore/HttpReply.h"
 #include "teststore/Options.h"
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<WebSite> site_;
     std::unique_ptr<httplib::Server> http_;
     std::unique_ptr<httplib::Server> https_;
+    std::unique_ptr<DualPort> httpPort_;
+    std::unique_ptr<DualPort> httpsPort_;
     std::thread httpThread_;
     std::thread httpsThread_;
     std::mutex stopMutex_;

@@ -126,6 +126,7 @@ std::optional<HttpReply> WebSite::BookFile(const std::string& path, const QueryP
     }
     if (m[5].matched) {
         if (book.fileType != "nuv" || Param(params, "action") != "download_file") return std::nullopt;
+        if (m[5].length() > 6) return std::nullopt;
         const int pack = std::stoi(m[5]);
         if (pack < 0 || pack >= book.PackCount()) return std::nullopt;
         auto bytes = ReadFile(catalogue_ / "packs" / (fileId + "_" + std::to_string(pack) + ".nuv"));

@@ -84,8 +84,12 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     buttonLogin_ = MakeButton(this, "Button_Login", QStringLiteral("เข้าสู่ระบบ"), QRect(151, 246, 290, 34));
     buttonForget_ = MakeButton(this, "Button_Forget", QStringLiteral("ลืมรหัสผ่าน"), QRect(151, 286, 140, 26));
     fbConnectButton_ = MakeButton(this, "FBConnectButton", QStringLiteral("Facebook"), QRect(301, 286, 140, 26));
-    label6_ = MakeLabel(this, "Label6", QRect(151, 322, 170, 26), 13);
-    buttonCreateUser_ = MakeButton(this, "ButtonCreateUser", QStringLiteral("สร้างบัญชีผู้ใช้"), QRect(321, 320, 120, 30));
+    label6_ = MakeLabel(this, "Label6", QRect(151, 320, 128, 30), 12);
+    label6_->setWordWrap(true);
+    buttonCreateUser_ = MakeButton(this, "ButtonCreateUser", QStringLiteral("สร้างบัญชีผู้ใช้"), QRect(281, 320, 160, 30));
+    QFont smaller = buttonCreateUser_->font();
+    smaller.setPixelSize(12);
+    buttonCreateUser_->setFont(smaller);
 
     radioThai_ = Make<QRadioButton>(this, "RadioButtonLanguageThai", QRect(16, 368, 96, 22));
     radioThai_->setText(QStringLiteral("ภาษาไทย"));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/startup/AppServices.h"
-#include "app/startup/CoreState.h"
+#include "core/state/Global.h"
 
 namespace quillby {
 

@@ -13,23 +13,23 @@ TCloseDlg::TCloseDlg(QWidget* parent) : QDialog(parent)
     auto* text = new QLabel(QStringLiteral(" Do you want to close the application?"), this);
     text->setObjectName(QStringLiteral("Label1"));
     text->setGeometry(16, 18, 366, 24);
-    struct ButtonSpec {
+    struct ButtonDef {
         const char* name;
         const char* caption;
         int left;
         void (TCloseDlg::*handler)();
     };
-    const ButtonSpec buttons[] = {
+    const ButtonDef buttons[] = {
         {"Button1", "Close", 16, &TCloseDlg::Button1Click},
         {"Button2", "Cancel", 142, &TCloseDlg::Button2Click},
         {"Button3", "Back to Shelf", 268, &TCloseDlg::Button3Click},
     };
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(spec.left, 66, 114, 30);
+    for (const ButtonDef& entry : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setGeometry(entry.left, 66, 114, 30);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, spec.handler);
+        connect(button, &QPushButton::clicked, this, entry.handler);
     }
 }
 

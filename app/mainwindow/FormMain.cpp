@@ -24,6 +24,7 @@
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/startup/SystemPictures.h"
+#include "engines/bookview/GLBookRenderer.h"
 
 namespace quillby {
 
@@ -189,6 +190,14 @@ void TFormMain::FormCreate()
     liteModeMenuItem_->setChecked(state_.LiteModeOn);
     state_.SyncLastReadOn = services_.users.Get("syncLastRead") == "1";
     syncLastReadMenuItem_->setChecked(state_.SyncLastReadOn);
+    if (services_.textures && services_.animations) {
+        bookView_ = new GLBookRenderer(*services_.textures, *services_.animations, this);
+        bookView_->setObjectName(QStringLiteral("BookView"));
+        bookView_->AttachToPanel(panelBookView_);
+        bookViewSetZoom = [this](double zoom) { bookView_->SetZoom(zoom); };
+        bookViewScrollByWheel = [this](double delta) { bookView_->ScrollByWheel(delta); };
+    }
+
     fbConnect_->setVisible(true);
     panelLiteModeHint_->hide();
 
@@ -318,11 +327,11 @@ void TFormMain::BuildReaderScreen()
 {
     panelReader_ = MakePanel(central_, "PanelReader", "QWidget#PanelReader { background-color: #505050; }");
     panelHeadReader_ = MakePanel(panelReader_, "PanelHeadReader", "QWidget#PanelHeadReader { background-color: white; }");
-    struct ButtonSpec {
+    struct ButtonDef {
         const char* name;
         const char* picture;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonDef buttons[] = {
         {"ButtonBack", "ui-07.dat"},       {"ButtonSinglePage", "ui-08.dat"},   {"ButtonTwoPage", "ui-09.dat"},
         {"ButtonPrew", "ui-10.dat"},       {"RzBitBtnBackward", "ui-11.dat"},   {"RzBitBtnForward", "ui-12.dat"},
         {"ButtonNext", "ui-13.dat"},       {"ButtonViewWidth", "ui-14.dat"},    {"ButtonViewHeight", "ui-15.dat"},
@@ -331,8 +340,8 @@ void TFormMain::BuildReaderScreen()
         {"switchToLiteModeBtn", "ui-30.dat"}, {"ButtonZoomOut", "ui-18.dat"},
     };
     int left = 8;
-    for (const ButtonSpec& spec : buttons) {
-        MakePictureButton(panelHeadReader_, spec.name, spec.picture, QRect(left, 7, 36, 36));
+    for (const ButtonDef& entry : buttons) {
+        MakePictureButton(panelHeadReader_, entry.name, entry.picture, QRect(left, 7, 36, 36));
         left += 40;
     }
     editPageNumber_ = new QLineEdit(QStringLiteral("1"), panelHeadReader_);
@@ -391,8 +400,8 @@ void TFormMain::BuildEpubScreen()
         {"RzBmpButtonContentTable", "ui-27.dat"},
     };
     int left = 8;
-    for (const auto& spec : buttons) {
-        MakePictureButton(panelEpubHead_, spec[0], spec[1], QRect(left, 7, 36, 36));
+    for (const auto& entry : buttons) {
+        MakePictureButton(panelEpubHead_, entry[0], entry[1], QRect(left, 7, 36, 36));
         left += 40;
     }
     comboEpubFont_ = new QComboBox(panelEpubHead_);
@@ -577,7 +586,9 @@ void TFormMain::ShowFirstRunTip()
     }
     firstRunTip_->adjustSize();
     firstRunTip_->resize(std::max(380, firstRunTip_->width()), std::max(20, firstRunTip_->height()));
-    firstRunTip_->move(panelHeadControl_->mapTo(central_, QPoint(0, 90)));
+    QPoint at = panelHeadControl_->mapTo(central_, QPoint(0, 90));
+    at.setX(std::max(0, std::min(at.x(), central_->width() - firstRunTip_->width() - 8)));
+    firstRunTip_->move(at);
     firstRunTip_->raise();
     firstRunTip_->show();
     timerFirstTime_->start();

@@ -28,6 +28,9 @@ namespace quillby {
 
 class IMessageBoxes;
 class IConnectivity;
+class IBookTextureSource;
+class TAnimateThread;
+class GLBookRenderer;
 class TCloseDlg;
 class TFormAbout;
 
@@ -42,6 +45,10 @@ public:
         IUserRow& users;
         IMessageBoxes& messages;
         IConnectivity& connectivity;
+        // The book view's texture source and animation driver; without them (widget tests, where
+        // OpenGL is not available) the reading panel stays empty.
+        IBookTextureSource* textures = nullptr;
+        TAnimateThread* animations = nullptr;
     };
 
     TFormMain(Services services, TGlobal& global, QWidget* parent = nullptr);
@@ -79,6 +86,7 @@ public:
     QWidget* PanelReader() const { return panelReader_; }
     QWidget* PanelEpub() const { return panelEpub_; }
     QWidget* PanelBookView() const { return panelBookView_; }
+    GLBookRenderer* BookView() const { return bookView_; }
     QStackedWidget* PageControlNuv() const { return pageControl_; }
     QSlider* TrackBarZoom() const { return trackBarZoom_; }
     QComboBox* ComboBoxSortShelf() const { return comboSort_; }
@@ -132,6 +140,7 @@ private:
     QComboBox* comboSort_ = nullptr;
     QWidget* panelHeadReader_ = nullptr;
     QWidget* panelBookView_ = nullptr;
+    GLBookRenderer* bookView_ = nullptr;
     QScrollBar* scrollBarReader_ = nullptr;
     QLabel* panelLoadingPDF_ = nullptr;
     QWidget* panelLiteModeHint_ = nullptr;

@@ -5,7 +5,7 @@
 
 #include "app/mainwindow/BackgroundWork.h"
 #include "app/mainwindow/MainWindowState.h"
-#include "app/startup/CoreState.h"
+#include "core/state/Global.h"
 
 namespace quillby {
 

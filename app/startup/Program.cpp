@@ -13,6 +13,11 @@
 #include "app/startup/SplashForm.h"
 #include "app/startup/Waiting.h"
 #include "app/testhook/TestHook.h"
+#include "engines/animation/TAnimateThread.h"
+#include "engines/bookview/GLBookRenderer.h"
+#include "engines/bookview/TextureFactoryAdapter.h"
+#include "engines/textures/GlTextureStore.h"
+#include "engines/textures/TTextureFactory.h"
 
 namespace quillby {
 
@@ -35,6 +40,11 @@ TProgram::~TProgram()
         delete forms_.back().data();
         forms_.pop_back();
     }
+    main_ = nullptr;
+    // Then the engines: the factory stops and joins its render thread.
+    textureAdapter_.reset();
+    textureFactory_.reset();
+    animations_.reset();
 }
 
 bool TProgram::Start()
@@ -71,10 +81,18 @@ bool TProgram::Start()
     add(about);
     placeholder("TSubscription", "Subscription");
     placeholder("TEditUser", "EditUser");
+    animations_ = std::make_unique<TAnimateThread>();
+    textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
+        if (main_ && main_->BookView())
+            main_->BookView()->MakeContextCurrent();
+    }));
+    textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
     LoginFlow::Services flow{*settings_, *users_, *device_, *credentials_, *store_};
     login_ = new TFormLogin({flow, *language_, *messages_, *database_}, *global_);
     add(login_);
-    main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_}, *global_);
+    main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(),
+                           animations_.get()},
+                          *global_);
     add(main_);
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
@@ -84,9 +102,15 @@ bool TProgram::Start()
     placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
     placeholder("TFootnoteDialog", "FootnoteDialog");
 
-    // Dialogs that belong to the main window.
-    for (QWidget* child : {static_cast<QWidget*>(about), static_cast<QWidget*>(closeDlg)})
-        child->setParent(main_, child->windowFlags());
+    // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
+    const QStringList mainChildren = {"FormAbout", "Subscription", "frmAutoUpdt", "EditUser", "FormChngPass",
+                                      "FormAddCollection", "FormContactNuv", "CloseDlg", "FormMyPrivilage"};
+    for (QWidget* form : forms_) {
+        if (mainChildren.contains(form->objectName()))
+            form->setParent(main_, form->windowFlags());
+        else if (form->objectName() == QLatin1String("FormCreateUser"))
+            form->setParent(login_, form->windowFlags());
+    }
     main_->SetDialogs(closeDlg, about);
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/startup/CoreState.h"
+#include "core/state/Global.h"
 
 class QWidget;
 
@@ -27,6 +27,9 @@ class TFormMain;
 class TCloseDlg;
 class TFormAbout;
 class TestHook;
+class TAnimateThread;
+class TTextureFactory;
+class TextureFactoryAdapter;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
@@ -54,6 +57,11 @@ private:
     std::unique_ptr<QtMessageBoxes> messages_;
     std::unique_ptr<SystemConnectivity> connectivity_;
     std::unique_ptr<TGlobal> global_;
+    // The reading engines: the animation driver and the texture factory with its render thread.
+    // They outlive the forms (the book view uses them) and stop with the program.
+    std::unique_ptr<TAnimateThread> animations_;
+    std::unique_ptr<TTextureFactory> textureFactory_;
+    std::unique_ptr<TextureFactoryAdapter> textureAdapter_;
 
     // Owned here, in creation order, and destroyed in reverse (a dialog re-parented to the main
     // window goes with it).

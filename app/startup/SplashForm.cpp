@@ -171,6 +171,8 @@ bool TSplashForm::MainShowing()
 
 void TSplashForm::ShowLoginModal()
 {
+    // The login starts with the normal cursor, whatever a run before it left.
+    SetBusyCursor(false);
     login_->ShowModal();
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/startup/AppServices.h"
-#include "app/startup/CoreState.h"
+#include "core/state/Global.h"
 
 namespace quillby {
 

@@ -48,9 +48,14 @@ TEST_F(StartupE2eTest, SecondInstanceLeavesAtOnceAndAKilledFirstLeavesNoLock)
     first.Start();
     ASSERT_TRUE(first.WaitFor("state", "login"));
 
+    // It leaves before QApplication exists, so it cannot open a window. (Its start-up time is
+    // measured by bench/app, not asserted here.)
     ReaderProcess second(store, /*withHook=*/false);
+    second.Process().setProcessChannelMode(QProcess::SeparateChannels);
     second.Start();
-    EXPECT_EQ(second.WaitForExit(1000ms), 0);
+    EXPECT_EQ(second.WaitForExit(10s), 0);
+    EXPECT_TRUE(second.Process().readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second.Process().readAllStandardError().isEmpty());
     EXPECT_EQ(first.Command("state"), "login");  // the first one is untouched
 
     ::kill(static_cast<pid_t>(first.Process().processId()), SIGKILL);

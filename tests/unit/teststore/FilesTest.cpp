@@ -148,13 +148,20 @@ TEST(TeststoreFiles, CoversUpdateAndPagesAnswer)
     EXPECT_EQ(HttpGet(store.Http() + "/covers/small/509999.jpg").body.substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(StoreJson(store, "MyBook", "getBookThumbnailLink", R"({"size":"small","book_id":42})")["link"], "");
 
-    const HttpResult descriptor = HttpGet(store.Http() + "/download/nuv/windows-elibrary/updateVer.php?action=New517");
+    // Both ports speak both protocols: the descriptor is fetched with http:// from the https host.
+    const std::string httpOnHttpsPort = "http://" + store.Https().substr(8);
+    const HttpResult descriptor = HttpGet(httpOnHttpsPort + "/download/nuv/windows-elibrary/updateVer.php?action=New517");
     ASSERT_EQ(descriptor.status, 200);
     const std::string installer = descriptor.body.substr(0, descriptor.body.find("\r\n"));
     EXPECT_EQ(installer.substr(installer.rfind('.') - 8, 8), "20103187");
     const HttpResult file = HttpGet(installer);
     EXPECT_EQ(file.status, 200);
     EXPECT_GT(file.body.size(), 1000000u);
+    const HttpResult head = HttpGet(installer, {}, 20000, "bytes=0-99");
+    EXPECT_EQ(head.status, 206);
+    EXPECT_EQ(head.body, file.body.substr(0, 100));
+    EXPECT_EQ(HttpGet("https://" + store.Http().substr(7) + "/covers/small/100101.jpg", store.CaFile()).body,
+              cover.body);
 
     struct Page {
         std::string url;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 
 namespace quillby::test {
@@ -149,6 +148,25 @@ TEST(TeststoreApi, SignUpChecksVerifyCodeAndDuplicates)
               "True");
 }
 
+TEST(TeststoreApi, EightBitUserNamesAndPasswordsKeepTheirBytes)
+{
+    TeststoreProcess store;
+    // "สมชาย" and "รหัส1" in CP874, as the reader sends 8-bit members.
+    const std::string user = "\xCA\xC1\xAA\xD2\xC2";
+    const std::string password = "\xC3\xCB\xD1\xCA" "1";
+    const std::string hash = Md5Hex(password);
+    const std::string verify = Md5Hex(user + hash + "quillbydemo");
+    const json created = StoreJson(store, "Users", "createUserWithVerify",
+                                   R"({"facebook_id":"","username":")" + user + R"(","password":")" + hash +
+                                       R"(","firstname":"A","lastname":"B","gender":2,"birthday":"","email":"t@x.test","display_name":"T","news_letter":"1","verify_code":")" +
+                                       verify + R"(","is_hash_password":"1"})");
+    ASSERT_EQ(created["status"]["success"], "True") << created.dump();
+    const json login = StoreJson(store, "KWP", "userLoginStartNuvAndKWP", Login(user, password));
+    ASSERT_EQ(login["status"]["success"], "True");
+    const json info = StoreJson(store, "Users", "getUserInfo", R"({"token":")" + login["data"]["token"].get<std::string>() + "\"}");
+    EXPECT_EQ(info["data"]["username"], "สมชาย");  // answered as Unicode text
+}
+
 TEST(TeststoreApi, ReadingPositionsComeBackWithServerTime)
 {
     TeststoreProcess store;
@@ -253,7 +271,38 @@ TEST(TeststoreApi, SignInProviderCodeExchangeAndFacebookLogin)
               "USERuserMatchUserToFBUserIsAlreadyMatch");
 }
 
-TEST(TeststoreApi, ReadyQuicklyOnceTheCatalogueExists)
+TEST(TeststoreApi, ControlEndpointChangesBooksAndVersion)
+{
+    TeststoreProcess store;
+    const std::string token = DemoToken(store);
+    const std::string version = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, "0"))["data"]["version"];
+    const json change{{"username", "demo"},
+                      {"upsert", {{{"book_id", "100101"}, {"book_edition", "2"}, {"book_name", "The Quiet Harbour"},
+                                   {"page_count", 7}, {"pack_size", 5}}}},
+                      {"remove", {"100102"}}};
+    ASSERT_EQ(HttpPost(store.Control() + "/books", change.dump(), "application/json").status, 200);
+    const json after = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, version));
+    EXPECT_EQ(after["update"], "1");
+    bool sawNewEdition = false, sawRemoved = false;
+    for (const auto& book : after["data"]["books"]) {
+        sawNewEdition |= book["book_id"] == "100101" && book["book_edition"] == "2";
+        sawRemoved |= book["book_id"] == "100102";
+    }
+    EXPECT_TRUE(sawNewEdition);
+    EXPECT_FALSE(sawRemoved);
+}
+
+TEST(TeststoreApi, EmptyCatalogueHasNoAccountsOrFiles)
+{
+    TeststoreProcess store({}, {"--catalogue", "empty"});
+    EXPECT_EQ(StoreJson(store, "KWP", "userLoginStartNuvAndKWP", Login("demo", "demo1234"))["status"]["message"],
+              "USERUserLoginIncorrectUsernameOrPassword");
+    EXPECT_FALSE(std::filesystem::exists(store.DataFolder() / "catalogue"));
+    EXPECT_EQ(StoreJson(store, "MyBook", "getBookThumbnailLink", R"({"size":"small","book_id":100101})")["link"], "");
+}
+
+// How fast the second start is ready is measured in bench/teststore.
+TEST(TeststoreApi, SecondStartServesTheCatalogueItKept)
 {
     std::filesystem::path data;
     {
@@ -261,10 +310,7 @@ TEST(TeststoreApi, ReadyQuicklyOnceTheCatalogueExists)
         data = first.DataFolder();
         EXPECT_EQ(first.Stop(), 0);  // SIGTERM ends it cleanly
     }
-    const auto start = std::chrono::steady_clock::now();
     TeststoreProcess second(data);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
     EXPECT_EQ(StoreJson(second, "MyBook", "syncMyBooks", Sync(DemoToken(second), "0"))["update"], "1");
 }
 

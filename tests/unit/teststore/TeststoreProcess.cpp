@@ -120,9 +120,11 @@ int TeststoreProcess::Stop()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-HttpResult HttpGet(const std::string& url, const std::string& caFile, long timeoutMs)
+HttpResult HttpGet(const std::string& url, const std::string& caFile, long timeoutMs, const std::string& range)
 {
-    return Perform(url, caFile, timeoutMs, [](CURL*) {});
+    return Perform(url, caFile, timeoutMs, [&](CURL* curl) {
+        if (!range.empty()) curl_easy_setopt(curl, CURLOPT_RANGE, range.substr(6).c_str());
+    });
 }
 
 HttpResult HttpPost(const std::string& url, const std::string& body, const std::string& contentType,

@@ -44,7 +44,8 @@ struct HttpResult {
 };
 
 // One request with libcurl; HTTPS trusts `caFile` and verifies peer and host.
-HttpResult HttpGet(const std::string& url, const std::string& caFile = {}, long timeoutMs = 20000);
+HttpResult HttpGet(const std::string& url, const std::string& caFile = {}, long timeoutMs = 20000,
+                   const std::string& range = {});
 HttpResult HttpPost(const std::string& url, const std::string& body, const std::string& contentType,
                     const std::string& caFile = {});
 HttpResult HttpDelete(const std::string& url);

@@ -140,6 +140,35 @@ TEST_F(TeststoreTest, HttpsWithTheStoresCaSignsInAndReadsTheReply)
 
     const std::string valid = client.WsIsMyBooksValid(token);
     EXPECT_EQ(valid.rfind("nuvvalid", 0), 0u) << valid;
+
+    // A user name with a quote and a backslash reaches the store as readable JSON: it is an
+    // unknown user, not a malformed request.
+    const auto odd = StoreReply::Parse(client.WsUserLoginStartNuvAndKWP("dev1", "host", "", "a\"b\\c", "x"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->Message(), "USERUserLoginIncorrectUsernameOrPassword");
+}
+
+TEST_F(TeststoreTest, SignUpAndSignInWithAThaiPassword)
+{
+    // The store keeps the MD5 of the 8-bit password from the sign-up and checks the Base64 of
+    // the 8-bit password at sign-in: both must be over the same CP874 bytes.
+    const std::string password = "\xe0\xb8\xa3\xe0\xb8\xab\xe0\xb8\xb1\xe0\xb8\xaa" "1";  // "รหัส1"
+    TStoreClient client = Client(transport);
+    const auto created = StoreReply::Parse(client.WsCreateUserWithVerify(
+        "ThaiUser", password, golden::kThaiUtf8, "Doe", "1", "1990-01-02", "thai@x.th", "0", "TU"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->Success(), "True") << created->Message().value_or("");
+
+    const auto login = StoreReply::Parse(client.WsUserLoginStartNuvAndKWP("dev1", "host", "", "thaiuser", password));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->Success(), "True") << login->Message().value_or("");
+    const auto info = StoreReply::Parse(client.WsGetUserInfo(login->Data("token").value_or("")));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Data("user_firstname"), golden::kThaiUtf8);
+
+    const auto wrong = StoreReply::Parse(client.WsUserLoginStartNuvAndKWP("dev1", "host", "", "thaiuser", "x"));
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->Success(), "False");
 }
 
 TEST_F(TeststoreTest, InjectedFailuresGiveEmptyText)

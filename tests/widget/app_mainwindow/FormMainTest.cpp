@@ -6,7 +6,13 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <QApplication>
+#include <QPushButton>
+
+#include "app/dialogs/FormAbout.h"
+#include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
+#include "core/util/Version.h"
 #include "app/seams/Connectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -104,6 +110,86 @@ TEST_F(FormMainTest, ClosingOnTheShelfWritesSettingsAndQuits)
     EXPECT_EQ(settings.values["nuv sort"], "2");
     EXPECT_TRUE(global.QuitRequested);
     EXPECT_FALSE(Timer("TimerDownloadBook")->isActive());
+}
+
+}  // namespace
+}  // namespace quillby
+
+namespace quillby {
+namespace {
+
+// Answers the next modal dialog by clicking the named button once it shows.
+void AnswerModal(const char* buttonName)
+{
+    QTimer::singleShot(0, [buttonName] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        auto* button = modal->findChild<QPushButton*>(QString::fromLatin1(buttonName));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    });
+}
+
+class FormMainCloseTest : public FormMainTest {
+protected:
+    std::unique_ptr<TCloseDlg> closeDlg;
+    void SetUp() override
+    {
+        FormMainTest::SetUp();
+        closeDlg = std::make_unique<TCloseDlg>(form.get());
+        form->SetDialogs(closeDlg.get(), nullptr);
+        form->show();
+        form->ShowScreen(form->PanelReader());
+    }
+};
+
+TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
+{
+    AnswerModal("Button2");
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->PanelReader()->isVisible());
+    EXPECT_TRUE(settings.values.empty());
+    EXPECT_FALSE(global.QuitRequested);
+
+    AnswerModal("Button3");
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->PanelViewer()->isVisible());
+    EXPECT_FALSE(global.QuitRequested);
+}
+
+TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
+{
+    bool finished = false;
+    bool brokenOff = false;
+    form->Work().Register({"download", [&] {
+                               brokenOff = true;
+                               QTimer::singleShot(200, [&] { finished = true; });
+                           },
+                           [&] { return finished; }});
+    form->TrackBarZoom()->setValue(150);
+    bool saved = false;
+    form->saveReadingPosition = [&] { saved = true; };
+    AnswerModal("Button1");
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(brokenOff);
+    EXPECT_TRUE(finished);  // close returned only after the task's hand-over ran
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(settings.values["nuv zoom"], "150");
+    EXPECT_TRUE(form->State().StopBackgroundWork);
+    EXPECT_TRUE(global.QuitRequested);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(FormAboutShown, ShowsTheProgramVersion)
+{
+    TFormAbout about;
+    about.show();
+    auto* label = about.findChild<QLabel*>(QStringLiteral("Label5"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), TFormAbout::VersionLine(QString::fromStdString(GetFileVersion())));
+    EXPECT_EQ(about.windowTitle(), "About Quillby E-Library");
 }
 
 }  // namespace

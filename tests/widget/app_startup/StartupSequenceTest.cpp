@@ -237,3 +237,26 @@ TEST(IsValidIntegerText, FollowsIntegerParsing)
 
 }  // namespace
 }  // namespace quillby
+
+#include "app/startup/SplashForm.h"
+
+namespace quillby {
+namespace {
+
+TEST(SplashLanguage, MissingValueMeansThaiAndIsWritten)
+{
+    test::FakeSettings settings;
+    test::FakeLanguage language;
+    language.index = 7;
+    TSplashForm::SettingLanguage(settings, language);
+    EXPECT_EQ(language.index, 0);
+    EXPECT_EQ(settings.values["selectedLanguage"], "0");
+
+    settings.values["selectedLanguage"] = "1";
+    TSplashForm::SettingLanguage(settings, language);
+    EXPECT_EQ(language.index, 1);
+    EXPECT_EQ(settings.values["selectedLanguage"], "1");
+}
+
+}  // namespace
+}  // namespace quillby
