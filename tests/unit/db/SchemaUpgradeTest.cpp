@@ -152,6 +152,23 @@ TEST(SchemaUpgradeTest, OldVersionsWithDataReachTheCurrentVersionIntact)
     }
 }
 
+// Some version-12 databases already carry display_name: the step that adds it must not fail.
+TEST(SchemaUpgradeTest, Version12ThatAlreadyHasDisplayNameUpgrades)
+{
+    const fs::path database = test::MakeTempDir("v12") / "tomeva.dll";
+    test::MakeDatabaseAtVersion(database, 12);
+    {
+        SqliteConnection db(database.string());
+        db.ExecuteScript("ALTER TABLE users ADD display_name Varchar(255,0) DEFAULT \" \"");
+        db.Execute("UPDATE users SET display_name = ?", {"Alice A."});
+    }
+    UpgradeDatabase(LocationsFor(database));
+    EXPECT_EQ(Version(database), "21");
+    SqliteConnection db(database.string());
+    EXPECT_EQ(test::TableInfo(db, "users"), test::DocumentedColumns("users"));
+    EXPECT_EQ(db.Query("SELECT display_name FROM users"), (std::vector<DbRow>{{"Alice A."}}));
+}
+
 TEST(SchemaUpgradeTest, StepAfterACrashBetweenColumnsAndVersionSkipsTheExistingColumn)
 {
     const fs::path database = test::MakeTempDir("crash") / "tomeva.dll";
