@@ -66,6 +66,7 @@ public:
     BookViewModel& Model() { return model_; }
     BookViewInput& Input() { return input_; }
     int PaintCount() const { return paintCount_; }
+    bool ZoomSettlePending() const { return zoomSettleTimer_.isActive(); }
 
 protected:
     void initializeGL() override;

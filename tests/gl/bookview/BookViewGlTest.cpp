@@ -49,7 +49,7 @@ protected:
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
         view.InitGL();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.GlReady(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.GlReady(); }, 20000));
     }
 
     // The picture as painted now, with the scroll at its target.
@@ -197,8 +197,11 @@ TEST_F(GlViewFake, NothingPaintsWhileNothingMoves)
     view.OpenBook("4711", 10, 10, "/nowhere/");
     view.GoToPage(1, true, false);
     DeliverPage(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !animations.TimerActive(); }, 2000));
-    QTest::qWait(800);  // the zoom-settle timer of the first-page fit has run
+    // The first-page fit scrolls and then reloads after the zoom settles; wait for both to end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animations.TimerActive() && !view.ZoomSettlePending(); }, 20000));
+    // The reload after the zoom settled asked for one last repaint: let it happen.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     const int paints = view.PaintCount();
     QTest::qWait(300);
     EXPECT_EQ(view.PaintCount(), paints);

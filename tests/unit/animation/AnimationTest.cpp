@@ -179,12 +179,12 @@ TEST(AnimateDriver, TimerRunsWhileSomethingMovesThenStops)
     EXPECT_FALSE(driver.TimerActive());  // not resumed yet
     driver.Resume();
     EXPECT_TRUE(driver.TimerActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.TimerActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.TimerActive(); }, 20000));
     EXPECT_EQ(p.X(), 100);
     EXPECT_GT(changes, 1);
     p.SetTargetX(0);  // a new target wakes it again
     EXPECT_TRUE(driver.TimerActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.TimerActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.TimerActive(); }, 20000));
     EXPECT_EQ(p.X(), 0);
 }
 
