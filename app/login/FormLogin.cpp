@@ -394,24 +394,27 @@ void TFormLogin::ButtonCreateUserClick()
     LoginWithPassword();
 }
 
-void TFormLogin::DeleteData1Click()
+// A fresh, empty library database in place of the old one; a failure is shown.
+void TFormLogin::RecreateDatabase()
 {
-    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
-        return;
     services_.database.DeleteDatabaseFile();
     std::string error;
     if (!services_.database.UpgradeDatabase(error))
         services_.messages.Warning(this, Q(error));
 }
 
+void TFormLogin::DeleteData1Click()
+{
+    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
+        return;
+    RecreateDatabase();
+}
+
 void TFormLogin::DeleteBooksandData1Click()
 {
     if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteBooks)))
         return;
-    services_.database.DeleteDatabaseFile();
-    std::string error;
-    if (!services_.database.UpgradeDatabase(error))
-        services_.messages.Warning(this, Q(error));
+    RecreateDatabase();
     services_.database.DeleteResourceFolder();
 }
 
