@@ -98,22 +98,23 @@ void TSplashForm::TimerCloseTimer()
 
 void TSplashForm::SetTimerStart(bool enabled)
 {
-    if (ended_)
-        return;
-    if (enabled)
-        timerStart_.start();
-    else
-        timerStart_.stop();
+    SwitchTimer(timerStart_, enabled);
 }
 
 void TSplashForm::SetTimerClose(bool enabled)
 {
+    SwitchTimer(timerClose_, enabled);
+}
+
+// Once the program is ending no timer starts or stops again.
+void TSplashForm::SwitchTimer(QTimer& timer, bool enabled)
+{
     if (ended_)
         return;
     if (enabled)
-        timerClose_.start();
+        timer.start();
     else
-        timerClose_.stop();
+        timer.stop();
 }
 
 void TSplashForm::MinimiseMain()
