@@ -12,6 +12,7 @@
 
 #include "app/login/LoginMessages.h"
 #include "app/seams/MessageBoxes.h"
+#include "app/startup/FormLabel.h"
 #include "app/startup/SystemPictures.h"
 #include "app/startup/Waiting.h"
 
@@ -31,16 +32,6 @@ T* Make(QWidget* parent, const char* name, QRect geometry)
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
     return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, int pixelSize)
-{
-    auto* label = Make<QLabel>(parent, name, geometry);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    return label;
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
@@ -67,24 +58,24 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     background->setPixmap(LoadSystemPicture(QStringLiteral("sys-001.pak")));
     background->setCursor(Qt::ArrowCursor);
 
-    label3_ = MakeLabel(this, "Label3", QRect(40, 28, 512, 40), 26);
+    label3_ = MakeFormLabel(this, "Label3", QRect(40, 28, 512, 40), 26);
     label3_->setText(QStringLiteral("Quillby E-Library"));
     label3_->setAlignment(Qt::AlignCenter);
-    label2_ = MakeLabel(this, "Label2", QRect(60, 72, 472, 44), 13);
+    label2_ = MakeFormLabel(this, "Label2", QRect(60, 72, 472, 44), 13);
     label2_->setAlignment(Qt::AlignCenter);
     label2_->setWordWrap(true);
 
-    labelUsername_ = MakeLabel(this, "LabelUsername", QRect(151, 124, 290, 20), 13);
+    labelUsername_ = MakeFormLabel(this, "LabelUsername", QRect(151, 124, 290, 20), 13);
     labelUsername_->setText(QStringLiteral("ชื่อผู้ใช้"));
     editUser_ = Make<QLineEdit>(this, "Edit_User", QRect(151, 146, 290, 30));
-    label5_ = MakeLabel(this, "Label5", QRect(151, 182, 290, 20), 13);
+    label5_ = MakeFormLabel(this, "Label5", QRect(151, 182, 290, 20), 13);
     label5_->setText(QStringLiteral("รหัสผ่าน"));
     editPassword_ = Make<QLineEdit>(this, "Edit_Password", QRect(151, 204, 290, 30));
 
     buttonLogin_ = MakeButton(this, "Button_Login", QStringLiteral("เข้าสู่ระบบ"), QRect(151, 246, 290, 34));
     buttonForget_ = MakeButton(this, "Button_Forget", QStringLiteral("ลืมรหัสผ่าน"), QRect(151, 286, 140, 26));
     fbConnectButton_ = MakeButton(this, "FBConnectButton", QStringLiteral("Facebook"), QRect(301, 286, 140, 26));
-    label6_ = MakeLabel(this, "Label6", QRect(151, 320, 128, 30), 12);
+    label6_ = MakeFormLabel(this, "Label6", QRect(151, 320, 128, 30), 12);
     label6_->setWordWrap(true);
     buttonCreateUser_ = MakeButton(this, "ButtonCreateUser", QStringLiteral("สร้างบัญชีผู้ใช้"), QRect(281, 320, 160, 30));
     QFont smaller = buttonCreateUser_->font();
@@ -403,24 +394,27 @@ void TFormLogin::ButtonCreateUserClick()
     LoginWithPassword();
 }
 
-void TFormLogin::DeleteData1Click()
+// A fresh, empty library database in place of the old one; a failure is shown.
+void TFormLogin::RecreateDatabase()
 {
-    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
-        return;
     services_.database.DeleteDatabaseFile();
     std::string error;
     if (!services_.database.UpgradeDatabase(error))
         services_.messages.Warning(this, Q(error));
 }
 
+void TFormLogin::DeleteData1Click()
+{
+    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
+        return;
+    RecreateDatabase();
+}
+
 void TFormLogin::DeleteBooksandData1Click()
 {
     if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteBooks)))
         return;
-    services_.database.DeleteDatabaseFile();
-    std::string error;
-    if (!services_.database.UpgradeDatabase(error))
-        services_.messages.Warning(this, Q(error));
+    RecreateDatabase();
     services_.database.DeleteResourceFolder();
 }
 

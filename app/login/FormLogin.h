@@ -75,6 +75,7 @@ private:
     void Edit_PasswordEnter();
     void Edit_PasswordExit();
     void LoginWithPassword();
+    void RecreateDatabase();
     void RunInBackground(std::function<void()> work, std::function<void()> done);
     void SetBusy(bool busy);
 

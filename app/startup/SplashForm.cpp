@@ -6,29 +6,12 @@
 
 #include "app/login/FormLogin.h"
 #include "app/mainwindow/FormMain.h"
+#include "app/startup/FormLabel.h"
 #include "app/startup/SystemPictures.h"
 #include "app/startup/Waiting.h"
 #include "core/util/Version.h"
 
 namespace quillby {
-
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize,
-                  Qt::Alignment alignment)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    label->setAlignment(alignment);
-    return label;
-}
-
-}  // namespace
 
 TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -41,11 +24,9 @@ TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(0, 0, 592, 400);
     image->setPixmap(LoadSystemPicture(QStringLiteral("sys-007.pak")));
-    labelProcess_ = MakeLabel(this, "LabelProcess", QStringLiteral("Starting..."), QRect(40, 300, 400, 24), 15,
-                              Qt::AlignLeft | Qt::AlignVCenter);
-    MakeLabel(this, "LabelWait", QStringLiteral("Please wait..."), QRect(40, 326, 400, 22), 13,
-              Qt::AlignLeft | Qt::AlignVCenter);
-    label5_ = MakeLabel(this, "Label5", QString(), QRect(300, 366, 272, 20), 12, Qt::AlignRight | Qt::AlignVCenter);
+    labelProcess_ = MakeFormLabel(this, "LabelProcess", QRect(40, 300, 400, 24), 15, QStringLiteral("Starting..."));
+    MakeFormLabel(this, "LabelWait", QRect(40, 326, 400, 22), 13, QStringLiteral("Please wait..."));
+    label5_ = MakeFormLabel(this, "Label5", QRect(300, 366, 272, 20), 12, QString(), Qt::AlignRight | Qt::AlignVCenter);
 
     timerStart_.setObjectName(QStringLiteral("TimerStart"));
     timerStart_.setInterval(10);
@@ -117,22 +98,23 @@ void TSplashForm::TimerCloseTimer()
 
 void TSplashForm::SetTimerStart(bool enabled)
 {
-    if (ended_)
-        return;
-    if (enabled)
-        timerStart_.start();
-    else
-        timerStart_.stop();
+    SwitchTimer(timerStart_, enabled);
 }
 
 void TSplashForm::SetTimerClose(bool enabled)
 {
+    SwitchTimer(timerClose_, enabled);
+}
+
+// Once the program is ending no timer starts or stops again.
+void TSplashForm::SwitchTimer(QTimer& timer, bool enabled)
+{
     if (ended_)
         return;
     if (enabled)
-        timerClose_.start();
+        timer.start();
     else
-        timerClose_.stop();
+        timer.stop();
 }
 
 void TSplashForm::MinimiseMain()

@@ -68,6 +68,8 @@ protected:
     void ShowFirstRunTip() override;
 
 private:
+    void SwitchTimer(QTimer& timer, bool enabled);
+
     QTimer timerStart_;
     QTimer timerClose_;
     QLabel* labelProcess_;

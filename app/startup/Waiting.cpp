@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include "app/startup/FormLabel.h"
 #include "app/startup/SystemPictures.h"
 
 namespace quillby {
@@ -20,23 +21,6 @@ void CentreOnScreen(QWidget* window)
                  area.y() + qRound((area.height() - window->height()) / 2.0));
 }
 
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-}  // namespace
-
 TWaiting::TWaiting(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -46,9 +30,11 @@ TWaiting::TWaiting(QWidget* parent)
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(0, 0, 366, 228);
     image->setPixmap(LoadSystemPicture(QStringLiteral("sys-006.pak")));
-    MakeLabel(this, "Label1", QStringLiteral("Please wait..."), QRect(0, 120, 366, 28), 18);
-    labelSync_ = MakeLabel(this, "LabelSync", QStringLiteral("Synchronizing..."), QRect(0, 152, 366, 24), 14);
-    labelInit_ = MakeLabel(this, "LabelInit", QStringLiteral("Initializing..."), QRect(0, 152, 366, 24), 14);
+    MakeFormLabel(this, "Label1", QRect(0, 120, 366, 28), 18, QStringLiteral("Please wait..."), Qt::AlignCenter);
+    labelSync_ =
+        MakeFormLabel(this, "LabelSync", QRect(0, 152, 366, 24), 14, QStringLiteral("Synchronizing..."), Qt::AlignCenter);
+    labelInit_ =
+        MakeFormLabel(this, "LabelInit", QRect(0, 152, 366, 24), 14, QStringLiteral("Initializing..."), Qt::AlignCenter);
     labelInit_->hide();
     animator_ = new QLabel(this);
     animator_->setObjectName(QStringLiteral("RzAnimator4"));

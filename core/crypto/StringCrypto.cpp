@@ -1,5 +1,7 @@
 #include "core/crypto/StringCrypto.h"
 
+#include "core/util/TextUtil.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -58,17 +60,6 @@ std::string RunCipher(const std::string& data, const std::string& key, int keySi
         throw std::runtime_error("cipher failure");
     out.resize(static_cast<size_t>(written + finalWritten));
     return out;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace

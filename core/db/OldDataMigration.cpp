@@ -5,30 +5,13 @@
 #include <sys/stat.h>
 
 #include "core/paths/DataFolders.h"
+#include "core/paths/PathKinds.h"
 #include "core/util/DebugLog.h"
 
 namespace fs = std::filesystem;
 
 namespace quillby {
 namespace {
-
-bool IsFile(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
-}
-
-bool IsFolder(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
-}
-
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 void CopyFileIfMissing(const fs::path& source, const fs::path& target)
 {
@@ -71,24 +54,19 @@ void MigrateOldData(const std::string& dataFolder, const OldDataSources& sources
 {
     const fs::path data(dataFolder);
     std::error_code ec;
-    if (!IsFolder(data)) {
+    if (!IsFolderNoFollow(data)) {
         fs::create_directories(data, ec);
         ::chmod(data.c_str(), 0700);
     }
 
-    if (!Exists(data / "tomeva.dll") && IsFile(sources.oldDatabase)) {
+    if (!ExistsNoFollow(data / "tomeva.dll") && IsFileNoFollow(sources.oldDatabase)) {
         CopyFileIfMissing(sources.oldDatabase, data / "tomeva.dll");
         ::chmod((data / "tomeva.dll").c_str(), 0600);
     }
 
-    if (!Exists(data / "PrgCfg.crx")) {
-        for (const std::string& folder : sources.oldFolders) {
-            const fs::path source = fs::path(folder) / "PrgCfg.crx";
-            if (IsFile(source)) {
-                CopyFileIfMissing(source, data / "PrgCfg.crx");
-                break;
-            }
-        }
+    if (!ExistsNoFollow(data / "PrgCfg.crx")) {
+        if (const auto source = FirstInFolders(sources.oldFolders, "PrgCfg.crx", IsFileNoFollow))
+            CopyFileIfMissing(*source, data / "PrgCfg.crx");
     }
 
     const std::pair<const char*, fs::path> folders[] = {
@@ -96,15 +74,10 @@ void MigrateOldData(const std::string& dataFolder, const OldDataSources& sources
         {"Thumbnail", data / "Thumbnail"},
     };
     for (const auto& [name, missingWhen] : folders) {
-        if (IsFolder(missingWhen))
+        if (IsFolderNoFollow(missingWhen))
             continue;
-        for (const std::string& folder : sources.oldFolders) {
-            const fs::path source = fs::path(folder) / name;
-            if (IsFolder(source)) {
-                CopyFolderInto(source, data);
-                break;
-            }
-        }
+        if (const auto source = FirstInFolders(sources.oldFolders, name, IsFolderNoFollow))
+            CopyFolderInto(*source, data);
     }
 }
 

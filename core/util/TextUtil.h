@@ -10,4 +10,7 @@ int LastDotPos(const std::string& text);
 // The text with every double-quote character doubled.
 std::string EscapeDoubleQuotes(const std::string& text);
 
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int HexValue(char c);
+
 }  // namespace quillby

@@ -84,6 +84,20 @@ private:
     TJsonPayload json_;
 };
 
+// The sign-up requests' personal members, in the store's order.
+Payload& ProfileMembers(Payload& payload, const std::string& firstName, const std::string& lastName,
+                        const std::string& gender, const std::string& birthday, const std::string& email,
+                        const std::string& displayName, const std::string& newsLetter)
+{
+    return payload.Utf8("firstname", firstName)
+        .Utf8("lastname", lastName)
+        .Bare("gender", gender)
+        .Text("birthday", birthday)
+        .Text("email", email)
+        .Utf8("display_name", displayName)
+        .Text("news_letter", newsLetter);
+}
+
 std::vector<std::string> SplitIdList(const std::string& list)
 {
     static const std::string separator = "\",\"";
@@ -151,6 +165,11 @@ std::optional<std::string> TStoreClient::Send(const Call& call, const CancelToke
     }
 }
 
+std::string TStoreClient::SendForText(const Call& call, const CancelToken* cancel)
+{
+    return Send(call, cancel).value_or(std::string());
+}
+
 std::string TStoreClient::VerifyCode(const std::string& username, const std::string& password) const
 {
     const auto user = Utf8ToCp874(username);
@@ -170,19 +189,13 @@ std::string TStoreClient::WsCreateUserWithVerify(const std::string& username, co
     const std::string verifyCode = VerifyCode(username, password);
     call.payload.Text("facebook_id", "")
         .Text("username", username)
-        .Md5("password", password)
-        .Utf8("firstname", firstName)
-        .Utf8("lastname", lastName)
-        .Bare("gender", gender)
-        .Text("birthday", birthday)
-        .Text("email", email)
-        .Utf8("display_name", displayName)
-        .Text("news_letter", newsLetter)
+        .Md5("password", password);
+    ProfileMembers(call.payload, firstName, lastName, gender, birthday, email, displayName, newsLetter)
         .Text("verify_code", verifyCode)
         .Text("is_hash_password", "1");
     if (verifyCode.empty())
         call.payload.Invalidate();
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsCreateUserFBWithVerify(const std::string& facebookId, const std::string& username,
@@ -192,16 +205,9 @@ std::string TStoreClient::WsCreateUserFBWithVerify(const std::string& facebookId
                                                    const std::string& displayName, const CancelToken* cancel)
 {
     Call call{"Users", "createUserFBWithVerify", false, {}};
-    call.payload.Text("facebook_id", facebookId)
-        .Text("username", username)
-        .Utf8("firstname", firstName)
-        .Utf8("lastname", lastName)
-        .Bare("gender", gender)
-        .Text("birthday", birthday)
-        .Text("email", email)
-        .Utf8("display_name", displayName)
-        .Text("news_letter", newsLetter);
-    return Send(call, cancel).value_or(std::string());
+    call.payload.Text("facebook_id", facebookId).Text("username", username);
+    ProfileMembers(call.payload, firstName, lastName, gender, birthday, email, displayName, newsLetter);
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId, const std::string& deviceName,
@@ -219,7 +225,7 @@ std::string TStoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId,
         .App(appVersion_);
     if (!passwordBytes)
         call.payload.Invalidate();
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsUserLoginStartFB(const std::string& deviceId, const std::string& deviceName,
@@ -231,14 +237,14 @@ std::string TStoreClient::WsUserLoginStartFB(const std::string& deviceId, const 
         .Utf8("device_name", deviceName)
         .Text("facebook_token", facebookToken)
         .App(appVersion_);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsGetUserInfo(const std::string& token, const CancelToken* cancel)
 {
     Call call{"Users", "getUserInfo", true, {}};
     call.payload.Text("token", token);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsSetUserInfoNuv(const std::string& token, const std::string& email,
@@ -258,7 +264,7 @@ std::string TStoreClient::WsSetUserInfoNuv(const std::string& token, const std::
         .Md5("password", password)
         .Text("news_letter", newsLetter)
         .Text("is_hash_password", "1");
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsChangePassword(const std::string& token, const std::string& currentPassword,
@@ -270,14 +276,14 @@ std::string TStoreClient::WsChangePassword(const std::string& token, const std::
         .Md5("current_password", currentPassword)
         .Md5("new_password", newPassword)
         .Md5("confirm_password", newPassword);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsRequestNewPassword(const std::string& username, const CancelToken* cancel)
 {
     Call call{"Users", "requestNewPassword", true, {}};
     call.payload.Text("username", username);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 bool TStoreClient::WsUserLogout(const std::string& token, const CancelToken* cancel)
@@ -293,7 +299,7 @@ std::string TStoreClient::WsUserMatchUserToFB(const std::string& token, const st
     Call call{"Users", "userMatchUserToFB", true, {}};
     call.pumpMessages = true;
     call.payload.Text("token", token).Text("app_id", appId).Text("facebook_token", facebookToken);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsSyncMyBooks(const std::string& token, const std::string& version,
@@ -301,14 +307,14 @@ std::string TStoreClient::WsSyncMyBooks(const std::string& token, const std::str
 {
     Call call{"MyBook", "syncMyBooks", true, {}};
     call.payload.Text("token", token).Text("version", version).App(appVersion_);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsIsMyBooksValid(const std::string& token, const CancelToken* cancel)
 {
     Call call{"MyBook", "isMyBooksValid", true, {}};
     call.payload.Text("token", token);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsGetBookThumbnailLink(const std::string& size, const std::string& bookId,
@@ -331,7 +337,7 @@ std::string TStoreClient::WsBookDownloadStartNuv(const std::string& token, const
 {
     Call call{"MyBook", "bookDownloadStartNuv", false, {}};
     call.payload.Text("token", token).Bare("book_id", bookId).App(appVersion_);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsUserOpenBook(const std::string& token, const std::string& bookId,
@@ -341,34 +347,35 @@ std::string TStoreClient::WsUserOpenBook(const std::string& token, const std::st
     call.connectTimeoutMs = 2000;
     call.readTimeoutMs = 5000;
     call.payload.Text("token", token).Bare("book_id", bookId).App(appVersion_);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsSetReadingPagePdf(const std::string& token, const std::string& page,
                                               const std::string& bookId, const CancelToken* cancel)
 {
-    Call call{"MyBook", "userSetCurrentReadingPage", false, {}};
-    call.payload.Text("token", token)
-        .Text("current_page_pdf", page)
-        .Text("current_chapter_epub", "")
-        .Text("current_position_epub", "")
-        .Bare("book_id", bookId)
-        .App(appVersion_);
-    return Send(call, cancel).value_or(std::string());
+    return SetReadingPage(token, page, "", "", bookId, cancel);
 }
 
 std::string TStoreClient::WsSetReadingPageEpub(const std::string& token, const std::string& position,
                                                const std::string& chapter, const std::string& bookId,
                                                const CancelToken* cancel)
 {
+    return SetReadingPage(token, "", chapter, position, bookId, cancel);
+}
+
+// One method for both kinds of book: the members of the other kind go empty.
+std::string TStoreClient::SetReadingPage(const std::string& token, const std::string& pdfPage,
+                                         const std::string& epubChapter, const std::string& epubPosition,
+                                         const std::string& bookId, const CancelToken* cancel)
+{
     Call call{"MyBook", "userSetCurrentReadingPage", false, {}};
     call.payload.Text("token", token)
-        .Text("current_page_pdf", "")
-        .Text("current_chapter_epub", chapter)
-        .Text("current_position_epub", position)
+        .Text("current_page_pdf", pdfPage)
+        .Text("current_chapter_epub", epubChapter)
+        .Text("current_position_epub", epubPosition)
         .Bare("book_id", bookId)
         .App(appVersion_);
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 std::string TStoreClient::WsDeleteFromMyBook(const std::string& token, const std::string& bookIdList,
@@ -378,7 +385,7 @@ std::string TStoreClient::WsDeleteFromMyBook(const std::string& token, const std
     // The caller's joined list keeps its meaning (one array string per id) while every id is
     // still escaped on its own.
     call.payload.Text("token", token).Array("book_id_list", SplitIdList(bookIdList));
-    return Send(call, cancel).value_or(std::string());
+    return SendForText(call, cancel);
 }
 
 }  // namespace quillby

@@ -92,6 +92,11 @@ public:
 private:
     struct Call;
     std::optional<std::string> Send(const Call& call, const CancelToken* cancel);
+    // The reply body, or empty text on any failure.
+    std::string SendForText(const Call& call, const CancelToken* cancel);
+    std::string SetReadingPage(const std::string& token, const std::string& pdfPage, const std::string& epubChapter,
+                               const std::string& epubPosition, const std::string& bookId,
+                               const CancelToken* cancel);
 
     IStoreTransport& transport_;
     StoreEndpoints endpoints_;

@@ -1,20 +1,11 @@
 #include "engines/epub/EpubText.h"
 
+#include "core/util/TextUtil.h"
+
 #include <QIODevice>
 
 namespace quillby {
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Length of the UTF-8 sequence starting at text[i], or 1 when the bytes there do not form one.
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t i)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/util/DebugLog.h"
+#include "core/util/FileDescriptor.h"
 #include "engines/epub/ZipArchive.h"
 
 namespace fs = std::filesystem;
@@ -55,21 +56,14 @@ public:
     explicit FileWriter(const fs::path& path)
         : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)), path_(path)
     {
-        if (fd_ < 0)
+        if (fd_.get() < 0)
             throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
     }
-    ~FileWriter()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
 
     void Write(const char* data, std::size_t size)
     {
         while (size > 0) {
-            const ssize_t put = ::write(fd_, data, size);
+            const ssize_t put = ::write(fd_.get(), data, size);
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
@@ -81,14 +75,12 @@ public:
     }
     void Close()
     {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
+        if (::close(fd_.release()) != 0)
             throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
     }
 
 private:
-    int fd_;
+    FileDescriptor fd_;
     fs::path path_;
 };
 

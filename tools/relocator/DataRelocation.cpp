@@ -7,29 +7,12 @@
 
 #include "core/db/OldDataMigration.h"
 #include "core/paths/DataFolders.h"
+#include "core/paths/PathKinds.h"
 
 namespace fs = std::filesystem;
 
 namespace quillby::relocator {
 namespace {
-
-bool IsFile(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
-}
-
-bool IsFolder(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
-}
-
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 // Across file systems: a whole copy under a temporary name beside the target, renamed into place,
 // and only then the source removed.
@@ -54,27 +37,19 @@ bool CopyThenRemove(const fs::path& from, const fs::path& to)
 
 void MoveFirstFile(const fs::path& target, const std::string& name, std::initializer_list<fs::path> folders)
 {
-    if (Exists(target / name))
+    if (ExistsNoFollow(target / name))
         return;
-    for (const fs::path& folder : folders) {
-        if (IsFile(folder / name)) {
-            MovePath(folder / name, target / name);
-            return;
-        }
-    }
+    if (const auto source = FirstInFolders(folders, name, IsFileNoFollow))
+        MovePath(*source, target / name);
 }
 
 void MoveFirstFolder(const fs::path& target, const std::string& name, const fs::path& missingWhen,
                      std::initializer_list<fs::path> folders)
 {
-    if (IsFolder(missingWhen))
+    if (IsFolderNoFollow(missingWhen))
         return;
-    for (const fs::path& folder : folders) {
-        if (IsFolder(folder / name)) {
-            MovePath(folder / name, target / name);
-            return;
-        }
-    }
+    if (const auto source = FirstInFolders(folders, name, IsFolderNoFollow))
+        MovePath(*source, target / name);
 }
 
 }  // namespace
@@ -94,12 +69,12 @@ RelocationPlaces DefaultRelocationPlaces()
 bool MovePath(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
-    if (!Exists(to)) {
+    if (!ExistsNoFollow(to)) {
         if (::rename(from.c_str(), to.c_str()) == 0)
             return true;
         return errno == EXDEV && CopyThenRemove(from, to);
     }
-    if (!IsFolder(from) || !IsFolder(to))
+    if (!IsFolderNoFollow(from) || !IsFolderNoFollow(to))
         return false;  // never replace what is already there
     bool allMoved = true;
     for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
@@ -113,11 +88,11 @@ bool MovePath(const fs::path& from, const fs::path& to)
 void RelocateOldData(const RelocationPlaces& places)
 {
     const fs::path& target = places.target;
-    if (!IsFolder(target)) {
+    if (!IsFolderNoFollow(target)) {
         fs::create_directories(target);
         ::chmod(target.c_str(), 0700);
     }
-    if (!Exists(target / "nuv.dll") && IsFile(places.oldDatabase))
+    if (!ExistsNoFollow(target / "nuv.dll") && IsFileNoFollow(places.oldDatabase))
         MovePath(places.oldDatabase, target / "nuv.dll");
     MoveFirstFile(target, "PrgCfg.crx", {places.virtualStore, places.oldProgram});
     MoveFirstFolder(target, "nuvread", target / "nuvread" / "resource", {places.virtualStore, places.oldProgram});

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/paths/DataFolders.h"
+#include "core/util/FileDescriptor.h"
 #include "tools/resetlib/Confirmation.h"
 
 namespace {
@@ -18,21 +19,14 @@ class InstanceLock {
 public:
     InstanceLock() : fd_(::open(quillby::GetInstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        if (fd_.get() >= 0 && ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             readerRunning_ = true;
     }
-    ~InstanceLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
 
     bool ReaderRunning() const { return readerRunning_; }
 
 private:
-    int fd_;
+    quillby::FileDescriptor fd_;
     bool readerRunning_ = false;
 };
 
