@@ -1,5 +1,7 @@
 #include "app/mainwindow/FormMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -459,13 +461,23 @@ int TFormMain::CollectionCount() const
 void TFormMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    KeepMinimumWindowSize();
     FormResize();
 }
 
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    KeepMinimumWindowSize();
     FormResize();
+}
+
+void TFormMain::KeepMinimumWindowSize()
+{
+    // The minimum is the whole window's, frame and title included, as the layout sums count it.
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(std::max(0, layout::kMinimumWidth - frame.width()),
+                   std::max(0, layout::kMinimumHeight - frame.height()));
 }
 
 void TFormMain::FormResize()
@@ -482,6 +494,9 @@ void TFormMain::FormResize()
     }
     const int W = central_->width();
     const int H = central_->height();
+    // The bottom strip and the collection list follow the whole window's height, frame and title
+    // included: a 768-pixel window has room for three collection rows.
+    const int windowHeight = WindowHeight();
     for (QWidget* screen : {panelViewer_, panelReader_, panelEpub_})
         screen->setGeometry(0, 0, W, H);
 
@@ -490,11 +505,12 @@ void TFormMain::FormResize()
     panelHead_->setGeometry(0, 4, W, 86);
     panelHeadControl_->move(W - 430, 0);
     panelLeft_->setGeometry(0, 90, 220, H - 90);
-    panelMidleLine_->setGeometry(220, 90, 2, H);
-    panelBtLine_->setGeometry(222, H - 58, W - 222, 58);
-    pageControl_->setGeometry(222, 90, W - 222, H - 58 - 90);
+    panelMidleLine_->setGeometry(220, 90, 2, windowHeight);
+    const int bottomLineTop = windowHeight - 58;
+    panelBtLine_->setGeometry(222, bottomLineTop, W - 222, 58);
+    pageControl_->setGeometry(222, 90, W - 222, std::max(0, std::min(bottomLineTop, H) - 90));
 
-    const int listHeight = layout::CollectionListHeight(H, CollectionCount());
+    const int listHeight = layout::CollectionListHeight(windowHeight, CollectionCount());
     buttonGroupCollection_->setFixedHeight(listHeight);
     groupBoxCollection_->setFixedHeight(layout::CollectionGroupHeight(listHeight));
 
@@ -515,6 +531,13 @@ void TFormMain::FormResize()
     trackBarZoom_->setGeometry(trackLeft, 12, std::max(60, panelHeadReader_->width() - (openStruct_->x() + openStruct_->width()) - 25 - 10), 26);
     if (panelLiteModeHint_->isVisibleTo(panelReader_))
         panelLiteModeHint_->move(0, H - panelLiteModeHint_->height() - 1);
+}
+
+int TFormMain::WindowHeight() const
+{
+    // Before the window is first shown (and without a window manager) the frame is empty and this
+    // is the widget's own height.
+    return frameGeometry().height();
 }
 
 bool TFormMain::FormMouseWheel(int delta, bool ctrl)
