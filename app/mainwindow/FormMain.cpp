@@ -254,6 +254,14 @@ void TFormMain::BuildShelfScreen()
     groupEdit->setObjectName(QStringLiteral("GroupBoxEdit"));
     groupEdit->setGeometry(8, 8, 204, 70);
     groupEdit->hide();
+    // Moves the books selected in edit mode to My Cloud; edit mode enables it.
+    auto* moveToCloud = new QPushButton(Q(language.Caption("MoveToCloud")), groupEdit);
+    moveToCloud->setObjectName(QStringLiteral("moveToCloudGroupBoxBtn"));
+    QFont moveToCloudFont = moveToCloud->font();
+    moveToCloudFont.setPointSize(10);
+    moveToCloud->setFont(moveToCloudFont);
+    moveToCloud->setGeometry(104, 38, 96, 26);
+    moveToCloud->setEnabled(false);
     auto* groupView = new QGroupBox(panelLeft_);
     groupView->setObjectName(QStringLiteral("GroupBoxView"));
     groupView->setGeometry(8, 90, 204, 77);

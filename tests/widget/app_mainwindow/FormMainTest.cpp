@@ -74,6 +74,18 @@ TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
     EXPECT_FALSE(form->PanelReader()->isVisibleTo(form.get()));
 }
 
+TEST_F(FormMainTest, MoveToCloudButtonSitsInTheEditBoxDisabled)
+{
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("moveToCloudGroupBoxBtn"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "th:MoveToCloud");
+    EXPECT_EQ(button->font().pointSize(), 10);
+    ASSERT_NE(button->parentWidget(), nullptr);
+    EXPECT_EQ(button->parentWidget()->objectName(), "GroupBoxEdit");
+    EXPECT_FALSE(button->isEnabled());  // edit mode enables it
+    EXPECT_TRUE(button->isVisibleTo(button->parentWidget()));
+}
+
 // The collection list and the bottom strip follow the whole window's height, frame included,
 // not the client area under the menu.
 TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
