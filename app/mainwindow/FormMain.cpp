@@ -430,10 +430,12 @@ void TFormMain::BuildEpubScreen()
 
 void TFormMain::BuildTimers()
 {
+    // A timer with nothing to do yet stays off, so an idle window does not wake for it; the
+    // download queue turns TimerDownloadBook on once book downloads exist.
     MakeTimer("TimerSyncMyBook", 50, false);
     MakeTimer("TimerGetThumbnail", 1000, false);
     MakeTimer("TimerGetForeground", 1000, false);
-    timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, true);
+    timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, false);
     MakeTimer("TimerSearchShelf", 200, false);
     timerCheckInternet_ = MakeTimer("TimerCheckInternet", 2000, true);
     MakeTimer("TimerCloseHint", 30000, false);

@@ -49,9 +49,11 @@ protected:
 
 TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
 {
+    // Only the connectivity watch runs at creation. TimerDownloadBook is enabled once book
+    // downloads exist; the others start with the screens and dialogs that use them.
     const std::vector<std::tuple<const char*, int, bool>> timers = {
         {"TimerSyncMyBook", 50, false},     {"TimerGetThumbnail", 1000, false}, {"TimerGetForeground", 1000, false},
-        {"TimerDownloadBook", 100, true},   {"TimerSearchShelf", 200, false},   {"TimerCheckInternet", 2000, true},
+        {"TimerDownloadBook", 100, false},  {"TimerSearchShelf", 200, false},   {"TimerCheckInternet", 2000, true},
         {"TimerCloseHint", 30000, false},   {"TimerFirstTime", 30000, false},   {"TimerScollKinetic", 20, false},
         {"TimerRestoreWindow", 500, false}, {"TimerCheckBookValid", 1, false},  {"TimerEpub1", 100, false},
         {"TimerPDFReverseHint", 30000, false}, {"switchToNormalModeTimer", 2500, false},
