@@ -135,6 +135,7 @@ TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     };
+    hooks.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
     closeFlow_ = std::make_unique<MainCloseFlow>(global_, state_, work_, std::move(hooks));
     qApp->installEventFilter(this);
 }

@@ -200,6 +200,7 @@ TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
     EXPECT_TRUE(form->PanelReader()->isVisible());
     EXPECT_TRUE(settings.values.empty());
     EXPECT_FALSE(global.QuitRequested);
+    EXPECT_TRUE(form->isEnabled());
 
     AnswerModal("Button3");
     EXPECT_FALSE(form->close());
@@ -212,9 +213,13 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
 {
     bool finished = false;
     bool brokenOff = false;
+    bool enabledWhileWaiting = true;
     form->Work().Register({"download", [&] {
                                brokenOff = true;
-                               QTimer::singleShot(200, [&] { finished = true; });
+                               QTimer::singleShot(200, [&] {
+                                   enabledWhileWaiting = form->isEnabled();
+                                   finished = true;
+                               });
                            },
                            [&] { return finished; }});
     form->TrackBarZoom()->setValue(150);
@@ -224,6 +229,7 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(brokenOff);
     EXPECT_TRUE(finished);  // close returned only after the task's hand-over ran
+    EXPECT_FALSE(enabledWhileWaiting);
     EXPECT_TRUE(saved);
     EXPECT_EQ(settings.values["nuv zoom"], "150");
     EXPECT_TRUE(form->State().StopBackgroundWork);
