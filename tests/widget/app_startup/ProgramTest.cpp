@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QWidget>
 
 #include <filesystem>
@@ -49,5 +50,24 @@ TEST(Program, CreatesEveryFormInItsOrder)
     EXPECT_EQ(rating->windowTitle(), "Form1");
     EXPECT_FALSE(rating->isVisible());
 }
+
+// A runtime folder where the lock file cannot be made is reported, with a failing exit code.
+TEST(Program, UnusableLockFileEndsWithAnError)
+{
+    const std::filesystem::path runtime = test::MakeTempDir("runtime");
+    std::filesystem::create_directory(runtime / "quillby-elibrary.lock");  // a folder in its way
+
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    reader.setProcessEnvironment(environment);
+    reader.start(QString::fromStdString((test::TestEnvironment::ProgramDir() / "nuv").string()), {});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reader.exitCode(), 1);
+    EXPECT_TRUE(reader.readAllStandardError().contains("quillby-elibrary.lock"));
+    EXPECT_TRUE(reader.readAllStandardOutput().isEmpty());
+}
+
 }  // namespace
 }  // namespace quillby
