@@ -1,5 +1,8 @@
 #include <QApplication>
 
+#include <iostream>
+#include <optional>
+
 #include "app/startup/InstanceLock.h"
 #include "app/startup/Program.h"
 #include "core/paths/DataFolders.h"
@@ -7,11 +10,12 @@
 int main(int argc, char** argv)
 {
     // One reader per user. The lock comes before anything starts a thread; a second instance
-    // leaves at once, quietly.
+    // leaves at once, quietly. A lock that cannot be taken at all is an error, not a second
+    // instance.
     quillby::EnsureDataFolder();
     quillby::InstanceLock lock(quillby::GetInstanceLockPath());
-    if (!lock.IsHeld())
-        return 0;
+    if (const std::optional<int> exitCode = quillby::ExitCodeForLock(lock, std::cerr))
+        return *exitCode;
 
     QApplication application(argc, argv);
     // Windows closing do not end the program; the splash form's close watch does.

@@ -1,5 +1,7 @@
 #include "app/mainwindow/FormMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -133,6 +135,7 @@ TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     };
+    hooks.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
     closeFlow_ = std::make_unique<MainCloseFlow>(global_, state_, work_, std::move(hooks));
     qApp->installEventFilter(this);
 }
@@ -252,6 +255,14 @@ void TFormMain::BuildShelfScreen()
     groupEdit->setObjectName(QStringLiteral("GroupBoxEdit"));
     groupEdit->setGeometry(8, 8, 204, 70);
     groupEdit->hide();
+    // Moves the books selected in edit mode to My Cloud; edit mode enables it.
+    auto* moveToCloud = new QPushButton(Q(language.Caption("MoveToCloud")), groupEdit);
+    moveToCloud->setObjectName(QStringLiteral("moveToCloudGroupBoxBtn"));
+    QFont moveToCloudFont = moveToCloud->font();
+    moveToCloudFont.setPointSize(10);
+    moveToCloud->setFont(moveToCloudFont);
+    moveToCloud->setGeometry(104, 38, 96, 26);
+    moveToCloud->setEnabled(false);
     auto* groupView = new QGroupBox(panelLeft_);
     groupView->setObjectName(QStringLiteral("GroupBoxView"));
     groupView->setGeometry(8, 90, 204, 77);
@@ -420,10 +431,12 @@ void TFormMain::BuildEpubScreen()
 
 void TFormMain::BuildTimers()
 {
+    // A timer with nothing to do yet stays off, so an idle window does not wake for it; the
+    // download queue turns TimerDownloadBook on once book downloads exist.
     MakeTimer("TimerSyncMyBook", 50, false);
     MakeTimer("TimerGetThumbnail", 1000, false);
     MakeTimer("TimerGetForeground", 1000, false);
-    timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, true);
+    timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, false);
     MakeTimer("TimerSearchShelf", 200, false);
     timerCheckInternet_ = MakeTimer("TimerCheckInternet", 2000, true);
     MakeTimer("TimerCloseHint", 30000, false);
@@ -459,13 +472,23 @@ int TFormMain::CollectionCount() const
 void TFormMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    KeepMinimumWindowSize();
     FormResize();
 }
 
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    KeepMinimumWindowSize();
     FormResize();
+}
+
+void TFormMain::KeepMinimumWindowSize()
+{
+    // The minimum is the whole window's, frame and title included, as the layout sums count it.
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(std::max(0, layout::kMinimumWidth - frame.width()),
+                   std::max(0, layout::kMinimumHeight - frame.height()));
 }
 
 void TFormMain::FormResize()
@@ -482,6 +505,9 @@ void TFormMain::FormResize()
     }
     const int W = central_->width();
     const int H = central_->height();
+    // The bottom strip and the collection list follow the whole window's height, frame and title
+    // included: a 768-pixel window has room for three collection rows.
+    const int windowHeight = WindowHeight();
     for (QWidget* screen : {panelViewer_, panelReader_, panelEpub_})
         screen->setGeometry(0, 0, W, H);
 
@@ -490,11 +516,12 @@ void TFormMain::FormResize()
     panelHead_->setGeometry(0, 4, W, 86);
     panelHeadControl_->move(W - 430, 0);
     panelLeft_->setGeometry(0, 90, 220, H - 90);
-    panelMidleLine_->setGeometry(220, 90, 2, H);
-    panelBtLine_->setGeometry(222, H - 58, W - 222, 58);
-    pageControl_->setGeometry(222, 90, W - 222, H - 58 - 90);
+    panelMidleLine_->setGeometry(220, 90, 2, windowHeight);
+    const int bottomLineTop = windowHeight - 58;
+    panelBtLine_->setGeometry(222, bottomLineTop, W - 222, 58);
+    pageControl_->setGeometry(222, 90, W - 222, std::max(0, std::min(bottomLineTop, H) - 90));
 
-    const int listHeight = layout::CollectionListHeight(H, CollectionCount());
+    const int listHeight = layout::CollectionListHeight(windowHeight, CollectionCount());
     buttonGroupCollection_->setFixedHeight(listHeight);
     groupBoxCollection_->setFixedHeight(layout::CollectionGroupHeight(listHeight));
 
@@ -515,6 +542,13 @@ void TFormMain::FormResize()
     trackBarZoom_->setGeometry(trackLeft, 12, std::max(60, panelHeadReader_->width() - (openStruct_->x() + openStruct_->width()) - 25 - 10), 26);
     if (panelLiteModeHint_->isVisibleTo(panelReader_))
         panelLiteModeHint_->move(0, H - panelLiteModeHint_->height() - 1);
+}
+
+int TFormMain::WindowHeight() const
+{
+    // Before the window is first shown (and without a window manager) the frame is empty and this
+    // is the widget's own height.
+    return frameGeometry().height();
 }
 
 bool TFormMain::FormMouseWheel(int delta, bool ctrl)

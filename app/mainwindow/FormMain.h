@@ -93,6 +93,8 @@ public:
     QLabel* FirstRunTip() const { return firstRunTip_; }
     void ShowScreen(QWidget* panel);
     int CollectionCount() const;
+    // The window's outer height (frame and title included), which the layout sums use.
+    int WindowHeight() const;
 
     // TFormMain.FormMouseWheel; true when the wheel was used here.
     bool FormMouseWheel(int delta, bool ctrl);
@@ -111,6 +113,7 @@ private:
     void BuildReaderScreen();
     void BuildEpubScreen();
     void BuildTimers();
+    void KeepMinimumWindowSize();
     QTimer* MakeTimer(const char* name, int interval, bool enabled);
 
     Services services_;

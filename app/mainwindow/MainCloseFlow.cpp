@@ -27,6 +27,10 @@ bool MainCloseFlow::Run()
         }
     }
     closing_ = true;
+    // From here on the close goes through: no click may start new work while we wait for the
+    // old. The window hides disabled; whoever shows it again enables it.
+    if (hooks_.setWindowEnabled)
+        hooks_.setWindowEnabled(false);
 
     if (hooks_.epubVisible() && !state_.EpubClosedOnExit) {
         state_.EpubClosedOnExit = true;

@@ -27,6 +27,8 @@ public:
         std::function<void()> saveReadingPosition;     // PanelReader visible: position and "nuv zoom"
         std::function<void()> stopDownloads;           // TimerDownloadBook off, queue emptied
         std::function<void(std::chrono::milliseconds)> pumpEvents;
+        // The window takes no input while it closes; empty: nothing to disable.
+        std::function<void(bool)> setWindowEnabled;
     };
 
     // Decision 22: the wait is bounded so a stuck transfer cannot keep the program alive.

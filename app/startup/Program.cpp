@@ -60,25 +60,31 @@ bool TProgram::Start()
         return false;
     }
 
-    auto add = [this](QWidget* form) { forms_.emplace_back(form); };
+    auto add = [this](QWidget* form, const char* className) {
+        forms_.emplace_back(form);
+        creationOrder_.emplace_back(className);
+    };
     auto placeholder = [&add](const char* className, const char* name) {
-        add(new TPlaceholderForm(className, name));
+        auto* form = new TPlaceholderForm(className, name);
+        add(form, className);
+        return form;
     };
 
     splash_ = new TSplashForm(*language_);
-    add(splash_);
+    add(splash_, "TSplashForm");
     auto* closeDlg = new TCloseDlg();
-    add(closeDlg);
+    add(closeDlg, "TCloseDlg");
     placeholder("TFormContactNuv", "FormContactNuv");
     waiting_ = new TWaiting();
-    add(waiting_);
+    add(waiting_, "TWaiting");
     placeholder("TfrmAutoUpdt", "frmAutoUpdt");
     global_ = std::make_unique<TGlobal>();
+    creationOrder_.emplace_back("TGlobal");
     placeholder("TFormCreateUser", "FormCreateUser");
     placeholder("TFormChngPass", "FormChngPass");
     placeholder("TFormAddCollection", "FormAddCollection");
     auto* about = new TFormAbout();
-    add(about);
+    add(about, "TFormAbout");
     placeholder("TSubscription", "Subscription");
     placeholder("TEditUser", "EditUser");
     animations_ = std::make_unique<TAnimateThread>();
@@ -89,15 +95,18 @@ bool TProgram::Start()
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
     LoginFlow::Services flow{*settings_, *users_, *device_, *credentials_, *store_};
     login_ = new TFormLogin({flow, *language_, *messages_, *database_}, *global_);
-    add(login_);
+    add(login_, "TFormLogin");
     main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(),
                            animations_.get()},
                           *global_);
-    add(main_);
+    add(main_, "TFormMain");
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
-    placeholder("TForm1", "Form1");
+    // The rating form: empty, created and never shown.
+    TPlaceholderForm* rating = placeholder("TForm1", "Form1");
+    rating->resize(541, 394);
+    rating->setWindowTitle(QStringLiteral("Form1"));
     placeholder("TFBShareDialog", "FBShareDialog");
     placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
     placeholder("TFootnoteDialog", "FootnoteDialog");

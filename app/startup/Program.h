@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/state/Global.h"
@@ -43,6 +44,9 @@ public:
     // database cannot be made usable.
     bool Start();
 
+    // The class names of what Start created, in creation order (TGlobal included).
+    const std::vector<std::string>& CreationOrder() const { return creationOrder_; }
+
 signals:
     void Finished();
 
@@ -66,6 +70,7 @@ private:
     // Owned here, in creation order, and destroyed in reverse (a dialog re-parented to the main
     // window goes with it).
     std::vector<QPointer<QWidget>> forms_;
+    std::vector<std::string> creationOrder_;
     TSplashForm* splash_ = nullptr;
     TWaiting* waiting_ = nullptr;
     TFormLogin* login_ = nullptr;

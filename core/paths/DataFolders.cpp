@@ -94,7 +94,20 @@ std::string GetExeFolder()
     return folder;
 }
 
-std::string GetInstanceLockPath() { return GetDataFolder() + "instance.lock"; }
+std::string GetInstanceLockPath()
+{
+    // The user's runtime folder when the session has one (absolute and an existing folder); the
+    // data folder otherwise.
+    const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!runtime.empty() && runtime.front() == '/' && fs::is_directory(runtime, ec)) {
+        std::string folder = runtime;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder + "/quillby-elibrary.lock";
+    }
+    return GetDataFolder() + "instance.lock";
+}
 
 bool EnsureDataFolder()
 {

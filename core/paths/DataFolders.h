@@ -19,6 +19,8 @@ std::string GetThumbnailFolder();
 std::string GetExeFolder();
 
 // The single-instance lock file of the reader; the reset tool checks it too.
+//   $XDG_RUNTIME_DIR/quillby-elibrary.lock when that is an absolute path to a folder,
+//   else <data folder>instance.lock
 std::string GetInstanceLockPath();
 
 // Creates the data folder (and a missing data root) private to the user: 0700. An existing data

@@ -187,6 +187,13 @@ std::vector<Picture> Pictures()
                  "<rect x='1' y='1' width='10' height='168' fill='#E0E0E0'/>" + Logo(30, 50, 1.0) +
                      Title(62, 140, 11, "#9E9E9E", "Quillby", "middle")});
 
+    // Auto-scroll cursor of the book view (middle button): its hot spot (15, 15) is the centre dot.
+    p.push_back({"ui-47.dat", 32, 32,
+                 "<g transform='translate(15.5 15.5)'>"
+                 "<circle r='13' fill='white' fill-opacity='0.92' stroke='" + std::string(kInk) + "' stroke-width='1.6'/>"
+                 "<path d='M0 -10 L-4.5 -4.5 H4.5 Z M0 10 L-4.5 4.5 H4.5 Z' fill='" + std::string(kInk) + "'/>"
+                 "<circle r='2' fill='" + std::string(kRed) + "'/></g>"});
+
     // Login settings button.
     p.push_back({"ui-48.dat", 25, 25,
                  "<g transform='translate(12.5 12.5)' fill='none' stroke='" + std::string(kInk) + "' stroke-width='2'>"

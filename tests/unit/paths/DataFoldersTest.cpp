@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,6 @@ TEST_F(DataFolders, LayoutUnderXdgDataHome)
     EXPECT_EQ(GetDatabasePath(), r + "/tomeva/tomeva.dll");
     EXPECT_EQ(GetResourceFolder(), r + "/tomeva/nuvread/resource/");
     EXPECT_EQ(GetThumbnailFolder(), r + "/tomeva/Thumbnail/");
-    EXPECT_EQ(GetInstanceLockPath().rfind(r + "/tomeva/", 0), 0u);
 
     setenv("XDG_DATA_HOME", (r + "//").c_str(), 1);
     EXPECT_EQ(GetDataRoot(), r);
@@ -51,6 +51,32 @@ TEST_F(DataFolders, LayoutUnderXdgDataHome)
     }
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(GetDataRoot(), std::string(getenv("HOME")) + "/.local/share");
+}
+
+// The lock lives in the session's runtime folder when there is a usable one.
+TEST_F(DataFolders, InstanceLockInTheRuntimeFolderElseTheDataFolder)
+{
+    const std::string saved = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
+    const fs::path runtime = test::MakeTempDir("runtime");
+    const std::string inData = root_.string() + "/tomeva/instance.lock";
+    const std::string notAFolder = (runtime / "file").string();
+    Touch(notAFolder);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {runtime.string(), runtime.string() + "/quillby-elibrary.lock"},
+        {runtime.string() + "/", runtime.string() + "/quillby-elibrary.lock"},
+        {"", inData},
+        {"relative/run", inData},
+        {(runtime / "missing").string(), inData},
+        {notAFolder, inData},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value);
+        setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+        EXPECT_EQ(GetInstanceLockPath(), expected);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(GetInstanceLockPath(), inData);
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST_F(DataFolders, ExeFolderIsTheFolderOfThisProgram)

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTimer>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <QApplication>
 #include <QPushButton>
@@ -47,9 +49,11 @@ protected:
 
 TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
 {
+    // Only the connectivity watch runs at creation. TimerDownloadBook is enabled once book
+    // downloads exist; the others start with the screens and dialogs that use them.
     const std::vector<std::tuple<const char*, int, bool>> timers = {
         {"TimerSyncMyBook", 50, false},     {"TimerGetThumbnail", 1000, false}, {"TimerGetForeground", 1000, false},
-        {"TimerDownloadBook", 100, true},   {"TimerSearchShelf", 200, false},   {"TimerCheckInternet", 2000, true},
+        {"TimerDownloadBook", 100, false},  {"TimerSearchShelf", 200, false},   {"TimerCheckInternet", 2000, true},
         {"TimerCloseHint", 30000, false},   {"TimerFirstTime", 30000, false},   {"TimerScollKinetic", 20, false},
         {"TimerRestoreWindow", 500, false}, {"TimerCheckBookValid", 1, false},  {"TimerEpub1", 100, false},
         {"TimerPDFReverseHint", 30000, false}, {"switchToNormalModeTimer", 2500, false},
@@ -70,6 +74,51 @@ TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
     EXPECT_FALSE(form->State().SyncLastReadOn);
     EXPECT_TRUE(form->PanelViewer()->isVisibleTo(form.get()));
     EXPECT_FALSE(form->PanelReader()->isVisibleTo(form.get()));
+}
+
+TEST_F(FormMainTest, MoveToCloudButtonSitsInTheEditBoxDisabled)
+{
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("moveToCloudGroupBoxBtn"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "th:MoveToCloud");
+    EXPECT_EQ(button->font().pointSize(), 10);
+    ASSERT_NE(button->parentWidget(), nullptr);
+    EXPECT_EQ(button->parentWidget()->objectName(), "GroupBoxEdit");
+    EXPECT_FALSE(button->isEnabled());  // edit mode enables it
+    EXPECT_TRUE(button->isVisibleTo(button->parentWidget()));
+}
+
+// The collection list and the bottom strip follow the whole window's height, frame included,
+// not the client area under the menu.
+TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
+{
+    auto* list = form->findChild<QWidget*>(QStringLiteral("ButtonGroupCollection"));
+    auto* group = form->findChild<QGroupBox*>(QStringLiteral("GroupBoxCollection"));
+    auto* bottomLine = form->findChild<QWidget*>(QStringLiteral("PanelBtLine"));
+    ASSERT_TRUE(list && group && bottomLine);
+    auto* items = qobject_cast<QVBoxLayout*>(list->layout());
+    ASSERT_NE(items, nullptr);
+    for (int i = 0; i < 4; ++i)
+        items->insertWidget(items->count() - 1, new QPushButton(QStringLiteral("Collection"), list));
+    ASSERT_EQ(form->CollectionCount(), 5);
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const int frameHeight = form->frameGeometry().height() - form->height();
+    EXPECT_EQ(form->minimumHeight() + frameHeight, 768);  // the smallest window, frame included
+    struct Case {
+        int windowHeight;
+        int listHeight;
+    };
+    // 768: 39 x trunc(138 / 39) = 117; 800: 39 x 4; 900 leaves more than 630, so all five rows.
+    for (const Case& c : {Case{768, 117}, Case{800, 156}, Case{900, 195}}) {
+        SCOPED_TRACE(c.windowHeight);
+        form->resize(1240, c.windowHeight - frameHeight);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowHeight() == c.windowHeight; }));
+        EXPECT_EQ(list->height(), c.listHeight);
+        EXPECT_EQ(group->height(), c.listHeight + 55);
+        EXPECT_EQ(bottomLine->y(), c.windowHeight - 58);
+    }
 }
 
 TEST_F(FormMainTest, CtrlWheelZoomsOnlyOnTheReader)
@@ -151,6 +200,7 @@ TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
     EXPECT_TRUE(form->PanelReader()->isVisible());
     EXPECT_TRUE(settings.values.empty());
     EXPECT_FALSE(global.QuitRequested);
+    EXPECT_TRUE(form->isEnabled());
 
     AnswerModal("Button3");
     EXPECT_FALSE(form->close());
@@ -163,9 +213,13 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
 {
     bool finished = false;
     bool brokenOff = false;
+    bool enabledWhileWaiting = true;
     form->Work().Register({"download", [&] {
                                brokenOff = true;
-                               QTimer::singleShot(200, [&] { finished = true; });
+                               QTimer::singleShot(200, [&] {
+                                   enabledWhileWaiting = form->isEnabled();
+                                   finished = true;
+                               });
                            },
                            [&] { return finished; }});
     form->TrackBarZoom()->setValue(150);
@@ -175,6 +229,7 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(brokenOff);
     EXPECT_TRUE(finished);  // close returned only after the task's hand-over ran
+    EXPECT_FALSE(enabledWhileWaiting);
     EXPECT_TRUE(saved);
     EXPECT_EQ(settings.values["nuv zoom"], "150");
     EXPECT_TRUE(form->State().StopBackgroundWork);

@@ -20,6 +20,7 @@ protected:
     std::vector<std::string> events;
     std::map<std::string, std::string> settings;
     int pumps = 0;
+    bool windowEnabled = true;
 
     MainCloseFlow::Hooks Hooks()
     {
@@ -44,9 +45,11 @@ protected:
         h.stopDownloads = [this] { events.push_back("stop-downloads"); };
         h.pumpEvents = [this](std::chrono::milliseconds) {
             ++pumps;
-            // The quit flag must not be up while we still wait.
+            // The quit flag must not be up while we still wait, and the window takes no input.
             EXPECT_FALSE(global.QuitRequested);
+            EXPECT_FALSE(windowEnabled);
         };
+        h.setWindowEnabled = [this](bool enabled) { windowEnabled = enabled; };
         return h;
     }
 };
@@ -67,6 +70,7 @@ TEST_F(MainCloseFlowTest, CancelAndBackToShelfKeepTheWindow)
     EXPECT_TRUE(settings.empty());
     EXPECT_FALSE(global.QuitRequested);
     EXPECT_FALSE(state.StopBackgroundWork);
+    EXPECT_TRUE(windowEnabled);
 }
 
 TEST_F(MainCloseFlowTest, CloseWritesSettingsWaitsForWorkThenRaisesQuit)
@@ -114,6 +118,7 @@ TEST_F(MainCloseFlowTest, WaitIsBoundedForATaskThatNeverEnds)
     EXPECT_TRUE(flow.Run());
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_GT(pumps, 0);
+    EXPECT_FALSE(windowEnabled);
     EXPECT_TRUE(global.QuitRequested);
 }
 
