@@ -5,94 +5,35 @@
 #include <fstream>
 #include <stdexcept>
 
-#include <curl/curl.h>
-
 #include "core/db/LocalDatabase.h"
 #include "core/settings/Settings.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TeststoreHttp.h"
 
 namespace quillby::e2e {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-size_t Collect(char* data, size_t size, size_t count, void* out)
-{
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-std::string HttpRequest(const std::string& verb, const std::string& url, const std::string& body)
-{
-    CURL* curl = curl_easy_init();
-    std::string reply;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
-    if (!body.empty())
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return reply;
-}
-
-std::string Token(const std::string& line, const std::string& key)
-{
-    const auto start = line.find(key + "=");
-    if (start == std::string::npos)
-        return {};
-    const auto from = start + key.size() + 1;
-    return line.substr(from, line.find(' ', from) - from);
-}
-
-}  // namespace
-
 StoreProcess::StoreProcess()
+    : deployment_(store_.DataFolder() / "deployment.conf")
 {
-    const fs::path data = test::MakeTempDir("store");
-    process_.setProgram(QString::fromStdString((test::TestEnvironment::BuildDir() / "bin" / "teststore").string()));
-    process_.setArguments({QStringLiteral("--data"), QString::fromStdString(data.string())});
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start();
-    if (!process_.waitForStarted(10000))
-        throw std::runtime_error("teststore did not start");
-    std::string ready;
-    while (ready.find("ready") == std::string::npos) {
-        if (!process_.waitForReadyRead(30000))
-            throw std::runtime_error("teststore not ready");
-        ready += process_.readAll().toStdString();
-    }
-    http_ = Token(ready, "http");
-    const std::string https = Token(ready, "https");
-    const std::string ca = Token(ready, "ca");
-    const std::string httpHost = http_.substr(std::string("http://").size());
-    const std::string httpsHost = https.substr(std::string("https://").size());
-    deployment_ = data / "deployment.conf";
+    const std::string httpsHost = store_.HttpsHost();
     std::ofstream out(deployment_);
-    out << "store_api_host = " << httpsHost << "\nstore_api_http_host = " << httpHost << "\nstore_web_host = " << httpsHost
-        << "\npartner_host = " << httpsHost << "\ndownload_host = " << httpsHost << "\nsignin_host = localhost:"
-        << httpsHost.substr(httpsHost.find(':') + 1) << "\nsignin_app_id = quillby-demo\nsignin_app_secret = quillby-demo-secret"
-        << "\nca_bundle = " << ca << "\nverify_code_word = QuillbyDemo\n";
-}
-
-StoreProcess::~StoreProcess()
-{
-    process_.terminate();
-    if (!process_.waitForFinished(10000))
-        process_.kill();
+    out << "store_api_host = " << httpsHost << "\nstore_api_http_host = " << store_.HttpHost()
+        << "\nstore_web_host = " << httpsHost << "\npartner_host = " << httpsHost << "\ndownload_host = " << httpsHost
+        << "\nsignin_host = localhost:" << httpsHost.substr(httpsHost.find(':') + 1)
+        << "\nsignin_app_id = quillby-demo\nsignin_app_secret = quillby-demo-secret"
+        << "\nca_bundle = " << store_.CaFile() << "\nverify_code_word = QuillbyDemo\n";
 }
 
 std::string StoreProcess::ControlGet(const std::string& path) const
 {
-    return HttpRequest("GET", http_ + "/__control/" + path, "");
+    return test::HttpSend("GET", store_.Control() + "/" + path).body;
 }
 
 std::string StoreProcess::ControlSend(const std::string& verb, const std::string& path, const std::string& body) const
 {
-    return HttpRequest(verb, http_ + "/__control/" + path, body);
+    return test::HttpSend(verb, store_.Control() + "/" + path, body).body;
 }
 
 ReaderProcess::ReaderProcess(const StoreProcess& store, bool withHook)

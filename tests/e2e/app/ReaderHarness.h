@@ -8,21 +8,22 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/TeststoreProcess.h"
+
 namespace quillby::e2e {
 
-// The teststore on free ports with a data folder of its own.
+// The teststore on free ports with a data folder of its own, and a deployment file that points
+// the reader at it.
 class StoreProcess {
 public:
     StoreProcess();
-    ~StoreProcess();
-    std::string Http() const { return http_; }
+    std::string Http() const { return store_.Http(); }
     std::string ControlGet(const std::string& path) const;              // GET /__control/<path>
     std::string ControlSend(const std::string& verb, const std::string& path, const std::string& body) const;
     std::filesystem::path DeploymentFile() const { return deployment_; }
 
 private:
-    QProcess process_;
-    std::string http_;
+    test::TeststoreProcess store_;
     std::filesystem::path deployment_;
 };
 

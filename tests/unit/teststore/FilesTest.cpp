@@ -1,4 +1,4 @@
-#include "tests/unit/teststore/TeststoreProcess.h"
+#include "tests/support/TeststoreHttp.h"
 
 #include "tests/support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "tests/unit/teststore/TeststoreProcess.h"
+#include "tests/support/TeststoreHttp.h"
 
 #include <gtest/gtest.h>
 

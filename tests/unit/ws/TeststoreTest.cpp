@@ -1,7 +1,7 @@
 // The store client against the local store process: what the store records for every method,
 // HTTPS with the store's own CA, and the failures the store injects.
 #include "GoldenRequests.h"
-#include "TeststoreProcess.h"
+#include "tests/support/TeststoreProcess.h"
 
 #include "core/crypto/StringCrypto.h"
 #include "core/deploy/DeploymentSettings.h"
@@ -51,7 +51,7 @@ class TeststoreTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        store = std::make_unique<test::TeststoreProcess>(QUILLBY_TESTSTORE_EXE, test::MakeTempDir("teststore"));
+        store = std::make_unique<test::TeststoreProcess>(test::MakeTempDir("teststore"));
     }
     static void TearDownTestSuite() { store.reset(); }
 

@@ -1,20 +1,12 @@
-#include "tests/unit/teststore/TeststoreProcess.h"
-
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/TeststoreHttp.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
-#include <sstream>
+#include <cctype>
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
-
-namespace fs = std::filesystem;
 
 namespace quillby::test {
 namespace {
@@ -62,64 +54,6 @@ HttpResult Perform(const std::string& url, const std::string& caFile, long timeo
 
 }  // namespace
 
-TeststoreProcess::TeststoreProcess(fs::path dataFolder, std::vector<std::string> extraArgs)
-    : data_(dataFolder.empty() ? MakeTempDir("store") / "data" : std::move(dataFolder))
-{
-    // The teststore is built next to this test executable.
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "teststore";
-    std::vector<std::string> args{program.string(), "--data", data_.string()};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (line.find('\n') == std::string::npos) {
-        pollfd p{pipeFds[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        char buffer[512];
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        line.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    if (line.rfind("ready ", 0) != 0) {
-        Stop();
-        throw std::runtime_error("teststore did not get ready: " + line);
-    }
-    std::istringstream words(line.substr(6));
-    std::string word;
-    while (words >> word) {
-        const size_t eq = word.find('=');
-        if (eq != std::string::npos) ready_[word.substr(0, eq)] = word.substr(eq + 1);
-    }
-}
-
-TeststoreProcess::~TeststoreProcess() { Stop(); }
-
-int TeststoreProcess::Stop()
-{
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 HttpResult HttpGet(const std::string& url, const std::string& caFile, long timeoutMs, const std::string& range)
 {
     return Perform(url, caFile, timeoutMs, [&](CURL* curl) {
@@ -142,7 +76,15 @@ HttpResult HttpPost(const std::string& url, const std::string& body, const std::
 
 HttpResult HttpDelete(const std::string& url)
 {
-    return Perform(url, {}, 10000, [](CURL* curl) { curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); });
+    return HttpSend("DELETE", url);
+}
+
+HttpResult HttpSend(const std::string& verb, const std::string& url, const std::string& body)
+{
+    return Perform(url, {}, 10000, [&](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
+        if (!body.empty()) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    });
 }
 
 std::string MultipartBody(const std::string& boundary, const std::string& api, const std::string& method,

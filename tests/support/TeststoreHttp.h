@@ -1,41 +1,15 @@
 #pragma once
 
+#include "tests/support/TeststoreProcess.h"
+
 #include <nlohmann/json.hpp>
 
-#include <sys/types.h>
-
-#include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace quillby::test {
 
-// A teststore process on free ports with a data folder of its own; stopped with SIGTERM.
-class TeststoreProcess {
-public:
-    explicit TeststoreProcess(std::filesystem::path dataFolder = {}, std::vector<std::string> extraArgs = {});
-    ~TeststoreProcess();
-    TeststoreProcess(const TeststoreProcess&) = delete;
-    TeststoreProcess& operator=(const TeststoreProcess&) = delete;
-
-    // Sends SIGTERM and waits; returns the exit status (0 for a clean stop).
-    int Stop();
-
-    const std::string& Http() const { return ready_.at("http"); }
-    const std::string& Https() const { return ready_.at("https"); }
-    const std::string& Provider() const { return ready_.at("provider"); }
-    const std::string& CaFile() const { return ready_.at("ca"); }
-    const std::filesystem::path& DataFolder() const { return data_; }
-    std::string ApiUrl() const { return Https() + "/private/nuv/api/released/index.php"; }
-    std::string Control() const { return Http() + "/__control"; }
-
-private:
-    std::filesystem::path data_;
-    pid_t pid_ = -1;
-    std::map<std::string, std::string> ready_;
-};
-
+// Requests to the local store with libcurl, as its tests and the reader's end-to-end tests send them.
 struct HttpResult {
     long status = 0;
     int curlCode = 0;  // CURLE_OK or the transfer error
@@ -49,6 +23,8 @@ HttpResult HttpGet(const std::string& url, const std::string& caFile = {}, long 
 HttpResult HttpPost(const std::string& url, const std::string& body, const std::string& contentType,
                     const std::string& caFile = {});
 HttpResult HttpDelete(const std::string& url);
+// Any verb, with a form body when `body` is not empty; plain HTTP.
+HttpResult HttpSend(const std::string& verb, const std::string& url, const std::string& body = {});
 // A store request: multipart parts "api", "method", "data" in this order, like the reader sends.
 std::string MultipartBody(const std::string& boundary, const std::string& api, const std::string& method,
                           const std::string& data);
