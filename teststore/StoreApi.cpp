@@ -121,6 +121,12 @@ StoreApi::Json StoreApi::CreateUser(const json& d)
     a.username = username;
     a.passwordMd5 = JsonText(d, "is_hash_password") == "1" ? ToLower(password) : Md5Hex(password);
     a.email = email;
+    return AddAccountWithProfile(std::move(a), d);
+}
+
+// Both sign-up methods carry the same profile members and answer alike.
+StoreApi::Json StoreApi::AddAccountWithProfile(Account a, const json& d)
+{
     a.firstName = JsonText(d, "firstname");
     a.lastName = JsonText(d, "lastname");
     a.gender = JsonText(d, "gender");
@@ -147,17 +153,7 @@ StoreApi::Json StoreApi::CreateUserFacebook(const json& d)
     a.username = username;
     a.email = email;
     a.facebookId = facebookId;
-    a.firstName = JsonText(d, "firstname");
-    a.lastName = JsonText(d, "lastname");
-    a.gender = JsonText(d, "gender");
-    a.birthday = JsonText(d, "birthday");
-    a.displayName = JsonText(d, "display_name");
-    a.newsLetter = JsonText(d, "news_letter");
-    Account& added = state_.AddAccount(std::move(a));
-    state_.Save();
-    Json answer = Status(true, "USERCreUserSuccess");
-    answer["data"] = {{"user_id", added.userId}};
-    return answer;
+    return AddAccountWithProfile(std::move(a), d);
 }
 
 StoreApi::Json StoreApi::LoginWithPassword(const json& d)

@@ -22,6 +22,7 @@ private:
 
     Json CreateUser(const nlohmann::json& d);
     Json CreateUserFacebook(const nlohmann::json& d);
+    Json AddAccountWithProfile(Account a, const nlohmann::json& d);
     Json LoginWithPassword(const nlohmann::json& d);
     Json LoginWithFacebook(const nlohmann::json& d);
     Json GetUserInfo(const nlohmann::json& d);
