@@ -15,6 +15,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_BUILD_B
 cmake --build build -j "$JOBS"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 300
+# The store must be ready well within 2 s once its catalogue exists: measured, not asserted.
+./build/bin/bench_teststore 3
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON -DQUILLBY_HEADLESS_ONLY=ON
 cmake --build build-asan -j "$JOBS"
