@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     // Windows closing do not end the program; the splash form's close watch does.
     QApplication::setQuitOnLastWindowClosed(false);
     {
-        quillby::TProgram program;
-        QObject::connect(&program, &quillby::TProgram::Finished, &application, [] { QApplication::exit(0); });
+        quillby::Program program;
+        QObject::connect(&program, &quillby::Program::Finished, &application, [] { QApplication::exit(0); });
         if (!program.Start())
             return 1;
         QApplication::exec();

@@ -30,18 +30,18 @@ const char* TruncationName(Fault::Truncation t)
 
 }  // namespace
 
-Fault Fault::FromJson(const nlohmann::json& spec)
+Fault Fault::FromJson(const nlohmann::json& rule)
 {
-    if (!spec.is_object()) throw std::invalid_argument("a fault is a JSON object");
+    if (!rule.is_object()) throw std::invalid_argument("a fault is a JSON object");
     Fault f;
-    auto text = [&](const char* key) { return spec.contains(key) ? spec.at(key).get<std::string>() : std::string(); };
-    auto number = [&](const char* key, int fallback) { return spec.contains(key) ? spec.at(key).get<int>() : fallback; };
+    auto text = [&](const char* key) { return rule.contains(key) ? rule.at(key).get<std::string>() : std::string(); };
+    auto number = [&](const char* key, int fallback) { return rule.contains(key) ? rule.at(key).get<int>() : fallback; };
     try {
         f.method = text("method");
         f.api = text("api");
         f.path = text("path");
         f.times = number("times", -1);
-        const std::string kind = spec.contains("kind") ? text("kind") : "status";
+        const std::string kind = rule.contains("kind") ? text("kind") : "status";
         if (kind == "status") f.kind = Kind::Status;
         else if (kind == "delay") f.kind = Kind::Delay;
         else if (kind == "stall") f.kind = Kind::Stall;
@@ -53,7 +53,7 @@ Fault Fault::FromJson(const nlohmann::json& spec)
         f.delayMs = number("delay_ms", 0);
         f.afterBytes = static_cast<size_t>(number("after_bytes", 0));
         f.stallMs = number("stall_ms", 60000);
-        const std::string mode = spec.contains("mode") ? text("mode") : "length";
+        const std::string mode = rule.contains("mode") ? text("mode") : "length";
         if (mode == "length") f.truncation = Truncation::Length;
         else if (mode == "chunked") f.truncation = Truncation::Chunked;
         else if (mode == "none") f.truncation = Truncation::NoLength;

@@ -30,7 +30,7 @@ struct Fault {
     std::string contentType;
     std::string location;    // status: a Location header (for redirects)
 
-    static Fault FromJson(const nlohmann::json& spec);  // throws std::invalid_argument
+    static Fault FromJson(const nlohmann::json& rule);  // throws std::invalid_argument
     nlohmann::json ToJson() const;
 };
 

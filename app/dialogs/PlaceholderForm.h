@@ -6,10 +6,10 @@ namespace quillby {
 
 // A form whose area is not built yet: it exists under its name, in its place in the creation
 // order, and is never shown.
-class TPlaceholderForm : public QDialog {
+class PlaceholderForm : public QDialog {
     Q_OBJECT
 public:
-    TPlaceholderForm(const char* className, const char* instanceName, QWidget* parent = nullptr)
+    PlaceholderForm(const char* className, const char* instanceName, QWidget* parent = nullptr)
         : QDialog(parent)
     {
         setObjectName(QString::fromLatin1(instanceName));

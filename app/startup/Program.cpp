@@ -21,7 +21,7 @@
 
 namespace quillby {
 
-TProgram::TProgram()
+Program::Program()
     : settings_(std::make_unique<RealSettingsStore>()),
       users_(std::make_unique<RealUserRow>()),
       device_(std::make_unique<RealDeviceIdentity>()),
@@ -34,7 +34,7 @@ TProgram::TProgram()
 {
 }
 
-TProgram::~TProgram()
+Program::~Program()
 {
     while (!forms_.empty()) {
         delete forms_.back().data();
@@ -47,7 +47,7 @@ TProgram::~TProgram()
     animations_.reset();
 }
 
-bool TProgram::Start()
+bool Program::Start()
 {
     QApplication::setApplicationName(QStringLiteral("Quillby E-Library"));
     hook_ = TestHook::CreateIfRequested(this);
@@ -65,7 +65,7 @@ bool TProgram::Start()
         creationOrder_.emplace_back(className);
     };
     auto placeholder = [&add](const char* className, const char* name) {
-        auto* form = new TPlaceholderForm(className, name);
+        auto* form = new PlaceholderForm(className, name);
         add(form, className);
         return form;
     };
@@ -104,7 +104,7 @@ bool TProgram::Start()
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
     // The rating form: empty, created and never shown.
-    TPlaceholderForm* rating = placeholder("TForm1", "Form1");
+    PlaceholderForm* rating = placeholder("TForm1", "Form1");
     rating->resize(541, 394);
     rating->setWindowTitle(QStringLiteral("Form1"));
     placeholder("TFBShareDialog", "FBShareDialog");
@@ -123,7 +123,7 @@ bool TProgram::Start()
     main_->SetDialogs(closeDlg, about);
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
 
-    connect(splash_, &TSplashForm::ProgramEnding, this, &TProgram::Finished, Qt::QueuedConnection);
+    connect(splash_, &TSplashForm::ProgramEnding, this, &Program::Finished, Qt::QueuedConnection);
     if (hook_) {
         connect(splash_, &TSplashForm::ProgressChanged, hook_, [this](const QString& caption) {
             hook_->Trace(QStringLiteral("progress:") + caption);

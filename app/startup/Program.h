@@ -34,11 +34,11 @@ class TextureFactoryAdapter;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
-class TProgram : public QObject {
+class Program : public QObject {
     Q_OBJECT
 public:
-    TProgram();
-    ~TProgram() override;
+    Program();
+    ~Program() override;
 
     // Creates the forms and shows the splash; false (with a message shown) when the local
     // database cannot be made usable.

@@ -97,7 +97,7 @@ RealLoginStore::RealLoginStore()
 {
     const DeploymentSettings& deployment = GetDeploymentSettings();
     transport_ = std::make_unique<CurlStoreTransport>(deployment.caBundle);
-    client_ = std::make_unique<TStoreClient>(*transport_, StoreEndpoints::FromDeployment(deployment),
+    client_ = std::make_unique<StoreClient>(*transport_, StoreEndpoints::FromDeployment(deployment),
                                              deployment.verifyCodeWord, GetFileVersion());
 }
 

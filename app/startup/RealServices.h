@@ -7,7 +7,7 @@
 namespace quillby {
 
 class IStoreTransport;
-class TStoreClient;
+class StoreClient;
 
 // The services over core/: settings file, local database, device identity, stored credential,
 // store client, language files.
@@ -52,7 +52,7 @@ public:
 
 private:
     std::unique_ptr<IStoreTransport> transport_;
-    std::unique_ptr<TStoreClient> client_;
+    std::unique_ptr<StoreClient> client_;
 };
 
 class RealDatabaseMaintenance final : public IDatabaseMaintenance {

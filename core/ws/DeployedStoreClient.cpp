@@ -4,7 +4,7 @@
 
 namespace quillby {
 
-TDeployedStoreClient::TDeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment)
+DeployedStoreClient::DeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment)
     : transport_(deployment.caBundle, SystemLocalTime, SystemProxySource(global)),
       client_(transport_, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord, GetFileVersion())
 {

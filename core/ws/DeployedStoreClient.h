@@ -9,17 +9,17 @@ namespace quillby {
 // The store client of the running program: the libcurl transport trusting the deployment's CA
 // bundle and taking the system proxy through global, the deployment's endpoints and verify-code
 // word, and this program's file version.
-class TDeployedStoreClient {
+class DeployedStoreClient {
 public:
-    explicit TDeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment = GetDeploymentSettings());
-    TDeployedStoreClient(const TDeployedStoreClient&) = delete;
-    TDeployedStoreClient& operator=(const TDeployedStoreClient&) = delete;
+    explicit DeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment = GetDeploymentSettings());
+    DeployedStoreClient(const DeployedStoreClient&) = delete;
+    DeployedStoreClient& operator=(const DeployedStoreClient&) = delete;
 
-    TStoreClient& Client() { return client_; }
+    StoreClient& Client() { return client_; }
 
 private:
     CurlStoreTransport transport_;
-    TStoreClient client_;
+    StoreClient client_;
 };
 
 }  // namespace quillby

@@ -43,7 +43,7 @@ bool IsDecimalDigits(std::string_view text)
     return true;
 }
 
-void TJsonPayload::Name(std::string_view name)
+void JsonPayload::Name(std::string_view name)
 {
     if (!members_.empty())
         members_ += ',';
@@ -51,14 +51,14 @@ void TJsonPayload::Name(std::string_view name)
     members_ += ':';
 }
 
-TJsonPayload& TJsonPayload::String(std::string_view name, std::string_view value)
+JsonPayload& JsonPayload::String(std::string_view name, std::string_view value)
 {
     Name(name);
     members_ += JsonQuote(value);
     return *this;
 }
 
-TJsonPayload& TJsonPayload::Bare(std::string_view name, std::string_view digits)
+JsonPayload& JsonPayload::Bare(std::string_view name, std::string_view digits)
 {
     if (!IsDecimalDigits(digits))
         valid_ = false;
@@ -67,7 +67,7 @@ TJsonPayload& TJsonPayload::Bare(std::string_view name, std::string_view digits)
     return *this;
 }
 
-TJsonPayload& TJsonPayload::StringArray(std::string_view name, const std::vector<std::string>& values)
+JsonPayload& JsonPayload::StringArray(std::string_view name, const std::vector<std::string>& values)
 {
     Name(name);
     members_ += '[';
@@ -80,7 +80,7 @@ TJsonPayload& TJsonPayload::StringArray(std::string_view name, const std::vector
     return *this;
 }
 
-TJsonPayload& TJsonPayload::AppMembers(std::string_view appVersion)
+JsonPayload& JsonPayload::AppMembers(std::string_view appVersion)
 {
     String("app_id", "ZVR");
     String("app_platform", "WIN");

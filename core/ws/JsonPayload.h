@@ -13,13 +13,13 @@ namespace quillby {
 //
 // A member that must be a bare number and is not decimal digits, or a value that could not be
 // encoded, marks the payload invalid: such a request is never sent.
-class TJsonPayload {
+class JsonPayload {
 public:
-    TJsonPayload& String(std::string_view name, std::string_view value);
-    TJsonPayload& Bare(std::string_view name, std::string_view digits);
-    TJsonPayload& StringArray(std::string_view name, const std::vector<std::string>& values);
+    JsonPayload& String(std::string_view name, std::string_view value);
+    JsonPayload& Bare(std::string_view name, std::string_view digits);
+    JsonPayload& StringArray(std::string_view name, const std::vector<std::string>& values);
     // "app_id":"ZVR","app_platform":"WIN", "app_ver":<version>,"app_type_id":"2"
-    TJsonPayload& AppMembers(std::string_view appVersion);
+    JsonPayload& AppMembers(std::string_view appVersion);
     void Invalidate() { valid_ = false; }
 
     bool Valid() const { return valid_; }
@@ -32,7 +32,7 @@ private:
     bool valid_ = true;
 };
 
-// The JSON string literal for `bytes` (quotes included), escaped as TJsonPayload does.
+// The JSON string literal for `bytes` (quotes included), escaped as JsonPayload does.
 std::string JsonQuote(std::string_view bytes);
 
 // True when `text` is one or more ASCII decimal digits.

@@ -78,10 +78,10 @@ public:
         return *this;
     }
     void Invalidate() { json_.Invalidate(); }
-    const TJsonPayload& Json() const { return json_; }
+    const JsonPayload& Json() const { return json_; }
 
 private:
-    TJsonPayload json_;
+    JsonPayload json_;
 };
 
 // The sign-up requests' personal members, in the store's order.
@@ -116,7 +116,7 @@ std::vector<std::string> SplitIdList(const std::string& list)
 
 }  // namespace
 
-struct TStoreClient::Call {
+struct StoreClient::Call {
     const char* api;
     const char* method;
     bool followRedirects;
@@ -132,7 +132,7 @@ StoreEndpoints StoreEndpoints::FromDeployment(const DeploymentSettings& deployme
     return {"https://" + deployment.storeApiHost + kApiPath, "http://" + deployment.storeApiHttpHost + kApiPath};
 }
 
-TStoreClient::TStoreClient(IStoreTransport& transport, StoreEndpoints endpoints, std::string verifyCodeWord,
+StoreClient::StoreClient(IStoreTransport& transport, StoreEndpoints endpoints, std::string verifyCodeWord,
                            std::string appVersion)
     : transport_(transport),
       endpoints_(std::move(endpoints)),
@@ -141,7 +141,7 @@ TStoreClient::TStoreClient(IStoreTransport& transport, StoreEndpoints endpoints,
 {
 }
 
-std::optional<std::string> TStoreClient::Send(const Call& call, const CancelToken* cancel)
+std::optional<std::string> StoreClient::Send(const Call& call, const CancelToken* cancel)
 {
     if (!call.payload.Json().Valid()) {
         DebugLogFmt("store: %s/%s not sent: a member cannot be written", call.api, call.method);
@@ -165,12 +165,12 @@ std::optional<std::string> TStoreClient::Send(const Call& call, const CancelToke
     }
 }
 
-std::string TStoreClient::SendForText(const Call& call, const CancelToken* cancel)
+std::string StoreClient::SendForText(const Call& call, const CancelToken* cancel)
 {
     return Send(call, cancel).value_or(std::string());
 }
 
-std::string TStoreClient::VerifyCode(const std::string& username, const std::string& password) const
+std::string StoreClient::VerifyCode(const std::string& username, const std::string& password) const
 {
     const auto user = Utf8ToCp874(username);
     const auto digest = Md5x(password);
@@ -179,7 +179,7 @@ std::string TStoreClient::VerifyCode(const std::string& username, const std::str
     return AsciiLower(MD5String(AsciiLower(*user + *digest + verifyCodeWord_)));
 }
 
-std::string TStoreClient::WsCreateUserWithVerify(const std::string& username, const std::string& password,
+std::string StoreClient::WsCreateUserWithVerify(const std::string& username, const std::string& password,
                                                  const std::string& firstName, const std::string& lastName,
                                                  const std::string& gender, const std::string& birthday,
                                                  const std::string& email, const std::string& newsLetter,
@@ -198,7 +198,7 @@ std::string TStoreClient::WsCreateUserWithVerify(const std::string& username, co
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsCreateUserFBWithVerify(const std::string& facebookId, const std::string& username,
+std::string StoreClient::WsCreateUserFBWithVerify(const std::string& facebookId, const std::string& username,
                                                    const std::string& firstName, const std::string& lastName,
                                                    const std::string& gender, const std::string& birthday,
                                                    const std::string& email, const std::string& newsLetter,
@@ -210,7 +210,7 @@ std::string TStoreClient::WsCreateUserFBWithVerify(const std::string& facebookId
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId, const std::string& deviceName,
+std::string StoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId, const std::string& deviceName,
                                                     const std::string& facebookId, const std::string& username,
                                                     const std::string& password, const CancelToken* cancel)
 {
@@ -228,7 +228,7 @@ std::string TStoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId,
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsUserLoginStartFB(const std::string& deviceId, const std::string& deviceName,
+std::string StoreClient::WsUserLoginStartFB(const std::string& deviceId, const std::string& deviceName,
                                              const std::string& facebookToken, const CancelToken* cancel)
 {
     Call call{"Users", "userLoginStartFB", true, {}};
@@ -240,14 +240,14 @@ std::string TStoreClient::WsUserLoginStartFB(const std::string& deviceId, const 
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsGetUserInfo(const std::string& token, const CancelToken* cancel)
+std::string StoreClient::WsGetUserInfo(const std::string& token, const CancelToken* cancel)
 {
     Call call{"Users", "getUserInfo", true, {}};
     call.payload.Text("token", token);
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsSetUserInfoNuv(const std::string& token, const std::string& email,
+std::string StoreClient::WsSetUserInfoNuv(const std::string& token, const std::string& email,
                                            const std::string& displayName, const std::string& firstName,
                                            const std::string& lastName, const std::string& gender,
                                            const std::string& birthday, const std::string& password,
@@ -267,7 +267,7 @@ std::string TStoreClient::WsSetUserInfoNuv(const std::string& token, const std::
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsChangePassword(const std::string& token, const std::string& currentPassword,
+std::string StoreClient::WsChangePassword(const std::string& token, const std::string& currentPassword,
                                            const std::string& newPassword, const CancelToken* cancel)
 {
     Call call{"Users", "changePassword", false, {}};
@@ -279,21 +279,21 @@ std::string TStoreClient::WsChangePassword(const std::string& token, const std::
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsRequestNewPassword(const std::string& username, const CancelToken* cancel)
+std::string StoreClient::WsRequestNewPassword(const std::string& username, const CancelToken* cancel)
 {
     Call call{"Users", "requestNewPassword", true, {}};
     call.payload.Text("username", username);
     return SendForText(call, cancel);
 }
 
-bool TStoreClient::WsUserLogout(const std::string& token, const CancelToken* cancel)
+bool StoreClient::WsUserLogout(const std::string& token, const CancelToken* cancel)
 {
     Call call{"Users", "userLogout", true, {}};
     call.payload.Text("token", token);
     return Send(call, cancel).has_value();
 }
 
-std::string TStoreClient::WsUserMatchUserToFB(const std::string& token, const std::string& appId,
+std::string StoreClient::WsUserMatchUserToFB(const std::string& token, const std::string& appId,
                                               const std::string& facebookToken, const CancelToken* cancel)
 {
     Call call{"Users", "userMatchUserToFB", true, {}};
@@ -302,7 +302,7 @@ std::string TStoreClient::WsUserMatchUserToFB(const std::string& token, const st
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsSyncMyBooks(const std::string& token, const std::string& version,
+std::string StoreClient::WsSyncMyBooks(const std::string& token, const std::string& version,
                                         const CancelToken* cancel)
 {
     Call call{"MyBook", "syncMyBooks", true, {}};
@@ -310,14 +310,14 @@ std::string TStoreClient::WsSyncMyBooks(const std::string& token, const std::str
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsIsMyBooksValid(const std::string& token, const CancelToken* cancel)
+std::string StoreClient::WsIsMyBooksValid(const std::string& token, const CancelToken* cancel)
 {
     Call call{"MyBook", "isMyBooksValid", true, {}};
     call.payload.Text("token", token);
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsGetBookThumbnailLink(const std::string& size, const std::string& bookId,
+std::string StoreClient::WsGetBookThumbnailLink(const std::string& size, const std::string& bookId,
                                                  const CancelToken* cancel)
 {
     Call call{"MyBook", "getBookThumbnailLink", true, {}};
@@ -332,7 +332,7 @@ std::string TStoreClient::WsGetBookThumbnailLink(const std::string& size, const 
     return parsed->Top("link").value_or(std::string());
 }
 
-std::string TStoreClient::WsBookDownloadStartNuv(const std::string& token, const std::string& bookId,
+std::string StoreClient::WsBookDownloadStartNuv(const std::string& token, const std::string& bookId,
                                                  const CancelToken* cancel)
 {
     Call call{"MyBook", "bookDownloadStartNuv", false, {}};
@@ -340,7 +340,7 @@ std::string TStoreClient::WsBookDownloadStartNuv(const std::string& token, const
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsUserOpenBook(const std::string& token, const std::string& bookId,
+std::string StoreClient::WsUserOpenBook(const std::string& token, const std::string& bookId,
                                          const CancelToken* cancel)
 {
     Call call{"MyBook", "userOpenBook", false, {}};
@@ -350,13 +350,13 @@ std::string TStoreClient::WsUserOpenBook(const std::string& token, const std::st
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsSetReadingPagePdf(const std::string& token, const std::string& page,
+std::string StoreClient::WsSetReadingPagePdf(const std::string& token, const std::string& page,
                                               const std::string& bookId, const CancelToken* cancel)
 {
     return SetReadingPage(token, page, "", "", bookId, cancel);
 }
 
-std::string TStoreClient::WsSetReadingPageEpub(const std::string& token, const std::string& position,
+std::string StoreClient::WsSetReadingPageEpub(const std::string& token, const std::string& position,
                                                const std::string& chapter, const std::string& bookId,
                                                const CancelToken* cancel)
 {
@@ -364,7 +364,7 @@ std::string TStoreClient::WsSetReadingPageEpub(const std::string& token, const s
 }
 
 // One method for both kinds of book: the members of the other kind go empty.
-std::string TStoreClient::SetReadingPage(const std::string& token, const std::string& pdfPage,
+std::string StoreClient::SetReadingPage(const std::string& token, const std::string& pdfPage,
                                          const std::string& epubChapter, const std::string& epubPosition,
                                          const std::string& bookId, const CancelToken* cancel)
 {
@@ -378,7 +378,7 @@ std::string TStoreClient::SetReadingPage(const std::string& token, const std::st
     return SendForText(call, cancel);
 }
 
-std::string TStoreClient::WsDeleteFromMyBook(const std::string& token, const std::string& bookIdList,
+std::string StoreClient::WsDeleteFromMyBook(const std::string& token, const std::string& bookIdList,
                                              const CancelToken* cancel)
 {
     Call call{"MyBook", "deleteFromMyBook", true, {}};

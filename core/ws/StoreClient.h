@@ -27,9 +27,9 @@ struct StoreEndpoints {
 // travel as CP874, the name members and the device name as UTF-8.
 //
 // The routines share no state and may run on any thread; `cancel` stops a running request.
-class TStoreClient {
+class StoreClient {
 public:
-    TStoreClient(IStoreTransport& transport, StoreEndpoints endpoints, std::string verifyCodeWord,
+    StoreClient(IStoreTransport& transport, StoreEndpoints endpoints, std::string verifyCodeWord,
                  std::string appVersion);
 
     std::string WsCreateUserWithVerify(const std::string& username, const std::string& password,

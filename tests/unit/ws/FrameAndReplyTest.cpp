@@ -36,22 +36,22 @@ TEST(JsonPayloadTest, EscapesOnlyWhatJsonNeedsAndPassesEightBitBytes)
 
 TEST(JsonPayloadTest, KeepsMemberOrderAndTheOneSpaceBeforeAppVer)
 {
-    TJsonPayload p;
+    JsonPayload p;
     p.String("z", "1").Bare("book_id", "0042").StringArray("l", {"7", "8"}).String("a", "").AppMembers("9.9");
     EXPECT_TRUE(p.Valid());
     EXPECT_EQ(p.Text(), R"({"z":"1","book_id":0042,"l":["7","8"],"a":"",)"
                         R"("app_id":"ZVR","app_platform":"WIN", "app_ver":"9.9","app_type_id":"2"})");
-    EXPECT_EQ(TJsonPayload().Text(), "{}");
+    EXPECT_EQ(JsonPayload().Text(), "{}");
 }
 
 TEST(JsonPayloadTest, BareMembersMustBeDigits)
 {
     for (const char* bad : {"", "-1", "1.5", "1e3", " 1", "1 ", "x", "1,\"a\":2", "\xd9"}) {
-        TJsonPayload p;
+        JsonPayload p;
         p.Bare("book_id", bad);
         EXPECT_FALSE(p.Valid()) << bad;
     }
-    TJsonPayload ok;
+    JsonPayload ok;
     ok.Bare("book_id", "0123456789");
     EXPECT_TRUE(ok.Valid());
 }

@@ -22,7 +22,7 @@ inline const std::string kMd5NewPass = "e6053eb8d35e02ae40beeeacef203c1a";  // "
 
 struct Golden {
     const char* name;
-    std::function<void(TStoreClient&)> call;
+    std::function<void(StoreClient&)> call;
     std::string api;
     std::string method;
     std::string data;
@@ -36,7 +36,7 @@ inline std::vector<Golden> Requests()
 {
     return {
         {"createUserWithVerify",
-         [](TStoreClient& c) {
+         [](StoreClient& c) {
              c.WsCreateUserWithVerify("alice", "pass", kThaiUtf8, "Doe", "1", "1990-01-02", "a@x.th", "1", "Al");
          },
          "Users", "createUserWithVerify",
@@ -45,24 +45,24 @@ inline std::vector<Golden> Requests()
                R"("news_letter":"1","verify_code":"e2c9d60e770329c63bfed2e6697d72d8","is_hash_password":"1"})",
          false},
         {"createUserFBWithVerify",
-         [](TStoreClient& c) { c.WsCreateUserFBWithVerify("fb1", "alice", "A", kThaiUtf8, "2", "", "a@x.th", "0", "AB"); },
+         [](StoreClient& c) { c.WsCreateUserFBWithVerify("fb1", "alice", "A", kThaiUtf8, "2", "", "a@x.th", "0", "AB"); },
          "Users", "createUserFBWithVerify",
          R"({"facebook_id":"fb1","username":"alice","firstname":"A","lastname":")" + kThaiUtf8
              + R"(","gender":2,"birthday":"","email":"a@x.th","display_name":"AB","news_letter":"0"})",
          false},
         {"userLoginStartNuvAndKWP",
-         [](TStoreClient& c) { c.WsUserLoginStartNuvAndKWP("dev1", "host-1", "", "alice", "pass"); },
+         [](StoreClient& c) { c.WsUserLoginStartNuvAndKWP("dev1", "host-1", "", "alice", "pass"); },
          "KWP", "userLoginStartNuvAndKWP",
          R"({"device_id":"dev1","device_name":"host-1","facebook_id":"","username":"alice","password":"cGFzcw==",)"
              + kApp + "}",
          true},
-        {"userLoginStartFB", [](TStoreClient& c) { c.WsUserLoginStartFB("dev1", kThaiUtf8, "fbtok"); }, "Users",
+        {"userLoginStartFB", [](StoreClient& c) { c.WsUserLoginStartFB("dev1", kThaiUtf8, "fbtok"); }, "Users",
          "userLoginStartFB",
          R"({"device_id":"dev1","device_name":")" + kThaiUtf8 + R"(","facebook_token":"fbtok",)" + kApp + "}", true},
-        {"getUserInfo", [](TStoreClient& c) { c.WsGetUserInfo("tok"); }, "Users", "getUserInfo", R"({"token":"tok"})",
+        {"getUserInfo", [](StoreClient& c) { c.WsGetUserInfo("tok"); }, "Users", "getUserInfo", R"({"token":"tok"})",
          true},
         {"setUserInfoNuv",
-         [](TStoreClient& c) {
+         [](StoreClient& c) {
              c.WsSetUserInfoNuv("tok", "a@x.th", "Al", kThaiUtf8, "Doe", "1", "1990-01-02", "pass", "1");
          },
          "Users", "setUserInfoNuv",
@@ -70,38 +70,38 @@ inline std::vector<Golden> Requests()
              + R"(","lastname":"Doe","display_name":"Al","gender":"1","birthday":"1990-01-02","password":")" + kMd5Pass
              + R"(","news_letter":"1","is_hash_password":"1"})",
          false},
-        {"changePassword", [](TStoreClient& c) { c.WsChangePassword("tok", "pass", "newpass"); }, "Users",
+        {"changePassword", [](StoreClient& c) { c.WsChangePassword("tok", "pass", "newpass"); }, "Users",
          "changePassword",
          R"({"token":"tok","is_hash_password":"1","current_password":")" + kMd5Pass + R"(","new_password":")"
              + kMd5NewPass + R"(","confirm_password":")" + kMd5NewPass + R"("})",
          false},
-        {"requestNewPassword", [](TStoreClient& c) { c.WsRequestNewPassword(kThaiUtf8); }, "Users",
+        {"requestNewPassword", [](StoreClient& c) { c.WsRequestNewPassword(kThaiUtf8); }, "Users",
          "requestNewPassword", R"({"username":")" + kThaiCp874 + R"("})", true},
-        {"userLogout", [](TStoreClient& c) { c.WsUserLogout("tok"); }, "Users", "userLogout", R"({"token":"tok"})",
+        {"userLogout", [](StoreClient& c) { c.WsUserLogout("tok"); }, "Users", "userLogout", R"({"token":"tok"})",
          true},
-        {"userMatchUserToFB", [](TStoreClient& c) { c.WsUserMatchUserToFB("tok", "ZVR", "fbtok"); }, "Users",
+        {"userMatchUserToFB", [](StoreClient& c) { c.WsUserMatchUserToFB("tok", "ZVR", "fbtok"); }, "Users",
          "userMatchUserToFB", R"({"token":"tok","app_id":"ZVR","facebook_token":"fbtok"})", true},
-        {"syncMyBooks", [](TStoreClient& c) { c.WsSyncMyBooks("tok", "17"); }, "MyBook", "syncMyBooks",
+        {"syncMyBooks", [](StoreClient& c) { c.WsSyncMyBooks("tok", "17"); }, "MyBook", "syncMyBooks",
          R"({"token":"tok","version":"17",)" + kApp + "}", true},
-        {"isMyBooksValid", [](TStoreClient& c) { c.WsIsMyBooksValid("tok"); }, "MyBook", "isMyBooksValid",
+        {"isMyBooksValid", [](StoreClient& c) { c.WsIsMyBooksValid("tok"); }, "MyBook", "isMyBooksValid",
          R"({"token":"tok"})", true},
-        {"getBookThumbnailLink", [](TStoreClient& c) { c.WsGetBookThumbnailLink("small", "42"); }, "MyBook",
+        {"getBookThumbnailLink", [](StoreClient& c) { c.WsGetBookThumbnailLink("small", "42"); }, "MyBook",
          "getBookThumbnailLink", R"({"size":"small","book_id":42})", true, kHttp},
-        {"bookDownloadStartNuv", [](TStoreClient& c) { c.WsBookDownloadStartNuv("tok", "42"); }, "MyBook",
+        {"bookDownloadStartNuv", [](StoreClient& c) { c.WsBookDownloadStartNuv("tok", "42"); }, "MyBook",
          "bookDownloadStartNuv", R"({"token":"tok","book_id":42,)" + kApp + "}", false},
-        {"userOpenBook", [](TStoreClient& c) { c.WsUserOpenBook("tok", "42"); }, "MyBook", "userOpenBook",
+        {"userOpenBook", [](StoreClient& c) { c.WsUserOpenBook("tok", "42"); }, "MyBook", "userOpenBook",
          R"({"token":"tok","book_id":42,)" + kApp + "}", false, kHttps, 2000, 5000},
-        {"userSetCurrentReadingPage pdf", [](TStoreClient& c) { c.WsSetReadingPagePdf("tok", "12", "42"); }, "MyBook",
+        {"userSetCurrentReadingPage pdf", [](StoreClient& c) { c.WsSetReadingPagePdf("tok", "12", "42"); }, "MyBook",
          "userSetCurrentReadingPage",
          R"({"token":"tok","current_page_pdf":"12","current_chapter_epub":"","current_position_epub":"","book_id":42,)"
              + kApp + "}",
          false},
-        {"userSetCurrentReadingPage epub", [](TStoreClient& c) { c.WsSetReadingPageEpub("tok", "3150", "4", "42"); },
+        {"userSetCurrentReadingPage epub", [](StoreClient& c) { c.WsSetReadingPageEpub("tok", "3150", "4", "42"); },
          "MyBook", "userSetCurrentReadingPage",
          R"({"token":"tok","current_page_pdf":"","current_chapter_epub":"4","current_position_epub":"3150","book_id":42,)"
              + kApp + "}",
          false},
-        {"deleteFromMyBook", [](TStoreClient& c) { c.WsDeleteFromMyBook("tok", R"(7","8)"); }, "MyBook",
+        {"deleteFromMyBook", [](StoreClient& c) { c.WsDeleteFromMyBook("tok", R"(7","8)"); }, "MyBook",
          "deleteFromMyBook", R"({"token":"tok","book_id_list":["7","8"]})", true},
     };
 }

@@ -32,7 +32,7 @@ public:
 class StoreMethodsTest : public ::testing::Test {
 protected:
     RecordingTransport transport;
-    TStoreClient client{transport, StoreEndpoints{kHttps, kHttp}, "QuillbyDemo", "2.1.3.187"};
+    StoreClient client{transport, StoreEndpoints{kHttps, kHttp}, "QuillbyDemo", "2.1.3.187"};
 };
 
 TEST_F(StoreMethodsTest, EveryMethodSendsItsGoldenRequest)
@@ -79,17 +79,17 @@ TEST_F(StoreMethodsTest, QuotesBackslashesAndControlsArriveAsValidJsonThatDecode
 
 TEST_F(StoreMethodsTest, RequestsThatCannotBeWrittenAreNotSent)
 {
-    const std::vector<std::pair<const char*, std::function<std::string(TStoreClient&)>>> cases = {
-        {"empty book id", [](TStoreClient& c) { return c.WsBookDownloadStartNuv("tok", ""); }},
-        {"book id with a letter", [](TStoreClient& c) { return c.WsUserOpenBook("tok", "4a"); }},
-        {"book id carrying JSON", [](TStoreClient& c) { return c.WsGetBookThumbnailLink("small", "1,\"x\":2"); }},
-        {"signed book id", [](TStoreClient& c) { return c.WsSetReadingPagePdf("tok", "1", "-1"); }},
+    const std::vector<std::pair<const char*, std::function<std::string(StoreClient&)>>> cases = {
+        {"empty book id", [](StoreClient& c) { return c.WsBookDownloadStartNuv("tok", ""); }},
+        {"book id with a letter", [](StoreClient& c) { return c.WsUserOpenBook("tok", "4a"); }},
+        {"book id carrying JSON", [](StoreClient& c) { return c.WsGetBookThumbnailLink("small", "1,\"x\":2"); }},
+        {"signed book id", [](StoreClient& c) { return c.WsSetReadingPagePdf("tok", "1", "-1"); }},
         {"gender not a digit",
-         [](TStoreClient& c) { return c.WsCreateUserFBWithVerify("f", "u", "a", "b", "m", "", "e", "0", "d"); }},
+         [](StoreClient& c) { return c.WsCreateUserFBWithVerify("f", "u", "a", "b", "m", "", "e", "0", "d"); }},
         {"user name without CP874 form",
-         [](TStoreClient& c) { return c.WsRequestNewPassword("smile \xF0\x9F\x98\x80"); }},
+         [](StoreClient& c) { return c.WsRequestNewPassword("smile \xF0\x9F\x98\x80"); }},
         {"password without CP874 form",
-         [](TStoreClient& c) { return c.WsUserLoginStartNuvAndKWP("d", "h", "", "u", "\xE2\x82\xAC\xE2\x98\x83"); }},
+         [](StoreClient& c) { return c.WsUserLoginStartNuvAndKWP("d", "h", "", "u", "\xE2\x82\xAC\xE2\x98\x83"); }},
     };
     for (const auto& [name, call] : cases) {
         SCOPED_TRACE(name);

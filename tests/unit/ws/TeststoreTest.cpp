@@ -70,9 +70,9 @@ protected:
 
     json Log() { return Control("GET", "/requests"); }
 
-    TStoreClient Client(IStoreTransport& transport)
+    StoreClient Client(IStoreTransport& transport)
     {
-        return TStoreClient(transport, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord,
+        return StoreClient(transport, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord,
                             "2.1.3.187");
     }
 
@@ -97,7 +97,7 @@ json TeststoreTest::Control(const std::string& verb, const std::string& path, co
 
 TEST_F(TeststoreTest, StoreRecordsTheGoldenRequestOfEveryMethod)
 {
-    TStoreClient client = Client(transport);
+    StoreClient client = Client(transport);
     for (const auto& g : golden::Requests()) {
         SCOPED_TRACE(g.name);
         Control("DELETE", "/requests");
@@ -119,7 +119,7 @@ TEST_F(TeststoreTest, StoreRecordsTheGoldenRequestOfEveryMethod)
 
 TEST_F(TeststoreTest, HttpsWithTheStoresCaSignsInAndReadsTheReply)
 {
-    TStoreClient client = Client(transport);
+    StoreClient client = Client(transport);
     const std::string reply =
         client.WsUserLoginStartNuvAndKWP("dev1", "host", "", store->Ready("user"), store->Ready("password"));
     const auto parsed = StoreReply::Parse(reply);
@@ -153,7 +153,7 @@ TEST_F(TeststoreTest, SignUpAndSignInWithAThaiPassword)
     // The store keeps the MD5 of the 8-bit password from the sign-up and checks the Base64 of
     // the 8-bit password at sign-in: both must be over the same CP874 bytes.
     const std::string password = "\xe0\xb8\xa3\xe0\xb8\xab\xe0\xb8\xb1\xe0\xb8\xaa" "1";  // "รหัส1"
-    TStoreClient client = Client(transport);
+    StoreClient client = Client(transport);
     const auto created = StoreReply::Parse(client.WsCreateUserWithVerify(
         "ThaiUser", password, golden::kThaiUtf8, "Doe", "1", "1990-01-02", "thai@x.th", "0", "TU"));
     ASSERT_TRUE(created);
@@ -173,7 +173,7 @@ TEST_F(TeststoreTest, SignUpAndSignInWithAThaiPassword)
 
 TEST_F(TeststoreTest, InjectedFailuresGiveEmptyText)
 {
-    TStoreClient client = Client(transport);
+    StoreClient client = Client(transport);
     Control("POST", "/faults", {{"method", "getUserInfo"}, {"kind", "html"}, {"status", 500}, {"times", 1}});
     EXPECT_EQ(client.WsGetUserInfo("tok"), "");
 
@@ -193,7 +193,7 @@ TEST_F(TeststoreTest, InjectedFailuresGiveEmptyText)
 TEST_F(TeststoreTest, UntrustedCertificateGivesEmptyText)
 {
     CurlStoreTransport systemTrust("", [] { return kFixedTime; });
-    TStoreClient client = Client(systemTrust);
+    StoreClient client = Client(systemTrust);
     EXPECT_EQ(client.WsGetUserInfo("tok"), "");
     EXPECT_TRUE(Log().empty());  // the handshake failed before any request
 }

@@ -130,7 +130,7 @@ TEST_F(TransportTest, StalledUserOpenBookGivesUpWithinSevenSeconds)
         reply.pause = 6s;
         return reply;
     });
-    TStoreClient client(transport, {server.Url(), server.Url()}, "QuillbyDemo", "2.1.3.187");
+    StoreClient client(transport, {server.Url(), server.Url()}, "QuillbyDemo", "2.1.3.187");
     const auto start = SteadyClock::now();
     EXPECT_EQ(client.WsUserOpenBook("tok", "42"), "");
     const auto took = SteadyClock::now() - start;
@@ -267,8 +267,8 @@ TEST(StoreLogTest, NoBodyTokenOrPasswordReachesTheLog)
     });
     ScriptedServer failing([](const std::string&) { return ScriptedServer::Plain(500, "<html>secret-page</html>"); });
     CurlStoreTransport transport("");
-    TStoreClient client(transport, {server.Url(), server.Url()}, "QuillbyDemo", "2.1.3.187");
-    TStoreClient failingClient(transport, {failing.Url(), failing.Url()}, "QuillbyDemo", "2.1.3.187");
+    StoreClient client(transport, {server.Url(), server.Url()}, "QuillbyDemo", "2.1.3.187");
+    StoreClient failingClient(transport, {failing.Url(), failing.Url()}, "QuillbyDemo", "2.1.3.187");
 
     testing::internal::CaptureStderr();
     client.WsUserLoginStartNuvAndKWP("device-5", "host", "", "alice", "hunter2");

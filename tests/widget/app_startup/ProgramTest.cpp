@@ -31,7 +31,7 @@ TEST(Program, CreatesEveryFormInItsOrder)
     locations.templatePath = (test::TestEnvironment::ProgramDir() / "system" / "Excdi2.dll").string();
     UpgradeDatabase(locations);
 
-    TProgram program;
+    Program program;
     ASSERT_TRUE(program.Start());
     const std::vector<std::string> expected = {
         "TSplashForm",     "TCloseDlg",     "TFormContactNuv",    "TWaiting",        "TfrmAutoUpdt",
