@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 JOBS=$(nproc)
 export QTWEBENGINE_DISABLE_SANDBOX=1

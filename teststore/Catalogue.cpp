@@ -37,26 +37,42 @@ std::string BookInfo::FileId() const
 
 int BookInfo::PackCount() const
 {
-    if (fileType == "nvbk") return 1;
+    if (fileType == "nvbk")
+        return 1;
     return packSize > 0 ? (pageCount + packSize - 1) / packSize : 0;
 }
 
 nlohmann::json BookInfo::ToJson() const
 {
-    return {{"book_id", bookId}, {"book_edition", edition}, {"book_name", name}, {"book_author", author},
-            {"publisher_id", publisherId}, {"publisher_name", publisherName}, {"category_id", categoryId},
-            {"category_name", categoryName}, {"buy_date", buyDate}, {"book_related", related},
-            {"book_related_score", relatedScore}, {"is_sample", isSample}, {"file_type", fileType},
-            {"has_struct", hasStruct}, {"book_id_offset", bookIdOffset}, {"subs_id", subsId},
-            {"subs_name", subsName}, {"invert_read_direction", invertReadDirection}, {"page_count", pageCount},
-            {"pack_size", packSize}, {"has_files", hasFiles}};
+    return {{"book_id", bookId},
+            {"book_edition", edition},
+            {"book_name", name},
+            {"book_author", author},
+            {"publisher_id", publisherId},
+            {"publisher_name", publisherName},
+            {"category_id", categoryId},
+            {"category_name", categoryName},
+            {"buy_date", buyDate},
+            {"book_related", related},
+            {"book_related_score", relatedScore},
+            {"is_sample", isSample},
+            {"file_type", fileType},
+            {"has_struct", hasStruct},
+            {"book_id_offset", bookIdOffset},
+            {"subs_id", subsId},
+            {"subs_name", subsName},
+            {"invert_read_direction", invertReadDirection},
+            {"page_count", pageCount},
+            {"pack_size", packSize},
+            {"has_files", hasFiles}};
 }
 
 BookInfo BookInfo::FromJson(const nlohmann::json& j)
 {
     BookInfo b;
     auto text = [&](const char* key, std::string& out) {
-        if (j.contains(key)) out = j.at(key).is_string() ? j.at(key).get<std::string>() : j.at(key).dump();
+        if (j.contains(key))
+            out = j.at(key).is_string() ? j.at(key).get<std::string>() : j.at(key).dump();
     };
     text("book_id", b.bookId);
     text("book_edition", b.edition);
@@ -77,13 +93,15 @@ BookInfo BookInfo::FromJson(const nlohmann::json& j)
     text("subs_name", b.subsName);
     text("invert_read_direction", b.invertReadDirection);
     auto number = [&](const char* key, int& out) {
-        if (!j.contains(key)) return;
+        if (!j.contains(key))
+            return;
         const auto& v = j.at(key);
         out = v.is_number() ? v.get<int>() : std::stoi(v.get<std::string>());
     };
     number("page_count", b.pageCount);
     number("pack_size", b.packSize);
-    if (j.contains("has_files")) b.hasFiles = j.at("has_files").get<bool>();
+    if (j.contains("has_files"))
+        b.hasFiles = j.at("has_files").get<bool>();
     return b;
 }
 

@@ -15,16 +15,23 @@ namespace fs = std::filesystem;
 namespace quillby::teststore {
 namespace {
 
-struct KeyFree { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct CertFree { void operator()(X509* p) const { X509_free(p); } };
-struct FileClose { void operator()(FILE* f) const { std::fclose(f); } };
+struct KeyFree {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct CertFree {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct FileClose {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
 using File = std::unique_ptr<FILE, FileClose>;
 
 void Check(bool ok, const char* what)
 {
-    if (!ok) throw std::runtime_error(std::string("certificate set-up failed: ") + what);
+    if (!ok)
+        throw std::runtime_error(std::string("certificate set-up failed: ") + what);
 }
 
 Key NewKey()
@@ -45,8 +52,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
     X509_EXTENSION_free(ext);
 }
 
-Cert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial,
-                    long days)
+Cert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial, long days)
 {
     Cert cert(X509_new());
     Check(cert != nullptr, "certificate");
@@ -56,10 +62,9 @@ Cert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKE
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Quillby teststore"),
-                               -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Quillby teststore"), -1,
+                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509* signer = issuer != nullptr ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     if (issuer == nullptr) {
@@ -88,14 +93,16 @@ File OpenForWrite(const fs::path& path, fs::perms perms)
 Cert ReadCertificate(const fs::path& path)
 {
     File f(std::fopen(path.c_str(), "rb"));
-    if (!f) return nullptr;
+    if (!f)
+        return nullptr;
     return Cert(PEM_read_X509(f.get(), nullptr, nullptr, nullptr));
 }
 
 bool StillValid(const fs::path& path)
 {
     Cert cert = ReadCertificate(path);
-    if (!cert) return false;
+    if (!cert)
+        return false;
     time_t tomorrow = time(nullptr) + 24 * 3600;
     return X509_cmp_time(X509_get0_notAfter(cert.get()), &tomorrow) > 0;
 }
@@ -104,15 +111,15 @@ bool StillValid(const fs::path& path)
 
 CertificateFiles EnsureCertificates(const fs::path& dataFolder)
 {
-    CertificateFiles files{dataFolder / "ca.pem", dataFolder / "server.pem", dataFolder / "server-key.pem"};
+    CertificateFiles files {dataFolder / "ca.pem", dataFolder / "server.pem", dataFolder / "server-key.pem"};
     if (fs::exists(files.serverKey) && StillValid(files.caCertificate) && StillValid(files.serverCertificate))
         return files;
 
     Key caKey = NewKey();
     Cert ca = NewCertificate(caKey.get(), "Quillby teststore CA", nullptr, nullptr, 1, 3650);
     Key serverKey = NewKey();
-    Cert server = NewCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(),
-                                 static_cast<long>(time(nullptr)), 820);
+    Cert server =
+        NewCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), static_cast<long>(time(nullptr)), 820);
 
     const auto privatePerms = fs::perms::owner_read | fs::perms::owner_write;
     const auto publicPerms = privatePerms | fs::perms::group_read | fs::perms::others_read;
@@ -130,8 +137,7 @@ CertificateFiles EnsureCertificates(const fs::path& dataFolder)
     }
     {
         File f = OpenForWrite(files.serverKey, privatePerms);
-        Check(PEM_write_PrivateKey(f.get(), serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
-              "server key");
+        Check(PEM_write_PrivateKey(f.get(), serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "server key");
     }
     return files;
 }

@@ -26,7 +26,8 @@ struct Rgb {
 Rgb BookColour(const BookInfo& book, int shift = 0)
 {
     unsigned h = 2166136261u;
-    for (char c : book.bookId) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (char c : book.bookId)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     h += static_cast<unsigned>(shift) * 7919u;
     return {0.25 + (h % 50) / 100.0, 0.25 + ((h / 50) % 50) / 100.0, 0.25 + ((h / 2500) % 50) / 100.0};
 }
@@ -34,7 +35,8 @@ Rgb BookColour(const BookInfo& book, int shift = 0)
 std::string AsciiTitle(const BookInfo& book)
 {
     for (char c : book.name)
-        if (static_cast<unsigned char>(c) > 126) return "Book " + book.bookId;
+        if (static_cast<unsigned char>(c) > 126)
+            return "Book " + book.bookId;
     return book.name;
 }
 
@@ -75,7 +77,8 @@ std::string PageContent(const BookInfo& book, int page)
     s += "1 1 1 rg\n" + Text("F2", 16, 24, 563, AsciiTitle(book));
     s += "0.15 0.15 0.2 rg\n";
     s += Text("F1", 11, 24, 520, "by " + (AsciiTitle(book) == book.name ? book.author : std::string("the author")));
-    if (book.invertReadDirection == "1") s += Text("F1", 10, 24, 504, "This book is read from right to left.");
+    if (book.invertReadDirection == "1")
+        s += Text("F1", 10, 24, 504, "This book is read from right to left.");
     // Body text.
     static const char* lines[] = {
         "The morning light fell across the harbour and the boats",
@@ -84,7 +87,8 @@ std::string PageContent(const BookInfo& book, int page)
         "She turned the page and read the line again, slowly,",
         "as if the words might change their minds on a second look.",
     };
-    for (int i = 0; i < 5; ++i) s += Text("F1", 11, 24, 470 - 16.0 * i, lines[(i + page) % 5]);
+    for (int i = 0; i < 5; ++i)
+        s += Text("F1", 11, 24, 470 - 16.0 * i, lines[(i + page) % 5]);
     // A simple drawing that differs from page to page.
     const double angle = page * 0.5;
     s += Colour(BookColour(book, page), "rg");
@@ -95,8 +99,7 @@ std::string PageContent(const BookInfo& book, int page)
     s += path;
     s += "0.4 0.4 0.45 RG 1 w 40 120 m 380 120 l S\n";
     // The page number, large in the middle of the lower part and small in the footer.
-    s += "0.1 0.1 0.12 rg\n" + Text("F2", 48, W / 2 - 14.0 * std::to_string(page).size(), 170,
-                                     std::to_string(page));
+    s += "0.1 0.1 0.12 rg\n" + Text("F2", 48, W / 2 - 14.0 * std::to_string(page).size(), 170, std::to_string(page));
     s += Text("F1", 10, W / 2 - 20, 40, "Page " + std::to_string(page));
     (void)H;
     return s;
@@ -106,7 +109,8 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -116,7 +120,8 @@ std::string MakePack(const BookInfo& book, int pack)
     PdfWriter pdf(420, 595);
     const int first = pack * book.packSize + 1;
     const int last = std::min(book.pageCount, first + book.packSize - 1);
-    for (int page = first; page <= last; ++page) pdf.AddPage(PageContent(book, page));
+    for (int page = first; page <= last; ++page)
+        pdf.AddPage(PageContent(book, page));
     return pdf.Finish();
 }
 
@@ -128,11 +133,14 @@ std::string MakeCoverJpeg(const BookInfo& book)
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const double t = static_cast<double>(y) / H;
-            Rgb c{a.r * (1 - t) + b.r * t, a.g * (1 - t) + b.g * t, a.b * (1 - t) + b.b * t};
-            if (y > 40 && y < 90 && x > 20 && x < W - 20) c = {0.97, 0.96, 0.92};  // title plate
-            if (x < 8) c = {c.r * 0.6, c.g * 0.6, c.b * 0.6};                      // spine shadow
+            Rgb c {a.r * (1 - t) + b.r * t, a.g * (1 - t) + b.g * t, a.b * (1 - t) + b.b * t};
+            if (y > 40 && y < 90 && x > 20 && x < W - 20)
+                c = {0.97, 0.96, 0.92};  // title plate
+            if (x < 8)
+                c = {c.r * 0.6, c.g * 0.6, c.b * 0.6};  // spine shadow
             const double dx = x - W / 2.0, dy = y - 190.0;
-            if (dx * dx + dy * dy < 45.0 * 45.0) c = {1 - c.r * 0.5, 1 - c.g * 0.5, 1 - c.b * 0.5};
+            if (dx * dx + dy * dy < 45.0 * 45.0)
+                c = {1 - c.r * 0.5, 1 - c.g * 0.5, 1 - c.b * 0.5};
             unsigned char* p = &rgb[(static_cast<size_t>(y) * W + x) * 3];
             p[0] = static_cast<unsigned char>(c.r * 255);
             p[1] = static_cast<unsigned char>(c.g * 255);
@@ -154,18 +162,23 @@ std::string MakeInstallerBytes(const std::string& version)
     return bytes;
 }
 
-std::string MakeEpub(const BookInfo& book) { return BuildDemoEpub(book); }
+std::string MakeEpub(const BookInfo& book)
+{
+    return BuildDemoEpub(book);
+}
 
 void EnsureDemoFiles(const fs::path& catalogueFolder)
 {
-    if (fs::exists(catalogueFolder / kMarker)) return;
+    if (fs::exists(catalogueFolder / kMarker))
+        return;
     const fs::path staging = catalogueFolder.string() + ".new-" + std::to_string(::getpid());
     fs::remove_all(staging);
     fs::create_directories(staging / "packs");
     fs::create_directories(staging / "epub");
     fs::create_directories(staging / "covers");
     std::vector<BookInfo> books = DemoShelfBooks();
-    for (const auto& b : DemoCloudBooks()) books.push_back(b);
+    for (const auto& b : DemoCloudBooks())
+        books.push_back(b);
     for (const auto& book : books) {
         if (book.fileType == "nvbk") {
             WriteDemoEpub(book, staging / "epub" / (book.FileId() + ".nvbk"));

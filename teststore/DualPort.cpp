@@ -16,8 +16,9 @@ namespace {
 int ConnectLocal(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in addr{};
+    if (fd < 0)
+        return -1;
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -34,7 +35,8 @@ bool SendAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         data += n;
         size -= static_cast<size_t>(n);
     }
@@ -43,17 +45,22 @@ bool SendAll(int fd, const char* data, size_t size)
 
 }  // namespace
 
-DualPort::DualPort(int plainPort, int tlsPort) : plainPort_(plainPort), tlsPort_(tlsPort) {}
+DualPort::DualPort(int plainPort, int tlsPort) : plainPort_(plainPort), tlsPort_(tlsPort)
+{ }
 
-DualPort::~DualPort() { Stop(); }
+DualPort::~DualPort()
+{
+    Stop();
+}
 
 int DualPort::Start(int port)
 {
-    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(wakeFds_, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -67,18 +74,22 @@ int DualPort::Start(int port)
 
 void DualPort::Stop()
 {
-    if (stopping_.exchange(true)) return;
+    if (stopping_.exchange(true))
+        return;
     if (wakeFds_[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFds_[1], &byte, 1);
     }
-    if (acceptThread_.joinable()) acceptThread_.join();
+    if (acceptThread_.joinable())
+        acceptThread_.join();
     {
         std::lock_guard lock(relaysMutex_);
         for (auto& relay : relays_) {
             // Unblock a relay that waits in send().
-            if (relay->client >= 0) ::shutdown(relay->client, SHUT_RDWR);
-            if (relay->server >= 0) ::shutdown(relay->server, SHUT_RDWR);
+            if (relay->client >= 0)
+                ::shutdown(relay->client, SHUT_RDWR);
+            if (relay->server >= 0)
+                ::shutdown(relay->server, SHUT_RDWR);
         }
     }
     std::list<std::unique_ptr<Relay>> relays;
@@ -87,10 +98,13 @@ void DualPort::Stop()
         relays.swap(relays_);
     }
     for (auto& relay : relays)
-        if (relay->thread.joinable()) relay->thread.join();
-    if (listenFd_ >= 0) ::close(listenFd_);
+        if (relay->thread.joinable())
+            relay->thread.join();
+    if (listenFd_ >= 0)
+        ::close(listenFd_);
     for (int& fd : wakeFds_)
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     listenFd_ = wakeFds_[0] = wakeFds_[1] = -1;
 }
 
@@ -108,17 +122,21 @@ void DualPort::ReapFinished()
             }
         }
     }
-    for (auto& relay : finished) relay->thread.join();
+    for (auto& relay : finished)
+        relay->thread.join();
 }
 
 void DualPort::AcceptLoop()
 {
     while (!stopping_) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents != 0) return;
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents != 0)
+            return;
         const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
+        if (client < 0)
+            continue;
         int one = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ReapFinished();
@@ -136,8 +154,7 @@ void DualPort::RunRelay(Relay& relay)
     // Wait for the first byte (or for the client to give up) to choose the listener.
     pollfd first[2] = {{relay.client, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
     unsigned char byte = 0;
-    if (::poll(first, 2, 30000) > 0 && first[1].revents == 0 &&
-        ::recv(relay.client, &byte, 1, MSG_PEEK) == 1) {
+    if (::poll(first, 2, 30000) > 0 && first[1].revents == 0 && ::recv(relay.client, &byte, 1, MSG_PEEK) == 1) {
         {
             std::lock_guard lock(relaysMutex_);
             relay.server = ConnectLocal(byte == 0x16 ? tlsPort_ : plainPort_);
@@ -149,9 +166,11 @@ void DualPort::RunRelay(Relay& relay)
                 pollfd fds[3] = {{clientOpen ? relay.client : -1, POLLIN, 0},
                                  {serverOpen ? relay.server : -1, POLLIN, 0},
                                  {wakeFds_[0], POLLIN, 0}};
-                if (::poll(fds, 3, -1) < 0 || fds[2].revents != 0) break;
+                if (::poll(fds, 3, -1) < 0 || fds[2].revents != 0)
+                    break;
                 for (int side = 0; side < 2; ++side) {
-                    if (fds[side].revents == 0) continue;
+                    if (fds[side].revents == 0)
+                        continue;
                     const int from = side == 0 ? relay.client : relay.server;
                     const int to = side == 0 ? relay.server : relay.client;
                     const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
@@ -159,7 +178,8 @@ void DualPort::RunRelay(Relay& relay)
                         // One side finished: pass the end on and drain the other direction.
                         ::shutdown(to, SHUT_WR);
                         (side == 0 ? clientOpen : serverOpen) = false;
-                        if (n < 0) clientOpen = serverOpen = false;
+                        if (n < 0)
+                            clientOpen = serverOpen = false;
                     }
                 }
             }
@@ -167,7 +187,8 @@ void DualPort::RunRelay(Relay& relay)
     }
     std::lock_guard lock(relaysMutex_);
     ::close(relay.client);
-    if (relay.server >= 0) ::close(relay.server);
+    if (relay.server >= 0)
+        ::close(relay.server);
     relay.client = relay.server = -1;
     relay.done = true;
 }

@@ -24,7 +24,7 @@ public:
 private:
     struct Relay {
         std::thread thread;
-        std::atomic<bool> done{false};
+        std::atomic<bool> done {false};
         int client = -1;
         int server = -1;
     };
@@ -36,7 +36,7 @@ private:
     int tlsPort_;
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};  // a pipe: written once to stop every loop
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopping_ {false};
     std::thread acceptThread_;
     std::mutex relaysMutex_;
     std::list<std::unique_ptr<Relay>> relays_;

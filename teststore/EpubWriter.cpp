@@ -19,8 +19,8 @@ namespace quillby::teststore {
 namespace {
 
 struct Chapter {
-    std::string file;      // as stored in the container, under OEBPS/
-    std::string href;      // as the OPF and NCX name it (percent-encoded)
+    std::string file;  // as stored in the container, under OEBPS/
+    std::string href;  // as the OPF and NCX name it (percent-encoded)
     std::string title;
     std::vector<std::string> sections;  // nested navPoints, anchors sec1, sec2...
 };
@@ -31,10 +31,13 @@ std::vector<Chapter> ChaptersOf(const BookInfo& book)
     for (int i = 1; i <= book.pageCount; ++i) {
         Chapter c;
         // One chapter of the second book has a blank in its file name, as real containers do.
-        c.file = (book.bookId == "100202" && i == 2) ? "Text/chapter 2.xhtml" : "Text/chapter" + std::to_string(i) + ".xhtml";
+        c.file = (book.bookId == "100202" && i == 2) ? "Text/chapter 2.xhtml"
+                                                     : "Text/chapter" + std::to_string(i) + ".xhtml";
         c.href = (book.bookId == "100202" && i == 2) ? "Text/chapter%202.xhtml" : c.file;
-        c.title = i == 1 ? "Chapter 1: บทนำ The Beginning" : "Chapter " + std::to_string(i) + ": ตอนที่ " + std::to_string(i);
-        if (i % 2 == 1) c.sections = {"Morning & Evening", "ยามค่ำ Night"};
+        c.title =
+            i == 1 ? "Chapter 1: บทนำ The Beginning" : "Chapter " + std::to_string(i) + ": ตอนที่ " + std::to_string(i);
+        if (i % 2 == 1)
+            c.sections = {"Morning & Evening", "ยามค่ำ Night"};
         chapters.push_back(std::move(c));
     }
     return chapters;
@@ -50,10 +53,12 @@ std::string ChapterXhtml(const BookInfo& book, const Chapter& c, int number)
       << "</head>\n<body>\n<h1>" << HtmlEscape(c.title) << "</h1>\n";
     s << "<p>" << HtmlEscape(book.name) << " — this is chapter " << number
       << ". The river was wide and slow, and the lanterns drifted on it like small moons."
-         "<a href=\"#fn" << number << "a\" class=\"noteref\">[1]</a></p>\n";
+         "<a href=\"#fn"
+      << number << "a\" class=\"noteref\">[1]</a></p>\n";
     s << "<p>แม่น้ำกว้างและไหลช้า โคมลอยล่องไปตามสายน้ำเหมือนดวงจันทร์ดวงเล็ก ๆ "
          "เด็ก ๆ นั่งริมตลิ่งและนับแสงไฟที่ลอยผ่านไปทีละดวง"
-         "<a href=\"#fn" << number << "b\" class=\"noteref\">[2]</a></p>\n";
+         "<a href=\"#fn"
+      << number << "b\" class=\"noteref\">[2]</a></p>\n";
     if (number == 1)
         s << "<p><img src=\"../Images/figure.jpg\" alt=\"A lantern on the river\" width=\"320\"/></p>\n";
     for (size_t i = 0; i < c.sections.size(); ++i) {
@@ -63,11 +68,13 @@ std::string ChapterXhtml(const BookInfo& book, const Chapter& c, int number)
               << ". Evening came quietly; ลมเย็นพัดผ่านทุ่งนา and the birds flew home over the fields.</p>\n";
     }
     for (int k = 0; k < 12; ++k)
-        s << "<p>" << (k % 2 == 0 ? "The story goes on, page after page, as stories do. "
-                                  : "เรื่องราวดำเนินต่อไปทีละหน้า เหมือนที่เรื่องเล่าทั้งหลายเป็น ")
+        s << "<p>"
+          << (k % 2 == 0 ? "The story goes on, page after page, as stories do. "
+                         : "เรื่องราวดำเนินต่อไปทีละหน้า เหมือนที่เรื่องเล่าทั้งหลายเป็น ")
           << "(" << (k + 1) << ")</p>\n";
     // Footnotes: a block the reader cuts out, and a paragraph of class footnote.
-    s << "<div class=\"nuvfootnotes\"><p id=\"fn" << number << "a\"><a href=\"#\">[1]</a> Lanterns of paper are "
+    s << "<div class=\"nuvfootnotes\"><p id=\"fn" << number
+      << "a\"><a href=\"#\">[1]</a> Lanterns of paper are "
          "called khom loi in Thai.</p></div>\n";
     s << "<p class=\"footnote\" id=\"fn" << number << "b\"><a href=\"#\">[2]</a> หมายเหตุ: ตลิ่ง means river bank.</p>\n";
     s << "</body>\n</html>\n";
@@ -80,7 +87,8 @@ std::string Opf(const BookInfo& book, const std::vector<Chapter>& chapters)
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" version=\"2.0\">\n"
          "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
-      << "<dc:title>" << HtmlEscape(book.name) << "</dc:title>\n<dc:creator opf:role=\"aut\">" << HtmlEscape(book.author)
+      << "<dc:title>" << HtmlEscape(book.name) << "</dc:title>\n<dc:creator opf:role=\"aut\">"
+      << HtmlEscape(book.author)
       << "</dc:creator>\n<dc:language>th</dc:language>\n<dc:identifier id=\"BookId\">urn:quillby:" << book.bookId
       << "</dc:identifier>\n<meta name=\"cover\" content=\"figure\"/>\n</metadata>\n<manifest>\n"
          "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
@@ -90,7 +98,8 @@ std::string Opf(const BookInfo& book, const std::vector<Chapter>& chapters)
         s << "<item id=\"chapter" << (i + 1) << "\" href=\"" << chapters[i].href
           << "\" media-type=\"application/xhtml+xml\"/>\n";
     s << "</manifest>\n<spine toc=\"ncx\">\n";
-    for (size_t i = 0; i < chapters.size(); ++i) s << "<itemref idref=\"chapter" << (i + 1) << "\"/>\n";
+    for (size_t i = 0; i < chapters.size(); ++i)
+        s << "<itemref idref=\"chapter" << (i + 1) << "\"/>\n";
     s << "</spine>\n</package>\n";
     return s.str();
 }
@@ -161,25 +170,30 @@ void WriteDemoEpub(const BookInfo& book, const fs::path& file)
 
     int error = 0;
     std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive) throw std::runtime_error("cannot create " + file.string());
+    if (!archive)
+        throw std::runtime_error("cannot create " + file.string());
     for (const auto& [name, data] : entries) {
         zip_source_t* source = zip_source_buffer(archive.get(), data.data(), data.size(), 0);
-        if (!source) throw std::runtime_error("zip source");
+        if (!source)
+            throw std::runtime_error("zip source");
         const zip_int64_t index = zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             throw std::runtime_error("zip add " + name);
         }
-        if (name == "mimetype") zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        if (name == "mimetype")
+            zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     // The entries' buffers live until here, where libzip reads them.
-    if (zip_close(archive.get()) != 0) throw std::runtime_error("cannot write " + file.string());
+    if (zip_close(archive.get()) != 0)
+        throw std::runtime_error("cannot write " + file.string());
     archive.release();
 }
 
 std::string BuildDemoEpub(const BookInfo& book)
 {
-    const fs::path temp = fs::temp_directory_path() / ("teststore-" + std::to_string(::getpid()) + "-" + RandomHex(6) + ".nvbk");
+    const fs::path temp =
+        fs::temp_directory_path() / ("teststore-" + std::to_string(::getpid()) + "-" + RandomHex(6) + ".nvbk");
     WriteDemoEpub(book, temp);
     std::ifstream in(temp, std::ios::binary);
     std::ostringstream out;

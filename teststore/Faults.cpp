@@ -8,12 +8,18 @@ namespace {
 const char* KindName(Fault::Kind kind)
 {
     switch (kind) {
-    case Fault::Kind::Status: return "status";
-    case Fault::Kind::Delay: return "delay";
-    case Fault::Kind::Stall: return "stall";
-    case Fault::Kind::Truncate: return "truncate";
-    case Fault::Kind::Html: return "html";
-    case Fault::Kind::Reply: return "reply";
+    case Fault::Kind::Status:
+        return "status";
+    case Fault::Kind::Delay:
+        return "delay";
+    case Fault::Kind::Stall:
+        return "stall";
+    case Fault::Kind::Truncate:
+        return "truncate";
+    case Fault::Kind::Html:
+        return "html";
+    case Fault::Kind::Reply:
+        return "reply";
     }
     return "?";
 }
@@ -21,9 +27,12 @@ const char* KindName(Fault::Kind kind)
 const char* TruncationName(Fault::Truncation t)
 {
     switch (t) {
-    case Fault::Truncation::Length: return "length";
-    case Fault::Truncation::Chunked: return "chunked";
-    case Fault::Truncation::NoLength: return "none";
+    case Fault::Truncation::Length:
+        return "length";
+    case Fault::Truncation::Chunked:
+        return "chunked";
+    case Fault::Truncation::NoLength:
+        return "none";
     }
     return "?";
 }
@@ -32,54 +41,81 @@ const char* TruncationName(Fault::Truncation t)
 
 Fault Fault::FromJson(const nlohmann::json& rule)
 {
-    if (!rule.is_object()) throw std::invalid_argument("a fault is a JSON object");
+    if (!rule.is_object())
+        throw std::invalid_argument("a fault is a JSON object");
     Fault f;
     auto text = [&](const char* key) { return rule.contains(key) ? rule.at(key).get<std::string>() : std::string(); };
-    auto number = [&](const char* key, int fallback) { return rule.contains(key) ? rule.at(key).get<int>() : fallback; };
+    auto number = [&](const char* key, int fallback) {
+        return rule.contains(key) ? rule.at(key).get<int>() : fallback;
+    };
     try {
         f.method = text("method");
         f.api = text("api");
         f.path = text("path");
         f.times = number("times", -1);
         const std::string kind = rule.contains("kind") ? text("kind") : "status";
-        if (kind == "status") f.kind = Kind::Status;
-        else if (kind == "delay") f.kind = Kind::Delay;
-        else if (kind == "stall") f.kind = Kind::Stall;
-        else if (kind == "truncate") f.kind = Kind::Truncate;
-        else if (kind == "html") f.kind = Kind::Html;
-        else if (kind == "reply") f.kind = Kind::Reply;
-        else throw std::invalid_argument("unknown fault kind: " + kind);
+        if (kind == "status")
+            f.kind = Kind::Status;
+        else if (kind == "delay")
+            f.kind = Kind::Delay;
+        else if (kind == "stall")
+            f.kind = Kind::Stall;
+        else if (kind == "truncate")
+            f.kind = Kind::Truncate;
+        else if (kind == "html")
+            f.kind = Kind::Html;
+        else if (kind == "reply")
+            f.kind = Kind::Reply;
+        else
+            throw std::invalid_argument("unknown fault kind: " + kind);
         f.status = number("status", f.kind == Kind::Status ? 500 : 200);
         f.delayMs = number("delay_ms", 0);
         f.afterBytes = static_cast<size_t>(number("after_bytes", 0));
         f.stallMs = number("stall_ms", 60000);
         const std::string mode = rule.contains("mode") ? text("mode") : "length";
-        if (mode == "length") f.truncation = Truncation::Length;
-        else if (mode == "chunked") f.truncation = Truncation::Chunked;
-        else if (mode == "none") f.truncation = Truncation::NoLength;
-        else throw std::invalid_argument("unknown truncation mode: " + mode);
+        if (mode == "length")
+            f.truncation = Truncation::Length;
+        else if (mode == "chunked")
+            f.truncation = Truncation::Chunked;
+        else if (mode == "none")
+            f.truncation = Truncation::NoLength;
+        else
+            throw std::invalid_argument("unknown truncation mode: " + mode);
         f.body = text("body");
         f.contentType = text("content_type");
         f.location = text("location");
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument(std::string("bad fault: ") + e.what());
     }
-    if (f.method.empty() && f.path.empty()) throw std::invalid_argument("a fault needs \"method\" or \"path\"");
-    if (f.status < 100 || f.status > 599) throw std::invalid_argument("bad status");
+    if (f.method.empty() && f.path.empty())
+        throw std::invalid_argument("a fault needs \"method\" or \"path\"");
+    if (f.status < 100 || f.status > 599)
+        throw std::invalid_argument("bad status");
     return f;
 }
 
 nlohmann::json Fault::ToJson() const
 {
-    nlohmann::json j{{"id", id}, {"kind", KindName(kind)}, {"times", times}, {"status", status},
-                     {"delay_ms", delayMs}, {"after_bytes", afterBytes}, {"stall_ms", stallMs},
-                     {"mode", TruncationName(truncation)}};
-    if (!method.empty()) j["method"] = method;
-    if (!api.empty()) j["api"] = api;
-    if (!path.empty()) j["path"] = path;
-    if (!body.empty()) j["body"] = body;
-    if (!contentType.empty()) j["content_type"] = contentType;
-    if (!location.empty()) j["location"] = location;
+    nlohmann::json j {{"id", id},
+                      {"kind", KindName(kind)},
+                      {"times", times},
+                      {"status", status},
+                      {"delay_ms", delayMs},
+                      {"after_bytes", afterBytes},
+                      {"stall_ms", stallMs},
+                      {"mode", TruncationName(truncation)}};
+    if (!method.empty())
+        j["method"] = method;
+    if (!api.empty())
+        j["api"] = api;
+    if (!path.empty())
+        j["path"] = path;
+    if (!body.empty())
+        j["body"] = body;
+    if (!contentType.empty())
+        j["content_type"] = contentType;
+    if (!location.empty())
+        j["location"] = location;
     return j;
 }
 
@@ -101,7 +137,8 @@ nlohmann::json FaultTable::List() const
 {
     std::lock_guard lock(mutex_);
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& f : faults_) out.push_back(f.ToJson());
+    for (const auto& f : faults_)
+        out.push_back(f.ToJson());
     return out;
 }
 
@@ -112,12 +149,14 @@ std::optional<Fault> FaultTable::Take(const std::string& path, const std::string
         bool match;
         if (!it->method.empty())
             match = it->method == method && (it->api.empty() || it->api == api) &&
-                    (it->path.empty() || path.rfind(it->path, 0) == 0);
+                (it->path.empty() || path.rfind(it->path, 0) == 0);
         else
             match = path.rfind(it->path, 0) == 0;
-        if (!match) continue;
+        if (!match)
+            continue;
         Fault f = *it;
-        if (it->times > 0 && --it->times == 0) faults_.erase(it);
+        if (it->times > 0 && --it->times == 0)
+            faults_.erase(it);
         return f;
     }
     return std::nullopt;

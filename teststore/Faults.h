@@ -22,13 +22,13 @@ struct Fault {
     int times = -1;
     Kind kind = Kind::Status;
     int status = 500;
-    int delayMs = 0;         // before the headers, for every kind
-    size_t afterBytes = 0;   // stall and truncate: bytes of the body sent first
-    int stallMs = 60000;     // stall: how long nothing comes before the connection closes
+    int delayMs = 0;  // before the headers, for every kind
+    size_t afterBytes = 0;  // stall and truncate: bytes of the body sent first
+    int stallMs = 60000;  // stall: how long nothing comes before the connection closes
     Truncation truncation = Truncation::Length;
-    std::string body;        // status, html, reply: the body (a default when empty)
+    std::string body;  // status, html, reply: the body (a default when empty)
     std::string contentType;
-    std::string location;    // status: a Location header (for redirects)
+    std::string location;  // status: a Location header (for redirects)
 
     static Fault FromJson(const nlohmann::json& rule);  // throws std::invalid_argument
     nlohmann::json ToJson() const;

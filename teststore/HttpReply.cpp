@@ -9,11 +9,11 @@ HttpReply HttpReply::Html(int status, const std::string& title, const std::strin
     HttpReply r;
     r.status = status;
     r.body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
-             "</title>\n<style>body{font-family:sans-serif;margin:1.5em;color:#223}"
-             "h1{font-size:1.4em;color:#0a5a8a}li{margin:.3em 0}"
-             "a.button,button{background:#0a5a8a;color:#fff;border:0;padding:.4em .9em;border-radius:4px;"
-             "text-decoration:none;cursor:pointer}</style>\n</head><body>\n" +
-             bodyHtml + "\n</body></html>\n";
+        "</title>\n<style>body{font-family:sans-serif;margin:1.5em;color:#223}"
+        "h1{font-size:1.4em;color:#0a5a8a}li{margin:.3em 0}"
+        "a.button,button{background:#0a5a8a;color:#fff;border:0;padding:.4em .9em;border-radius:4px;"
+        "text-decoration:none;cursor:pointer}</style>\n</head><body>\n" +
+        bodyHtml + "\n</body></html>\n";
     return r;
 }
 

@@ -20,7 +20,7 @@ struct HttpReply {
 
 // The store's own addresses, known once the ports are bound.
 struct StoreUrls {
-    std::string http;   // http://127.0.0.1:<port>
+    std::string http;  // http://127.0.0.1:<port>
     std::string https;  // https://127.0.0.1:<port>
     std::string providerHttps;  // https://localhost:<port>, the sign-in provider's host
 };

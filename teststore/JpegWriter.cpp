@@ -10,9 +10,10 @@ namespace quillby::teststore {
 
 std::string EncodeJpeg(int width, int height, const std::vector<unsigned char>& rgb, int quality)
 {
-    if (rgb.size() != static_cast<size_t>(width) * height * 3) throw std::invalid_argument("pixel count");
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
+    if (rgb.size() != static_cast<size_t>(width) * height * 3)
+        throw std::invalid_argument("pixel count");
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr jerr {};
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_compress(&cinfo);
     unsigned char* buffer = nullptr;

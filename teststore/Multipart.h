@@ -7,10 +7,10 @@
 namespace quillby::teststore {
 
 struct MultipartPart {
-    std::string headers;      // the part's header lines exactly as sent (without the blank line)
-    std::string name;         // from Content-Disposition
+    std::string headers;  // the part's header lines exactly as sent (without the blank line)
+    std::string name;  // from Content-Disposition
     std::string contentType;  // empty when the part has none
-    std::string data;         // the value's exact bytes
+    std::string data;  // the value's exact bytes
 };
 
 // The boundary parameter of a multipart/form-data content type, or nullopt.

@@ -42,32 +42,39 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             error.clear();
             return std::nullopt;
         } else if (arg == "--data") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             options.dataFolder = v;
         } else if (arg == "--http-port" || arg == "--https-port") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             if (!ParsePort(v, arg == "--http-port" ? options.httpPort : options.httpsPort)) {
                 error = "bad port: " + v;
                 return std::nullopt;
             }
         } else if (arg == "--catalogue") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             if (v != "demo" && v != "empty") {
                 error = "--catalogue is demo or empty";
                 return std::nullopt;
             }
             options.demoCatalogue = v == "demo";
         } else if (arg == "--request-log") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             options.requestLog = v;
         } else if (arg == "--fault") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             options.faults.push_back(v);
         } else if (arg == "--verify-word") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             options.verifyWord = v;
         } else if (arg == "--offer-version") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             options.offeredVersion = v;
         } else {
             error = "unknown option: " + arg;

@@ -10,11 +10,11 @@ namespace quillby::teststore {
 // The command line of the teststore (documented in README.md).
 struct Options {
     std::filesystem::path dataFolder = "teststore-data";
-    int httpPort = 0;    // 0: any free port
-    int httpsPort = 0;   // 0: any free port
+    int httpPort = 0;  // 0: any free port
+    int httpsPort = 0;  // 0: any free port
     bool demoCatalogue = true;
     std::filesystem::path requestLog;  // empty: <data>/requests.jsonl
-    std::vector<std::string> faults;   // JSON texts, as POSTed to /__control/faults
+    std::vector<std::string> faults;  // JSON texts, as POSTed to /__control/faults
     std::string verifyWord = "QuillbyDemo";
     std::string offeredVersion = "2.1.3.187";
 };

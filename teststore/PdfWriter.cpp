@@ -32,7 +32,8 @@ std::string PdfWriter::Finish() const
     // 1 catalog, 2 page tree, 3 and 4 fonts, then a page and its content per page.
     const size_t firstPage = 5;
     std::string kids;
-    for (size_t i = 0; i < pages_.size(); ++i) kids += std::to_string(firstPage + 2 * i) + " 0 R ";
+    for (size_t i = 0; i < pages_.size(); ++i)
+        kids += std::to_string(firstPage + 2 * i) + " 0 R ";
     char box[96];
     std::snprintf(box, sizeof box, "[0 0 %.0f %.0f]", width_, height_);
     object("<< /Type /Catalog /Pages 2 0 R >>");
@@ -54,7 +55,7 @@ std::string PdfWriter::Finish() const
         pdf += line;
     }
     pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+        std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
 

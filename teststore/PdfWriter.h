@@ -9,7 +9,7 @@ namespace quillby::teststore {
 // Helvetica-Bold), content streams given as PDF operators. Enough for the demo packs.
 class PdfWriter {
 public:
-    PdfWriter(double width, double height) : width_(width), height_(height) {}
+    PdfWriter(double width, double height) : width_(width), height_(height) { }
 
     void AddPage(std::string contentStream) { pages_.push_back(std::move(contentStream)); }
     std::string Finish() const;

@@ -6,9 +6,11 @@ namespace quillby::teststore {
 
 RequestLog::RequestLog(const std::filesystem::path& file)
 {
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path());
     file_.open(file, std::ios::binary | std::ios::app);
-    if (!file_) throw std::runtime_error("cannot open the request log " + file.string());
+    if (!file_)
+        throw std::runtime_error("cannot open the request log " + file.string());
 }
 
 uint64_t RequestLog::Append(nlohmann::json entry)
@@ -27,7 +29,8 @@ nlohmann::json RequestLog::Since(uint64_t since) const
     std::lock_guard lock(mutex_);
     nlohmann::json out = nlohmann::json::array();
     for (const auto& e : entries_)
-        if (e["seq"].get<uint64_t>() > since) out.push_back(e);
+        if (e["seq"].get<uint64_t>() > since)
+            out.push_back(e);
     return out;
 }
 

@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 Json Status(bool success, const std::string& message)
 {
-    return Json{{"status", {{"success", success ? "True" : "False"}, {"message", message}}}};
+    return Json {{"status", {{"success", success ? "True" : "False"}, {"message", message}}}};
 }
 
 // The stored password digest compared with a request member: lower-case MD5 when
@@ -24,7 +24,10 @@ bool PasswordMatches(const Account& account, const std::string& sent, const std:
     return !account.passwordMd5.empty() && digest == account.passwordMd5;
 }
 
-std::string AsciiLower(const std::string& s) { return ToLower(s); }
+std::string AsciiLower(const std::string& s)
+{
+    return ToLower(s);
+}
 
 bool Contains(const std::vector<std::string>& list, const std::string& id)
 {
@@ -35,33 +38,32 @@ bool Contains(const std::vector<std::string>& list, const std::string& id)
 
 Json SyncBookJson(const BookInfo& b)
 {
-    return Json{{"book_id", b.bookId},
-                {"book_edition", b.edition},
-                {"book_name", b.name},
-                {"book_author", b.author},
-                {"publisher_id", b.publisherId},
-                {"publisher_name", b.publisherName},
-                {"category_id", b.categoryId},
-                {"category_name", b.categoryName},
-                {"buy_date", b.buyDate},
-                {"book_thumbnail_path", ""},
-                {"book_related", b.related},
-                {"book_related_score", b.relatedScore},
-                {"is_sample", b.isSample},
-                {"pack_size", std::to_string(b.packSize)},
-                {"file_type", b.fileType},
-                {"has_struct", b.hasStruct},
-                {"book_id_offset", b.bookIdOffset},
-                {"subs_id", b.subsId},
-                {"subs_name", b.subsName},
-                {"invert_read_direction", b.invertReadDirection},
-                {"page_count", std::to_string(b.pageCount)}};
+    return Json {{"book_id", b.bookId},
+                 {"book_edition", b.edition},
+                 {"book_name", b.name},
+                 {"book_author", b.author},
+                 {"publisher_id", b.publisherId},
+                 {"publisher_name", b.publisherName},
+                 {"category_id", b.categoryId},
+                 {"category_name", b.categoryName},
+                 {"buy_date", b.buyDate},
+                 {"book_thumbnail_path", ""},
+                 {"book_related", b.related},
+                 {"book_related_score", b.relatedScore},
+                 {"is_sample", b.isSample},
+                 {"pack_size", std::to_string(b.packSize)},
+                 {"file_type", b.fileType},
+                 {"has_struct", b.hasStruct},
+                 {"book_id_offset", b.bookIdOffset},
+                 {"subs_id", b.subsId},
+                 {"subs_name", b.subsName},
+                 {"invert_read_direction", b.invertReadDirection},
+                 {"page_count", std::to_string(b.pageCount)}};
 }
 
 StoreApi::StoreApi(StoreState& state, const StoreUrls& urls, std::string verifyWord)
     : state_(state), urls_(urls), verifyWord_(std::move(verifyWord))
-{
-}
+{ }
 
 HttpReply StoreApi::Handle(const std::string& api, const std::string& method, const std::string& data)
 {
@@ -70,7 +72,8 @@ HttpReply StoreApi::Handle(const std::string& api, const std::string& method, co
     bool parsed = true;
     try {
         payload = ParsePayload(data);
-        if (!payload.is_object()) parsed = false;
+        if (!payload.is_object())
+            parsed = false;
     } catch (const json::exception&) {
         parsed = false;
     }
@@ -82,27 +85,46 @@ HttpReply StoreApi::Handle(const std::string& api, const std::string& method, co
         return reply;
     }
     if (!parsed) {
-        if (api == "MyBook") answer = Status(false, "MYBOOKInvalidToken");
+        if (api == "MyBook")
+            answer = Status(false, "MYBOOKInvalidToken");
         else if (method == "userLoginStartNuvAndKWP" || method == "userLoginStartFB")
             answer = Status(false, "USERUserLoginStartDataError");
-        else answer = Status(false, "USERDataError");
-    } else if (api == "Users" && method == "createUserWithVerify") answer = CreateUser(payload);
-    else if (api == "Users" && method == "createUserFBWithVerify") answer = CreateUserFacebook(payload);
-    else if (api == "KWP" && method == "userLoginStartNuvAndKWP") answer = LoginWithPassword(payload);
-    else if (api == "Users" && method == "userLoginStartFB") answer = LoginWithFacebook(payload);
-    else if (api == "Users" && method == "getUserInfo") answer = GetUserInfo(payload);
-    else if (api == "Users" && method == "setUserInfoNuv") answer = SetUserInfo(payload);
-    else if (api == "Users" && method == "changePassword") answer = ChangePassword(payload);
-    else if (api == "Users" && method == "requestNewPassword") answer = RequestNewPassword(payload);
-    else if (api == "Users" && method == "userLogout") answer = Logout(payload);
-    else if (api == "Users" && method == "userMatchUserToFB") answer = MatchFacebook(payload);
-    else if (api == "MyBook" && method == "syncMyBooks") answer = SyncMyBooks(payload);
-    else if (api == "MyBook" && method == "getBookThumbnailLink") answer = ThumbnailLink(payload);
-    else if (api == "MyBook" && method == "bookDownloadStartNuv") answer = DownloadStart(payload);
-    else if (api == "MyBook" && method == "userOpenBook") answer = OpenBook(payload);
-    else if (api == "MyBook" && method == "userSetCurrentReadingPage") answer = SetReadingPage(payload);
-    else if (api == "MyBook" && method == "deleteFromMyBook") answer = DeleteFromMyBook(payload);
-    else answer = Status(false, "APIMethodNotFound");
+        else
+            answer = Status(false, "USERDataError");
+    } else if (api == "Users" && method == "createUserWithVerify")
+        answer = CreateUser(payload);
+    else if (api == "Users" && method == "createUserFBWithVerify")
+        answer = CreateUserFacebook(payload);
+    else if (api == "KWP" && method == "userLoginStartNuvAndKWP")
+        answer = LoginWithPassword(payload);
+    else if (api == "Users" && method == "userLoginStartFB")
+        answer = LoginWithFacebook(payload);
+    else if (api == "Users" && method == "getUserInfo")
+        answer = GetUserInfo(payload);
+    else if (api == "Users" && method == "setUserInfoNuv")
+        answer = SetUserInfo(payload);
+    else if (api == "Users" && method == "changePassword")
+        answer = ChangePassword(payload);
+    else if (api == "Users" && method == "requestNewPassword")
+        answer = RequestNewPassword(payload);
+    else if (api == "Users" && method == "userLogout")
+        answer = Logout(payload);
+    else if (api == "Users" && method == "userMatchUserToFB")
+        answer = MatchFacebook(payload);
+    else if (api == "MyBook" && method == "syncMyBooks")
+        answer = SyncMyBooks(payload);
+    else if (api == "MyBook" && method == "getBookThumbnailLink")
+        answer = ThumbnailLink(payload);
+    else if (api == "MyBook" && method == "bookDownloadStartNuv")
+        answer = DownloadStart(payload);
+    else if (api == "MyBook" && method == "userOpenBook")
+        answer = OpenBook(payload);
+    else if (api == "MyBook" && method == "userSetCurrentReadingPage")
+        answer = SetReadingPage(payload);
+    else if (api == "MyBook" && method == "deleteFromMyBook")
+        answer = DeleteFromMyBook(payload);
+    else
+        answer = Status(false, "APIMethodNotFound");
     reply.body = StoreJson(answer);
     return reply;
 }
@@ -112,11 +134,15 @@ StoreApi::Json StoreApi::CreateUser(const json& d)
     const std::string username = JsonText(d, "username");
     const std::string password = JsonText(d, "password");
     const std::string email = JsonText(d, "email");
-    if (username.empty() || password.empty() || email.empty()) return Status(false, "USERCreUserDataError");
+    if (username.empty() || password.empty() || email.empty())
+        return Status(false, "USERCreUserDataError");
     const std::string expected = Md5Hex(AsciiLower(username + password + verifyWord_));
-    if (JsonText(d, "verify_code") != expected) return Status(false, "USERCreUserVerifyCodeInvalid");
-    if (state_.FindUser(username)) return Status(false, "USERCreUserAlreadyHaveUser");
-    if (state_.FindEmail(email)) return Status(false, "USERCreUserAlreadyHaveEmail");
+    if (JsonText(d, "verify_code") != expected)
+        return Status(false, "USERCreUserVerifyCodeInvalid");
+    if (state_.FindUser(username))
+        return Status(false, "USERCreUserAlreadyHaveUser");
+    if (state_.FindEmail(email))
+        return Status(false, "USERCreUserAlreadyHaveEmail");
     Account a;
     a.username = username;
     a.passwordMd5 = JsonText(d, "is_hash_password") == "1" ? ToLower(password) : Md5Hex(password);
@@ -145,10 +171,14 @@ StoreApi::Json StoreApi::CreateUserFacebook(const json& d)
     const std::string facebookId = JsonText(d, "facebook_id");
     const std::string username = JsonText(d, "username");
     const std::string email = JsonText(d, "email");
-    if (facebookId.empty() || username.empty()) return Status(false, "USERCreUserDataError");
-    if (state_.FindUser(username)) return Status(false, "USERCreUserAlreadyHaveUser");
-    if (state_.FindEmail(email)) return Status(false, "USERCreUserAlreadyHaveEmail");
-    if (state_.FindFacebook(facebookId)) return Status(false, "USERCreUserAlreadyHaveFacebookId");
+    if (facebookId.empty() || username.empty())
+        return Status(false, "USERCreUserDataError");
+    if (state_.FindUser(username))
+        return Status(false, "USERCreUserAlreadyHaveUser");
+    if (state_.FindEmail(email))
+        return Status(false, "USERCreUserAlreadyHaveEmail");
+    if (state_.FindFacebook(facebookId))
+        return Status(false, "USERCreUserAlreadyHaveFacebookId");
     Account a;
     a.username = username;
     a.email = email;
@@ -160,9 +190,11 @@ StoreApi::Json StoreApi::LoginWithPassword(const json& d)
 {
     const std::string username = JsonText(d, "username");
     const auto password = Base64Decode(JsonText(d, "password"));
-    if (username.empty() || !password) return Status(false, "USERUserLoginStartDataError");
+    if (username.empty() || !password)
+        return Status(false, "USERUserLoginStartDataError");
     Account* account = state_.FindUser(username);
-    if (!account) return Status(false, "USERUserLoginIncorrectUsernameOrPassword");
+    if (!account)
+        return Status(false, "USERUserLoginIncorrectUsernameOrPassword");
     if (account->passwordMd5.empty() || Md5Hex(*password) != account->passwordMd5)
         return Status(false, "KWP_userLoginStartNuvAndKWP_IncorrectUsernameOrPassword");
     const std::string token = state_.NewToken(*account);
@@ -175,7 +207,8 @@ StoreApi::Json StoreApi::LoginWithPassword(const json& d)
 StoreApi::Json StoreApi::LoginWithFacebook(const json& d)
 {
     const ProviderUser* user = state_.FindProviderToken(JsonText(d, "facebook_token"));
-    if (!user) return Status(false, "USERUserLoginStartDataError");
+    if (!user)
+        return Status(false, "USERUserLoginStartDataError");
     if (Account* account = state_.FindFacebook(user->id)) {
         const std::string token = state_.NewToken(*account);
         state_.Save();
@@ -189,10 +222,15 @@ StoreApi::Json StoreApi::LoginWithFacebook(const json& d)
         return answer;
     }
     Json answer = Status(false, "USERUserLoginStartFBNotFoundUser");
-    Json profile{{"id", user->id}, {"name", user->name}, {"first_name", user->firstName},
-                 {"last_name", user->lastName}, {"gender", user->gender}, {"birthday", user->birthday},
-                 {"email", user->email}};
-    if (!user->username.empty()) profile["username"] = user->username;
+    Json profile {{"id", user->id},
+                  {"name", user->name},
+                  {"first_name", user->firstName},
+                  {"last_name", user->lastName},
+                  {"gender", user->gender},
+                  {"birthday", user->birthday},
+                  {"email", user->email}};
+    if (!user->username.empty())
+        profile["username"] = user->username;
     answer["data"] = profile;
     return answer;
 }
@@ -200,7 +238,8 @@ StoreApi::Json StoreApi::LoginWithFacebook(const json& d)
 StoreApi::Json StoreApi::GetUserInfo(const json& d)
 {
     const Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "USERGetUserInfoInvalidToken");
+    if (!a)
+        return Status(false, "USERGetUserInfoInvalidToken");
     Json answer = Status(true, "USERGetUserInfoSuccess");
     answer["data"] = {{"user_id", a->userId},
                       {"username", ToUtf8(a->username)},
@@ -218,7 +257,8 @@ StoreApi::Json StoreApi::GetUserInfo(const json& d)
 StoreApi::Json StoreApi::SetUserInfo(const json& d)
 {
     Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "USERSetUserInfoNuvInvalidToken");
+    if (!a)
+        return Status(false, "USERSetUserInfoNuvInvalidToken");
     if (!PasswordMatches(*a, JsonText(d, "password"), JsonText(d, "is_hash_password")))
         return Status(false, "USERSetUserInfoNuvIncorrectPassword");
     const std::string email = JsonText(d, "email");
@@ -238,7 +278,8 @@ StoreApi::Json StoreApi::SetUserInfo(const json& d)
 StoreApi::Json StoreApi::ChangePassword(const json& d)
 {
     Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "USERChangePasswordInvalidToken");
+    if (!a)
+        return Status(false, "USERChangePasswordInvalidToken");
     const std::string isHash = JsonText(d, "is_hash_password");
     if (!PasswordMatches(*a, JsonText(d, "current_password"), isHash))
         return Status(false, "USERChangePasswordIncorrectCurrentPassword");
@@ -271,7 +312,8 @@ StoreApi::Json StoreApi::RequestNewPassword(const json& d)
 StoreApi::Json StoreApi::Logout(const json& d)
 {
     const std::string token = JsonText(d, "token");
-    if (!state_.FindToken(token)) return Status(false, "USERUserLogoutInvalidToken");
+    if (!state_.FindToken(token))
+        return Status(false, "USERUserLogoutInvalidToken");
     state_.DropToken(token);
     state_.Save();
     return Status(true, "USERUserLogoutSuccess");
@@ -280,11 +322,15 @@ StoreApi::Json StoreApi::Logout(const json& d)
 StoreApi::Json StoreApi::MatchFacebook(const json& d)
 {
     Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "USERuserMatchUserToFBInvalidToken");
+    if (!a)
+        return Status(false, "USERuserMatchUserToFBInvalidToken");
     const ProviderUser* user = state_.FindProviderToken(JsonText(d, "facebook_token"));
-    if (!user) return Status(false, "USERuserMatchUserToFBInvalidFacebookToken");
-    if (!a->facebookId.empty()) return Status(false, "USERuserMatchUserToFBUserIsAlreadyMatch");
-    if (state_.FindFacebook(user->id)) return Status(false, "USERuserMatchUserToFBDuplicateFacebookId");
+    if (!user)
+        return Status(false, "USERuserMatchUserToFBInvalidFacebookToken");
+    if (!a->facebookId.empty())
+        return Status(false, "USERuserMatchUserToFBUserIsAlreadyMatch");
+    if (state_.FindFacebook(user->id))
+        return Status(false, "USERuserMatchUserToFBDuplicateFacebookId");
     a->facebookId = user->id;
     state_.Save();
     return Status(true, "USERuserMatchUserToFBSuccess");
@@ -293,7 +339,8 @@ StoreApi::Json StoreApi::MatchFacebook(const json& d)
 StoreApi::Json StoreApi::SyncMyBooks(const json& d)
 {
     const Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "MYBOOKInvalidToken");
+    if (!a)
+        return Status(false, "MYBOOKInvalidToken");
     Json answer = Status(true, "MYBOOKSyncMyBooksSuccess");
     Json books = Json::array();
     if (JsonText(d, "version") == a->VersionText()) {
@@ -301,9 +348,11 @@ StoreApi::Json StoreApi::SyncMyBooks(const json& d)
     } else {
         answer["update"] = "1";
         for (const auto& id : a->books)
-            if (const BookInfo* b = state_.Book(id)) books.push_back(SyncBookJson(*b));
+            if (const BookInfo* b = state_.Book(id))
+                books.push_back(SyncBookJson(*b));
     }
-    for (auto& b : books) b["book_thumbnail_path"] = urls_.http + "/covers/large/" + b["book_id"].get<std::string>() + ".jpg";
+    for (auto& b : books)
+        b["book_thumbnail_path"] = urls_.http + "/covers/large/" + b["book_id"].get<std::string>() + ".jpg";
     const auto count = books.size();
     answer["data"] = {{"count", count}, {"version", a->VersionText()}, {"books", std::move(books)}};
     return answer;
@@ -312,7 +361,8 @@ StoreApi::Json StoreApi::SyncMyBooks(const json& d)
 std::string StoreApi::IsMyBooksValid(const json& d)
 {
     const Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return "nuvvalidnocachefound";
+    if (!a)
+        return "nuvvalidnocachefound";
     return "nuvvalid" + a->VersionText();
 }
 
@@ -320,7 +370,8 @@ StoreApi::Json StoreApi::ThumbnailLink(const json& d)
 {
     const std::string id = JsonText(d, "book_id");
     std::string size = JsonText(d, "size");
-    if (size.empty()) size = "small";
+    if (size.empty())
+        size = "small";
     if (!state_.Book(id) || (size != "small" && size != "large")) {
         Json answer = Status(false, "MYBOOKBookNotFound");
         answer["link"] = "";
@@ -334,10 +385,12 @@ StoreApi::Json StoreApi::ThumbnailLink(const json& d)
 StoreApi::Json StoreApi::DownloadStart(const json& d)
 {
     const Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "MYBOOKInvalidToken");
+    if (!a)
+        return Status(false, "MYBOOKInvalidToken");
     const std::string id = JsonText(d, "book_id");
     const BookInfo* b = state_.Book(id);
-    if (!b || !Contains(a->books, id)) return Status(false, "MYBOOKBookNotInMyBook");
+    if (!b || !Contains(a->books, id))
+        return Status(false, "MYBOOKBookNotInMyBook");
     Json answer = Status(true, "MYBOOKBookDownloadStartSuccess");
     answer["book_path"] = urls_.https + "/download/primary/books/" + id + "/";
     answer["book_path_spare"] = urls_.https + "/download/spare/books/" + id + "/";
@@ -350,11 +403,14 @@ StoreApi::Json StoreApi::DownloadStart(const json& d)
 StoreApi::Json StoreApi::OpenBook(const json& d)
 {
     const Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "MYBOOKInvalidToken");
+    if (!a)
+        return Status(false, "MYBOOKInvalidToken");
     const std::string id = JsonText(d, "book_id");
-    if (!Contains(a->books, id)) return Status(false, "MYBOOKBookNotInMyBook");
+    if (!Contains(a->books, id))
+        return Status(false, "MYBOOKBookNotInMyBook");
     ReadingPosition p;
-    if (auto it = a->positions.find(id); it != a->positions.end()) p = it->second;
+    if (auto it = a->positions.find(id); it != a->positions.end())
+        p = it->second;
     Json answer = Status(true, "MYBOOKUserOpenBookSuccess");
     answer["data"] = {{"book_id", id},
                       {"current_page_pdf", p.currentPagePdf.empty() ? "0" : p.currentPagePdf},
@@ -369,9 +425,11 @@ StoreApi::Json StoreApi::OpenBook(const json& d)
 StoreApi::Json StoreApi::SetReadingPage(const json& d)
 {
     Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "MYBOOKInvalidToken");
+    if (!a)
+        return Status(false, "MYBOOKInvalidToken");
     const std::string id = JsonText(d, "book_id");
-    if (!Contains(a->books, id)) return Status(false, "MYBOOKBookNotInMyBook");
+    if (!Contains(a->books, id))
+        return Status(false, "MYBOOKBookNotInMyBook");
     ReadingPosition& p = a->positions[id];
     const std::string page = JsonText(d, "current_page_pdf");
     const std::string chapter = JsonText(d, "current_chapter_epub");
@@ -392,18 +450,22 @@ StoreApi::Json StoreApi::SetReadingPage(const json& d)
 StoreApi::Json StoreApi::DeleteFromMyBook(const json& d)
 {
     Account* a = state_.FindToken(JsonText(d, "token"));
-    if (!a) return Status(false, "MYBOOKInvalidToken");
+    if (!a)
+        return Status(false, "MYBOOKInvalidToken");
     const auto it = d.find("book_id_list");
-    if (it == d.end() || !it->is_array() || it->empty()) return Status(false, "MyBooks_deleteFromMyBook_DataError");
+    if (it == d.end() || !it->is_array() || it->empty())
+        return Status(false, "MyBooks_deleteFromMyBook_DataError");
     std::vector<std::string> ids;
     for (const auto& v : *it) {
         const std::string id = v.is_string() ? v.get<std::string>() : v.dump();
-        if (!Contains(a->books, id)) return Status(false, "MyBooks_deleteFromMyBook_BookNotFound");
+        if (!Contains(a->books, id))
+            return Status(false, "MyBooks_deleteFromMyBook_BookNotFound");
         ids.push_back(id);
     }
     for (const auto& id : ids) {
         a->books.erase(std::remove(a->books.begin(), a->books.end(), id), a->books.end());
-        if (!Contains(a->cloud, id)) a->cloud.push_back(id);
+        if (!Contains(a->cloud, id))
+            a->cloud.push_back(id);
     }
     state_.BumpVersion(*a);
     state_.Save();

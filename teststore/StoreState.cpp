@@ -14,8 +14,10 @@ namespace {
 
 json PositionToJson(const ReadingPosition& p)
 {
-    return {{"current_page_pdf", p.currentPagePdf}, {"reading_pdf_date", p.readingPdfDate},
-            {"current_chapter_epub", p.currentChapterEpub}, {"current_position_epub", p.currentPositionEpub},
+    return {{"current_page_pdf", p.currentPagePdf},
+            {"reading_pdf_date", p.readingPdfDate},
+            {"current_chapter_epub", p.currentChapterEpub},
+            {"current_position_epub", p.currentPositionEpub},
             {"reading_epub_date", p.readingEpubDate}};
 }
 
@@ -33,13 +35,15 @@ ReadingPosition PositionFromJson(const json& j)
 // State.json keeps 8-bit texts (user names typed in CP874) as Base64 when they are not UTF-8.
 json Bytes(const std::string& s)
 {
-    if (IsValidUtf8(s)) return s;
-    return json{{"base64", Base64Encode(s)}};
+    if (IsValidUtf8(s))
+        return s;
+    return json {{"base64", Base64Encode(s)}};
 }
 
 std::string FromBytes(const json& j)
 {
-    if (j.is_string()) return j.get<std::string>();
+    if (j.is_string())
+        return j.get<std::string>();
     return Base64Decode(j.at("base64").get<std::string>()).value_or("");
 }
 
@@ -48,7 +52,8 @@ std::string JoinIds(const std::vector<std::string>& ids)
 {
     std::string out;
     for (const auto& id : ids) {
-        if (!out.empty()) out += ',';
+        if (!out.empty())
+            out += ',';
         out += id;
     }
     return out;
@@ -60,7 +65,8 @@ std::vector<std::string> SplitIds(const std::string& text)
     size_t start = 0;
     while (start < text.size()) {
         size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
+        if (comma == std::string::npos)
+            comma = text.size();
         ids.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
@@ -70,12 +76,13 @@ std::vector<std::string> SplitIds(const std::string& text)
 json AccountToJson(const Account& a)
 {
     json positions = json::object();
-    for (const auto& [id, p] : a.positions) positions[id] = PositionToJson(p);
-    return {{"user_id", a.userId}, {"username", Bytes(a.username)}, {"password_md5", a.passwordMd5},
-            {"email", Bytes(a.email)}, {"firstname", Bytes(a.firstName)}, {"lastname", Bytes(a.lastName)},
-            {"gender", a.gender}, {"birthday", a.birthday}, {"display_name", Bytes(a.displayName)},
-            {"news_letter", a.newsLetter}, {"facebook_id", a.facebookId}, {"version", a.version},
-            {"books", JoinIds(a.books)}, {"cloud", JoinIds(a.cloud)}, {"positions", positions}};
+    for (const auto& [id, p] : a.positions)
+        positions[id] = PositionToJson(p);
+    return {{"user_id", a.userId},         {"username", Bytes(a.username)},   {"password_md5", a.passwordMd5},
+            {"email", Bytes(a.email)},     {"firstname", Bytes(a.firstName)}, {"lastname", Bytes(a.lastName)},
+            {"gender", a.gender},          {"birthday", a.birthday},          {"display_name", Bytes(a.displayName)},
+            {"news_letter", a.newsLetter}, {"facebook_id", a.facebookId},     {"version", a.version},
+            {"books", JoinIds(a.books)},   {"cloud", JoinIds(a.cloud)},       {"positions", positions}};
 }
 
 Account AccountFromJson(const json& j)
@@ -95,7 +102,8 @@ Account AccountFromJson(const json& j)
     a.version = j.at("version").get<long long>();
     a.books = SplitIds(j.at("books").get<std::string>());
     a.cloud = SplitIds(j.at("cloud").get<std::string>());
-    for (const auto& [id, p] : j.at("positions").items()) a.positions[id] = PositionFromJson(p);
+    for (const auto& [id, p] : j.at("positions").items())
+        a.positions[id] = PositionFromJson(p);
     return a;
 }
 
@@ -104,8 +112,10 @@ Account AccountFromJson(const json& j)
 StoreState::StoreState(fs::path file, bool demoCatalogue) : file_(std::move(file))
 {
     if (demoCatalogue) {
-        for (const auto& b : DemoShelfBooks()) books_[b.bookId] = b;
-        for (const auto& b : DemoCloudBooks()) books_[b.bookId] = b;
+        for (const auto& b : DemoShelfBooks())
+            books_[b.bookId] = b;
+        for (const auto& b : DemoCloudBooks())
+            books_[b.bookId] = b;
         scaleBooks_ = true;  // made when first asked for, so that start-up stays quick
     }
     providerUsers_ = {
@@ -114,7 +124,8 @@ StoreState::StoreState(fs::path file, bool demoCatalogue) : file_(std::move(file
         {"100000000000003", "Mali", "Duplicate", "Mali Duplicate", "bigshelf@quillby.test", "female", "05/06/1995",
          "mali.duplicate"},
     };
-    if (fs::exists(file_)) Load();
+    if (fs::exists(file_))
+        Load();
     else {
         CreateInitial(demoCatalogue);
         Save();
@@ -123,7 +134,8 @@ StoreState::StoreState(fs::path file, bool demoCatalogue) : file_(std::move(file
 
 void StoreState::CreateInitial(bool demoCatalogue)
 {
-    if (!demoCatalogue) return;
+    if (!demoCatalogue)
+        return;
     Account demo;
     demo.username = kDemoUser;
     demo.passwordMd5 = Md5Hex(kDemoPassword);
@@ -135,8 +147,10 @@ void StoreState::CreateInitial(bool demoCatalogue)
     demo.displayName = "Dara";
     demo.newsLetter = "1";
     demo.facebookId = "100000000000001";
-    for (const auto& b : DemoShelfBooks()) demo.books.push_back(b.bookId);
-    for (const auto& b : DemoCloudBooks()) demo.cloud.push_back(b.bookId);
+    for (const auto& b : DemoShelfBooks())
+        demo.books.push_back(b.bookId);
+    for (const auto& b : DemoCloudBooks())
+        demo.cloud.push_back(b.bookId);
     AddAccount(std::move(demo));
 
     Account scale;
@@ -146,7 +160,8 @@ void StoreState::CreateInitial(bool demoCatalogue)
     scale.firstName = "Big";
     scale.lastName = "Shelf";
     scale.displayName = "Big Shelf";
-    for (int i = 0; i < kScaleAccountBookCount; ++i) scale.books.push_back(std::to_string(kScaleBookFirstId + i));
+    for (int i = 0; i < kScaleAccountBookCount; ++i)
+        scale.books.push_back(std::to_string(kScaleBookFirstId + i));
     AddAccount(std::move(scale));
 }
 
@@ -157,7 +172,8 @@ void StoreState::Load()
     buffer << in.rdbuf();
     const json j = json::parse(buffer.str());
     nextUserId_ = j.at("next_user_id").get<long long>();
-    for (const auto& a : j.at("accounts")) accounts_.push_back(AccountFromJson(a));
+    for (const auto& a : j.at("accounts"))
+        accounts_.push_back(AccountFromJson(a));
     tokens_ = j.at("tokens").get<std::map<std::string, std::string>>();
     providerCodes_ = j.at("provider_codes").get<std::map<std::string, std::string>>();
     providerTokens_ = j.at("provider_tokens").get<std::map<std::string, std::string>>();
@@ -171,18 +187,24 @@ void StoreState::Load()
 void StoreState::Save()
 {
     json accounts = json::array();
-    for (const auto& a : accounts_) accounts.push_back(AccountToJson(a));
+    for (const auto& a : accounts_)
+        accounts.push_back(AccountToJson(a));
     json custom = json::array();
-    for (const auto& [id, b] : customBooks_) custom.push_back(b.ToJson());
+    for (const auto& [id, b] : customBooks_)
+        custom.push_back(b.ToJson());
     const json tokens = tokens_;
-    const json j{{"next_user_id", nextUserId_}, {"accounts", accounts}, {"tokens", tokens},
-                 {"provider_codes", providerCodes_}, {"provider_tokens", providerTokens_},
-                 {"custom_books", custom}};
+    const json j {{"next_user_id", nextUserId_},
+                  {"accounts", accounts},
+                  {"tokens", tokens},
+                  {"provider_codes", providerCodes_},
+                  {"provider_tokens", providerTokens_},
+                  {"custom_books", custom}};
     const fs::path temp = file_.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << j.dump();
-        if (!out) throw std::runtime_error("cannot write " + temp.string());
+        if (!out)
+            throw std::runtime_error("cannot write " + temp.string());
     }
     fs::rename(temp, file_);
 }
@@ -191,33 +213,40 @@ Account* StoreState::FindUser(const std::string& username)
 {
     const std::string wanted = ToLower(username);
     for (auto& a : accounts_)
-        if (ToLower(a.username) == wanted) return &a;
+        if (ToLower(a.username) == wanted)
+            return &a;
     return nullptr;
 }
 
 Account* StoreState::FindToken(const std::string& token)
 {
     auto it = tokens_.find(token);
-    if (it == tokens_.end()) return nullptr;
+    if (it == tokens_.end())
+        return nullptr;
     for (auto& a : accounts_)
-        if (a.userId == it->second) return &a;
+        if (a.userId == it->second)
+            return &a;
     return nullptr;
 }
 
 Account* StoreState::FindEmail(const std::string& email)
 {
-    if (email.empty()) return nullptr;
+    if (email.empty())
+        return nullptr;
     const std::string wanted = ToLower(email);
     for (auto& a : accounts_)
-        if (ToLower(a.email) == wanted) return &a;
+        if (ToLower(a.email) == wanted)
+            return &a;
     return nullptr;
 }
 
 Account* StoreState::FindFacebook(const std::string& facebookId)
 {
-    if (facebookId.empty()) return nullptr;
+    if (facebookId.empty())
+        return nullptr;
     for (auto& a : accounts_)
-        if (a.facebookId == facebookId) return &a;
+        if (a.facebookId == facebookId)
+            return &a;
     return nullptr;
 }
 
@@ -228,7 +257,10 @@ std::string StoreState::NewToken(const Account& account)
     return token;
 }
 
-void StoreState::DropToken(const std::string& token) { tokens_.erase(token); }
+void StoreState::DropToken(const std::string& token)
+{
+    tokens_.erase(token);
+}
 
 Account& StoreState::AddAccount(Account account)
 {
@@ -237,15 +269,21 @@ Account& StoreState::AddAccount(Account account)
     return accounts_.back();
 }
 
-void StoreState::BumpVersion(Account& account) { ++account.version; }
+void StoreState::BumpVersion(Account& account)
+{
+    ++account.version;
+}
 
 const BookInfo* StoreState::Book(const std::string& bookId) const
 {
     auto it = books_.find(bookId);
-    if (it != books_.end()) return &it->second;
-    if (!scaleBooks_ || bookId.size() != 6 || !IsDigits(bookId)) return nullptr;
+    if (it != books_.end())
+        return &it->second;
+    if (!scaleBooks_ || bookId.size() != 6 || !IsDigits(bookId))
+        return nullptr;
     const int index = std::stoi(bookId) - kScaleBookFirstId;
-    if (index < 0 || index >= kScaleAccountBookCount) return nullptr;
+    if (index < 0 || index >= kScaleAccountBookCount)
+        return nullptr;
     return &books_.emplace(bookId, ScaleAccountBook(index)).first->second;
 }
 
@@ -258,7 +296,8 @@ void StoreState::UpsertBook(const BookInfo& book)
 const ProviderUser* StoreState::FindProviderUser(const std::string& id) const
 {
     for (const auto& u : providerUsers_)
-        if (u.id == id) return &u;
+        if (u.id == id)
+            return &u;
     return nullptr;
 }
 
@@ -272,7 +311,8 @@ std::string StoreState::NewProviderCode(const std::string& providerUserId)
 std::optional<std::string> StoreState::RedeemProviderCode(const std::string& code)
 {
     auto it = providerCodes_.find(code);
-    if (it == providerCodes_.end()) return std::nullopt;
+    if (it == providerCodes_.end())
+        return std::nullopt;
     std::string token = "EAAB" + RandomHex(32);
     providerTokens_[token] = it->second;
     providerCodes_.erase(it);

@@ -90,12 +90,12 @@ private:
     std::filesystem::path file_;
     std::mutex mutex_;
     std::vector<Account> accounts_;
-    std::map<std::string, std::string> tokens_;         // token -> user id
-    mutable std::map<std::string, BookInfo> books_;     // every book the store knows (scale books lazily)
+    std::map<std::string, std::string> tokens_;  // token -> user id
+    mutable std::map<std::string, BookInfo> books_;  // every book the store knows (scale books lazily)
     bool scaleBooks_ = false;
-    std::map<std::string, BookInfo> customBooks_;       // the part of books_ that state.json keeps
+    std::map<std::string, BookInfo> customBooks_;  // the part of books_ that state.json keeps
     std::vector<ProviderUser> providerUsers_;
-    std::map<std::string, std::string> providerCodes_;   // code -> provider user id
+    std::map<std::string, std::string> providerCodes_;  // code -> provider user id
     std::map<std::string, std::string> providerTokens_;  // access token -> provider user id
     long long nextUserId_ = 10001;
 };

@@ -22,8 +22,9 @@ constexpr const char* kSavedContentType = "X-Teststore-Original-Content-Type";
 
 json BytesJson(const std::string& bytes)
 {
-    if (IsValidUtf8(bytes)) return json{{"text", bytes}};
-    return json{{"base64", Base64Encode(bytes)}};
+    if (IsValidUtf8(bytes))
+        return json {{"text", bytes}};
+    return json {{"base64", Base64Encode(bytes)}};
 }
 
 std::string OriginalContentType(const httplib::Request& req)
@@ -36,12 +37,15 @@ HttpReply FaultPage(const Fault& f)
 {
     HttpReply r;
     r.status = f.status;
-    if (!f.contentType.empty()) r.contentType = f.contentType;
+    if (!f.contentType.empty())
+        r.contentType = f.contentType;
     switch (f.kind) {
     case Fault::Kind::Status:
-        if (!f.body.empty()) r.body = f.body;
-        else r = HttpReply::Html(f.status, "Error " + std::to_string(f.status),
-                                 "<h1>Error " + std::to_string(f.status) + "</h1><p>The server could not answer.</p>");
+        if (!f.body.empty())
+            r.body = f.body;
+        else
+            r = HttpReply::Html(f.status, "Error " + std::to_string(f.status),
+                                "<h1>Error " + std::to_string(f.status) + "</h1><p>The server could not answer.</p>");
         break;
     case Fault::Kind::Html:
         r = HttpReply::Html(f.status, "Maintenance",
@@ -52,16 +56,22 @@ HttpReply FaultPage(const Fault& f)
         r.body = f.body;
         break;
     }
-    if (!f.contentType.empty()) r.contentType = f.contentType;
-    if (!f.location.empty()) r.headers.emplace_back("Location", f.location);
+    if (!f.contentType.empty())
+        r.contentType = f.contentType;
+    if (!f.location.empty())
+        r.headers.emplace_back("Location", f.location);
     return r;
 }
 
 }  // namespace
 
-TestStore::TestStore(Options options) : options_(std::move(options)) {}
+TestStore::TestStore(Options options) : options_(std::move(options))
+{ }
 
-TestStore::~TestStore() { Stop(); }
+TestStore::~TestStore()
+{
+    Stop();
+}
 
 void TestStore::Start()
 {
@@ -72,15 +82,18 @@ void TestStore::Start()
 
     http_ = std::make_unique<httplib::Server>();
     https_ = std::make_unique<httplib::SSLServer>(certs.serverCertificate.c_str(), certs.serverKey.c_str());
-    if (!https_->is_valid()) throw std::runtime_error("the HTTPS listener cannot use the server certificate");
+    if (!https_->is_valid())
+        throw std::runtime_error("the HTTPS listener cannot use the server certificate");
 
     const fs::path catalogue = options_.dataFolder / "catalogue";
-    if (options_.demoCatalogue) EnsureDemoFiles(catalogue);
+    if (options_.demoCatalogue)
+        EnsureDemoFiles(catalogue);
     state_ = std::make_unique<StoreState>(options_.dataFolder / "state.json", options_.demoCatalogue);
     log_ = std::make_unique<RequestLog>(options_.requestLog);
     api_ = std::make_unique<StoreApi>(*state_, urls_, options_.verifyWord);
     site_ = std::make_unique<WebSite>(*state_, urls_, catalogue, options_.offeredVersion);
-    for (const auto& text : options_.faults) faults_.Add(Fault::FromJson(json::parse(text)));
+    for (const auto& text : options_.faults)
+        faults_.Add(Fault::FromJson(json::parse(text)));
 
     for (auto* server : {http_.get(), https_.get()}) {
         const char* scheme = server == http_.get() ? "http" : "https";
@@ -112,7 +125,8 @@ void TestStore::Start()
     // The internal listeners take free ports; the public ports relay to them by protocol.
     const int plainPort = http_->bind_to_any_port("127.0.0.1");
     const int tlsPort = https_->bind_to_any_port("127.0.0.1");
-    if (plainPort <= 0 || tlsPort <= 0) throw std::runtime_error("cannot bind the internal ports");
+    if (plainPort <= 0 || tlsPort <= 0)
+        throw std::runtime_error("cannot bind the internal ports");
     httpPort_ = std::make_unique<DualPort>(plainPort, tlsPort);
     httpsPort_ = std::make_unique<DualPort>(plainPort, tlsPort);
     const int httpPort = httpPort_->Start(options_.httpPort);
@@ -123,7 +137,8 @@ void TestStore::Start()
     httpThread_ = std::thread([this] { http_->listen_after_bind(); });
     httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
     // A stop() before the accept loop runs would be lost, and httplib offers no wait for it.
-    while (!http_->is_running() || !https_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!http_->is_running() || !https_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestStore::Stop()
@@ -133,19 +148,25 @@ void TestStore::Stop()
         stopping_ = true;
     }
     stopCondition_.notify_all();
-    if (httpPort_) httpPort_->Stop();
-    if (httpsPort_) httpsPort_->Stop();
-    if (http_) http_->stop();
-    if (https_) https_->stop();
-    if (httpThread_.joinable()) httpThread_.join();
-    if (httpsThread_.joinable()) httpsThread_.join();
+    if (httpPort_)
+        httpPort_->Stop();
+    if (httpsPort_)
+        httpsPort_->Stop();
+    if (http_)
+        http_->stop();
+    if (https_)
+        https_->stop();
+    if (httpThread_.joinable())
+        httpThread_.join();
+    if (httpsThread_.joinable())
+        httpsThread_.join();
 }
 
 std::string TestStore::ReadyLine() const
 {
     return "ready http=" + urls_.http + " https=" + urls_.https + " provider=" + urls_.providerHttps +
-           " ca=" + caFile_.string() + " control=" + urls_.http + "/__control" + " user=" + kDemoUser +
-           " password=" + kDemoPassword;
+        " ca=" + caFile_.string() + " control=" + urls_.http + "/__control" + " user=" + kDemoUser +
+        " password=" + kDemoPassword;
 }
 
 bool TestStore::Pause(int ms)
@@ -161,8 +182,8 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
         return;
     }
     const std::string contentType = OriginalContentType(req);
-    json entry{{"time", IsoTimeUtc()}, {"scheme", scheme}, {"method", req.method}, {"path", req.path},
-               {"target", req.target}, {"host", req.get_header_value("Host")}};
+    json entry {{"time", IsoTimeUtc()}, {"scheme", scheme},     {"method", req.method},
+                {"path", req.path},     {"target", req.target}, {"host", req.get_header_value("Host")}};
     json headers = json::object();
     for (const auto& [key, value] : req.headers)
         if (key != kSavedContentType && key != "LOCAL_ADDR" && key != "LOCAL_PORT" && key != "REMOTE_ADDR" &&
@@ -170,12 +191,14 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
             headers[key] = key == "Content-Type" ? contentType : value;
     entry["headers"] = headers;
     json query = json::object();
-    for (const auto& [key, value] : req.params) query[key] = value;
+    for (const auto& [key, value] : req.params)
+        query[key] = value;
     entry["query"] = query;
 
     std::string api, method, data;
     bool haveFrame = false;
-    if (!req.body.empty()) entry["body_base64"] = Base64Encode(req.body);
+    if (!req.body.empty())
+        entry["body_base64"] = Base64Encode(req.body);
     if (auto boundary = MultipartBoundary(contentType)) {
         entry["boundary"] = *boundary;
         if (auto parts = ParseMultipart(req.body, *boundary)) {
@@ -184,11 +207,15 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
                 json part = BytesJson(p.data);
                 part["name"] = p.name;
                 part["headers"] = p.headers;
-                if (!p.contentType.empty()) part["content_type"] = p.contentType;
+                if (!p.contentType.empty())
+                    part["content_type"] = p.contentType;
                 list.push_back(part);
-                if (p.name == "api") api = p.data;
-                else if (p.name == "method") method = p.data;
-                else if (p.name == "data") data = p.data;
+                if (p.name == "api")
+                    api = p.data;
+                else if (p.name == "method")
+                    method = p.data;
+                else if (p.name == "data")
+                    data = p.data;
             }
             entry["parts"] = list;
             haveFrame = true;
@@ -196,17 +223,21 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
             entry["multipart_error"] = "malformed multipart body";
         }
     }
-    if (!api.empty()) entry["api"] = api;
-    if (!method.empty()) entry["store_method"] = method;
+    if (!api.empty())
+        entry["api"] = api;
+    if (!method.empty())
+        entry["store_method"] = method;
 
     std::optional<Fault> fault = faults_.Take(req.path, api, method);
-    if (fault) entry["fault"] = fault->ToJson();
+    if (fault)
+        entry["fault"] = fault->ToJson();
     log_->Append(std::move(entry));
 
-    if (fault && fault->delayMs > 0 && !Pause(fault->delayMs)) return;
+    if (fault && fault->delayMs > 0 && !Pause(fault->delayMs))
+        return;
     HttpReply reply;
-    if (fault && (fault->kind == Fault::Kind::Status || fault->kind == Fault::Kind::Html ||
-                  fault->kind == Fault::Kind::Reply))
+    if (fault &&
+        (fault->kind == Fault::Kind::Status || fault->kind == Fault::Kind::Html || fault->kind == Fault::Kind::Reply))
         reply = FaultPage(*fault);
     else if (req.path == kApiPath && req.method == "POST" && haveFrame)
         reply = api_->Handle(api, method, data);
@@ -214,7 +245,8 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
         reply = HttpReply::Html(200, "API", "");
     else {
         QueryParams params;
-        for (const auto& [key, value] : req.params) params.emplace(key, value);
+        for (const auto& [key, value] : req.params)
+            params.emplace(key, value);
         reply = site_->Handle(req.method, req.path, params).value_or(HttpReply::NotFound());
     }
     Send(std::move(reply), fault ? &*fault : nullptr, res);
@@ -223,8 +255,10 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
 void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res)
 {
     // httplib picks 200 or 206 (for a Range request) itself when the status is left unset.
-    if (reply.status != 200) res.status = reply.status;
-    for (const auto& [key, value] : reply.headers) res.set_header(key, value);
+    if (reply.status != 200)
+        res.status = reply.status;
+    for (const auto& [key, value] : reply.headers)
+        res.set_header(key, value);
     if (!fault || (fault->kind != Fault::Kind::Stall && fault->kind != Fault::Kind::Truncate)) {
         res.set_content(std::move(reply.body), reply.contentType);
         return;
@@ -244,24 +278,24 @@ void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res
         return;
     }
     auto writeHead = [body, sendFirst](size_t offset, httplib::DataSink& sink) {
-        if (offset < sendFirst) return sink.write(body->data() + offset, sendFirst - offset);
+        if (offset < sendFirst)
+            return sink.write(body->data() + offset, sendFirst - offset);
         return false;  // the rest never comes: the connection closes here
     };
     switch (fault->truncation) {
     case Fault::Truncation::Length:
-        res.set_content_provider(body->size(), reply.contentType,
-                                 [writeHead](size_t offset, size_t, httplib::DataSink& sink) {
-                                     return writeHead(offset, sink);
-                                 });
+        res.set_content_provider(
+            body->size(), reply.contentType,
+            [writeHead](size_t offset, size_t, httplib::DataSink& sink) { return writeHead(offset, sink); });
         break;
     case Fault::Truncation::Chunked:
-        res.set_chunked_content_provider(reply.contentType, [writeHead](size_t offset, httplib::DataSink& sink) {
-            return writeHead(offset, sink);
-        });
+        res.set_chunked_content_provider(
+            reply.contentType, [writeHead](size_t offset, httplib::DataSink& sink) { return writeHead(offset, sink); });
         break;
     case Fault::Truncation::NoLength:
         res.set_content_provider(reply.contentType, [body, sendFirst](size_t offset, httplib::DataSink& sink) {
-            if (offset < sendFirst) return sink.write(body->data() + offset, sendFirst - offset);
+            if (offset < sendFirst)
+                return sink.write(body->data() + offset, sendFirst - offset);
             sink.done();  // a body without a length ends where the connection closes
             return true;
         });

@@ -60,7 +60,7 @@ private:
     std::thread httpsThread_;
     std::mutex stopMutex_;
     std::condition_variable stopCondition_;
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopping_ {false};
 };
 
 }  // namespace quillby::teststore

@@ -32,15 +32,25 @@ size_t Utf8SequenceLength(std::string_view s, size_t i)
     const auto c = static_cast<unsigned char>(s[i]);
     size_t n = 0;
     unsigned cp = 0;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-    else return 0;
-    if (i + n > s.size()) return 0;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
+    if (i + n > s.size())
+        return 0;
     for (size_t k = 1; k < n; ++k) {
         const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return 0;
+        if ((cc & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (cc & 0x3F);
     }
     if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
@@ -74,7 +84,7 @@ std::string RestoreStrayBytes(const std::string& text)
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == 0xEF && i + 2 < text.size()) {
             const unsigned cp = ((c & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
-                                (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+                (static_cast<unsigned char>(text[i + 2]) & 0x3F);
             if (cp >= kByteEscapeBase && cp < kByteEscapeBase + 0x100) {
                 out += static_cast<char>(cp - kByteEscapeBase);
                 i += 2;
@@ -94,7 +104,7 @@ std::string Base64Encode(std::string_view bytes)
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+            (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -102,7 +112,8 @@ std::string Base64Encode(std::string_view bytes)
     }
     if (i < bytes.size()) {
         unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
@@ -113,13 +124,19 @@ std::string Base64Encode(std::string_view bytes)
 
 std::optional<std::string> Base64Decode(std::string_view text)
 {
-    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.size() % 4 != 0)
+        return std::nullopt;
     auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
         return -1;
     };
     std::string out;
@@ -133,14 +150,18 @@ std::optional<std::string> Base64Decode(std::string_view text)
                 ++pad;
                 continue;
             }
-            if (pad > 0) return std::nullopt;
+            if (pad > 0)
+                return std::nullopt;
             v[k] = value(c);
-            if (v[k] < 0) return std::nullopt;
+            if (v[k] < 0)
+                return std::nullopt;
         }
         const unsigned n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
         out += static_cast<char>((n >> 16) & 0xFF);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-        if (pad < 1) out += static_cast<char>(n & 0xFF);
+        if (pad < 2)
+            out += static_cast<char>((n >> 8) & 0xFF);
+        if (pad < 1)
+            out += static_cast<char>(n & 0xFF);
     }
     return out;
 }
@@ -178,7 +199,8 @@ bool IsValidUtf8(std::string_view bytes)
 {
     for (size_t i = 0; i < bytes.size();) {
         const size_t n = Utf8SequenceLength(bytes, i);
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         i += n;
     }
     return true;
@@ -186,9 +208,11 @@ bool IsValidUtf8(std::string_view bytes)
 
 std::string ToUtf8(std::string_view bytes)
 {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
     iconv_t cd = iconv_open("UTF-8", "CP874");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(bytes);
     std::string out(bytes.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
@@ -200,7 +224,10 @@ std::string ToUtf8(std::string_view bytes)
             ++in;
             --inLeft;
             const char repl[] = "\xEF\xBF\xBD";
-            for (char c : std::string_view(repl, 3)) { *o++ = c; --outLeft; }
+            for (char c : std::string_view(repl, 3)) {
+                *o++ = c;
+                --outLeft;
+            }
         }
     }
     iconv_close(cd);
@@ -211,22 +238,25 @@ std::string ToUtf8(std::string_view bytes)
 std::string ToLower(std::string text)
 {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
 bool IsDigits(std::string_view text)
 {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (char c : text)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     return true;
 }
 
 std::string StoreDateTime()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
@@ -238,7 +268,7 @@ std::string IsoTimeUtc()
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
+    std::tm utc {};
     gmtime_r(&seconds, &utc);
     char buffer[40];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
@@ -254,10 +284,13 @@ nlohmann::json ParsePayload(const std::string& text)
 
 std::string JsonText(const nlohmann::json& object, const char* name)
 {
-    if (!object.is_object()) return {};
+    if (!object.is_object())
+        return {};
     auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return {};
-    if (it->is_string()) return RestoreStrayBytes(it->get<std::string>());
+    if (it == object.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return RestoreStrayBytes(it->get<std::string>());
     if (it->is_number_integer() || it->is_number_unsigned() || it->is_number_float() || it->is_boolean())
         return it->dump();
     return RestoreStrayBytes(it->dump());
@@ -269,7 +302,8 @@ std::string StoreJson(const nlohmann::ordered_json& value)
     std::string out;
     out.reserve(dumped.size() + dumped.size() / 16);
     for (char c : dumped) {
-        if (c == '/') out += '\\';
+        if (c == '/')
+            out += '\\';
         out += c;
     }
     return out;
@@ -280,12 +314,23 @@ std::string HtmlEscape(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -57,11 +57,11 @@ void TFormAbout::showEvent(QShowEvent* event)
         move(frame.left() + (frame.width() - width()) / 2, frame.top() + (frame.height() - height()) / 2);
     }
     label1_->setText(QStringLiteral("Your bookshelf from the Quillby store, on your desktop."));
-    label6_->setText(QStringLiteral(
-        "Quillby E-Library keeps the books you bought, borrowed or subscribed to in the Quillby store "
-        "on this computer. Sign in with your store account, and your shelf, collections and reading "
-        "positions follow you; read page-image books in the book view and EPUB books chapter by "
-        "chapter, by day, by night or in sepia."));
+    label6_->setText(
+        QStringLiteral("Quillby E-Library keeps the books you bought, borrowed or subscribed to in the Quillby store "
+                       "on this computer. Sign in with your store account, and your shelf, collections and reading "
+                       "positions follow you; read page-image books in the book view and EPUB books chapter by "
+                       "chapter, by day, by night or in sepia."));
     label6_->setFixedWidth(560);
     QDialog::showEvent(event);
 }

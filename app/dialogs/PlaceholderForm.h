@@ -9,8 +9,7 @@ namespace quillby {
 class PlaceholderForm : public QDialog {
     Q_OBJECT
 public:
-    PlaceholderForm(const char* className, const char* instanceName, QWidget* parent = nullptr)
-        : QDialog(parent)
+    PlaceholderForm(const char* className, const char* instanceName, QWidget* parent = nullptr) : QDialog(parent)
     {
         setObjectName(QString::fromLatin1(instanceName));
         setProperty("formClass", QString::fromLatin1(className));

@@ -320,35 +320,33 @@ void TFormLogin::LoginWithPassword()
     const std::string password = editPassword_->text().toStdString();
     auto user = std::make_shared<TUser>();
     auto outcome = std::make_shared<LoginOutcome>();
-    RunInBackground(
-        [this, deviceId, userName, password, user, outcome] {
-            *outcome = flow_.LoginWithPassword(deviceId, userName, password, *user);
-        },
-        [this, user, outcome] {
-            if (global_.CurrentUser) {
-                TUser& current = *global_.CurrentUser;
-                if (!user->Token.empty()) {
-                    current.Token = user->Token;
-                    current.UserName = user->UserName;
-                }
-                if (outcome->signedIn) {
-                    const std::string version = current.MyBooksVersion;
-                    const int colorMode = current.ColorMode;
-                    current = *user;
-                    current.MyBooksVersion = version;
-                    current.ColorMode = colorMode;
-                }
-            }
-            if (outcome->signedIn) {
-                if (onFacebookMatched)
-                    onFacebookMatched(outcome->facebookMatched);
-                SetBusy(false);
-                FinishLogin();
-                return;
-            }
-            services_.messages.Warning(this, Q(outcome->message));
-            SetBusy(false);
-        });
+    RunInBackground([this, deviceId, userName, password, user,
+                     outcome] { *outcome = flow_.LoginWithPassword(deviceId, userName, password, *user); },
+                    [this, user, outcome] {
+                        if (global_.CurrentUser) {
+                            TUser& current = *global_.CurrentUser;
+                            if (!user->Token.empty()) {
+                                current.Token = user->Token;
+                                current.UserName = user->UserName;
+                            }
+                            if (outcome->signedIn) {
+                                const std::string version = current.MyBooksVersion;
+                                const int colorMode = current.ColorMode;
+                                current = *user;
+                                current.MyBooksVersion = version;
+                                current.ColorMode = colorMode;
+                            }
+                        }
+                        if (outcome->signedIn) {
+                            if (onFacebookMatched)
+                                onFacebookMatched(outcome->facebookMatched);
+                            SetBusy(false);
+                            FinishLogin();
+                            return;
+                        }
+                        services_.messages.Warning(this, Q(outcome->message));
+                        SetBusy(false);
+                    });
 }
 
 void TFormLogin::FinishLogin()

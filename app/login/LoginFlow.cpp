@@ -84,8 +84,8 @@ LoginOutcome LoginFlow::LoginWithPassword(const std::string& deviceId, const std
                                           const std::string& password, TUser& user)
 {
     LoginOutcome outcome;
-    const std::string reply = services_.store.UserLoginStartNuvAndKWP(
-        deviceId, services_.device.DeviceName(), std::string(), userName, password);
+    const std::string reply = services_.store.UserLoginStartNuvAndKWP(deviceId, services_.device.DeviceName(),
+                                                                      std::string(), userName, password);
     json parsed;
     Status status;
     if (reply.empty() || !Parse(reply, parsed) || !ReadStatus(parsed, status)) {

@@ -28,7 +28,7 @@ public:
         ILoginStore& store;
     };
 
-    explicit LoginFlow(Services services) : services_(services) {}
+    explicit LoginFlow(Services services) : services_(services) { }
 
     // Button_LoginClick's test: the user box holds a name and the password box holds a typed
     // password (its password character is '*').

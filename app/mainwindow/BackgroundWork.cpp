@@ -20,8 +20,7 @@ void BackgroundWork::BreakOffAll()
             continue;
         try {
             item.breakOff();
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 

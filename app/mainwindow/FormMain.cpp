@@ -76,7 +76,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, QRec
 // The steps of the start-up sequence that belong to areas not built yet.
 class TFormMain::Steps final : public IStartupSteps {
 public:
-    explicit Steps(TFormMain& main) : main_(main) {}
+    explicit Steps(TFormMain& main) : main_(main) { }
     bool RunStoreSync() override { return false; }
     void SetUpShelf() override
     {
@@ -84,7 +84,7 @@ public:
         main_.global_.ReloginNeeded = false;
         main_.StartRestoreWindowTimer();
     }
-    void CheckForUpdate() override {}
+    void CheckForUpdate() override { }
 
 private:
     TFormMain& main_;
@@ -337,18 +337,28 @@ void TFormMain::BuildShelfScreen()
 void TFormMain::BuildReaderScreen()
 {
     panelReader_ = MakePanel(central_, "PanelReader", "QWidget#PanelReader { background-color: #505050; }");
-    panelHeadReader_ = MakePanel(panelReader_, "PanelHeadReader", "QWidget#PanelHeadReader { background-color: white; }");
+    panelHeadReader_ =
+        MakePanel(panelReader_, "PanelHeadReader", "QWidget#PanelHeadReader { background-color: white; }");
     struct ButtonDef {
         const char* name;
         const char* picture;
     };
     const ButtonDef buttons[] = {
-        {"ButtonBack", "ui-07.dat"},       {"ButtonSinglePage", "ui-08.dat"},   {"ButtonTwoPage", "ui-09.dat"},
-        {"ButtonPrew", "ui-10.dat"},       {"RzBitBtnBackward", "ui-11.dat"},   {"RzBitBtnForward", "ui-12.dat"},
-        {"ButtonNext", "ui-13.dat"},       {"ButtonViewWidth", "ui-14.dat"},    {"ButtonViewHeight", "ui-15.dat"},
-        {"ButtonFullScreen", "ui-16.dat"}, {"RzBmpButtonPDFDayMode", "ui-24.dat"},
-        {"RzBmpButtonPDFNightMode", "ui-25.dat"}, {"RzBmpButtonPDFSepia", "ui-26.dat"},
-        {"switchToLiteModeBtn", "ui-30.dat"}, {"ButtonZoomOut", "ui-18.dat"},
+        {"ButtonBack", "ui-07.dat"},
+        {"ButtonSinglePage", "ui-08.dat"},
+        {"ButtonTwoPage", "ui-09.dat"},
+        {"ButtonPrew", "ui-10.dat"},
+        {"RzBitBtnBackward", "ui-11.dat"},
+        {"RzBitBtnForward", "ui-12.dat"},
+        {"ButtonNext", "ui-13.dat"},
+        {"ButtonViewWidth", "ui-14.dat"},
+        {"ButtonViewHeight", "ui-15.dat"},
+        {"ButtonFullScreen", "ui-16.dat"},
+        {"RzBmpButtonPDFDayMode", "ui-24.dat"},
+        {"RzBmpButtonPDFNightMode", "ui-25.dat"},
+        {"RzBmpButtonPDFSepia", "ui-26.dat"},
+        {"switchToLiteModeBtn", "ui-30.dat"},
+        {"ButtonZoomOut", "ui-18.dat"},
     };
     int left = 8;
     for (const ButtonDef& entry : buttons) {
@@ -402,12 +412,12 @@ void TFormMain::BuildEpubScreen()
     panelEpub_ = MakePanel(central_, "PanelEpub", "QWidget#PanelEpub { background-color: white; }");
     panelEpubHead_ = MakePanel(panelEpub_, "PanelEpubHead", "QWidget#PanelEpubHead { background-color: white; }");
     const char* const buttons[][2] = {
-        {"RzBmpButtonEpubBack", "ui-07.dat"},    {"RzBmpButtonEpubIndex", "ui-23.dat"},
-        {"RzBmpButtonEpubPrev", "ui-10.dat"},    {"RzBmpButtonEpubPrevSection", "ui-11.dat"},
-        {"RzBmpButtonNextSection", "ui-12.dat"}, {"RzBmpButtonEpubNext", "ui-13.dat"},
-        {"RzBmpButtonEpubZoomOut", "ui-18.dat"}, {"RzBmpButtonEpubZoomIn", "ui-17.dat"},
-        {"RzBmpButtonEpubDay", "ui-24.dat"},     {"RzBmpButtonEpubNight", "ui-25.dat"},
-        {"RzBmpButtonEpubSepia", "ui-26.dat"},   {"RzBmpButtonFullEpub", "ui-16.dat"},
+        {"RzBmpButtonEpubBack", "ui-07.dat"},     {"RzBmpButtonEpubIndex", "ui-23.dat"},
+        {"RzBmpButtonEpubPrev", "ui-10.dat"},     {"RzBmpButtonEpubPrevSection", "ui-11.dat"},
+        {"RzBmpButtonNextSection", "ui-12.dat"},  {"RzBmpButtonEpubNext", "ui-13.dat"},
+        {"RzBmpButtonEpubZoomOut", "ui-18.dat"},  {"RzBmpButtonEpubZoomIn", "ui-17.dat"},
+        {"RzBmpButtonEpubDay", "ui-24.dat"},      {"RzBmpButtonEpubNight", "ui-25.dat"},
+        {"RzBmpButtonEpubSepia", "ui-26.dat"},    {"RzBmpButtonFullEpub", "ui-16.dat"},
         {"RzBmpButtonContentTable", "ui-27.dat"},
     };
     int left = 8;
@@ -539,7 +549,9 @@ void TFormMain::FormResize()
     scrollBarReader_->setGeometry(W - 17, headHeight, 17, H - headHeight);
     panelLoadingPDF_->setGeometry((W - 260) / 2, layout::LoadingPanelTop(H, headVisible), 260, 22);
     const int trackLeft = openStruct_->x() + openStruct_->width() + 10;
-    trackBarZoom_->setGeometry(trackLeft, 12, std::max(60, panelHeadReader_->width() - (openStruct_->x() + openStruct_->width()) - 25 - 10), 26);
+    trackBarZoom_->setGeometry(
+        trackLeft, 12, std::max(60, panelHeadReader_->width() - (openStruct_->x() + openStruct_->width()) - 25 - 10),
+        26);
     if (panelLiteModeHint_->isVisibleTo(panelReader_))
         panelLiteModeHint_->move(0, H - panelLiteModeHint_->height() - 1);
 }
@@ -610,13 +622,12 @@ void TFormMain::ShowFirstRunTip()
     if (!firstRunTip_) {
         firstRunTip_ = new QLabel(central_);
         firstRunTip_->setObjectName(QStringLiteral("FirstRunTipWindow"));
-        firstRunTip_->setText(
-            QStringLiteral("คุณสามารถกดที่ปุ่ม E-Library เพื่อเลือกหนังสือใน Quillby E-Library ได้"));
+        firstRunTip_->setText(QStringLiteral("คุณสามารถกดที่ปุ่ม E-Library เพื่อเลือกหนังสือใน Quillby E-Library ได้"));
         QFont font = firstRunTip_->font();
         font.setPointSize(11);
         firstRunTip_->setFont(font);
-        firstRunTip_->setStyleSheet(QStringLiteral(
-            "background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 2px 6px;"));
+        firstRunTip_->setStyleSheet(
+            QStringLiteral("background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 2px 6px;"));
     }
     firstRunTip_->adjustSize();
     firstRunTip_->resize(std::max(380, firstRunTip_->width()), std::max(20, firstRunTip_->height()));

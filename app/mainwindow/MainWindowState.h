@@ -8,10 +8,10 @@ namespace quillby {
 // State the main window's areas share; TFormMain owns the one instance.
 struct MainWindowState {
     // Connectivity (refreshed by the connectivity watch).
-    std::atomic<bool> IsOnline{false};
+    std::atomic<bool> IsOnline {false};
     bool WasOnline = false;
     // Raised when the window closes or the user cancels the running download; pool tasks read it.
-    std::atomic<bool> StopBackgroundWork{false};
+    std::atomic<bool> StopBackgroundWork {false};
     bool CtrlHeld = false;
 
     // Shelf layout.

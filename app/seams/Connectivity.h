@@ -14,7 +14,7 @@ public:
 // loopback interface is enough.
 class SystemConnectivity final : public IConnectivity {
 public:
-    explicit SystemConnectivity(bool storeIsLocal) : storeIsLocal_(storeIsLocal) {}
+    explicit SystemConnectivity(bool storeIsLocal) : storeIsLocal_(storeIsLocal) { }
     bool IsConnected() override;
 
 private:

@@ -8,8 +8,8 @@ bool DesktopUrlOpener::Open(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     // Only web and mail links, and local files the program chose, leave the program.
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-        scheme != QLatin1String("mailto") && scheme != QLatin1String("file"))
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto") &&
+        scheme != QLatin1String("file"))
         return false;
     return QDesktopServices::openUrl(url);
 }

@@ -31,7 +31,7 @@ public:
 class IDeviceIdentity {
 public:
     virtual ~IDeviceIdentity() = default;
-    virtual std::string DeviceId() = 0;    // 32 lower-case hexadecimal characters
+    virtual std::string DeviceId() = 0;  // 32 lower-case hexadecimal characters
     virtual std::string DeviceName() = 0;  // "" when unknown
 };
 
@@ -39,12 +39,11 @@ public:
 class ICredentialCodec {
 public:
     virtual ~ICredentialCodec() = default;
-    virtual std::string Encode(const std::string& deviceId, const std::string& userName,
-                               const std::string& value) = 0;
+    virtual std::string Encode(const std::string& deviceId, const std::string& userName, const std::string& value) = 0;
     // The value back, or false when the text means "nobody is signed in" (empty, "No Token",
     // not hexadecimal, or not starting with device id + user name).
-    virtual bool Decode(const std::string& stored, const std::string& deviceId,
-                        const std::string& userName, std::string& value) = 0;
+    virtual bool Decode(const std::string& stored, const std::string& deviceId, const std::string& userName,
+                        std::string& value) = 0;
 };
 
 // The store methods the login uses; each returns the raw reply text, "" on any failure.
@@ -73,7 +72,7 @@ class ILanguage {
 public:
     virtual ~ILanguage() = default;
     virtual int Index() = 0;
-    virtual void SetIndex(int index) = 0;   // also picks the language file
+    virtual void SetIndex(int index) = 0;  // also picks the language file
     virtual std::string Caption(const std::string& keyWord) = 0;  // "Caption_" + keyWord; "" when missing
 };
 

@@ -56,8 +56,8 @@ std::optional<int> ExitCodeForLock(const InstanceLock& lock, std::ostream& error
     case InstanceLock::State::Failed:
         break;
     }
-    errors << "Quillby E-Library cannot start: the instance lock file " << lock.Path()
-           << " cannot be opened (" << lock.Error() << ")." << std::endl;
+    errors << "Quillby E-Library cannot start: the instance lock file " << lock.Path() << " cannot be opened ("
+           << lock.Error() << ")." << std::endl;
     return 1;
 }
 

@@ -11,9 +11,9 @@ namespace quillby {
 class InstanceLock {
 public:
     enum class State {
-        Held,     // this process holds the lock
-        Busy,     // another instance holds it
-        Failed,   // the lock file could not be opened, created or locked
+        Held,  // this process holds the lock
+        Busy,  // another instance holds it
+        Failed,  // the lock file could not be opened, created or locked
     };
 
     explicit InstanceLock(const std::string& path);

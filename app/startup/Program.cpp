@@ -22,17 +22,12 @@
 namespace quillby {
 
 Program::Program()
-    : settings_(std::make_unique<RealSettingsStore>()),
-      users_(std::make_unique<RealUserRow>()),
-      device_(std::make_unique<RealDeviceIdentity>()),
-      credentials_(std::make_unique<RealCredentialCodec>()),
-      store_(std::make_unique<RealLoginStore>()),
-      database_(std::make_unique<RealDatabaseMaintenance>()),
-      language_(std::make_unique<RealLanguage>()),
-      messages_(std::make_unique<QtMessageBoxes>()),
+    : settings_(std::make_unique<RealSettingsStore>()), users_(std::make_unique<RealUserRow>()),
+      device_(std::make_unique<RealDeviceIdentity>()), credentials_(std::make_unique<RealCredentialCodec>()),
+      store_(std::make_unique<RealLoginStore>()), database_(std::make_unique<RealDatabaseMaintenance>()),
+      language_(std::make_unique<RealLanguage>()), messages_(std::make_unique<QtMessageBoxes>()),
       connectivity_(std::make_unique<SystemConnectivity>(store_->StoreIsLocal()))
-{
-}
+{ }
 
 Program::~Program()
 {
@@ -93,12 +88,12 @@ bool Program::Start()
             main_->BookView()->MakeContextCurrent();
     }));
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
-    LoginFlow::Services flow{*settings_, *users_, *device_, *credentials_, *store_};
+    LoginFlow::Services flow {*settings_, *users_, *device_, *credentials_, *store_};
     login_ = new TFormLogin({flow, *language_, *messages_, *database_}, *global_);
     add(login_, "TFormLogin");
-    main_ = new TFormMain({*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(),
-                           animations_.get()},
-                          *global_);
+    main_ = new TFormMain(
+        {*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(), animations_.get()},
+        *global_);
     add(main_, "TFormMain");
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
@@ -112,8 +107,9 @@ bool Program::Start()
     placeholder("TFootnoteDialog", "FootnoteDialog");
 
     // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
-    const QStringList mainChildren = {"FormAbout", "Subscription", "frmAutoUpdt", "EditUser", "FormChngPass",
-                                      "FormAddCollection", "FormContactNuv", "CloseDlg", "FormMyPrivilage"};
+    const QStringList mainChildren = {"FormAbout",      "Subscription", "frmAutoUpdt",
+                                      "EditUser",       "FormChngPass", "FormAddCollection",
+                                      "FormContactNuv", "CloseDlg",     "FormMyPrivilage"};
     for (QWidget* form : forms_) {
         if (mainChildren.contains(form->objectName()))
             form->setParent(main_, form->windowFlags());
@@ -127,11 +123,12 @@ bool Program::Start()
     if (hook_) {
         connect(splash_, &TSplashForm::ProgressChanged, hook_, [this](const QString& caption) {
             hook_->Trace(QStringLiteral("progress:") + caption);
-            hook_->Trace(QStringLiteral("main-enabled:") + (main_->isEnabled() ? QStringLiteral("1") : QStringLiteral("0")));
+            hook_->Trace(QStringLiteral("main-enabled:") +
+                         (main_->isEnabled() ? QStringLiteral("1") : QStringLiteral("0")));
         });
     }
 
-    StartupSequence::Services services{*settings_, *users_, *device_, *credentials_};
+    StartupSequence::Services services {*settings_, *users_, *device_, *credentials_};
     splash_->show();
     splash_->Attach(services, *global_, waiting_, login_, main_, main_->StartupSteps());
     if (hook_)

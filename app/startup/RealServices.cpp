@@ -83,8 +83,8 @@ std::string RealCredentialCodec::Encode(const std::string& deviceId, const std::
     return EncryptCredential(deviceId, userName, value);
 }
 
-bool RealCredentialCodec::Decode(const std::string& stored, const std::string& deviceId,
-                                 const std::string& userName, std::string& value)
+bool RealCredentialCodec::Decode(const std::string& stored, const std::string& deviceId, const std::string& userName,
+                                 std::string& value)
 {
     auto secret = DecryptCredential(stored, deviceId, userName);
     if (!secret)
@@ -98,7 +98,7 @@ RealLoginStore::RealLoginStore()
     const DeploymentSettings& deployment = GetDeploymentSettings();
     transport_ = std::make_unique<CurlStoreTransport>(deployment.caBundle);
     client_ = std::make_unique<StoreClient>(*transport_, StoreEndpoints::FromDeployment(deployment),
-                                             deployment.verifyCodeWord, GetFileVersion());
+                                            deployment.verifyCodeWord, GetFileVersion());
 }
 
 RealLoginStore::~RealLoginStore() = default;

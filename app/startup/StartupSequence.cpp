@@ -26,8 +26,7 @@ bool IsValidIntegerText(const std::string& text)
 
 StartupSequence::StartupSequence(Services services, TGlobal& global, IStartupView& view, IStartupSteps& steps)
     : services_(services), global_(global), view_(view), steps_(steps)
-{
-}
+{ }
 
 bool StartupSequence::IsStoredSignIn(const std::string& encToken)
 {

@@ -16,13 +16,13 @@ public:
     virtual void MinimiseMain() = 0;
     virtual bool SplashShowing() = 0;
     virtual void HideSplash() = 0;
-    virtual void CloseSplash() = 0;           // ends the program
-    virtual void CloseMain() = 0;             // runs the main window's close handler
+    virtual void CloseSplash() = 0;  // ends the program
+    virtual void CloseMain() = 0;  // runs the main window's close handler
     virtual bool MainShowing() = 0;
-    virtual void ShowLoginModal() = 0;        // returns when the dialog has closed
+    virtual void ShowLoginModal() = 0;  // returns when the dialog has closed
     virtual void ShowMainMinimisedDisabled() = 0;
     virtual void EnableMain() = 0;
-    virtual void LayOutMain() = 0;            // TFormMain.FormResize
+    virtual void LayOutMain() = 0;  // TFormMain.FormResize
     virtual void ClearWaitingShowOnSync() = 0;
     virtual void SetBusyCursor(bool busy) = 0;
     virtual void ShowWaiting() = 0;
@@ -47,8 +47,8 @@ public:
 class NoStartupSteps final : public IStartupSteps {
 public:
     bool RunStoreSync() override { return false; }
-    void SetUpShelf() override {}
-    void CheckForUpdate() override {}
+    void SetUpShelf() override { }
+    void CheckForUpdate() override { }
 };
 
 // The splash form's two timers as an explicit state machine: TimerStartTimer restores the

@@ -21,8 +21,7 @@ void CentreOnScreen(QWidget* window)
                  area.y() + qRound((area.height() - window->height()) / 2.0));
 }
 
-TWaiting::TWaiting(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TWaiting::TWaiting(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Waiting"));
     setFixedSize(366, 228);
@@ -31,10 +30,10 @@ TWaiting::TWaiting(QWidget* parent)
     image->setGeometry(0, 0, 366, 228);
     image->setPixmap(LoadSystemPicture(QStringLiteral("sys-006.pak")));
     MakeFormLabel(this, "Label1", QRect(0, 120, 366, 28), 18, QStringLiteral("Please wait..."), Qt::AlignCenter);
-    labelSync_ =
-        MakeFormLabel(this, "LabelSync", QRect(0, 152, 366, 24), 14, QStringLiteral("Synchronizing..."), Qt::AlignCenter);
-    labelInit_ =
-        MakeFormLabel(this, "LabelInit", QRect(0, 152, 366, 24), 14, QStringLiteral("Initializing..."), Qt::AlignCenter);
+    labelSync_ = MakeFormLabel(this, "LabelSync", QRect(0, 152, 366, 24), 14, QStringLiteral("Synchronizing..."),
+                               Qt::AlignCenter);
+    labelInit_ = MakeFormLabel(this, "LabelInit", QRect(0, 152, 366, 24), 14, QStringLiteral("Initializing..."),
+                               Qt::AlignCenter);
     labelInit_->hide();
     animator_ = new QLabel(this);
     animator_->setObjectName(QStringLiteral("RzAnimator4"));

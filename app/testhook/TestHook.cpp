@@ -62,11 +62,16 @@ QMessageBox* VisibleMessageBox()
 const char* StateName(StartupSequence::State state)
 {
     switch (state) {
-    case StartupSequence::State::Starting: return "starting";
-    case StartupSequence::State::Login: return "login";
-    case StartupSequence::State::Restoring: return "restoring";
-    case StartupSequence::State::Running: return "running";
-    case StartupSequence::State::Ended: return "ended";
+    case StartupSequence::State::Starting:
+        return "starting";
+    case StartupSequence::State::Login:
+        return "login";
+    case StartupSequence::State::Restoring:
+        return "restoring";
+    case StartupSequence::State::Running:
+        return "running";
+    case StartupSequence::State::Ended:
+        return "ended";
     }
     return "?";
 }

@@ -28,7 +28,8 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
+        if (clock.elapsed() > timeoutMs)
+            return false;
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
@@ -59,7 +60,8 @@ public:
     {
         view.CloseBook();
         std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder.parent_path(), ec);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder.parent_path(), ec);
     }
 
     void Show()
@@ -72,7 +74,7 @@ public:
     void OpenGeneratedBook(int pageCount, int packSize, bool twoPages, bool rightToLeft, int colourMode)
     {
         const auto base = std::filesystem::temp_directory_path() /
-                          ("quillby-viewer-" + std::to_string(QCoreApplication::applicationPid()));
+            ("quillby-viewer-" + std::to_string(QCoreApplication::applicationPid()));
         folder = base / "4711/";
         test::WriteGeneratedBook(folder, "4711", pageCount, packSize);
         factory.SetColorMode(colourMode);
@@ -96,12 +98,14 @@ public:
     // Bytes of every live OpenGL texture (4 bytes a texel, as drivers store RGB).
     std::size_t TextureBytes()
     {
-        if (!view.MakeContextCurrent()) return 0;
+        if (!view.MakeContextCurrent())
+            return 0;
         auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(view.context());
         gl->initializeOpenGLFunctions();
         std::set<unsigned> names;
         for (const auto& t : factory.Textures())
-            if (t->TextureName != 0) names.insert(t->TextureName);
+            if (t->TextureName != 0)
+                names.insert(t->TextureName);
         std::size_t bytes = 0;
         for (unsigned name : names) {
             GLint w = 0, h = 0;
@@ -117,11 +121,12 @@ public:
     TAnimateThread animations;
     QWidget panel;
     QPointer<GLBookRenderer> viewPointer;
-    TTextureFactory factory{std::make_unique<GlTextureStore>([this] {
-        if (viewPointer) viewPointer->MakeContextCurrent();
+    TTextureFactory factory {std::make_unique<GlTextureStore>([this] {
+        if (viewPointer)
+            viewPointer->MakeContextCurrent();
     })};
-    TextureFactoryAdapter adapter{factory};
-    GLBookRenderer view{adapter, animations};
+    TextureFactoryAdapter adapter {factory};
+    GLBookRenderer view {adapter, animations};
 };
 
 }  // namespace quillby::bench

@@ -17,10 +17,9 @@ using quillby::bench::ViewerSetup;
 
 double CpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
 double IdleCpu(int ms)
@@ -35,7 +34,7 @@ struct ScrollResult {
     int frames = 0;
     int lastPage = 0;
     double peakTextureMb = 0;
-    double paintMs = 0;   // a frame's painting, on average
+    double paintMs = 0;  // a frame's painting, on average
     double eventsMs = 0;  // a frame's event processing (texture uploads), on average
 };
 
@@ -50,8 +49,8 @@ ScrollResult ScriptedScroll(ViewerSetup& viewer, double contentStep, int duratio
     std::size_t peak = 0;
     while (clock.elapsed() < durationMs) {
         auto& scroll = model.ScrollPosition();
-        const auto p = model.ClampScroll(scroll.TargetX(), scroll.TargetY() - contentStep,
-                                         scroll.TargetY(), scroll.TargetX());
+        const auto p =
+            model.ClampScroll(scroll.TargetX(), scroll.TargetY() - contentStep, scroll.TargetY(), scroll.TargetX());
         model.JumpScrollTo(scroll.TargetX(), p.y);
         model.DetectCurrentPage(false);
         QElapsedTimer part;
@@ -62,7 +61,8 @@ ScrollResult ScriptedScroll(ViewerSetup& viewer, double contentStep, int duratio
         QCoreApplication::processEvents();
         r.eventsMs += part.nsecsElapsed() / 1e6;
         ++r.frames;
-        if (r.frames % 10 == 0) peak = std::max(peak, viewer.TextureBytes());
+        if (r.frames % 10 == 0)
+            peak = std::max(peak, viewer.TextureBytes());
     }
     peak = std::max(peak, viewer.TextureBytes());
     r.framesPerSecond = r.frames * 1000.0 / clock.elapsed();
@@ -86,15 +86,15 @@ int main(int argc, char** argv)
 
     std::printf("scripted scroll, two pages a row, %dx%d window, %.0f units a frame, %d ms each\n", kWidth, kHeight,
                 kStep, kScrollMs);
-    std::printf("%-26s %8s %8s %10s %14s %10s %10s\n", "case", "frames", "fps", "last page", "peak tex MB",
-                "paint ms", "events ms");
+    std::printf("%-26s %8s %8s %10s %14s %10s %10s\n", "case", "frames", "fps", "last page", "peak tex MB", "paint ms",
+                "events ms");
     {
         ViewerSetup empty(kWidth, kHeight);
         empty.Show();
         empty.view.SetPagesPerRow(2);
         const ScrollResult r = ScriptedScroll(empty, kStep, kScrollMs);
-        std::printf("%-26s %8d %8.1f %10d %14.1f %10.2f %10.2f\n", "baseline: empty view", r.frames,
-                    r.framesPerSecond, r.lastPage, r.peakTextureMb, r.paintMs, r.eventsMs);
+        std::printf("%-26s %8d %8.1f %10d %14.1f %10.2f %10.2f\n", "baseline: empty view", r.frames, r.framesPerSecond,
+                    r.lastPage, r.peakTextureMb, r.paintMs, r.eventsMs);
     }
     for (double zoom : {1.0, 2.5}) {
         ViewerSetup viewer(kWidth, kHeight);

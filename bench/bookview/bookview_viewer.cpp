@@ -35,10 +35,14 @@ int main(int argc, char** argv)
     viewer.view.GoToPage(args.value("page").toInt(), true, false);
 
     const bool rendered = quillby::bench::RunUntil([&] { return viewer.CurrentRowRendered(); }, 15000);
-    if (args.isSet("zoom")) viewer.view.SetZoom(args.value("zoom").toDouble());
-    if (args.isSet("fit-width")) viewer.view.FitWidth();
-    if (args.isSet("fit-height")) viewer.view.FitHeight();
-    if (!args.isSet("screenshot")) return app.exec();
+    if (args.isSet("zoom"))
+        viewer.view.SetZoom(args.value("zoom").toDouble());
+    if (args.isSet("fit-width"))
+        viewer.view.FitWidth();
+    if (args.isSet("fit-height"))
+        viewer.view.FitHeight();
+    if (!args.isSet("screenshot"))
+        return app.exec();
 
     // Let a zoom settle and its re-rendered pages arrive.
     quillby::bench::RunFor(800);

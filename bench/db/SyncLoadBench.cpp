@@ -48,22 +48,44 @@ std::vector<Book> MakeBooks()
     books.reserve(kBooks);
     for (int i = 0; i < kBooks; ++i) {
         const std::string n = std::to_string(100000 + i);
-        books.push_back({n, "หนังสือ เล่มที่ " + n + " (a \"quoted\" title)", "ผู้เขียน " + n,
-                         "https://covers.example/" + n + ".jpg"});
+        books.push_back(
+            {n, "หนังสือ เล่มที่ " + n + " (a \"quoted\" title)", "ผู้เขียน " + n, "https://covers.example/" + n + ".jpg"});
     }
     return books;
 }
 
 std::array<std::string, 23> InsertValues(const Book& b)
 {
-    return {"alice", b.id, "1", b.name, b.author, "12", "Publisher", "7", "Novels", "20240102030405", "0", "0",
-            "2024-01-02 03:04:05", "0", "NUV", "", "", "", "", "0", "0", "0", b.thumbnail};
+    return {"alice",
+            b.id,
+            "1",
+            b.name,
+            b.author,
+            "12",
+            "Publisher",
+            "7",
+            "Novels",
+            "20240102030405",
+            "0",
+            "0",
+            "2024-01-02 03:04:05",
+            "0",
+            "NUV",
+            "",
+            "",
+            "",
+            "",
+            "0",
+            "0",
+            "0",
+            b.thumbnail};
 }
 
 std::array<std::string, 26> UpdateValues(const Book& b)
 {
-    return {"2", b.name + " 2", b.author, "12", "Publisher", "7", "Novels", "0", "", "", "2024-01-02 03:04:05",
-            "10", "0", "NUV", "", "", "", "", "0", "0", "250", "1", "1", b.thumbnail, b.id, "alice"};
+    return {"2",  b.name + " 2", b.author, "12",   "Publisher", "7", "Novels", "0", "",  "",    "2024-01-02 03:04:05",
+            "10", "0",           "NUV",    "",     "",          "",  "",       "0", "0", "250", "1",
+            "1",  b.thumbnail,   b.id,     "alice"};
 }
 
 std::string FreshDatabase(const fs::path& folder, int round, const char* kind)
@@ -103,13 +125,14 @@ void RunLayerExecute(const std::string& path, const std::vector<Book>& books)
     quillby::TransactionGuard transaction(db);
     for (const Book& b : books) {
         const auto v = InsertValues(b);
-        db.Execute(kInsert, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
-                             v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22]});
+        db.Execute(kInsert, {v[0],  v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7],  v[8],  v[9],  v[10], v[11],
+                             v[12], v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22]});
     }
     for (const Book& b : books) {
         const auto v = UpdateValues(b);
-        db.Execute(kUpdate, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
-                             v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23], v[24], v[25]});
+        db.Execute(kUpdate,
+                   {v[0],  v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7],  v[8],  v[9],  v[10], v[11], v[12],
+                    v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23], v[24], v[25]});
     }
     transaction.Commit();
 }

@@ -52,7 +52,7 @@ void WritePageSource(const fs::path& file, int page)
 
 BookGeometry WriteBenchBook(const fs::path& root, const std::string& id, int pageCount, int packSize)
 {
-    BookGeometry book{id, pageCount, packSize, false, (root / id).string()};
+    BookGeometry book {id, pageCount, packSize, false, (root / id).string()};
     fs::create_directories(book.bookFolder);
     for (int pack = 0; pack < PackCount(pageCount, packSize); ++pack) {
         std::string command = "mutool create -o '" + PackFilePath(book.bookFolder, id, pack) + "'";
@@ -90,7 +90,7 @@ double OurSeconds(const BookGeometry& book, int width, int height, int colourMod
 
 struct MutoolTimes {
     double rendering;  // mutool's own total over the pages ("-s t")
-    double process;    // wall time of the mutool processes, start-up and document opening included
+    double process;  // wall time of the mutool processes, start-up and document opening included
 };
 
 // All packs merged into one document, so that mutool loads its fonts once as our renderer does.
@@ -108,13 +108,13 @@ std::string MergedBook(const BookGeometry& book)
 // `mutool draw` rendering every page to /dev/null as PAM in one process, best of `runs`.
 MutoolTimes MutoolSeconds(const std::string& merged, int width, int height, int runs)
 {
-    MutoolTimes best{1e9, 1e9};
+    MutoolTimes best {1e9, 1e9};
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
         double total = 0;
         {
             const std::string command = "mutool draw -s t -o /dev/null -F pam -w " + std::to_string(width) + " -h " +
-                                        std::to_string(height) + " -c rgba '" + merged + "' 2>&1";
+                std::to_string(height) + " -c rgba '" + merged + "' 2>&1";
             FILE* pipe = ::popen(command.c_str(), "r");
             if (pipe == nullptr)
                 std::exit(3);
@@ -143,21 +143,21 @@ bool SamePixelsAsMutool(const BookGeometry& book, const std::string& merged, int
         return false;
     const std::string pam = book.bookFolder + "/page.pam";
     const std::string command = "mutool draw -q -o '" + pam + "' -w " + std::to_string(width) + " -h " +
-                                std::to_string(height) + " -c rgba '" + merged + "' " + std::to_string(page) + " 2>/dev/null";
+        std::to_string(height) + " -c rgba '" + merged + "' " + std::to_string(page) + " 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return false;
     std::ifstream in(pam, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto end = bytes.find("ENDHDR\n");
     return end != std::string::npos && bytes.size() - end - 7 == ours.pixels.size() &&
-           std::equal(ours.pixels.begin(), ours.pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end + 7),
-                      [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+        std::equal(ours.pixels.begin(), ours.pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end + 7),
+                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
 }
 
 class NullStore : public ITextureStore {
 public:
     unsigned CreateTexture(const Bitmap32&) override { return ++last_; }
-    void DeleteTexture(unsigned) override {}
+    void DeleteTexture(unsigned) override { }
 
 private:
     unsigned last_ = 0;
@@ -165,8 +165,8 @@ private:
 
 struct FirstPage {
     double thumbnail;  // seconds until page 1's thumbnail is there
-    double page;       // seconds until page 1's full texture is there
-    double requests;   // seconds the requests themselves took (cached thumbnails are read there)
+    double page;  // seconds until page 1's full texture is there
+    double requests;  // seconds the requests themselves took (cached thumbnails are read there)
 };
 
 // Opens the book as the view does (thumbnails around page 1 and the page itself) and times
@@ -178,7 +178,7 @@ FirstPage OpenToFirstPage(TTextureFactory& factory, const BookGeometry& book, co
     const auto start = Clock::now();
     factory.OpenBook(book);
     std::vector<TNuvTexture*> thumbs;
-    FirstPage result{-1, -1, 0};
+    FirstPage result {-1, -1, 0};
     for (int p = 1; p <= 8; ++p) {
         thumbs.push_back(factory.Acquire(nullptr, p, 512, 512, true, false));
         if (p == 1 && thumbs[0]->TextureName != 0)
@@ -224,9 +224,9 @@ int main(int argc, char** argv)
     struct Size {
         int width, height;
     };
-    std::vector<Size> sizes = {Size{480, 640}, Size{780, 1040}, Size{1560, 2080}};
+    std::vector<Size> sizes = {Size {480, 640}, Size {780, 1040}, Size {1560, 2080}};
     if (argc > 2)  // one width only, for profiling
-        sizes = {Size{std::atoi(argv[2]), std::atoi(argv[2]) * 4 / 3}};
+        sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 4 / 3}};
     for (const Size s : sizes) {
         const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height, runs);
         std::printf("%4dx%-6d page 5 pixels equal to mutool's: %s\n", s.width, s.height,
@@ -260,10 +260,10 @@ int main(int argc, char** argv)
     }
     std::printf("\nOpening the book to its first page: 8 thumbnails and page 1 at 780 wide requested (median of %zu)\n",
                 coldPage.size());
-    std::printf("  cold cache: page 1 thumbnail %.1f ms, page 1 %.1f ms (requests took %.1f ms)\n", Median(coldThumb) * 1000,
-                Median(coldPage) * 1000, Median(coldRequests) * 1000);
-    std::printf("  warm cache: page 1 thumbnail %.1f ms, page 1 %.1f ms (requests took %.1f ms)\n", Median(warmThumb) * 1000,
-                Median(warmPage) * 1000, Median(warmRequests) * 1000);
+    std::printf("  cold cache: page 1 thumbnail %.1f ms, page 1 %.1f ms (requests took %.1f ms)\n",
+                Median(coldThumb) * 1000, Median(coldPage) * 1000, Median(coldRequests) * 1000);
+    std::printf("  warm cache: page 1 thumbnail %.1f ms, page 1 %.1f ms (requests took %.1f ms)\n",
+                Median(warmThumb) * 1000, Median(warmPage) * 1000, Median(warmRequests) * 1000);
     fs::remove_all(root);
     return 0;
 }

@@ -35,7 +35,8 @@ double StartOnce(const std::filesystem::path& dataFolder)
 {
     TeststoreProcess store(dataFolder);
     const double ms = Milliseconds(store.StartTime());
-    if (store.Stop() != 0) std::fprintf(stderr, "the store did not stop cleanly\n");
+    if (store.Stop() != 0)
+        std::fprintf(stderr, "the store did not stop cleanly\n");
     return ms;
 }
 

@@ -6,7 +6,10 @@
 namespace quillby {
 namespace {
 
-constexpr uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+constexpr uint32_t RotateLeft(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 constexpr std::array<uint32_t, 64> kSines = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -25,8 +28,8 @@ void Compress(std::array<uint32_t, 4>& state, const uint8_t* block)
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
-        x[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) | (uint32_t(block[i * 4 + 2]) << 16)
-            | (uint32_t(block[i * 4 + 3]) << 24);
+        x[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) | (uint32_t(block[i * 4 + 2]) << 16) |
+            (uint32_t(block[i * 4 + 3]) << 24);
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
@@ -60,7 +63,10 @@ void Compress(std::array<uint32_t, 4>& state, const uint8_t* block)
 
 }  // namespace
 
-TMD5::TMD5() { Init(); }
+TMD5::TMD5()
+{
+    Init();
+}
 
 void TMD5::Init()
 {
@@ -70,7 +76,10 @@ void TMD5::Init()
     digestStale_ = true;
 }
 
-void TMD5::Transform(const uint8_t* block) { Compress(state_, block); }
+void TMD5::Transform(const uint8_t* block)
+{
+    Compress(state_, block);
+}
 
 void TMD5::Update(const void* bytes, size_t length)
 {
@@ -103,14 +112,17 @@ void TMD5::Update(const void* bytes, size_t length)
     bufferFill_ = static_cast<uint32_t>(length);
 }
 
-void TMD5::UpdateString(const std::string& bytes) { Update(bytes.data(), bytes.size()); }
+void TMD5::UpdateString(const std::string& bytes)
+{
+    Update(bytes.data(), bytes.size());
+}
 
 std::array<uint8_t, 16> TMD5::Final()
 {
     if (digestStale_) {
         // Finish a copy so that the running state can take more input afterwards.
         std::array<uint32_t, 4> state = state_;
-        std::array<uint8_t, 128> tail{};
+        std::array<uint8_t, 128> tail {};
         std::memcpy(tail.data(), buffer_.data(), bufferFill_);
         tail[bufferFill_] = 0x80;
         const size_t tailLength = bufferFill_ < 56 ? 64 : 128;
@@ -124,7 +136,7 @@ std::array<uint8_t, 16> TMD5::Final()
         digest_ = state;
         digestStale_ = false;
     }
-    std::array<uint8_t, 16> out{};
+    std::array<uint8_t, 16> out {};
     for (int i = 0; i < 16; ++i)
         out[i] = static_cast<uint8_t>(digest_[i / 4] >> (8 * (i % 4)));
     return out;

@@ -20,10 +20,10 @@ public:
 private:
     void Transform(const uint8_t* block);
 
-    std::array<uint32_t, 4> digest_{};
-    std::array<uint32_t, 4> state_{};
-    std::array<uint32_t, 2> bitCount_{};
-    std::array<uint8_t, 64> buffer_{};
+    std::array<uint32_t, 4> digest_ {};
+    std::array<uint32_t, 4> state_ {};
+    std::array<uint32_t, 2> bitCount_ {};
+    std::array<uint8_t, 64> buffer_ {};
     uint32_t bufferFill_ = 0;
     bool digestStale_ = true;
 };

@@ -18,10 +18,14 @@ constexpr size_t kLengthBytes = 8;
 const EVP_CIPHER* CipherFor(int keySize)
 {
     switch (keySize) {
-    case 0: return EVP_aes_128_ecb();
-    case 1: return EVP_aes_192_ecb();
-    case 2: return EVP_aes_256_ecb();
-    default: throw std::invalid_argument("key size must be 0, 1 or 2");
+    case 0:
+        return EVP_aes_128_ecb();
+    case 1:
+        return EVP_aes_192_ecb();
+    case 2:
+        return EVP_aes_256_ecb();
+    default:
+        throw std::invalid_argument("key size must be 0, 1 or 2");
     }
 }
 
@@ -54,9 +58,8 @@ std::string RunCipher(const std::string& data, const std::string& key, int keySi
     int finalWritten = 0;
     auto* outPtr = reinterpret_cast<unsigned char*>(out.data());
     if (EVP_CipherUpdate(ctx.get(), outPtr, &written, reinterpret_cast<const unsigned char*>(data.data()),
-                         static_cast<int>(data.size()))
-            != 1
-        || EVP_CipherFinal_ex(ctx.get(), outPtr + written, &finalWritten) != 1)
+                         static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), outPtr + written, &finalWritten) != 1)
         throw std::runtime_error("cipher failure");
     out.resize(static_cast<size_t>(written + finalWritten));
     return out;
@@ -116,7 +119,10 @@ std::string HexToBytes(const std::string& hexText)
     return bytes;
 }
 
-void StripNulChars(std::string& text) { std::erase(text, '\0'); }
+void StripNulChars(std::string& text)
+{
+    std::erase(text, '\0');
+}
 
 std::string Base64Encode(const std::string& bytes)
 {
@@ -125,8 +131,8 @@ std::string Base64Encode(const std::string& bytes)
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8)
-            | uint32_t(uint8_t(bytes[i + 2]));
+        const uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
+            uint32_t(uint8_t(bytes[i + 2]));
         out.push_back(kAlphabet[(n >> 18) & 63]);
         out.push_back(kAlphabet[(n >> 12) & 63]);
         out.push_back(kAlphabet[(n >> 6) & 63]);

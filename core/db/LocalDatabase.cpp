@@ -56,15 +56,23 @@ bool IsPlainDefault(const std::string& literal)
     return false;
 }
 
-int ToCount(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int ToCount(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
 
 }  // namespace
 
-LocalDatabase::LocalDatabase() : path_(GetDatabasePath()) {}
+LocalDatabase::LocalDatabase() : path_(GetDatabasePath())
+{ }
 
-LocalDatabase::LocalDatabase(std::string databasePath) : path_(std::move(databasePath)) {}
+LocalDatabase::LocalDatabase(std::string databasePath) : path_(std::move(databasePath))
+{ }
 
-SqliteConnection LocalDatabase::Open() const { return SqliteConnection(path_); }
+SqliteConnection LocalDatabase::Open() const
+{
+    return SqliteConnection(path_);
+}
 
 std::string LocalDatabase::GetUserField(const std::string& column) const
 {
@@ -162,26 +170,26 @@ int LocalDatabase::CountBooksInCollection(const std::string& userName, const std
                                           const std::string& isActive) const
 {
     SqliteConnection db(path_);
-    return ToCount(db.QueryValue(
-        "SELECT COUNT(*) FROM mybooks WHERE collection_id = ? AND user_name = ? AND is_active = ?",
-        {collectionId, userName, isActive}));
+    return ToCount(
+        db.QueryValue("SELECT COUNT(*) FROM mybooks WHERE collection_id = ? AND user_name = ? AND is_active = ?",
+                      {collectionId, userName, isActive}));
 }
 
 int LocalDatabase::CountBooksOutsideCollections(const std::string& userName, const std::string& isActive) const
 {
     SqliteConnection db(path_);
-    return ToCount(db.QueryValue(
-        "SELECT COUNT(*) FROM mybooks WHERE is_active = ? AND collection_id = ? AND user_name = ?",
-        {isActive, "0", userName}));
+    return ToCount(
+        db.QueryValue("SELECT COUNT(*) FROM mybooks WHERE is_active = ? AND collection_id = ? AND user_name = ?",
+                      {isActive, "0", userName}));
 }
 
 int LocalDatabase::CountBooksByName(const std::string& userName, const std::string& isActive,
                                     const std::string& prefix) const
 {
     SqliteConnection db(path_);
-    return ToCount(db.QueryValue(
-        "SELECT COUNT(*) FROM mybooks WHERE is_active = ? AND user_name = ? AND book_name LIKE ?",
-        {isActive, userName, prefix + "%"}));
+    return ToCount(
+        db.QueryValue("SELECT COUNT(*) FROM mybooks WHERE is_active = ? AND user_name = ? AND book_name LIKE ?",
+                      {isActive, userName, prefix + "%"}));
 }
 
 void EnsureColumn(SqliteConnection& connection, const std::string& table, const std::string& column,

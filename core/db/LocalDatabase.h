@@ -37,18 +37,15 @@ public:
     // Collections. A new id is the largest id over all users plus one, as decimal text.
     std::string InsertCollection(const std::string& userName, const std::string& name) const;
     std::string GetCollectionId(const std::string& userName, const std::string& name) const;
-    void RenameCollection(const std::string& userName, const std::string& oldName,
-                          const std::string& newName) const;
+    void RenameCollection(const std::string& userName, const std::string& oldName, const std::string& newName) const;
     // Removes the collection and returns its books to My Shelf (collection "0"), in one transaction.
-    void DeleteCollection(const std::string& userName, const std::string& name,
-                          const std::string& collectionId) const;
+    void DeleteCollection(const std::string& userName, const std::string& name, const std::string& collectionId) const;
 
     int CountBooksInCollection(const std::string& userName, const std::string& collectionId,
                                const std::string& isActive) const;
     int CountBooksOutsideCollections(const std::string& userName, const std::string& isActive) const;
     // Books whose name begins with `prefix` (LIKE semantics: '%' and '_' in the prefix are wildcards).
-    int CountBooksByName(const std::string& userName, const std::string& isActive,
-                         const std::string& prefix) const;
+    int CountBooksByName(const std::string& userName, const std::string& isActive, const std::string& prefix) const;
 
     // Schema routines (see SchemaUpgrade.h for the upgrade itself).
     // Adds table.column with the given declared type and default literal when it is missing.

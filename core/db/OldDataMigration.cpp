@@ -28,8 +28,8 @@ void CopyFolderInto(const fs::path& source, const fs::path& dataFolder)
     std::error_code ec;
     const fs::path target = dataFolder / source.filename();
     fs::create_directories(target, ec);
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::skip_existing |
-                                 fs::copy_options::skip_symlinks, ec);
+    fs::copy(source, target,
+             fs::copy_options::recursive | fs::copy_options::skip_existing | fs::copy_options::skip_symlinks, ec);
     if (ec)
         DebugLog("MigrateOldData: copy of " + source.string() + " failed: " + ec.message());
 }
@@ -47,7 +47,7 @@ std::string SystemRootPrefix()
 
 OldDataSources DefaultOldDataSources()
 {
-    return OldDataSources{SystemRootPrefix() + "/var/lib/tomeva/tomeva.dll", {GetExeFolder()}};
+    return OldDataSources {SystemRootPrefix() + "/var/lib/tomeva/tomeva.dll", {GetExeFolder()}};
 }
 
 void MigrateOldData(const std::string& dataFolder, const OldDataSources& sources)
@@ -81,6 +81,9 @@ void MigrateOldData(const std::string& dataFolder, const OldDataSources& sources
     }
 }
 
-void MigrateOldData() { MigrateOldData(GetDataFolder(), DefaultOldDataSources()); }
+void MigrateOldData()
+{
+    MigrateOldData(GetDataFolder(), DefaultOldDataSources());
+}
 
 }  // namespace quillby

@@ -19,7 +19,7 @@ namespace quillby {
 std::string SystemRootPrefix();
 
 struct OldDataSources {
-    std::string oldDatabase;              // file copied as <data folder>/tomeva.dll
+    std::string oldDatabase;  // file copied as <data folder>/tomeva.dll
     std::vector<std::string> oldFolders;  // searched in order for PrgCfg.crx, nuvread, Thumbnail
 };
 

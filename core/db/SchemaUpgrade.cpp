@@ -43,7 +43,8 @@ const std::vector<SchemaStep>& SchemaSteps()
         {13, 14, {{"mybooks", "refresh_name", "Varchar(255,0)", "1"}}},
         {14, 15, {{"mybooks", "thumbnail_path", "Varchar(255,0)", "\"\""}}},
         {15, 16, {}},
-        {16, 17,
+        {16,
+         17,
          {{"users", "lite_mode", "integer", "0"},
           {"users", "is_facebook_matched", "integer", "0"},
           {"users", "mode_switching", "integer", "0"},
@@ -56,12 +57,15 @@ const std::vector<SchemaStep>& SchemaSteps()
     return steps;
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
 
 // A database that is missing, empty or has no tables is treated as missing and made anew.
 bool NeedsTemplate(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return true;
     if (info.st_size == 0)
@@ -151,7 +155,7 @@ void RunStep(SqliteConnection& db, const SchemaStep& step, const DatabaseLocatio
 
 DatabaseLocations DefaultDatabaseLocations()
 {
-    return DatabaseLocations{GetDatabasePath(), GetExeFolder() + "system/Excdi2.dll", DefaultOldDataSources()};
+    return DatabaseLocations {GetDatabasePath(), GetExeFolder() + "system/Excdi2.dll", DefaultOldDataSources()};
 }
 
 void UpgradeDatabase()
@@ -179,8 +183,8 @@ void UpgradeDatabase(const DatabaseLocations& locations)
         }
     } catch (const SqliteError& e) {
         throw DatabaseUpgradeError("Cannot upgrade the local database " + Quoted(path) + " from version " +
-                                   std::to_string(version) + " to " + std::to_string(kCurrentSchemaVersion) +
-                                   ": " + e.what());
+                                   std::to_string(version) + " to " + std::to_string(kCurrentSchemaVersion) + ": " +
+                                   e.what());
     }
 }
 

@@ -17,7 +17,7 @@ public:
 struct DatabaseLocations {
     std::string databasePath;  // <data folder>/tomeva.dll
     std::string templatePath;  // <program folder>/system/Excdi2.dll
-    OldDataSources oldData;    // read by the step from 18 to 19
+    OldDataSources oldData;  // read by the step from 18 to 19
 };
 
 // The database in the data folder, the template in the program folder (whatever the current

@@ -6,7 +6,8 @@
 
 namespace quillby {
 
-SqliteError::SqliteError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+SqliteError::SqliteError(const std::string& message, int code) : std::runtime_error(message), code_(code)
+{ }
 
 // ---------------------------------------------------------------------------------------------
 // SqliteConnection
@@ -15,9 +16,15 @@ SqliteConnection::SqliteConnection(const std::string& path, OpenMode mode) : pat
 {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
-    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
     }
     const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -31,7 +38,10 @@ SqliteConnection::SqliteConnection(const std::string& path, OpenMode mode) : pat
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
-SqliteConnection::~SqliteConnection() { Close(); }
+SqliteConnection::~SqliteConnection()
+{
+    Close();
+}
 
 void SqliteConnection::Close() noexcept
 {
@@ -153,8 +163,7 @@ SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view 
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, sqlite3_stmt* borrowed, std::string_view sql)
     : connection_(&connection), stmt_(borrowed), sql_(sql), owned_(false)
-{
-}
+{ }
 
 SqliteStatement::~SqliteStatement()
 {
@@ -171,8 +180,7 @@ SqliteStatement::~SqliteStatement()
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : connection_(other.connection_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)),
       owned_(other.owned_)
-{
-}
+{ }
 
 SqliteStatement& SqliteStatement::Bind(int index, const DbValue& value)
 {
@@ -212,8 +220,7 @@ bool SqliteStatement::Step()
 
 void SqliteStatement::Run()
 {
-    while (Step()) {
-    }
+    while (Step()) { }
 }
 
 void SqliteStatement::Reset()
@@ -222,7 +229,10 @@ void SqliteStatement::Reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-int SqliteStatement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int SqliteStatement::ColumnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 
 std::string SqliteStatement::ColumnName(int column) const
 {

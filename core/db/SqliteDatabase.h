@@ -29,12 +29,12 @@ private:
 class DbValue {
 public:
     DbValue() = default;  // NULL
-    DbValue(std::string text) : value_(std::move(text)) {}
-    DbValue(const char* text) : value_(std::string(text)) {}
-    DbValue(std::string_view text) : value_(std::string(text)) {}
-    DbValue(int number) : value_(static_cast<std::int64_t>(number)) {}
-    DbValue(long number) : value_(static_cast<std::int64_t>(number)) {}
-    DbValue(long long number) : value_(static_cast<std::int64_t>(number)) {}
+    DbValue(std::string text) : value_(std::move(text)) { }
+    DbValue(const char* text) : value_(std::string(text)) { }
+    DbValue(std::string_view text) : value_(std::string(text)) { }
+    DbValue(int number) : value_(static_cast<std::int64_t>(number)) { }
+    DbValue(long number) : value_(static_cast<std::int64_t>(number)) { }
+    DbValue(long long number) : value_(static_cast<std::int64_t>(number)) { }
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
     bool IsText() const { return std::holds_alternative<std::string>(value_); }

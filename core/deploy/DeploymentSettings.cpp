@@ -69,8 +69,9 @@ DeploymentSettings ParseDeploymentSettings(const std::string& text, const std::s
         else if (key == "verify_code_word")
             s.verifyCodeWord = value;
     }
-    for (auto [http, https] : {std::pair{&s.storeApiHttpHost, &s.storeApiHost}, std::pair{&s.storeWebHttpHost, &s.storeWebHost},
-                               std::pair{&s.partnerHttpHost, &s.partnerHost}, std::pair{&s.downloadHttpHost, &s.downloadHost}})
+    for (auto [http, https] :
+         {std::pair {&s.storeApiHttpHost, &s.storeApiHost}, std::pair {&s.storeWebHttpHost, &s.storeWebHost},
+          std::pair {&s.partnerHttpHost, &s.partnerHost}, std::pair {&s.downloadHttpHost, &s.downloadHost}})
         if (http->empty())
             *http = *https;
     if (!s.caBundle.empty() && s.caBundle[0] != '/' && !baseFolder.empty()) {
@@ -105,7 +106,7 @@ std::optional<DeploymentSettings> LoadDeploymentSettings()
 
 const DeploymentSettings& GetDeploymentSettings()
 {
-    static const DeploymentSettings settings = LoadDeploymentSettings().value_or(DeploymentSettings{});
+    static const DeploymentSettings settings = LoadDeploymentSettings().value_or(DeploymentSettings {});
     return settings;
 }
 

@@ -14,19 +14,19 @@ namespace quillby {
 // plain HTTP has a second key for HTTP ("..._http_host"); it defaults to the HTTPS host, which is
 // what a real deployment on ports 443 and 80 needs. The local store listens on two ports.
 struct DeploymentSettings {
-    std::string storeApiHost;       // store_api_host: store web service over HTTPS
-    std::string storeApiHttpHost;   // store_api_http_host: the same over HTTP (thumbnail links)
-    std::string storeWebHost;       // store_web_host: store web pages
-    std::string storeWebHttpHost;   // store_web_http_host
-    std::string partnerHost;        // partner_host: partner site (contact page, update descriptor)
-    std::string partnerHttpHost;    // partner_http_host
-    std::string downloadHost;       // download_host: download site
-    std::string downloadHttpHost;   // download_http_host
-    std::string signInHost;         // signin_host: sign-in provider (HTTPS only)
+    std::string storeApiHost;  // store_api_host: store web service over HTTPS
+    std::string storeApiHttpHost;  // store_api_http_host: the same over HTTP (thumbnail links)
+    std::string storeWebHost;  // store_web_host: store web pages
+    std::string storeWebHttpHost;  // store_web_http_host
+    std::string partnerHost;  // partner_host: partner site (contact page, update descriptor)
+    std::string partnerHttpHost;  // partner_http_host
+    std::string downloadHost;  // download_host: download site
+    std::string downloadHttpHost;  // download_http_host
+    std::string signInHost;  // signin_host: sign-in provider (HTTPS only)
     std::string signInAppId;
     std::string signInAppSecret;
-    std::string caBundle;          // PEM file of trusted CAs; empty = the system's store
-    std::string verifyCodeWord;    // shared with the store for the sign-up request
+    std::string caBundle;  // PEM file of trusted CAs; empty = the system's store
+    std::string verifyCodeWord;  // shared with the store for the sign-up request
 };
 
 // Parses the text of a deployment file. A relative ca_bundle is taken relative to baseFolder

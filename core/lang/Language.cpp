@@ -10,14 +10,20 @@ namespace {
 
 constexpr const char* kSetting = "selectedLanguage";
 
-std::atomic<int> g_languageIndex{kLanguageThai};
+std::atomic<int> g_languageIndex {kLanguageThai};
 std::mutex g_fileNameMutex;
 std::string g_languageFileName;
 
 }  // namespace
 
-int GetLanguageIndex() { return g_languageIndex.load(); }
-void SetLanguageIndex(int index) { g_languageIndex.store(index); }
+int GetLanguageIndex()
+{
+    return g_languageIndex.load();
+}
+void SetLanguageIndex(int index)
+{
+    g_languageIndex.store(index);
+}
 
 std::string GetLanguageFileName()
 {

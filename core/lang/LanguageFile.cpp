@@ -20,7 +20,10 @@ LanguageFile::LanguageFile(const std::string& path)
     loaded_ = true;
 }
 
-LanguageFile LanguageFile::Current() { return Current(GetExeFolder()); }
+LanguageFile LanguageFile::Current()
+{
+    return Current(GetExeFolder());
+}
 
 LanguageFile LanguageFile::Current(const std::string& programFolder)
 {
@@ -39,6 +42,9 @@ std::string LanguageFile::Read(const std::string& key) const
     return value != nullptr ? *value : std::string();
 }
 
-std::string LanguageFile::Caption(const std::string& word) const { return Read("Caption_" + word); }
+std::string LanguageFile::Caption(const std::string& word) const
+{
+    return Read("Caption_" + word);
+}
 
 }  // namespace quillby

@@ -18,7 +18,7 @@ public:
     static LanguageFile Current(const std::string& programFolder);
 
     bool IsLoaded() const { return loaded_; }
-    std::string Read(const std::string& key) const;       // any key of section "Form1"
+    std::string Read(const std::string& key) const;  // any key of section "Form1"
     std::string Caption(const std::string& word) const;  // key "Caption_" + word
 
 private:

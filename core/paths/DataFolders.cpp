@@ -28,10 +28,10 @@ std::string HomeFolder()
     if (!home.empty())
         return home;
     std::vector<char> buffer(16384);
-    passwd entry{};
+    passwd entry {};
     passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr
-        && result->pw_dir != nullptr)
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr)
         return result->pw_dir;
     return {};
 }
@@ -60,11 +60,14 @@ bool IsStrictlyInside(const std::string& root, const std::string& path)
 
 bool EntryExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info { };
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?[") != std::string::npos; }
+bool HasWildcard(const std::string& name)
+{
+    return name.find_first_of("*?[") != std::string::npos;
+}
 
 }  // namespace
 
@@ -77,10 +80,22 @@ std::string GetDataRoot()
     return WithoutTrailingSlashes(root);
 }
 
-std::string GetDataFolder() { return GetDataRoot() + "/tomeva/"; }
-std::string GetDatabasePath() { return GetDataFolder() + "tomeva.dll"; }
-std::string GetResourceFolder() { return GetDataFolder() + "nuvread/resource/"; }
-std::string GetThumbnailFolder() { return GetDataFolder() + "Thumbnail/"; }
+std::string GetDataFolder()
+{
+    return GetDataRoot() + "/tomeva/";
+}
+std::string GetDatabasePath()
+{
+    return GetDataFolder() + "tomeva.dll";
+}
+std::string GetResourceFolder()
+{
+    return GetDataFolder() + "nuvread/resource/";
+}
+std::string GetThumbnailFolder()
+{
+    return GetDataFolder() + "Thumbnail/";
+}
 
 std::string GetExeFolder()
 {
@@ -123,7 +138,7 @@ bool EnsureDataFolder()
     }
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info{};
+    struct stat info { };
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     if ((info.st_mode & 0777) != 0700 && info.st_uid == geteuid())
@@ -214,7 +229,7 @@ bool DeletePackFile(const std::string& path)
         return false;
     if (!IsStrictlyInside(GetResourceFolder(), path))
         return false;
-    struct stat info{};
+    struct stat info { };
     if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return unlink(path.c_str()) == 0;

@@ -28,7 +28,7 @@ std::string GetInstanceLockPath();
 bool EnsureDataFolder();
 
 // Input checks for names that become path components.
-bool IsValidBookId(const std::string& bookId);      // decimal digits only, not empty
+bool IsValidBookId(const std::string& bookId);  // decimal digits only, not empty
 bool IsValidUserName(const std::string& userName);  // one path component: no '/', '\\', "..", NUL; not empty
 
 // True when `path`, with links resolved as far as it exists, lies inside `root` (or is root).

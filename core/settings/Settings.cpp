@@ -68,11 +68,21 @@ std::string UnescapeValue(const std::string& text)
             continue;
         }
         switch (text[++i]) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 's': out += ' '; break;
-        default: out += text[i]; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 's':
+            out += ' ';
+            break;
+        default:
+            out += text[i];
+            break;
         }
     }
     return out;
@@ -140,7 +150,10 @@ bool EnsureFolder(const fs::path& folder)
 
 }  // namespace
 
-std::string GetSettingsFilePath() { return ConfigRoot() + "/NuvCorporation/QuillbyLibrary.conf"; }
+std::string GetSettingsFilePath()
+{
+    return ConfigRoot() + "/NuvCorporation/QuillbyLibrary.conf";
+}
 
 void SetRegistryString(const std::string& name, const std::string& value)
 {

@@ -39,8 +39,7 @@ std::string DeviceIdForMachineId(const std::string& machineId)
     unsigned int macLength = 0;
     const std::string label = kApplicationLabel;
     if (HMAC(EVP_sha256(), label.data(), static_cast<int>(label.size()),
-             reinterpret_cast<const unsigned char*>(id.data()), id.size(), mac, &macLength)
-        == nullptr)
+             reinterpret_cast<const unsigned char*>(id.data()), id.size(), mac, &macLength) == nullptr)
         throw std::runtime_error("HMAC-SHA-256 failed");
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;

@@ -2,7 +2,8 @@
 
 namespace quillby {
 
-TGlobal::TGlobal() : CurrentUser(std::make_unique<TUser>()) {}
+TGlobal::TGlobal() : CurrentUser(std::make_unique<TUser>())
+{ }
 
 std::string TGlobal::ProxyServer() const
 {

@@ -25,19 +25,19 @@ public:
     // The device identifier, set once per start-up run (user-interface thread).
     std::string DeviceId;
     // The program is to end when the splash close timer next fires.
-    std::atomic<bool> QuitRequested{false};
+    std::atomic<bool> QuitRequested {false};
     // A logout took place: closing the main window returns to the login dialog.
-    std::atomic<bool> ReloginNeeded{false};
+    std::atomic<bool> ReloginNeeded {false};
     // The render thread has opened the current page-image book.
-    std::atomic<bool> BookOpened{false};
+    std::atomic<bool> BookOpened {false};
     // Geometry of the open page-image book, written by the user-interface thread before it opens
     // the book and read by the page renderer.
-    std::atomic<int32_t> PackSize{0};
-    std::atomic<int32_t> PageCountPlusOne{0};
-    std::atomic<int32_t> PageInPack{0};
-    std::atomic<bool> InvertReadDirection{false};
+    std::atomic<int32_t> PackSize {0};
+    std::atomic<int32_t> PageCountPlusOne {0};
+    std::atomic<int32_t> PageInPack {0};
+    std::atomic<bool> InvertReadDirection {false};
     // The lite-mode hint may be shown when a page-image book opens.
-    std::atomic<bool> LiteModeHintEnabled{false};
+    std::atomic<bool> LiteModeHintEnabled {false};
 
     // The proxy found by ReadProxySettings ("" when none was ever found) and the hosts that bypass
     // it; safe from any thread.

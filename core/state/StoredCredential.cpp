@@ -13,7 +13,10 @@ constexpr size_t kLengthHexDigits = 16;
 
 }  // namespace
 
-bool IsNoToken(const std::string& encToken) { return encToken.empty() || encToken == kNoToken; }
+bool IsNoToken(const std::string& encToken)
+{
+    return encToken.empty() || encToken == kNoToken;
+}
 
 std::string EncryptCredential(const std::string& deviceId, const std::string& userName, const std::string& secret)
 {
@@ -23,8 +26,8 @@ std::string EncryptCredential(const std::string& deviceId, const std::string& us
 std::optional<std::string> DecryptCredential(const std::string& stored, const std::string& deviceId,
                                              const std::string& userName)
 {
-    if (IsNoToken(stored) || stored.size() <= kLengthHexDigits
-        || (stored.size() - kLengthHexDigits) % kBlockHexDigits != 0)
+    if (IsNoToken(stored) || stored.size() <= kLengthHexDigits ||
+        (stored.size() - kLengthHexDigits) % kBlockHexDigits != 0)
         return std::nullopt;
     try {
         const std::string header = HexToBytes(stored.substr(0, kLengthHexDigits));

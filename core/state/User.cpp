@@ -3,20 +3,11 @@
 namespace quillby {
 
 TUser::TUser(const TUser& other)
-    : UserName(other.UserName),
-      UserId(other.UserId),
-      Token(other.Token),
-      FirstName(other.FirstName),
-      LastName(other.LastName),
-      Gender(other.Gender),
-      Birthday(other.Birthday),
-      Email(other.Email),
-      DisplayName(other.DisplayName),
-      MyBooksVersion(other.MyBooksVersion),
-      ColorMode(other.ColorMode.load()),
+    : UserName(other.UserName), UserId(other.UserId), Token(other.Token), FirstName(other.FirstName),
+      LastName(other.LastName), Gender(other.Gender), Birthday(other.Birthday), Email(other.Email),
+      DisplayName(other.DisplayName), MyBooksVersion(other.MyBooksVersion), ColorMode(other.ColorMode.load()),
       FacebookMatched(other.FacebookMatched)
-{
-}
+{ }
 
 TUser& TUser::operator=(const TUser& other)
 {

@@ -12,7 +12,7 @@ namespace quillby {
 struct TUser {
     std::string UserName;
     std::string UserId;  // decimal digits; on disk only in users.enc_user_id
-    std::string Token;   // on disk only in users.enc_token
+    std::string Token;  // on disk only in users.enc_token
     std::string FirstName;
     std::string LastName;
     std::string Gender;
@@ -20,7 +20,7 @@ struct TUser {
     std::string Email;
     std::string DisplayName;
     std::string MyBooksVersion = "0";  // "0" makes the first synchronisation ask for the whole list
-    std::atomic<int32_t> ColorMode{0};  // 0 day, 1 night, 2 sepia
+    std::atomic<int32_t> ColorMode {0};  // 0 day, 1 night, 2 sepia
     bool FacebookMatched = false;
 
     TUser() = default;

@@ -32,9 +32,9 @@ void DebugLog(const std::string& message)
         return;
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const int ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local{};
+    const int ms =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local {};
     localtime_r(&t, &local);
     const std::string line = FormatDebugLine(local.tm_hour, local.tm_min, local.tm_sec, ms, message);
     static std::mutex mutex;

@@ -7,7 +7,7 @@ namespace quillby {
 // Owns one open file descriptor and closes it; a negative number owns nothing.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd) : fd_(fd) { }
     ~FileDescriptor()
     {
         if (fd_ >= 0)

@@ -10,11 +10,14 @@ constexpr size_t kHeaderBytes = 32;
 
 uint32_t Le32(const std::string& b, size_t at)
 {
-    return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) | (uint32_t(uint8_t(b[at + 2])) << 16)
-        | (uint32_t(uint8_t(b[at + 3])) << 24);
+    return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) | (uint32_t(uint8_t(b[at + 2])) << 16) |
+        (uint32_t(uint8_t(b[at + 3])) << 24);
 }
 
-bool StartsWith(const std::string& bytes, const std::string& prefix) { return bytes.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& bytes, const std::string& prefix)
+{
+    return bytes.compare(0, prefix.size(), prefix) == 0;
+}
 
 // "BM" alone is too weak: also ask for a known size of the info header that follows.
 bool IsBmp(const std::string& b)
@@ -22,8 +25,8 @@ bool IsBmp(const std::string& b)
     if (b.size() < 18 || !StartsWith(b, "BM"))
         return false;
     const uint32_t infoSize = Le32(b, 14);
-    return infoSize == 12 || infoSize == 16 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64
-        || infoSize == 108 || infoSize == 124;
+    return infoSize == 12 || infoSize == 16 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 ||
+        infoSize == 108 || infoSize == 124;
 }
 
 }  // namespace
@@ -55,11 +58,16 @@ ImageFormat DetectImageFormat(const std::string& path)
 const char* ImageFormatName(ImageFormat format)
 {
     switch (format) {
-    case ImageFormat::Gif: return "gif";
-    case ImageFormat::Jpeg: return "jpeg";
-    case ImageFormat::Bmp: return "bmp";
-    case ImageFormat::Png: return "png";
-    case ImageFormat::None: break;
+    case ImageFormat::Gif:
+        return "gif";
+    case ImageFormat::Jpeg:
+        return "jpeg";
+    case ImageFormat::Bmp:
+        return "bmp";
+    case ImageFormat::Png:
+        return "png";
+    case ImageFormat::None:
+        break;
     }
     return "";
 }

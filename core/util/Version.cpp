@@ -2,6 +2,9 @@
 
 namespace quillby {
 
-std::string GetFileVersion() { return QUILLBY_FILE_VERSION; }
+std::string GetFileVersion()
+{
+    return QUILLBY_FILE_VERSION;
+}
 
 }  // namespace quillby

@@ -13,7 +13,7 @@ public:
     bool IsCancelled() const { return cancelled_.load(); }
 
 private:
-    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> cancelled_ {false};
 };
 
 }  // namespace quillby

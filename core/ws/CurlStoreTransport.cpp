@@ -71,7 +71,10 @@ int Progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ul
     return state->cancel != nullptr && state->cancel->IsCancelled() ? 1 : 0;
 }
 
-bool Cancelled(const TransferState& state) { return state.cancel != nullptr && state.cancel->IsCancelled(); }
+bool Cancelled(const TransferState& state)
+{
+    return state.cancel != nullptr && state.cancel->IsCancelled();
+}
 
 }  // namespace
 
@@ -90,8 +93,8 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
         return std::nullopt;
 
     const std::string boundary = MultipartBoundary(clock_());
-    const std::string body = MultipartBody(
-        boundary, {{"api", request.api}, {"method", request.method}, {"data", request.data}});
+    const std::string body =
+        MultipartBody(boundary, {{"api", request.api}, {"method", request.method}, {"data", request.data}});
 
     EasyHandle easy(curl_easy_init());
     MultiHandle multi(curl_multi_init());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ws/ProxyRule.h"
 #include "core/ws/MultipartBody.h"
+#include "core/ws/ProxyRule.h"
 #include "core/ws/StoreTransport.h"
 
 #include <string>
@@ -17,8 +17,7 @@ namespace quillby {
 //   time-outs    connect: the request's; read: the longest wait with no data moving
 class CurlStoreTransport : public IStoreTransport {
 public:
-    explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime,
-                                ProxySource proxy = {});
+    explicit CurlStoreTransport(std::string caBundle, LocalClock clock = SystemLocalTime, ProxySource proxy = {});
     std::optional<std::string> Post(const StoreRequest& request) override;
 
     static constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";

@@ -7,7 +7,6 @@ namespace quillby {
 DeployedStoreClient::DeployedStoreClient(TGlobal& global, const DeploymentSettings& deployment)
     : transport_(deployment.caBundle, SystemLocalTime, SystemProxySource(global)),
       client_(transport_, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord, GetFileVersion())
-{
-}
+{ }
 
 }  // namespace quillby

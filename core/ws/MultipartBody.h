@@ -10,7 +10,7 @@ namespace quillby {
 // A local wall-clock time to the millisecond.
 struct LocalTimeStamp {
     int year = 2000;  // four digits
-    int month = 1;    // 1..12
+    int month = 1;  // 1..12
     int day = 1;
     int hour = 0;
     int minute = 0;

@@ -48,8 +48,8 @@ bool HostMatchesNoProxy(const std::string& host, const std::string& noProxyList)
             entry = entry.substr(1);
         if (h == entry)
             return true;
-        if (h.size() > entry.size() && h.compare(h.size() - entry.size(), entry.size(), entry) == 0
-            && h[h.size() - entry.size() - 1] == '.')
+        if (h.size() > entry.size() && h.compare(h.size() - entry.size(), entry.size(), entry) == 0 &&
+            h[h.size() - entry.size() - 1] == '.')
             return true;
     }
     return false;
@@ -62,9 +62,8 @@ std::string UrlHost(const std::string& url)
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (const auto at = rest.rfind('@'); at != std::string::npos)
         rest = rest.substr(at + 1);
-    const std::string host = !rest.empty() && rest[0] == '['
-                                 ? rest.substr(1, rest.find(']') - 1)
-                                 : rest.substr(0, rest.find(':'));
+    const std::string host =
+        !rest.empty() && rest[0] == '[' ? rest.substr(1, rest.find(']') - 1) : rest.substr(0, rest.find(':'));
     return Lower(host);
 }
 

@@ -17,7 +17,8 @@ namespace {
 
 std::string AsciiLower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return s;
 }
 
@@ -133,13 +134,10 @@ StoreEndpoints StoreEndpoints::FromDeployment(const DeploymentSettings& deployme
 }
 
 StoreClient::StoreClient(IStoreTransport& transport, StoreEndpoints endpoints, std::string verifyCodeWord,
-                           std::string appVersion)
-    : transport_(transport),
-      endpoints_(std::move(endpoints)),
-      verifyCodeWord_(std::move(verifyCodeWord)),
+                         std::string appVersion)
+    : transport_(transport), endpoints_(std::move(endpoints)), verifyCodeWord_(std::move(verifyCodeWord)),
       appVersion_(std::move(appVersion))
-{
-}
+{ }
 
 std::optional<std::string> StoreClient::Send(const Call& call, const CancelToken* cancel)
 {
@@ -180,16 +178,14 @@ std::string StoreClient::VerifyCode(const std::string& username, const std::stri
 }
 
 std::string StoreClient::WsCreateUserWithVerify(const std::string& username, const std::string& password,
-                                                 const std::string& firstName, const std::string& lastName,
-                                                 const std::string& gender, const std::string& birthday,
-                                                 const std::string& email, const std::string& newsLetter,
-                                                 const std::string& displayName, const CancelToken* cancel)
+                                                const std::string& firstName, const std::string& lastName,
+                                                const std::string& gender, const std::string& birthday,
+                                                const std::string& email, const std::string& newsLetter,
+                                                const std::string& displayName, const CancelToken* cancel)
 {
-    Call call{"Users", "createUserWithVerify", false, {}};
+    Call call {"Users", "createUserWithVerify", false, {}};
     const std::string verifyCode = VerifyCode(username, password);
-    call.payload.Text("facebook_id", "")
-        .Text("username", username)
-        .Md5("password", password);
+    call.payload.Text("facebook_id", "").Text("username", username).Md5("password", password);
     ProfileMembers(call.payload, firstName, lastName, gender, birthday, email, displayName, newsLetter)
         .Text("verify_code", verifyCode)
         .Text("is_hash_password", "1");
@@ -199,22 +195,22 @@ std::string StoreClient::WsCreateUserWithVerify(const std::string& username, con
 }
 
 std::string StoreClient::WsCreateUserFBWithVerify(const std::string& facebookId, const std::string& username,
-                                                   const std::string& firstName, const std::string& lastName,
-                                                   const std::string& gender, const std::string& birthday,
-                                                   const std::string& email, const std::string& newsLetter,
-                                                   const std::string& displayName, const CancelToken* cancel)
+                                                  const std::string& firstName, const std::string& lastName,
+                                                  const std::string& gender, const std::string& birthday,
+                                                  const std::string& email, const std::string& newsLetter,
+                                                  const std::string& displayName, const CancelToken* cancel)
 {
-    Call call{"Users", "createUserFBWithVerify", false, {}};
+    Call call {"Users", "createUserFBWithVerify", false, {}};
     call.payload.Text("facebook_id", facebookId).Text("username", username);
     ProfileMembers(call.payload, firstName, lastName, gender, birthday, email, displayName, newsLetter);
     return SendForText(call, cancel);
 }
 
 std::string StoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId, const std::string& deviceName,
-                                                    const std::string& facebookId, const std::string& username,
-                                                    const std::string& password, const CancelToken* cancel)
+                                                   const std::string& facebookId, const std::string& username,
+                                                   const std::string& password, const CancelToken* cancel)
 {
-    Call call{"KWP", "userLoginStartNuvAndKWP", true, {}};
+    Call call {"KWP", "userLoginStartNuvAndKWP", true, {}};
     call.pumpMessages = true;
     const auto passwordBytes = Utf8ToCp874(password);
     call.payload.Text("device_id", deviceId)
@@ -229,9 +225,9 @@ std::string StoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId, 
 }
 
 std::string StoreClient::WsUserLoginStartFB(const std::string& deviceId, const std::string& deviceName,
-                                             const std::string& facebookToken, const CancelToken* cancel)
+                                            const std::string& facebookToken, const CancelToken* cancel)
 {
-    Call call{"Users", "userLoginStartFB", true, {}};
+    Call call {"Users", "userLoginStartFB", true, {}};
     call.pumpMessages = true;
     call.payload.Text("device_id", deviceId)
         .Utf8("device_name", deviceName)
@@ -242,18 +238,18 @@ std::string StoreClient::WsUserLoginStartFB(const std::string& deviceId, const s
 
 std::string StoreClient::WsGetUserInfo(const std::string& token, const CancelToken* cancel)
 {
-    Call call{"Users", "getUserInfo", true, {}};
+    Call call {"Users", "getUserInfo", true, {}};
     call.payload.Text("token", token);
     return SendForText(call, cancel);
 }
 
 std::string StoreClient::WsSetUserInfoNuv(const std::string& token, const std::string& email,
-                                           const std::string& displayName, const std::string& firstName,
-                                           const std::string& lastName, const std::string& gender,
-                                           const std::string& birthday, const std::string& password,
-                                           const std::string& newsLetter, const CancelToken* cancel)
+                                          const std::string& displayName, const std::string& firstName,
+                                          const std::string& lastName, const std::string& gender,
+                                          const std::string& birthday, const std::string& password,
+                                          const std::string& newsLetter, const CancelToken* cancel)
 {
-    Call call{"Users", "setUserInfoNuv", false, {}};
+    Call call {"Users", "setUserInfoNuv", false, {}};
     call.payload.Text("token", token)
         .Text("email", email)
         .Utf8("firstname", firstName)
@@ -268,9 +264,9 @@ std::string StoreClient::WsSetUserInfoNuv(const std::string& token, const std::s
 }
 
 std::string StoreClient::WsChangePassword(const std::string& token, const std::string& currentPassword,
-                                           const std::string& newPassword, const CancelToken* cancel)
+                                          const std::string& newPassword, const CancelToken* cancel)
 {
-    Call call{"Users", "changePassword", false, {}};
+    Call call {"Users", "changePassword", false, {}};
     call.payload.Text("token", token)
         .Text("is_hash_password", "1")
         .Md5("current_password", currentPassword)
@@ -281,46 +277,45 @@ std::string StoreClient::WsChangePassword(const std::string& token, const std::s
 
 std::string StoreClient::WsRequestNewPassword(const std::string& username, const CancelToken* cancel)
 {
-    Call call{"Users", "requestNewPassword", true, {}};
+    Call call {"Users", "requestNewPassword", true, {}};
     call.payload.Text("username", username);
     return SendForText(call, cancel);
 }
 
 bool StoreClient::WsUserLogout(const std::string& token, const CancelToken* cancel)
 {
-    Call call{"Users", "userLogout", true, {}};
+    Call call {"Users", "userLogout", true, {}};
     call.payload.Text("token", token);
     return Send(call, cancel).has_value();
 }
 
 std::string StoreClient::WsUserMatchUserToFB(const std::string& token, const std::string& appId,
-                                              const std::string& facebookToken, const CancelToken* cancel)
+                                             const std::string& facebookToken, const CancelToken* cancel)
 {
-    Call call{"Users", "userMatchUserToFB", true, {}};
+    Call call {"Users", "userMatchUserToFB", true, {}};
     call.pumpMessages = true;
     call.payload.Text("token", token).Text("app_id", appId).Text("facebook_token", facebookToken);
     return SendForText(call, cancel);
 }
 
-std::string StoreClient::WsSyncMyBooks(const std::string& token, const std::string& version,
-                                        const CancelToken* cancel)
+std::string StoreClient::WsSyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel)
 {
-    Call call{"MyBook", "syncMyBooks", true, {}};
+    Call call {"MyBook", "syncMyBooks", true, {}};
     call.payload.Text("token", token).Text("version", version).App(appVersion_);
     return SendForText(call, cancel);
 }
 
 std::string StoreClient::WsIsMyBooksValid(const std::string& token, const CancelToken* cancel)
 {
-    Call call{"MyBook", "isMyBooksValid", true, {}};
+    Call call {"MyBook", "isMyBooksValid", true, {}};
     call.payload.Text("token", token);
     return SendForText(call, cancel);
 }
 
 std::string StoreClient::WsGetBookThumbnailLink(const std::string& size, const std::string& bookId,
-                                                 const CancelToken* cancel)
+                                                const CancelToken* cancel)
 {
-    Call call{"MyBook", "getBookThumbnailLink", true, {}};
+    Call call {"MyBook", "getBookThumbnailLink", true, {}};
     call.plainHttp = true;
     call.payload.Text("size", size).Bare("book_id", bookId);
     const auto reply = Send(call, cancel);
@@ -333,17 +328,16 @@ std::string StoreClient::WsGetBookThumbnailLink(const std::string& size, const s
 }
 
 std::string StoreClient::WsBookDownloadStartNuv(const std::string& token, const std::string& bookId,
-                                                 const CancelToken* cancel)
+                                                const CancelToken* cancel)
 {
-    Call call{"MyBook", "bookDownloadStartNuv", false, {}};
+    Call call {"MyBook", "bookDownloadStartNuv", false, {}};
     call.payload.Text("token", token).Bare("book_id", bookId).App(appVersion_);
     return SendForText(call, cancel);
 }
 
-std::string StoreClient::WsUserOpenBook(const std::string& token, const std::string& bookId,
-                                         const CancelToken* cancel)
+std::string StoreClient::WsUserOpenBook(const std::string& token, const std::string& bookId, const CancelToken* cancel)
 {
-    Call call{"MyBook", "userOpenBook", false, {}};
+    Call call {"MyBook", "userOpenBook", false, {}};
     call.connectTimeoutMs = 2000;
     call.readTimeoutMs = 5000;
     call.payload.Text("token", token).Bare("book_id", bookId).App(appVersion_);
@@ -351,24 +345,24 @@ std::string StoreClient::WsUserOpenBook(const std::string& token, const std::str
 }
 
 std::string StoreClient::WsSetReadingPagePdf(const std::string& token, const std::string& page,
-                                              const std::string& bookId, const CancelToken* cancel)
+                                             const std::string& bookId, const CancelToken* cancel)
 {
     return SetReadingPage(token, page, "", "", bookId, cancel);
 }
 
 std::string StoreClient::WsSetReadingPageEpub(const std::string& token, const std::string& position,
-                                               const std::string& chapter, const std::string& bookId,
-                                               const CancelToken* cancel)
+                                              const std::string& chapter, const std::string& bookId,
+                                              const CancelToken* cancel)
 {
     return SetReadingPage(token, "", chapter, position, bookId, cancel);
 }
 
 // One method for both kinds of book: the members of the other kind go empty.
 std::string StoreClient::SetReadingPage(const std::string& token, const std::string& pdfPage,
-                                         const std::string& epubChapter, const std::string& epubPosition,
-                                         const std::string& bookId, const CancelToken* cancel)
+                                        const std::string& epubChapter, const std::string& epubPosition,
+                                        const std::string& bookId, const CancelToken* cancel)
 {
-    Call call{"MyBook", "userSetCurrentReadingPage", false, {}};
+    Call call {"MyBook", "userSetCurrentReadingPage", false, {}};
     call.payload.Text("token", token)
         .Text("current_page_pdf", pdfPage)
         .Text("current_chapter_epub", epubChapter)
@@ -379,9 +373,9 @@ std::string StoreClient::SetReadingPage(const std::string& token, const std::str
 }
 
 std::string StoreClient::WsDeleteFromMyBook(const std::string& token, const std::string& bookIdList,
-                                             const CancelToken* cancel)
+                                            const CancelToken* cancel)
 {
-    Call call{"MyBook", "deleteFromMyBook", true, {}};
+    Call call {"MyBook", "deleteFromMyBook", true, {}};
     // The caller's joined list keeps its meaning (one array string per id) while every id is
     // still escaped on its own.
     call.payload.Text("token", token).Array("book_id_list", SplitIdList(bookIdList));

@@ -30,13 +30,13 @@ struct StoreEndpoints {
 class StoreClient {
 public:
     StoreClient(IStoreTransport& transport, StoreEndpoints endpoints, std::string verifyCodeWord,
-                 std::string appVersion);
+                std::string appVersion);
 
     std::string WsCreateUserWithVerify(const std::string& username, const std::string& password,
                                        const std::string& firstName, const std::string& lastName,
-                                       const std::string& gender, const std::string& birthday,
-                                       const std::string& email, const std::string& newsLetter,
-                                       const std::string& displayName, const CancelToken* cancel = nullptr);
+                                       const std::string& gender, const std::string& birthday, const std::string& email,
+                                       const std::string& newsLetter, const std::string& displayName,
+                                       const CancelToken* cancel = nullptr);
     std::string WsCreateUserFBWithVerify(const std::string& facebookId, const std::string& username,
                                          const std::string& firstName, const std::string& lastName,
                                          const std::string& gender, const std::string& birthday,
@@ -48,9 +48,8 @@ public:
     std::string WsUserLoginStartFB(const std::string& deviceId, const std::string& deviceName,
                                    const std::string& facebookToken, const CancelToken* cancel = nullptr);
     std::string WsGetUserInfo(const std::string& token, const CancelToken* cancel = nullptr);
-    std::string WsSetUserInfoNuv(const std::string& token, const std::string& email,
-                                 const std::string& displayName, const std::string& firstName,
-                                 const std::string& lastName, const std::string& gender,
+    std::string WsSetUserInfoNuv(const std::string& token, const std::string& email, const std::string& displayName,
+                                 const std::string& firstName, const std::string& lastName, const std::string& gender,
                                  const std::string& birthday, const std::string& password,
                                  const std::string& newsLetter, const CancelToken* cancel = nullptr);
     std::string WsChangePassword(const std::string& token, const std::string& currentPassword,
@@ -72,11 +71,10 @@ public:
                                        const CancelToken* cancel = nullptr);
     std::string WsUserOpenBook(const std::string& token, const std::string& bookId,
                                const CancelToken* cancel = nullptr);
-    std::string WsSetReadingPagePdf(const std::string& token, const std::string& page,
-                                    const std::string& bookId, const CancelToken* cancel = nullptr);
-    std::string WsSetReadingPageEpub(const std::string& token, const std::string& position,
-                                     const std::string& chapter, const std::string& bookId,
-                                     const CancelToken* cancel = nullptr);
+    std::string WsSetReadingPagePdf(const std::string& token, const std::string& page, const std::string& bookId,
+                                    const CancelToken* cancel = nullptr);
+    std::string WsSetReadingPageEpub(const std::string& token, const std::string& position, const std::string& chapter,
+                                     const std::string& bookId, const CancelToken* cancel = nullptr);
     // `bookIdList`: the ids joined by the three characters  ","  (each id becomes one array string).
     std::string WsDeleteFromMyBook(const std::string& token, const std::string& bookIdList,
                                    const CancelToken* cancel = nullptr);
@@ -95,8 +93,7 @@ private:
     // The reply body, or empty text on any failure.
     std::string SendForText(const Call& call, const CancelToken* cancel);
     std::string SetReadingPage(const std::string& token, const std::string& pdfPage, const std::string& epubChapter,
-                               const std::string& epubPosition, const std::string& bookId,
-                               const CancelToken* cancel);
+                               const std::string& epubPosition, const std::string& bookId, const CancelToken* cancel);
 
     IStoreTransport& transport_;
     StoreEndpoints endpoints_;

@@ -13,13 +13,20 @@ namespace {
 std::optional<std::string> AsText(const nlohmann::json& v)
 {
     switch (v.type()) {
-    case nlohmann::json::value_t::string: return v.get<std::string>();
-    case nlohmann::json::value_t::boolean: return v.get<bool>() ? "True" : "False";
-    case nlohmann::json::value_t::number_integer: return std::to_string(v.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned: return std::to_string(v.get<uint64_t>());
-    case nlohmann::json::value_t::number_float: return v.dump();
-    case nlohmann::json::value_t::null: return std::string();
-    default: return std::nullopt;
+    case nlohmann::json::value_t::string:
+        return v.get<std::string>();
+    case nlohmann::json::value_t::boolean:
+        return v.get<bool>() ? "True" : "False";
+    case nlohmann::json::value_t::number_integer:
+        return std::to_string(v.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+        return std::to_string(v.get<uint64_t>());
+    case nlohmann::json::value_t::number_float:
+        return v.dump();
+    case nlohmann::json::value_t::null:
+        return std::string();
+    default:
+        return std::nullopt;
     }
 }
 
@@ -30,13 +37,16 @@ public:
     static StoreObject Make(nlohmann::json json)
     {
         StoreObject o;
-        o.value_ = std::make_shared<const StoreObject::Value>(StoreObject::Value{std::move(json)});
+        o.value_ = std::make_shared<const StoreObject::Value>(StoreObject::Value {std::move(json)});
         return o;
     }
 };
 
 namespace {
-StoreObject Wrap(nlohmann::json json) { return StoreObjectFactory::Make(std::move(json)); }
+StoreObject Wrap(nlohmann::json json)
+{
+    return StoreObjectFactory::Make(std::move(json));
+}
 }  // namespace
 
 std::optional<std::string> StoreObject::Text(std::string_view name) const
@@ -82,7 +92,10 @@ std::vector<StoreObject> StoreObject::Objects(std::string_view name) const
     return out;
 }
 
-size_t StoreObject::Size() const { return value_ ? value_->json.size() : 0; }
+size_t StoreObject::Size() const
+{
+    return value_ ? value_->json.size() : 0;
+}
 
 std::optional<StoreReply> StoreReply::Parse(std::string_view text)
 {
@@ -112,6 +125,9 @@ std::optional<std::string> StoreReply::Data(std::string_view name) const
     return data ? data->Text(name) : std::nullopt;
 }
 
-std::optional<std::string> StoreReply::Top(std::string_view name) const { return root_.Text(name); }
+std::optional<std::string> StoreReply::Top(std::string_view name) const
+{
+    return root_.Text(name);
+}
 
 }  // namespace quillby

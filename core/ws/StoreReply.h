@@ -38,7 +38,7 @@ public:
     std::optional<std::string> Success() const;  // "status"."success"
     std::optional<std::string> Message() const;  // "status"."message"
     std::optional<std::string> Data(std::string_view name) const;  // "data".name
-    std::optional<std::string> Top(std::string_view name) const;   // top-level name
+    std::optional<std::string> Top(std::string_view name) const;  // top-level name
     const StoreObject& Root() const { return root_; }
     std::optional<StoreObject> Status() const { return root_.Object("status"); }
     std::optional<StoreObject> DataObject() const { return root_.Object("data"); }

@@ -8,8 +8,7 @@
 
 namespace quillby {
 
-TAnimateThread::TAnimateThread()
-    : timer_(std::make_unique<QTimer>())
+TAnimateThread::TAnimateThread() : timer_(std::make_unique<QTimer>())
 {
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(kTickIntervalMs);

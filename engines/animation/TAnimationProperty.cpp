@@ -7,10 +7,8 @@
 
 namespace quillby {
 
-TAnimationProperty::TAnimationProperty(const IAnimationClock& clock)
-    : clock_(clock)
-{
-}
+TAnimationProperty::TAnimationProperty(const IAnimationClock& clock) : clock_(clock)
+{ }
 
 TAnimationProperty::~TAnimationProperty()
 {
@@ -28,10 +26,22 @@ void TAnimationProperty::SetTarget(int channel, double value)
         thread_->Wake();
 }
 
-void TAnimationProperty::SetTargetX(double value) { SetTarget(0, value); }
-void TAnimationProperty::SetTargetY(double value) { SetTarget(1, value); }
-void TAnimationProperty::SetTargetWidth(double value) { SetTarget(2, value); }
-void TAnimationProperty::SetTargetHeight(double value) { SetTarget(3, value); }
+void TAnimationProperty::SetTargetX(double value)
+{
+    SetTarget(0, value);
+}
+void TAnimationProperty::SetTargetY(double value)
+{
+    SetTarget(1, value);
+}
+void TAnimationProperty::SetTargetWidth(double value)
+{
+    SetTarget(2, value);
+}
+void TAnimationProperty::SetTargetHeight(double value)
+{
+    SetTarget(3, value);
+}
 
 void TAnimationProperty::JumpToTargets()
 {
@@ -90,7 +100,8 @@ bool TAnimationProperty::Advance()
             changed = true;
         }
     }
-    if (current_[0] == target_[0] && current_[1] == target_[1] && current_[2] == target_[2] && current_[3] == target_[3])
+    if (current_[0] == target_[0] && current_[1] == target_[1] && current_[2] == target_[2] &&
+        current_[3] == target_[3])
         Running = false;
     return changed;
 }

@@ -24,7 +24,8 @@ bool BookViewInput::MouseDown(Button button, int x, int y, int screenY)
         SetCursor(Cursor::AutoScroll);
         return false;
     }
-    if (button != Button::Left) return false;
+    if (button != Button::Left)
+        return false;
     dragged_ = false;
     SetCursor(Cursor::ClosedHand);
     lastX_ = x;
@@ -35,14 +36,16 @@ bool BookViewInput::MouseDown(Button button, int x, int y, int screenY)
 
 bool BookViewInput::MouseMove(int x, int y)
 {
-    if (!dragging_) return false;
+    if (!dragging_)
+        return false;
     TAnimationProperty& scroll = model_.ScrollPosition();
     const double zoom = model_.Zoom();
     const double dy = (y - lastY_) / zoom;
     const double newX = (x - lastX_) / zoom + scroll.TargetX();
     const double newY = dy + scroll.TargetY();
     // Once the content moved vertically during this press, the release is no click.
-    if (dy > 0.5 || dy < -0.5) dragged_ = true;
+    if (dy > 0.5 || dy < -0.5)
+        dragged_ = true;
     const ScrollPoint p = model_.ClampScroll(newX, newY, scroll.TargetY(), scroll.TargetX());
     model_.JumpScrollTo(p.x, p.y);
     lastX_ = x;
@@ -54,7 +57,8 @@ bool BookViewInput::MouseMove(int x, int y)
 
 void BookViewInput::MouseUp(Button button, int x, int y)
 {
-    if (button == Button::Left) SetCursor(Cursor::OpenHand);
+    if (button == Button::Left)
+        SetCursor(Cursor::OpenHand);
     const bool wasDragging = dragging_;
     dragging_ = false;
     if (wasDragging && dragged_) {
@@ -90,7 +94,8 @@ void BookViewInput::DblClick(int cursorScreenY, int parentScreenTop)
 
 void BookViewInput::AutoScrollTimer(int cursorScreenY)
 {
-    if (!autoScrolling_) return;
+    if (!autoScrolling_)
+        return;
     TAnimationProperty& scroll = model_.ScrollPosition();
     const double d = std::round(std::abs(cursorScreenY - anchorY_) / 2.0);
     const double oldY = scroll.TargetY();

@@ -16,7 +16,7 @@ public:
     // Screen cursors: the arrow, the auto-scroll cursor, the open and the closed hand.
     enum class Cursor { Arrow = 0, AutoScroll = 1, OpenHand = 2, ClosedHand = 3 };
 
-    explicit BookViewInput(BookViewModel& model) : model_(model) {}
+    explicit BookViewInput(BookViewModel& model) : model_(model) { }
 
     void SetOnCursor(std::function<void(Cursor)> callback) { onCursor_ = std::move(callback); }
     // Starts (true) or stops (false) the 50 ms auto-scroll timer.
@@ -40,11 +40,13 @@ public:
 private:
     void SetCursor(Cursor c)
     {
-        if (onCursor_) onCursor_(c);
+        if (onCursor_)
+            onCursor_(c);
     }
     void SetAutoScrollTimer(bool on)
     {
-        if (onAutoScrollTimer_) onAutoScrollTimer_(on);
+        if (onAutoScrollTimer_)
+            onAutoScrollTimer_(on);
     }
 
     BookViewModel& model_;

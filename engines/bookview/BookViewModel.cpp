@@ -11,9 +11,8 @@ BookViewModel::BookViewModel(IBookTextureSource& textures, ViewAnimation animati
 {
     animation_.thread.Register(&scrollPosition_);
     textures_.SetOnTextureReady([this] { TextureReady(); });
-    textures_.SetOnRenderSizeAdjust([this](int page, int& h, int& w, int pageH, int pageW) {
-        RenderSizeAdjust(page, h, w, pageH, pageW);
-    });
+    textures_.SetOnRenderSizeAdjust(
+        [this](int page, int& h, int& w, int pageH, int pageW) { RenderSizeAdjust(page, h, w, pageH, pageW); });
 }
 
 BookViewModel::~BookViewModel()
@@ -21,7 +20,8 @@ BookViewModel::~BookViewModel()
     textures_.SetOnTextureReady(nullptr);
     textures_.SetOnRenderSizeAdjust(nullptr);
     for (auto* rows : {&pageRows_, &thumbnailRows_})
-        for (auto& row : *rows) row->ReleaseTextures(textures_);
+        for (auto& row : *rows)
+            row->ReleaseTextures(textures_);
 }
 
 void BookViewModel::SetViewSize(int width, int height)
@@ -38,7 +38,8 @@ void BookViewModel::SetParentSize(int width, int height)
 
 void BookViewModel::Attach(int panelWidth, int panelHeight)
 {
-    if (Attached()) return;
+    if (Attached())
+        return;
     SetViewSize(panelWidth, panelHeight);
     SetParentSize(panelWidth, panelHeight);
     // A panel not laid out yet must not give an empty or negative row (the zoom divides by it).
@@ -60,8 +61,7 @@ void BookViewModel::Attach(int panelWidth, int panelHeight)
         thumbnailRows_.push_back(std::make_unique<TGLPage>(animation_, true));
 }
 
-bool BookViewModel::OpenBook(const std::string& bookId, int pageCount, int packSize,
-                             const std::string& bookFolder)
+bool BookViewModel::OpenBook(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder)
 {
     CloseBook();
     pageCount_ = std::max(pageCount, 0);
@@ -90,9 +90,11 @@ void BookViewModel::CloseBook()
 
 void BookViewModel::SetPagesPerRow(int n)
 {
-    if ((n != 1 && n != 2) || n == pagesPerRow_) return;
+    if ((n != 1 && n != 2) || n == pagesPerRow_)
+        return;
     pagesPerRow_ = n;
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     LayoutRows(GetCurrentPage(), false);
     ScrollToCurrentRow();
 }
@@ -110,7 +112,8 @@ double BookViewModel::RowHeight(int row) const
 double BookViewModel::RowTop(int row) const
 {
     double top = 0;
-    for (int k = 0; k < row; ++k) top += RowHeight(k) + kRowGap;
+    for (int k = 0; k < row; ++k)
+        top += RowHeight(k) + kRowGap;
     return top;
 }
 
@@ -118,18 +121,22 @@ void BookViewModel::LayoutRows(int p, bool force)
 {
     const int n = pagesPerRow_;
     int d = p;
-    if (n == 2 && d % 2 != 0) d -= 1;
+    if (n == 2 && d % 2 != 0)
+        d -= 1;
     d = std::max(d, FirstAllowedPage());
     const int firstPages[kPageRowCount] = {d - n, d, d + n, d + 2 * n};
-    for (auto& row : pageRows_) row->right.visible = (n == 2);
-    for (int k : {0, 3, 2, 1}) pageRows_[k]->RequestTextures(textures_, firstPages[k], force, zoom_);
+    for (auto& row : pageRows_)
+        row->right.visible = (n == 2);
+    for (int k : {0, 3, 2, 1})
+        pageRows_[k]->RequestTextures(textures_, firstPages[k], force, zoom_);
     LayoutThumbnails(p);
     textures_.Purge();
 }
 
 void BookViewModel::LayoutThumbnails(int p)
 {
-    if (!Attached() || (!thumbnailsStale_ && thumbnailRows_[7]->page == p)) return;
+    if (!Attached() || (!thumbnailsStale_ && thumbnailRows_[7]->page == p))
+        return;
     thumbnailsStale_ = false;
     for (int k = 0; k < kThumbnailRowCount; ++k) {
         TGLPage& row = *thumbnailRows_[k];
@@ -142,16 +149,19 @@ void BookViewModel::LayoutThumbnails(int p)
 
 void BookViewModel::GoToPage(int p, bool scroll, bool force)
 {
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     if (DebugEnabled()) {
         std::string list;
-        for (auto& row : pageRows_) list += std::to_string(row->page) + ", ";
+        for (auto& row : pageRows_)
+            list += std::to_string(row->page) + ", ";
         DebugLogFmt("pages list: %s", list.c_str());
     }
     // Pending events are not processed here: a texture delivery or tick that runs inside a
     // layout would see rows half re-assigned.
     const int cur = GetCurrentPage();
-    if (!force && (p == cur || p < FirstAllowedPage() || p > pageCount_)) return;
+    if (!force && (p == cur || p < FirstAllowedPage() || p > pageCount_))
+        return;
 
     const double before = (RowHeight(0) + kRowGap) + (RowHeight(1) + kRowGap);
     LayoutRows(p, force);
@@ -173,7 +183,8 @@ void BookViewModel::GoToPage(int p, bool scroll, bool force)
     if (scroll) {
         if (!found) {
             double all = 0;
-            for (int k = 0; k < kPageRowCount; ++k) all += RowHeight(k) + kRowGap;
+            for (int k = 0; k < kPageRowCount; ++k)
+                all += RowHeight(k) + kRowGap;
             JumpScrollTo(scrollPosition_.TargetX(), p > cur ? 0.0 : -all);
         }
         ScrollToCurrentRow();
@@ -183,7 +194,8 @@ void BookViewModel::GoToPage(int p, bool scroll, bool force)
 
 void BookViewModel::ScrollToCurrentRow()
 {
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     scrollPosition_.SetTargetY(-(RowHeight(0) + kRowGap));
     scrollPosition_.SetTargetX(0);
     Repaint();
@@ -191,7 +203,8 @@ void BookViewModel::ScrollToCurrentRow()
 
 void BookViewModel::DetectCurrentPage(bool scroll)
 {
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     const double y = scrollPosition_.TargetY();
     int a = -1;
     double visibleA = 0;
@@ -216,21 +229,26 @@ void BookViewModel::DetectCurrentPage(bool scroll)
 
 void BookViewModel::NextPage()
 {
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     const int cur = GetCurrentPage();
-    if (cur < pageCount_) GoToPage(cur + pagesPerRow_, true, false);
+    if (cur < pageCount_)
+        GoToPage(cur + pagesPerRow_, true, false);
 }
 
 void BookViewModel::PreviousPage()
 {
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     const int cur = GetCurrentPage();
-    if (cur > FirstAllowedPage()) GoToPage(cur - pagesPerRow_, true, false);
+    if (cur > FirstAllowedPage())
+        GoToPage(cur - pagesPerRow_, true, false);
 }
 
 void BookViewModel::ShiftScrollY(double delta)
 {
-    if (delta == 0) return;
+    if (delta == 0)
+        return;
     const double target = scrollPosition_.TargetY();
     const double current = scrollPosition_.Y();
     scrollPosition_.SetPaused(true);
@@ -257,22 +275,27 @@ void BookViewModel::JumpScrollTo(double x, double y)
 
 void BookViewModel::Repaint() const
 {
-    if (onRepaint_) onRepaint_();
+    if (onRepaint_)
+        onRepaint_();
 }
 
 void BookViewModel::Fire(const char* name, double value) const
 {
-    if (onViewEvent_) onViewEvent_(name, value);
+    if (onViewEvent_)
+        onViewEvent_(name, value);
 }
 
 bool BookViewModel::CurrentRowSizeKnown() const
 {
-    if (!Attached()) return false;
+    if (!Attached())
+        return false;
     const TGLPage& row = *pageRows_[1];
     bool any = false;
     for (const TGlObject* q : {&row.left, &row.right}) {
-        if (!q->visible || q->page < 1 || q->page > pageCount_) continue;
-        if (!q->texture || textures_.State(q->texture).pageWidth <= 0) return false;
+        if (!q->visible || q->page < 1 || q->page > pageCount_)
+            continue;
+        if (!q->texture || textures_.State(q->texture).pageWidth <= 0)
+            return false;
         any = true;
     }
     return any;

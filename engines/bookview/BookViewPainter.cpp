@@ -44,13 +44,15 @@ void BookViewPainter::Paint(const BookViewModel& model, const std::function<void
         gl_.glTranslated(0, model.RowHeight(k) + BookViewModel::kRowGap, 0);
     }
     gl_.glPopMatrix();
-    if (afterPaint) afterPaint();
+    if (afterPaint)
+        afterPaint();
     gl_.glFlush();
 }
 
 void BookViewPainter::DrawRow(const BookViewModel& model, const TGLPage& row)
 {
-    if (!row.visible) return;
+    if (!row.visible)
+        return;
     const IBookTextureSource& textures = model.Textures();
     const int pageCount = model.PageCount();
     const double c = row.LeftShare(textures);
@@ -91,7 +93,8 @@ void BookViewPainter::DrawRow(const BookViewModel& model, const TGLPage& row)
 
 void BookViewPainter::DrawQuad(const BookViewModel& model, const TGlObject& quad)
 {
-    if (!quad.visible) return;
+    if (!quad.visible)
+        return;
     unsigned name = 0;
     double u = 1.0;
     double v = 1.0;
@@ -104,7 +107,8 @@ void BookViewPainter::DrawQuad(const BookViewModel& model, const TGlObject& quad
     gl_.glPushMatrix();
     gl_.glGetError();
     // Without an image the quad is a plain white rectangle.
-    if (name == 0) gl_.glDisable(GL_TEXTURE_2D);
+    if (name == 0)
+        gl_.glDisable(GL_TEXTURE_2D);
     gl_.glBindTexture(GL_TEXTURE_2D, name);
     gl_.glTranslated(quad.geometry.X(), quad.geometry.Y(), 0);
     const double w = quad.geometry.Width();
@@ -119,7 +123,8 @@ void BookViewPainter::DrawQuad(const BookViewModel& model, const TGlObject& quad
     gl_.glTexCoord2d(u, 0);
     gl_.glVertex2d(w, 0);
     gl_.glEnd();
-    if (name == 0) gl_.glEnable(GL_TEXTURE_2D);
+    if (name == 0)
+        gl_.glEnable(GL_TEXTURE_2D);
     gl_.glPopMatrix();
 }
 

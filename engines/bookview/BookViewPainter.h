@@ -14,7 +14,7 @@ class TGlObject;
 // profile) context to be current.
 class BookViewPainter {
 public:
-    explicit BookViewPainter(QOpenGLFunctions_1_1& gl) : gl_(gl) {}
+    explicit BookViewPainter(QOpenGLFunctions_1_1& gl) : gl_(gl) { }
 
     // Clear colour dark grey (0.2), texturing and alpha blending on, no depth test or lighting.
     void Init();

@@ -8,13 +8,15 @@ namespace quillby {
 
 void BookViewModel::SetZoom(double z)
 {
-    if (!std::isfinite(z) || z <= 0) return;
+    if (!std::isfinite(z) || z <= 0)
+        return;
     const double rw = rowWidth_ > 0 ? rowWidth_ : 1.0;
     // The zoomed row is a whole number of pixels wide, and at least one.
     zoom_ = std::max(std::round(rw * z), 1.0) / rw;
     Fire("zoom", z);
     Repaint();
-    if (onRestartZoomSettle_) onRestartZoomSettle_();
+    if (onRestartZoomSettle_)
+        onRestartZoomSettle_();
     spreadGap_ = zoom_ >= 2.0 ? -1.5 : -1.0;
 }
 
@@ -22,7 +24,8 @@ int BookViewModel::FitWidth()
 {
     const double z = rowWidth_ > 0 ? (viewWidth_ - 10.0) / rowWidth_ : 0.0;
     // A view not laid out yet (no width) keeps the present zoom.
-    if (!(z > 0) || !std::isfinite(z)) return static_cast<int>(std::lround(zoom_ * 100));
+    if (!(z > 0) || !std::isfinite(z))
+        return static_cast<int>(std::lround(zoom_ * 100));
     SetZoom(z);
     return static_cast<int>(std::lround(z * 100));
 }
@@ -31,7 +34,8 @@ int BookViewModel::FitHeight()
 {
     const double rowHeight = Attached() ? RowHeight(1) : 0.0;
     const double z = rowHeight > 0 ? (viewHeight_ - 5.0) / rowHeight : 0.0;
-    if (!(z > 0) || !std::isfinite(z)) return static_cast<int>(std::lround(zoom_ * 100));
+    if (!(z > 0) || !std::isfinite(z))
+        return static_cast<int>(std::lround(zoom_ * 100));
     SetZoom(z);
     return static_cast<int>(std::lround(z * 100));
 }
@@ -46,15 +50,17 @@ void BookViewModel::ReloadTextures()
 {
     Fire("load", 1);
     if (Attached())
-        for (int k : {0, 3, 2, 1}) pageRows_[k]->RequestTextures(textures_, pageRows_[k]->page, false, zoom_);
+        for (int k : {0, 3, 2, 1})
+            pageRows_[k]->RequestTextures(textures_, pageRows_[k]->page, false, zoom_);
     Repaint();
     Fire("load", 0);
 }
 
 ScrollPoint BookViewModel::ClampScroll(double newX, double newY, double oldY, double oldX) const
 {
-    ScrollPoint r{newX, newY};
-    if (!Attached()) return r;
+    ScrollPoint r {newX, newY};
+    if (!Attached())
+        return r;
 
     double lowX = 0;
     double highX = 0;
@@ -63,7 +69,8 @@ ScrollPoint BookViewModel::ClampScroll(double newX, double newY, double oldY, do
         lowX = -e;
         highX = e;
     }
-    if (newX < lowX || newX > highX) r.x = (oldX >= lowX && oldX <= highX) ? oldX : lowX;
+    if (newX < lowX || newX > highX)
+        r.x = (oldX >= lowX && oldX <= highX) ? oldX : lowX;
 
     if (newY > oldY) {
         double g = 0;
@@ -82,7 +89,8 @@ ScrollPoint BookViewModel::ClampScroll(double newX, double newY, double oldY, do
 double BookViewModel::ScrollByWheel(double delta)
 {
     const double before = scrollPosition_.Y();
-    if (!Attached()) return before;
+    if (!Attached())
+        return before;
     DetectCurrentPage(false);
     DebugLogFmt("delta %.2f", delta);
     const double oldY = scrollPosition_.TargetY();
@@ -98,7 +106,8 @@ double BookViewModel::ScrollByWheel(double delta)
 
 void BookViewModel::StepSection(bool forward)
 {
-    if (!Attached()) return;
+    if (!Attached())
+        return;
     DetectCurrentPage(false);
     const double step = parentHeight_ * (fullScreen_ ? 1.0 : 0.98) / zoom_;
     if (pagesPerRow_ == 1 && RowHeight(1) > step) {
@@ -115,8 +124,7 @@ void BookViewModel::StepSection(bool forward)
     }
 }
 
-void BookViewModel::RenderSizeAdjust(int page, int& renderHeight, int& renderWidth, int pageHeight,
-                                     int pageWidth) const
+void BookViewModel::RenderSizeAdjust(int page, int& renderHeight, int& renderWidth, int pageHeight, int pageWidth) const
 {
     for (const auto& row : pageRows_) {
         const ViewTexture* t = nullptr;
@@ -124,12 +132,14 @@ void BookViewModel::RenderSizeAdjust(int page, int& renderHeight, int& renderWid
             t = row->left.texture;
         else if (row->right.visible && row->page == page - 1)
             t = row->right.texture;
-        if (!t) continue;
+        if (!t)
+            continue;
         const ViewTextureState s = textures_.State(t);
-        if (s.thumbnail || s.requestedWidth != renderWidth || s.requestedHeight != renderHeight) continue;
+        if (s.thumbnail || s.requestedWidth != renderWidth || s.requestedHeight != renderHeight)
+            continue;
         renderHeight = pageWidth == 0
-                           ? 0
-                           : static_cast<int>(std::lround(static_cast<double>(pageHeight) / pageWidth * renderWidth));
+            ? 0
+            : static_cast<int>(std::lround(static_cast<double>(pageHeight) / pageWidth * renderWidth));
         return;
     }
 }

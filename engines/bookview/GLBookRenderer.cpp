@@ -18,9 +18,12 @@ namespace {
 BookViewInput::Button ToButton(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return BookViewInput::Button::Left;
-    case Qt::MiddleButton: return BookViewInput::Button::Middle;
-    default: return BookViewInput::Button::Right;
+    case Qt::LeftButton:
+        return BookViewInput::Button::Left;
+    case Qt::MiddleButton:
+        return BookViewInput::Button::Middle;
+    default:
+        return BookViewInput::Button::Right;
     }
 }
 
@@ -28,7 +31,8 @@ BookViewInput::Button ToButton(Qt::MouseButton b)
 QCursor AutoScrollCursor()
 {
     const QPixmap picture(QCoreApplication::applicationDirPath() + "/system/ui-47.dat");
-    if (picture.isNull()) return QCursor(Qt::BlankCursor);
+    if (picture.isNull())
+        return QCursor(Qt::BlankCursor);
     return QCursor(picture, 15, 15);
 }
 
@@ -51,10 +55,7 @@ QSurfaceFormat GLBookRenderer::ViewFormat()
 }
 
 GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& animations, QWidget* parent)
-    : QOpenGLWidget(parent),
-      textures_(textures),
-      animations_(animations),
-      model_(textures, ViewAnimation{animations}),
+    : QOpenGLWidget(parent), textures_(textures), animations_(animations), model_(textures, ViewAnimation {animations}),
       input_(model_)
 {
     setFormat(ViewFormat());
@@ -80,8 +81,10 @@ GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& ani
 
 GLBookRenderer::~GLBookRenderer()
 {
-    if (animationHooked_) animations_.SetOnChange(nullptr);
-    if (panel_) panel_->removeEventFilter(this);
+    if (animationHooked_)
+        animations_.SetOnChange(nullptr);
+    if (panel_)
+        panel_->removeEventFilter(this);
     // Textures are deleted in the view's context.
     MakeContextCurrent();
 }
@@ -94,7 +97,8 @@ void GLBookRenderer::SetOnViewEvent(TBookViewEvent callback)
         return;
     }
     model_.SetOnViewEvent([this](const std::string& name, double value) {
-        if (onViewEvent_) onViewEvent_(*this, QString::fromStdString(name), value);
+        if (onViewEvent_)
+            onViewEvent_(*this, QString::fromStdString(name), value);
     });
 }
 
@@ -106,7 +110,8 @@ void GLBookRenderer::SetInvertReadDirection(bool invert)
 
 void GLBookRenderer::AttachToPanel(QWidget* panel)
 {
-    if (!panel || panel_) return;
+    if (!panel || panel_)
+        return;
     panel_ = panel;
     setParent(panel);
     setGeometry(panel->rect());
@@ -120,7 +125,8 @@ void GLBookRenderer::InitGL()
     if (!animationHooked_) {
         animationHooked_ = true;
         animations_.SetOnChange([this](TAnimateThread&, bool changed) {
-            if (changed) update();
+            if (changed)
+                update();
         });
         animations_.Resume();
     }
@@ -130,7 +136,8 @@ void GLBookRenderer::InitGL()
 
 bool GLBookRenderer::MakeContextCurrent()
 {
-    if (!context()) return false;
+    if (!context())
+        return false;
     makeCurrent();
     return true;
 }
@@ -145,7 +152,8 @@ bool GLBookRenderer::OpenBook(const std::string& bookId, int pageCount, int pack
 void GLBookRenderer::initializeGL()
 {
     gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context());
-    if (!gl_) return;
+    if (!gl_)
+        return;
     gl_->initializeOpenGLFunctions();
     painter_ = std::make_unique<BookViewPainter>(*gl_);
     painter_->Init();
@@ -159,19 +167,22 @@ void GLBookRenderer::resizeGL(int, int)
 
 void GLBookRenderer::paintGL()
 {
-    if (!glReady_) return;
+    if (!glReady_)
+        return;
     ++paintCount_;
     painter_->Init();
     painter_->SetProjection(width(), height());
     painter_->Paint(model_, [this] {
-        if (onAfterPaint_) onAfterPaint_(*this);
+        if (onAfterPaint_)
+            onAfterPaint_(*this);
     });
 }
 
 void GLBookRenderer::SyncSizes()
 {
     model_.SetViewSize(width(), height());
-    if (panel_) model_.SetParentSize(panel_->width(), panel_->height());
+    if (panel_)
+        model_.SetParentSize(panel_->width(), panel_->height());
 }
 
 void GLBookRenderer::resizeEvent(QResizeEvent* event)
@@ -193,10 +204,18 @@ bool GLBookRenderer::eventFilter(QObject* watched, QEvent* event)
 void GLBookRenderer::SetCursorShape(BookViewInput::Cursor cursor)
 {
     switch (cursor) {
-    case BookViewInput::Cursor::Arrow: setCursor(Qt::ArrowCursor); break;
-    case BookViewInput::Cursor::AutoScroll: setCursor(AutoScrollCursor()); break;
-    case BookViewInput::Cursor::OpenHand: setCursor(Qt::OpenHandCursor); break;
-    case BookViewInput::Cursor::ClosedHand: setCursor(Qt::ClosedHandCursor); break;
+    case BookViewInput::Cursor::Arrow:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case BookViewInput::Cursor::AutoScroll:
+        setCursor(AutoScrollCursor());
+        break;
+    case BookViewInput::Cursor::OpenHand:
+        setCursor(Qt::OpenHandCursor);
+        break;
+    case BookViewInput::Cursor::ClosedHand:
+        setCursor(Qt::ClosedHandCursor);
+        break;
     }
 }
 

@@ -9,7 +9,10 @@ namespace {
 constexpr int kMaxTextureSide = 4096;
 constexpr int kThumbnailSide = 512;
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
 bool KnownWidth(const IBookTextureSource& textures, const ViewTexture* t)
 {
@@ -21,7 +24,8 @@ bool KnownWidth(const IBookTextureSource& textures, const ViewTexture* t)
 TextureSize ClampTextureSize(TextureSize size)
 {
     const int longer = std::max(size.width, size.height);
-    if (longer <= kMaxTextureSide) return size;
+    if (longer <= kMaxTextureSide)
+        return size;
     if (size.width >= size.height) {
         size.height = Round(static_cast<double>(size.height) * kMaxTextureSide / longer);
         size.width = kMaxTextureSide;
@@ -51,8 +55,10 @@ void TGLPage::SyncQuadSizes()
 
 double TGLPage::LeftShare(const IBookTextureSource& textures) const
 {
-    if (!right.visible) return 1.0;
-    if (!left.texture) return 0.5;
+    if (!right.visible)
+        return 1.0;
+    if (!left.texture)
+        return 0.5;
     if (KnownWidth(textures, left.texture) && KnownWidth(textures, right.texture)) {
         const double l = textures.State(left.texture).pageWidth;
         const double r = textures.State(right.texture).pageWidth;
@@ -73,7 +79,8 @@ double TGLPage::LeftHeight(const IBookTextureSource& textures) const
 
 double TGLPage::RightHeight(const IBookTextureSource& textures) const
 {
-    if (!right.visible) return 0.0;
+    if (!right.visible)
+        return 0.0;
     const double c = LeftShare(textures);
     if (KnownWidth(textures, right.texture)) {
         const ViewTextureState s = textures.State(right.texture);
@@ -84,8 +91,10 @@ double TGLPage::RightHeight(const IBookTextureSource& textures) const
 
 double TGLPage::RowHeight(const IBookTextureSource& textures, int pageCount) const
 {
-    if (left.page <= 0) return RightHeight(textures);
-    if (right.page > pageCount) return LeftHeight(textures);
+    if (left.page <= 0)
+        return RightHeight(textures);
+    if (right.page > pageCount)
+        return LeftHeight(textures);
     return std::max(LeftHeight(textures), RightHeight(textures));
 }
 
@@ -96,8 +105,8 @@ void TGLPage::RequestTextures(IBookTextureSource& textures, int a, bool force, d
     left.page = a;
     right.page = right.visible ? a + 1 : 0;
 
-    TextureSize leftSize{kThumbnailSide, kThumbnailSide};
-    TextureSize rightSize{kThumbnailSide, kThumbnailSide};
+    TextureSize leftSize {kThumbnailSide, kThumbnailSide};
+    TextureSize rightSize {kThumbnailSide, kThumbnailSide};
     if (!thumbnailRow) {
         const double w = RowWidth();
         const double h = QuadHeight();
@@ -105,8 +114,7 @@ void TGLPage::RequestTextures(IBookTextureSource& textures, int a, bool force, d
         rightSize = ClampTextureSize({Round((1.0 - c) * zoom * w), Round((1.0 - c) * zoom * h)});
     }
     if (right.visible)
-        right.texture = textures.Acquire(right.texture, a + 1, rightSize.width, rightSize.height,
-                                         thumbnailRow, force);
+        right.texture = textures.Acquire(right.texture, a + 1, rightSize.width, rightSize.height, thumbnailRow, force);
     else
         right.texture = textures.Release(right.texture);
     left.texture = textures.Acquire(left.texture, a, leftSize.width, leftSize.height, thumbnailRow, force);

@@ -17,10 +17,9 @@ namespace quillby {
 // A right-to-left book: SetInvertReadDirection(true) on both the adapter and the view first.
 class TextureFactoryAdapter : public IBookTextureSource {
 public:
-    explicit TextureFactoryAdapter(TTextureFactory& factory) : factory_(factory) {}
+    explicit TextureFactoryAdapter(TTextureFactory& factory) : factory_(factory) { }
 
-    ViewTexture* Acquire(ViewTexture* previous, int page, int width, int height, bool thumbnail,
-                         bool force) override
+    ViewTexture* Acquire(ViewTexture* previous, int page, int width, int height, bool thumbnail, bool force) override
     {
         return Handle(factory_.Acquire(Texture(previous), page, width, height, thumbnail, force));
     }
@@ -65,7 +64,8 @@ public:
     {
         if (callback)
             factory_.OnRenderSizeAdjust = [cb = std::move(callback)](TTextureFactory&, int page, int& h, int& w,
-                                                                     int pageH, int pageW) { cb(page, h, w, pageH, pageW); };
+                                                                     int pageH,
+                                                                     int pageW) { cb(page, h, w, pageH, pageW); };
         else
             factory_.OnRenderSizeAdjust = nullptr;
     }

@@ -38,16 +38,14 @@ QString BrowserPage::ErrorText()
     return QString::fromUtf8("Cannot connect to server.   ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้");
 }
 
-BrowserPage::BrowserPage(QWebEngineView* view, Profile profile)
-    : QWebEnginePage(ProfileFor(profile), view)
+BrowserPage::BrowserPage(QWebEngineView* view, Profile profile) : QWebEnginePage(ProfileFor(profile), view)
 {
     if (profile == Profile::OffTheRecord)
         this->profile()->setParent(this);
     Attach(view);
 }
 
-BrowserPage::BrowserPage(QWebEngineView* view, QWebEngineProfile* profile)
-    : QWebEnginePage(profile, view)
+BrowserPage::BrowserPage(QWebEngineView* view, QWebEngineProfile* profile) : QWebEnginePage(profile, view)
 {
     Attach(view);
 }

@@ -5,12 +5,27 @@
 namespace quillby {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
-bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_' || c == ':' || (c & 0x80) != 0; }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.'; }
+bool IsNameStart(char c)
+{
+    return IsAsciiLetter(c) || c == '_' || c == ':' || (c & 0x80) != 0;
+}
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.';
+}
 
 // True when text[at] == '&' begins "&name;", "&#digits;" or "&#xhex;".
 bool BeginsReference(const std::string& text, std::size_t at)

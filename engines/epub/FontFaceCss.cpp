@@ -11,7 +11,7 @@ struct FontFamily {
     std::string_view faceIdPrefix;
 };
 
-constexpr std::array<FontFamily, 5> kFamilies{{
+constexpr std::array<FontFamily, 5> kFamilies {{
     {"AngsanaUPC", "angsanaupc"},
     {"BrowalliaUPC", "browalliaupc"},
     {"CordiaUPC", "cordiaupc"},
@@ -26,7 +26,7 @@ struct FaceStyle {
     std::string_view style;
 };
 
-constexpr std::array<FaceStyle, 4> kStyles{{
+constexpr std::array<FaceStyle, 4> kStyles {{
     {"upc-webfont.woff", "regular", "normal", "normal"},
     {"bupc-webfont.woff", "bold", "bold", "normal"},
     {"iupc-webfont.woff", "italic", "normal", "italic"},

@@ -44,8 +44,7 @@ fs::path FindIgnoringCase(const fs::path& folder, const std::string& name, fs::f
     if (fs::symlink_status(exact, ec).type() == wanted)
         return exact;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualsIgnoringAsciiCase(it->path().filename().string(), name)
-            && it->symlink_status(ec).type() == wanted)
+        if (EqualsIgnoringAsciiCase(it->path().filename().string(), name) && it->symlink_status(ec).type() == wanted)
             return it->path();
     }
     return {};
@@ -160,8 +159,9 @@ void UnpackInto(const fs::path& book)
         throw std::system_error(errno, std::generic_category(), "cannot create the staging folder");
     const fs::path staging = pattern;
     try {
-        fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                     | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(staging,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
         Extract(archive, plan, staging);
         // A temp/ that is here without container.xml is an earlier, unusable attempt.
         std::error_code ec;
@@ -186,8 +186,8 @@ std::optional<std::string> SafeEntryPath(const std::string& entryName)
     }
     if (name.empty() || name.front() == '/')
         return std::nullopt;
-    if (name.size() >= 2 && name[1] == ':'
-        && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    if (name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
         return std::nullopt;
     const bool isFolder = name.back() == '/';
     std::string path;

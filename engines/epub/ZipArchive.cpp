@@ -35,8 +35,8 @@ ZipEntryInfo ZipArchive::Entry(std::uint64_t index) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0
-        || (stat.valid & ZIP_STAT_SIZE) == 0)
+    if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0 ||
+        (stat.valid & ZIP_STAT_SIZE) == 0)
         throw std::runtime_error(std::string("cannot read zip entry: ") + zip_strerror(archive_));
     ZipEntryInfo info;
     info.name = stat.name;

@@ -40,7 +40,7 @@ std::optional<PackLocation> LocatePage(const BookGeometry& book, int bookPage)
         return std::nullopt;
     const int page = book.invertReadDirection ? book.pageCount + 1 - bookPage : bookPage;
     const int pack = (page - 1) / packSize;
-    return PackLocation{pack, page - pack * packSize};
+    return PackLocation {pack, page - pack * packSize};
 }
 
 }  // namespace quillby

@@ -7,11 +7,11 @@ namespace quillby {
 
 // The page-image book the renderer shows: handed in with the book, never read from globals.
 struct BookGeometry {
-    std::string bookId;        // decimal digits
+    std::string bookId;  // decimal digits
     int pageCount = 0;
-    int packSize = 0;          // pages per pack file
+    int packSize = 0;  // pages per pack file
     bool invertReadDirection = false;  // right-to-left book: packs hold the pages mirrored
-    std::string bookFolder;    // folder of the pack files
+    std::string bookFolder;  // folder of the pack files
 
     bool operator==(const BookGeometry&) const = default;
 };

@@ -11,10 +11,16 @@ namespace quillby {
 
 struct MuContext::Locks {
     std::array<std::mutex, FZ_LOCK_MAX> mutexes;
-    fz_locks_context context{};
+    fz_locks_context context {};
 
-    static void Lock(void* user, int lock) { static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].lock(); }
-    static void Unlock(void* user, int lock) { static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].unlock(); }
+    static void Lock(void* user, int lock)
+    {
+        static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].lock();
+    }
+    static void Unlock(void* user, int lock)
+    {
+        static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].unlock();
+    }
 };
 
 namespace {
@@ -32,15 +38,20 @@ void LogError(void*, const char* message)
 
 bool RegisterHandlers(fz_context* ctx)
 {
-    fz_try(ctx) { fz_register_document_handlers(ctx); }
-    fz_catch(ctx) { return false; }
+    fz_try(ctx)
+    {
+        fz_register_document_handlers(ctx);
+    }
+    fz_catch(ctx)
+    {
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
-MuContext::MuContext()
-    : locks_(std::make_unique<Locks>())
+MuContext::MuContext() : locks_(std::make_unique<Locks>())
 {
     locks_->context.user = locks_.get();
     locks_->context.lock = &Locks::Lock;
@@ -69,8 +80,14 @@ namespace {
 template <class Body>
 bool TryMu(fz_context* ctx, Body& body)
 {
-    fz_try(ctx) { body(); }
-    fz_catch(ctx) { return false; }
+    fz_try(ctx)
+    {
+        body();
+    }
+    fz_catch(ctx)
+    {
+        return false;
+    }
     return true;
 }
 
@@ -96,7 +113,7 @@ bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, int rowPixe
             fz_throw(ctx, FZ_ERROR_GENERIC, "page has no area");
         fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
         ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
-        const fz_irect box{0, 0, rowPixels, height};
+        const fz_irect box {0, 0, rowPixels, height};
         // The pixmap writes straight into the caller's buffer: no copy afterwards.
         pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, rgba);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
@@ -109,14 +126,16 @@ bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, int rowPixe
         fz_drop_device(ctx, device);
         fz_drop_pixmap(ctx, pixmap);
     }
-    fz_catch(ctx) { return false; }
+    fz_catch(ctx)
+    {
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
-MuDocument::MuDocument(fz_context* ctx, const std::string& path)
-    : ctx_(ctx)
+MuDocument::MuDocument(fz_context* ctx, const std::string& path) : ctx_(ctx)
 {
     fz_document* doc = nullptr;
     const char* p = path.c_str();
@@ -142,8 +161,7 @@ bool MuDocument::WasRepaired() const
     return pdf != nullptr && pdf_was_repaired(ctx_, pdf) != 0;
 }
 
-MuPage::MuPage(const MuDocument& doc, fz_context* ctx, int number)
-    : ctx_(ctx)
+MuPage::MuPage(const MuDocument& doc, fz_context* ctx, int number) : ctx_(ctx)
 {
     fz_page* page = nullptr;
     Guarded(ctx_, [&] { page = fz_load_page(ctx_, doc.get(), number); });
@@ -157,7 +175,7 @@ MuPage::~MuPage()
 
 void MuPage::Size(float& width, float& height) const
 {
-    fz_rect bounds{};
+    fz_rect bounds {};
     Guarded(ctx_, [&] { bounds = fz_bound_page(ctx_, page_); });
     width = bounds.x1 - bounds.x0;
     height = bounds.y1 - bounds.y0;

@@ -18,10 +18,8 @@ bool IsDecimalId(const std::string& id)
 
 }  // namespace
 
-TMuRenderer::TMuRenderer()
-    : context_(std::make_unique<MuContext>())
-{
-}
+TMuRenderer::TMuRenderer() : context_(std::make_unique<MuContext>())
+{ }
 
 TMuRenderer::~TMuRenderer()
 {
@@ -43,7 +41,7 @@ bool TMuRenderer::Open(const BookGeometry& book)
 bool TMuRenderer::Open(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder,
                        bool invertReadDirection)
 {
-    return Open(BookGeometry{bookId, pageCount, packSize, invertReadDirection, bookFolder});
+    return Open(BookGeometry {bookId, pageCount, packSize, invertReadDirection, bookFolder});
 }
 
 void TMuRenderer::Close()

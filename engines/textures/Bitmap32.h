@@ -15,8 +15,7 @@ struct Bitmap32 {
     Bitmap32() = default;
     Bitmap32(int w, int h, std::uint8_t fill = 0)
         : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, fill)
-    {
-    }
+    { }
 
     bool Empty() const { return width <= 0 || height <= 0; }
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * 4; }

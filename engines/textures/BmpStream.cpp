@@ -22,7 +22,7 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 std::uint32_t Get32(const std::vector<std::uint8_t>& in, std::size_t at)
 {
     return static_cast<std::uint32_t>(in[at]) | static_cast<std::uint32_t>(in[at + 1]) << 8 |
-           static_cast<std::uint32_t>(in[at + 2]) << 16 | static_cast<std::uint32_t>(in[at + 3]) << 24;
+        static_cast<std::uint32_t>(in[at + 2]) << 16 | static_cast<std::uint32_t>(in[at + 3]) << 24;
 }
 
 std::uint16_t Get16(const std::vector<std::uint8_t>& in, std::size_t at)

@@ -1,8 +1,8 @@
 #include "engines/textures/ColourFilters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -34,7 +34,7 @@ void SepiaSpan(std::uint8_t* p, std::size_t count)
     // Each byte's share of L, precomputed per value. Summing in the same order as the formula
     // (b2 term, then b1, then b0) keeps the doubles identical to the direct computation.
     static const auto tables = [] {
-        std::array<std::array<double, 256>, 3> t{};
+        std::array<std::array<double, 256>, 3> t {};
         for (int v = 0; v < 256; ++v) {
             t[0][static_cast<std::size_t>(v)] = 0.2126 * v;
             t[1][static_cast<std::size_t>(v)] = 0.7152 * v;
@@ -45,9 +45,9 @@ void SepiaSpan(std::uint8_t* p, std::size_t count)
     // Pages are mostly runs of a few colours: remember the last pixel and recent results.
     struct Memo {
         std::uint32_t key = 0xFFFFFFFF;  // never a key: keys have a zero top byte
-        std::uint32_t out = 0;           // the three result bytes, alpha byte 0
+        std::uint32_t out = 0;  // the three result bytes, alpha byte 0
     };
-    std::array<Memo, 1024> memo{};
+    std::array<Memo, 1024> memo {};
     std::uint32_t lastKey = 0xFFFFFFFF;
     std::uint32_t lastOut = 0;
     for (std::size_t i = 0; i < count; ++i, p += 4) {
@@ -60,8 +60,8 @@ void SepiaSpan(std::uint8_t* p, std::size_t count)
                 const double l = tables[0][p[2]] + tables[1][p[1]] + tables[2][p[0]];
                 slot.key = key;
                 slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
-                           static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
-                           static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
+                    static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
+                    static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
             }
             lastKey = key;
             lastOut = slot.out;

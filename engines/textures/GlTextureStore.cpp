@@ -29,14 +29,22 @@ QOpenGLFunctions_1_1* Gl()
 const char* GlErrorText(unsigned error)
 {
     switch (error) {
-    case GL_NO_ERROR: return "no error";
-    case GL_INVALID_ENUM: return "invalid enumerant";
-    case GL_INVALID_VALUE: return "invalid value";
-    case GL_INVALID_OPERATION: return "invalid operation";
-    case GL_STACK_OVERFLOW: return "stack overflow";
-    case GL_STACK_UNDERFLOW: return "stack underflow";
-    case GL_OUT_OF_MEMORY: return "out of memory";
-    default: return "unknown error";
+    case GL_NO_ERROR:
+        return "no error";
+    case GL_INVALID_ENUM:
+        return "invalid enumerant";
+    case GL_INVALID_VALUE:
+        return "invalid value";
+    case GL_INVALID_OPERATION:
+        return "invalid operation";
+    case GL_STACK_OVERFLOW:
+        return "stack overflow";
+    case GL_STACK_UNDERFLOW:
+        return "stack underflow";
+    case GL_OUT_OF_MEMORY:
+        return "out of memory";
+    default:
+        return "unknown error";
     }
 }
 
@@ -95,10 +103,8 @@ bool TextureFromBmpStream(const std::vector<std::uint8_t>& stream, unsigned& tex
     return true;
 }
 
-GlTextureStore::GlTextureStore(std::function<void()> makeCurrent)
-    : makeCurrent_(std::move(makeCurrent))
-{
-}
+GlTextureStore::GlTextureStore(std::function<void()> makeCurrent) : makeCurrent_(std::move(makeCurrent))
+{ }
 
 unsigned GlTextureStore::CreateTexture(const Bitmap32& bitmap)
 {

@@ -33,7 +33,8 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void FlushNothing(png_structp) {}
+void FlushNothing(png_structp)
+{ }
 
 void ReadFromCursor(png_structp png, png_bytep data, png_size_t length)
 {
@@ -44,7 +45,8 @@ void ReadFromCursor(png_structp png, png_bytep data, png_size_t length)
     cursor->offset += length;
 }
 
-void QuietWarning(png_structp, png_const_charp) {}
+void QuietWarning(png_structp, png_const_charp)
+{ }
 
 }  // namespace
 
@@ -87,11 +89,11 @@ namespace {
 struct DecodeState {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ReadCursor cursor{};
+    ReadCursor cursor {};
     Bitmap32 bitmap;
     std::vector<png_bytep> rows;
     bool hasTransparentColour = false;
-    png_color_16 transparent{};
+    png_color_16 transparent {};
     int colourType = 0;
     int bitDepth = 0;
     png_uint_32 width = 0;
@@ -160,7 +162,7 @@ std::optional<Bitmap32> LoadPngIntoBitmap32(const std::uint8_t* data, std::size_
     DecodeState decode;
     decode.png = state.png;
     decode.info = state.info;
-    decode.cursor = ReadCursor{data, size, 0};
+    decode.cursor = ReadCursor {data, size, 0};
     if (!DecodePng(&decode))
         return std::nullopt;
     Bitmap32& bitmap = decode.bitmap;

@@ -44,7 +44,8 @@ TTextureFactory::TTextureFactory(std::unique_ptr<ITextureStore> store, std::func
         }
         return pick;
     };
-    callbacks.adjustRenderSize = [this](const RenderRequest& request, int& renderHeight, int& renderWidth, PageExtent pageSize) {
+    callbacks.adjustRenderSize = [this](const RenderRequest& request, int& renderHeight, int& renderWidth,
+                                        PageExtent pageSize) {
         if (!IsCurrent(request) || FindQueued(request.textureId) == nullptr) {
             renderHeight = 0;  // nobody waits for it any more
             return;
@@ -134,7 +135,8 @@ bool TTextureFactory::LoadCachedThumbnail(TNuvTexture& texture)
     return true;
 }
 
-TNuvTexture* TTextureFactory::Acquire(TNuvTexture* previous, int page, int width, int height, bool thumbnail, bool force)
+TNuvTexture* TTextureFactory::Acquire(TNuvTexture* previous, int page, int width, int height, bool thumbnail,
+                                      bool force)
 {
     if (book_.pageCount == 0)
         page = 0;
@@ -240,7 +242,7 @@ std::vector<int> TTextureFactory::QueuedPages() const
 bool TTextureFactory::OpenBook(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder,
                                bool invertReadDirection)
 {
-    return OpenBook(BookGeometry{bookId, pageCount, packSize, invertReadDirection, bookFolder});
+    return OpenBook(BookGeometry {bookId, pageCount, packSize, invertReadDirection, bookFolder});
 }
 
 bool TTextureFactory::OpenBook(const BookGeometry& book)
@@ -255,7 +257,7 @@ bool TTextureFactory::OpenBook(const BookGeometry& book)
 
 void TTextureFactory::CloseBook()
 {
-    book_ = BookGeometry{};
+    book_ = BookGeometry {};
     ++bookOpening_;
     bookOpened_ = false;
     thread_->ClearBook(bookOpening_);
@@ -289,8 +291,8 @@ void TTextureFactory::RetryWaitingPages()
     thread_->Wake();
 }
 
-void TTextureFactory::AdjustRenderSize(const RenderRequest& request, int& renderHeight, int& renderWidth, int pageHeight,
-                                       int pageWidth)
+void TTextureFactory::AdjustRenderSize(const RenderRequest& request, int& renderHeight, int& renderWidth,
+                                       int pageHeight, int pageWidth)
 {
     if (OnRenderSizeAdjust)
         OnRenderSizeAdjust(*this, request.page, renderHeight, renderWidth, pageHeight, pageWidth);

@@ -26,8 +26,8 @@ class TTextureFactory {
 public:
     using TextureReadyHandler = std::function<void(TTextureFactory& factory, TNuvTexture* texture)>;
     // page, render height (in/out), render width (in/out), page height, page width
-    using RenderSizeAdjustHandler =
-        std::function<void(TTextureFactory& factory, int page, int& renderHeight, int& renderWidth, int pageHeight, int pageWidth)>;
+    using RenderSizeAdjustHandler = std::function<void(TTextureFactory& factory, int page, int& renderHeight,
+                                                       int& renderWidth, int pageHeight, int pageWidth)>;
     // A damaged pack file was closed and deleted: the book goes back to the download queue.
     using PackDamagedHandler = std::function<void(const std::string& bookId, const std::string& path)>;
     using RenderingPageHandler = std::function<void(int page)>;  // "Rendering page N."
@@ -94,7 +94,8 @@ private:
 
     // Hand-overs from the render thread.
     RenderRequest MakeRequest(const TNuvTexture& texture) const;
-    void AdjustRenderSize(const RenderRequest& request, int& renderHeight, int& renderWidth, int pageHeight, int pageWidth);
+    void AdjustRenderSize(const RenderRequest& request, int& renderHeight, int& renderWidth, int pageHeight,
+                          int pageWidth);
     void DeliverRendered(RenderResult&& result);
     std::string ThumbnailCachePath(int page) const;
     void RenderFailed(const RenderRequest& request);

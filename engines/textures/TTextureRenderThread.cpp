@@ -10,8 +10,7 @@ namespace quillby {
 
 TTextureRenderThread::TTextureRenderThread(UiHandOver& handOver, Callbacks callbacks)
     : handOver_(handOver), callbacks_(std::move(callbacks))
-{
-}
+{ }
 
 TTextureRenderThread::~TTextureRenderThread()
 {
@@ -53,7 +52,7 @@ void TTextureRenderThread::SetBook(const BookGeometry& book, std::uint64_t bookO
 
 void TTextureRenderThread::ClearBook(std::uint64_t bookOpening)
 {
-    SetBook(BookGeometry{}, bookOpening);
+    SetBook(BookGeometry {}, bookOpening);
 }
 
 void TTextureRenderThread::RecycleImage(Bitmap32&& image)
@@ -197,7 +196,7 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
         int width = request.width;
         if (callbacks_.adjustRenderSize)
             callbacks_.adjustRenderSize(request, height, width, pageSize);
-        return Size{width, height};
+        return Size {width, height};
     });
     if (!adjusted)
         return;

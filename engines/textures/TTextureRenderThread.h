@@ -56,7 +56,8 @@ public:
         // ones count again first.
         std::function<PickResult(bool retryWaiting)> pickNextRequest;
         // May change the render size; returning with a size of 0 skips the request.
-        std::function<void(const RenderRequest&, int& renderHeight, int& renderWidth, PageExtent pageSize)> adjustRenderSize;
+        std::function<void(const RenderRequest&, int& renderHeight, int& renderWidth, PageExtent pageSize)>
+            adjustRenderSize;
         std::function<void(RenderResult&&)> deliverRendered;
         // No image could be made (pack missing or damaged, nothing to render).
         std::function<void(const RenderRequest&)> renderFailed;
@@ -65,7 +66,7 @@ public:
     };
 
     // How long pages whose pack was missing wait before they are tried again.
-    static constexpr std::chrono::milliseconds kRetryWaitingAfter{1000};
+    static constexpr std::chrono::milliseconds kRetryWaitingAfter {1000};
 
     TTextureRenderThread(UiHandOver& handOver, Callbacks callbacks);
     ~TTextureRenderThread();  // stops and joins

@@ -2,10 +2,8 @@
 
 namespace quillby {
 
-UiHandOver::UiHandOver(std::function<void()> wake)
-    : wake_(std::move(wake))
-{
-}
+UiHandOver::UiHandOver(std::function<void()> wake) : wake_(std::move(wake))
+{ }
 
 void UiHandOver::SetWake(std::function<void()> wake)
 {

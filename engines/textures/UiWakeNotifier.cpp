@@ -9,8 +9,7 @@
 
 namespace quillby {
 
-UiWakeNotifier::UiWakeNotifier(std::function<void()> onWake)
-    : onWake_(std::move(onWake))
+UiWakeNotifier::UiWakeNotifier(std::function<void()> onWake) : onWake_(std::move(onWake))
 {
     fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd_ < 0)

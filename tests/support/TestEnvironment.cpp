@@ -55,10 +55,22 @@ void TestEnvironment::Install()
     fs::permissions(g_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 }
 
-const fs::path& TestEnvironment::Root() { return g_root; }
-fs::path TestEnvironment::SourceDir() { return EnvPath("QUILLBY_SOURCE_DIR"); }
-fs::path TestEnvironment::BuildDir() { return EnvPath("QUILLBY_BUILD_DIR"); }
-fs::path TestEnvironment::ProgramDir() { return EnvPath("QUILLBY_PROGRAM_DIR"); }
+const fs::path& TestEnvironment::Root()
+{
+    return g_root;
+}
+fs::path TestEnvironment::SourceDir()
+{
+    return EnvPath("QUILLBY_SOURCE_DIR");
+}
+fs::path TestEnvironment::BuildDir()
+{
+    return EnvPath("QUILLBY_BUILD_DIR");
+}
+fs::path TestEnvironment::ProgramDir()
+{
+    return EnvPath("QUILLBY_PROGRAM_DIR");
+}
 
 fs::path MakeTempDir(const std::string& prefix)
 {

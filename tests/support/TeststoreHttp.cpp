@@ -23,10 +23,13 @@ size_t CollectHeader(char* data, size_t size, size_t n, void* out)
     const size_t colon = line.find(':');
     if (colon != std::string::npos) {
         std::string key = line.substr(0, colon);
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         std::string value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+        while (!value.empty() && (value.front() == ' '))
+            value.erase(0, 1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.pop_back();
         (*static_cast<std::map<std::string, std::string>*>(out))[key] = value;
     }
     return size * n;
@@ -44,7 +47,8 @@ HttpResult Perform(const std::string& url, const std::string& caFile, long timeo
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    if (!caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     setup(curl);
     result.curlCode = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
@@ -57,7 +61,8 @@ HttpResult Perform(const std::string& url, const std::string& caFile, long timeo
 HttpResult HttpGet(const std::string& url, const std::string& caFile, long timeoutMs, const std::string& range)
 {
     return Perform(url, caFile, timeoutMs, [&](CURL* curl) {
-        if (!range.empty()) curl_easy_setopt(curl, CURLOPT_RANGE, range.substr(6).c_str());
+        if (!range.empty())
+            curl_easy_setopt(curl, CURLOPT_RANGE, range.substr(6).c_str());
     });
 }
 
@@ -83,7 +88,8 @@ HttpResult HttpSend(const std::string& verb, const std::string& url, const std::
 {
     return Perform(url, {}, 10000, [&](CURL* curl) {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
-        if (!body.empty()) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+        if (!body.empty())
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     });
 }
 
@@ -91,7 +97,7 @@ std::string MultipartBody(const std::string& boundary, const std::string& api, c
                           const std::string& data)
 {
     std::string body;
-    for (const auto& [name, value] : {std::pair{"api", api}, {"method", method}, {"data", data}})
+    for (const auto& [name, value] : {std::pair {"api", api}, {"method", method}, {"data", data}})
         body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
     return body + "--" + boundary + "--\r\n";
 }
@@ -138,10 +144,10 @@ std::string Md5Hex(const std::string& bytes)
 
 std::string DemoToken(const TeststoreProcess& store)
 {
-    const auto reply = StoreJson(store, "KWP", "userLoginStartNuvAndKWP",
-                                 R"({"device_id":"d1","device_name":"pc","facebook_id":"","username":"demo","password":")" +
-                                     Base64("demo1234") +
-                                     R"(","app_id":"ZVR","app_platform":"WIN", "app_ver":"2.1.3.187","app_type_id":"2"})");
+    const auto reply = StoreJson(
+        store, "KWP", "userLoginStartNuvAndKWP",
+        R"({"device_id":"d1","device_name":"pc","facebook_id":"","username":"demo","password":")" + Base64("demo1234") +
+            R"(","app_id":"ZVR","app_platform":"WIN", "app_ver":"2.1.3.187","app_type_id":"2"})");
     return reply.at("data").at("token").get<std::string>();
 }
 

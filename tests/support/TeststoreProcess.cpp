@@ -18,7 +18,8 @@ namespace {
 std::string HostOf(const std::string& url)
 {
     const auto start = url.find("://");
-    if (start == std::string::npos) return url;
+    if (start == std::string::npos)
+        return url;
     const std::string rest = url.substr(start + 3);
     return rest.substr(0, rest.find('/'));
 }
@@ -29,40 +30,50 @@ std::string ReadReadyLine(int fd, std::chrono::steady_clock::time_point deadline
     std::string buffered;
     for (;;) {
         for (size_t end; (end = buffered.find('\n')) != std::string::npos; buffered.erase(0, end + 1)) {
-            if (buffered.rfind("ready ", 0) == 0) return buffered.substr(0, end);
+            if (buffered.rfind("ready ", 0) == 0)
+                return buffered.substr(0, end);
         }
-        pollfd p{fd, POLLIN, 0};
+        pollfd p {fd, POLLIN, 0};
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return {};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            return {};
         char chunk[512];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n <= 0) return {};
+        if (n <= 0)
+            return {};
         buffered.append(chunk, static_cast<size_t>(n));
     }
 }
 
 }  // namespace
 
-fs::path TeststoreProcess::BuiltExecutable() { return QUILLBY_TESTSTORE_EXE; }
+fs::path TeststoreProcess::BuiltExecutable()
+{
+    return QUILLBY_TESTSTORE_EXE;
+}
 
 TeststoreProcess::TeststoreProcess(fs::path dataFolder, std::vector<std::string> extraArgs, fs::path executable)
     : data_(dataFolder.empty() ? MakeTempDir("store") / "data" : std::move(dataFolder))
 {
-    if (executable.empty()) executable = BuiltExecutable();
-    std::vector<std::string> args{executable.string(), "--data", data_.string()};
+    if (executable.empty())
+        executable = BuiltExecutable();
+    std::vector<std::string> args {executable.string(), "--data", data_.string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    if (::pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe");
     const auto started = std::chrono::steady_clock::now();
     pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ < 0)
+        throw std::runtime_error("fork");
     if (pid_ == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         _exit(127);
@@ -80,15 +91,20 @@ TeststoreProcess::TeststoreProcess(fs::path dataFolder, std::vector<std::string>
     std::string word;
     while (words >> word) {
         const size_t eq = word.find('=');
-        if (eq != std::string::npos) ready_[word.substr(0, eq)] = word.substr(eq + 1);
+        if (eq != std::string::npos)
+            ready_[word.substr(0, eq)] = word.substr(eq + 1);
     }
 }
 
-TeststoreProcess::~TeststoreProcess() { Stop(); }
+TeststoreProcess::~TeststoreProcess()
+{
+    Stop();
+}
 
 int TeststoreProcess::Stop()
 {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0)
+        return -1;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -102,7 +118,13 @@ std::string TeststoreProcess::Ready(const std::string& key) const
     return it == ready_.end() ? std::string() : it->second;
 }
 
-std::string TeststoreProcess::HttpHost() const { return HostOf(Ready("http")); }
-std::string TeststoreProcess::HttpsHost() const { return HostOf(Ready("https")); }
+std::string TeststoreProcess::HttpHost() const
+{
+    return HostOf(Ready("http"));
+}
+std::string TeststoreProcess::HttpsHost() const
+{
+    return HostOf(Ready("https"));
+}
 
 }  // namespace quillby::test

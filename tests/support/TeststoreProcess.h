@@ -47,7 +47,7 @@ private:
     std::filesystem::path data_;
     pid_t pid_ = -1;
     std::map<std::string, std::string> ready_;
-    std::chrono::steady_clock::duration startTime_{};
+    std::chrono::steady_clock::duration startTime_ {};
 };
 
 }  // namespace quillby::test

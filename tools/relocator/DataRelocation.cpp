@@ -58,7 +58,7 @@ RelocationPlaces DefaultRelocationPlaces()
 {
     const std::string system = SystemRootPrefix();
     const fs::path root = GetDataRoot();
-    return RelocationPlaces{
+    return RelocationPlaces {
         root / "nuv",
         root / "VirtualStore" / "opt" / "ORT Media" / "NUV",
         fs::path(system + "/opt/ORT Media/NUV"),

@@ -16,8 +16,8 @@ namespace {
 std::string ErrorClassName(const std::exception& e)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : typeid(e).name();
     // The library's inline ABI namespace is not part of the name a reader knows.
     for (size_t at; (at = name.find("__cxx11::")) != std::string::npos;)

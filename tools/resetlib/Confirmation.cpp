@@ -34,7 +34,8 @@ std::string Normalised(std::string text)
 
 }  // namespace
 
-UserDialogs::UserDialogs(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+UserDialogs::UserDialogs(int& argc, char** argv) : argc_(argc), argv_(argv)
+{ }
 
 UserDialogs::~UserDialogs() = default;
 

@@ -14,7 +14,8 @@ const std::string kInvalid = "Username or password is invalid.\\rชื่อผ
 std::string RefusalFault(const std::string& code)
 {
     const std::string reply = R"({"status":{"success":"False","message":")" + code + R"("}})";
-    return nlohmann::json{{"method", "userLoginStartNuvAndKWP"}, {"kind", "reply"}, {"body", reply}, {"times", 1}}.dump();
+    return nlohmann::json {{"method", "userLoginStartNuvAndKWP"}, {"kind", "reply"}, {"body", reply}, {"times", 1}}
+        .dump();
 }
 
 TEST(LoginE2eTest, EveryRefusalGivesItsTextStoresNothingAndKeepsTheBoxes)

@@ -14,8 +14,7 @@ namespace quillby::e2e {
 
 namespace fs = std::filesystem;
 
-StoreProcess::StoreProcess()
-    : deployment_(store_.DataFolder() / "deployment.conf")
+StoreProcess::StoreProcess() : deployment_(store_.DataFolder() / "deployment.conf")
 {
     const std::string httpsHost = store_.HttpsHost();
     std::ofstream out(deployment_);

@@ -18,7 +18,7 @@ class StoreProcess {
 public:
     StoreProcess();
     std::string Http() const { return store_.Http(); }
-    std::string ControlGet(const std::string& path) const;              // GET /__control/<path>
+    std::string ControlGet(const std::string& path) const;  // GET /__control/<path>
     std::string ControlSend(const std::string& verb, const std::string& path, const std::string& body) const;
     std::filesystem::path DeploymentFile() const { return deployment_; }
 
@@ -37,7 +37,8 @@ public:
     // Sends one hook command; the answer line (escapes kept as "\r").
     std::string Command(const std::string& line);
     // Repeats `line` until the answer equals `expected`; false after the time-out.
-    bool WaitFor(const std::string& line, const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool WaitFor(const std::string& line, const std::string& expected,
+                 std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Waits for the process to end; its exit code, or -1 when it did not end in time or crashed.
     int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(40));
     void Kill();

@@ -6,8 +6,8 @@
 #include "core/state/DeviceId.h"
 #include "core/state/StoredCredential.h"
 #include "core/util/SystemInfo.h"
-#include <nlohmann/json.hpp>
 #include "tests/e2e/app/ReaderHarness.h"
+#include <nlohmann/json.hpp>
 
 namespace quillby::e2e {
 namespace {
@@ -91,9 +91,10 @@ TEST_F(StartupE2eTest, SignInStoresTheCredentialThenRestartRestoresIt)
                 data = part["text"];
         }
         const std::string deviceId = ComputeDeviceId();
-        EXPECT_EQ(data, R"({"device_id":")" + deviceId + R"(","device_name":")" + GetDeviceName() +
-                            R"(","facebook_id":"","username":"demo","password":"ZGVtbzEyMzQ=","app_id":"ZVR",)"
-                            R"("app_platform":"WIN", "app_ver":"2.1.3.187","app_type_id":"2"})");
+        EXPECT_EQ(data,
+                  R"({"device_id":")" + deviceId + R"(","device_name":")" + GetDeviceName() +
+                      R"(","facebook_id":"","username":"demo","password":"ZGVtbzEyMzQ=","app_id":"ZVR",)"
+                      R"("app_platform":"WIN", "app_ver":"2.1.3.187","app_type_id":"2"})");
 
         // The credential reads back under this machine's identifier as the token the store gave.
         std::string infoData;

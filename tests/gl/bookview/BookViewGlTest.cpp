@@ -25,9 +25,9 @@ namespace {
     if (std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance &&
         std::abs(c.blue() - expected.blue()) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << c.red() << "," << c.green()
-                                         << "," << c.blue() << ", expected " << expected.red() << ","
-                                         << expected.green() << "," << expected.blue();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << c.red() << "," << c.green() << ","
+                                         << c.blue() << ", expected " << expected.red() << "," << expected.green()
+                                         << "," << expected.blue();
 }
 
 const QColor kBackground(51, 51, 51);
@@ -106,11 +106,12 @@ protected:
     void DeliverPage(int page)
     {
         for (const auto& t : textures.Textures())
-            if (t->page == page && !t->state.thumbnail && t->queued) textures.Deliver(*t);
+            if (t->page == page && !t->state.thumbnail && t->queued)
+                textures.Deliver(*t);
     }
 
     FakeTextureSource textures;
-    GLBookRenderer view{textures, animations};
+    GLBookRenderer view {textures, animations};
 };
 
 TEST_F(GlViewFake, WhitePlaceholderOnDarkGreyThenThePage)
@@ -177,8 +178,8 @@ TEST_F(GlViewFake, MouseAndWheelReachTheModel)
 
     view.Model().ScrollPosition().JumpToTargets();
     const double y = view.Model().ScrollPosition().TargetY();
-    QWheelEvent wheel(QPointF(400, 300), view.mapToGlobal(QPointF(400, 300)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(400, 300), view.mapToGlobal(QPointF(400, 300)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view, &wheel);
     EXPECT_DOUBLE_EQ(view.Model().ScrollPosition().TargetY(), y - 600 / 10.0 / view.Zoom());
 
@@ -236,11 +237,12 @@ protected:
 
     std::filesystem::path folder;
     QPointer<GLBookRenderer> viewPointer;
-    TTextureFactory factory{std::make_unique<GlTextureStore>([this] {
-        if (viewPointer) viewPointer->MakeContextCurrent();
+    TTextureFactory factory {std::make_unique<GlTextureStore>([this] {
+        if (viewPointer)
+            viewPointer->MakeContextCurrent();
     })};
-    TextureFactoryAdapter adapter{factory};
-    GLBookRenderer view{adapter, animations};
+    TextureFactoryAdapter adapter {factory};
+    GLBookRenderer view {adapter, animations};
     int bind = (viewPointer = &view, 0);
 };
 

@@ -28,13 +28,13 @@ inline std::string MakePdf(const std::vector<GeneratedPage>& pages)
     };
     object("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(3 + 2 * i) + " 0 R ";
     object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     for (const GeneratedPage& p : pages) {
         char content[256];
-        std::snprintf(content, sizeof content,
-                      "1 1 1 rg 0 0 %d %d re f %.4f %.4f %.4f rg %d %d %d %d re f", p.width, p.height,
-                      p.r / 255.0, p.g / 255.0, p.b / 255.0, p.width / 6, p.height / 6, p.width * 4 / 6,
+        std::snprintf(content, sizeof content, "1 1 1 rg 0 0 %d %d re f %.4f %.4f %.4f rg %d %d %d %d re f", p.width,
+                      p.height, p.r / 255.0, p.g / 255.0, p.b / 255.0, p.width / 6, p.height / 6, p.width * 4 / 6,
                       p.height * 4 / 6);
         const std::string contentObject = std::to_string(offsets.size() + 2) + " 0 R";
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(p.width) + " " +
@@ -50,7 +50,7 @@ inline std::string MakePdf(const std::vector<GeneratedPage>& pages)
         pdf += line;
     }
     pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+        std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -74,7 +74,8 @@ inline void WriteGeneratedBook(const std::filesystem::path& folder, const std::s
         for (int p = pack * packSize + 1; p <= std::min(pageCount, (pack + 1) * packSize); ++p)
             pages.push_back(pageOf(p));
         std::string name = bookId;
-        if (name.size() < 10) name.insert(0, 10 - name.size(), '0');
+        if (name.size() < 10)
+            name.insert(0, 10 - name.size(), '0');
         std::ofstream(folder / (name + "_" + std::to_string(pack) + ".nuv"), std::ios::binary) << MakePdf(pages);
     }
 }

@@ -107,13 +107,13 @@ TEST_F(GlTextureTest, TextureFromBmpStreamBy32And24BitRows)
     bmp24[28] = 24;
     bmp24[34] = bmp24[35] = bmp24[36] = bmp24[37] = 0;
     for (std::size_t i = 54; i < bmp24.size(); i += 3) {
-        bmp24[i] = 30;       // blue
-        bmp24[i + 1] = 20;   // green
-        bmp24[i + 2] = 10;   // red
+        bmp24[i] = 30;  // blue
+        bmp24[i + 1] = 20;  // green
+        bmp24[i + 2] = 10;  // red
     }
     ASSERT_TRUE(TextureFromBmpStream(bmp24, name));
     const auto rgb = ReadBackRgb(name, 64, 64);
-    EXPECT_EQ((std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 3)), (std::vector<std::uint8_t>{10, 20, 30}));
+    EXPECT_EQ((std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 3)), (std::vector<std::uint8_t> {10, 20, 30}));
     DeleteTexture(name);
 
     int errors = 0;

@@ -32,10 +32,10 @@ TEST(AnimationProperty, ExpoOutIsAt96875PerMilleHalfWay)
     EXPECT_TRUE(p.Advance());
     EXPECT_EQ(p.X(), 0);  // the first evaluation yields the start value
     clock.now += 74;
-    p.Advance();          // computed for t = 1
+    p.Advance();  // computed for t = 1
     EXPECT_DOUBLE_EQ(p.X(), 1000 * (1 - std::pow(2.0, -10.0 / 150)));
     clock.now += 6;
-    p.Advance();          // computed for the previous evaluation + 1 ms: t = 75
+    p.Advance();  // computed for the previous evaluation + 1 ms: t = 75
     EXPECT_DOUBLE_EQ(p.X(), 968.75);
     clock.now = 1000 + 151;
     p.Advance();
@@ -132,7 +132,10 @@ TEST(AnimateDriver, PausedPropertyWaitsAndItsPausedTimeCounts)
     driver.Register(&paused);
     int calls = 0;
     bool lastChanged = false;
-    driver.SetOnChange([&](TAnimateThread&, bool changed) { ++calls; lastChanged = changed; });
+    driver.SetOnChange([&](TAnimateThread&, bool changed) {
+        ++calls;
+        lastChanged = changed;
+    });
     for (TAnimationProperty* p : {&moving, &paused}) {
         p->SetDuration(150);
         p->SetTargetX(150);

@@ -50,20 +50,19 @@ protected:
     std::vector<int> RowPages() const
     {
         std::vector<int> pages;
-        for (const auto& row : model.PageRows()) pages.push_back(row->page);
+        for (const auto& row : model.PageRows())
+            pages.push_back(row->page);
         return pages;
     }
 
     // Screen y (pixels from the top edge) of a page row's top, as painted now.
-    double ScreenTop(int row) const
-    {
-        return model.Zoom() * (model.RowTop(row) + model.ScrollPosition().Y());
-    }
+    double ScreenTop(int row) const { return model.Zoom() * (model.RowTop(row) + model.ScrollPosition().Y()); }
 
     int RowOfPage(int page) const
     {
         for (int k = 0; k < BookViewModel::kPageRowCount; ++k)
-            if (model.PageRows()[k]->page == page) return k;
+            if (model.PageRows()[k]->page == page)
+                return k;
         return -1;
     }
 
@@ -71,21 +70,23 @@ protected:
     {
         std::vector<double> values;
         for (const auto& [n, v] : events)
-            if (n == name) values.push_back(v);
+            if (n == name)
+                values.push_back(v);
         return values;
     }
 
     bool AnyRunning() const
     {
         for (const TAnimationProperty* p : animations.Properties())
-            if (p->Running) return true;
+            if (p->Running)
+                return true;
         return false;
     }
 
     ManualClock clock;
     TAnimateThread animations;
     FakeTextureSource textures;
-    BookViewModel model{textures, ViewAnimation{animations, clock}};
+    BookViewModel model {textures, ViewAnimation {animations, clock}};
     std::vector<std::pair<std::string, double>> events;
 };
 

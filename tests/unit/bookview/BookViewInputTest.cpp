@@ -32,7 +32,7 @@ protected:
         input.MouseUp(Button::Left, x, y);
     }
 
-    BookViewInput input{model};
+    BookViewInput input {model};
     std::vector<Cursor> cursors;
     bool timerOn = false;
 };
@@ -46,7 +46,7 @@ TEST_F(BookViewInputTest, EdgeClicksStepSections)
     // View 800 x 600: the bands are 60 pixels wide (a tenth of the height).
     const ZoneCase cases[] = {
         {400, 10, -1}, {10, 300, -1}, {400, 590, +1}, {790, 300, +1},
-        {400, 300, 0}, {100, 100, 0}, {739, 539, 0}, {59, 590, -1},
+        {400, 300, 0}, {100, 100, 0}, {739, 539, 0},  {59, 590, -1},
     };
     for (const ZoneCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
@@ -85,7 +85,8 @@ TEST_F(BookViewInputTest, DragStopsAtTheFirstPage)
     textures.DeliverAll();
     Settle();
     input.MouseDown(Button::Left, 400, 100, 100);
-    for (int y = 110; y <= 2100; y += 10) input.MouseMove(400, y);
+    for (int y = 110; y <= 2100; y += 10)
+        input.MouseMove(400, y);
     input.MouseUp(Button::Left, 400, 2100);
     EXPECT_EQ(model.GetCurrentPage(), 1);
     const int row = RowOfPage(1);
@@ -95,7 +96,8 @@ TEST_F(BookViewInputTest, DragStopsAtTheFirstPage)
 TEST_F(BookViewInputTest, DraggingAcrossRowsMovesTheCurrentPage)
 {
     input.MouseDown(Button::Left, 400, 500, 500);
-    for (int y = 490; y >= 500 - 2000; y -= 10) input.MouseMove(400, y);
+    for (int y = 490; y >= 500 - 2000; y -= 10)
+        input.MouseMove(400, y);
     input.MouseUp(Button::Left, 400, -1500);
     EXPECT_EQ(model.GetCurrentPage(), 12);
 }
@@ -113,7 +115,8 @@ TEST_F(BookViewInputTest, AutoScrollRunsUntilTheNextPressAndStopsAtTheLimits)
     EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), y - 20 + 21);
 
     // Towards the start it stops with page 1's top 7.5 units below the top edge.
-    for (int i = 0; i < 400; ++i) input.AutoScrollTimer(0);
+    for (int i = 0; i < 400; ++i)
+        input.AutoScrollTimer(0);
     EXPECT_EQ(model.GetCurrentPage(), 1);
     EXPECT_DOUBLE_EQ(model.RowTop(RowOfPage(1)) + model.ScrollPosition().Y(), 7.5);
 
@@ -130,7 +133,8 @@ TEST_F(BookViewInputTest, AutoScrollRunsUntilTheNextPressAndStopsAtTheLimits)
     textures.DeliverAll();
     Settle();
     input.MouseDown(Button::Middle, 400, 300, 300);
-    for (int i = 0; i < 400; ++i) input.AutoScrollTimer(1000);
+    for (int i = 0; i < 400; ++i)
+        input.AutoScrollTimer(1000);
     EXPECT_EQ(model.GetCurrentPage(), 100);
     const int last = RowOfPage(100);
     EXPECT_DOUBLE_EQ(600 / model.Zoom() - model.ScrollPosition().Y(),
@@ -142,7 +146,7 @@ TEST_F(BookViewInputTest, MousePressWhileAutoScrollingOnlyStopsIt)
     input.MouseDown(Button::Middle, 400, 300, 300);
     cursors.clear();
     EXPECT_TRUE(input.MouseDown(Button::Right, 400, 300, 300));
-    EXPECT_EQ(cursors, std::vector<Cursor>{Cursor::Arrow});
+    EXPECT_EQ(cursors, std::vector<Cursor> {Cursor::Arrow});
     EXPECT_FALSE(input.Dragging());
 }
 
@@ -150,7 +154,7 @@ TEST_F(BookViewInputTest, EnterAndLeaveSetTheCursor)
 {
     input.MouseEnter();
     input.MouseLeave();
-    EXPECT_EQ(cursors, (std::vector<Cursor>{Cursor::OpenHand, Cursor::Arrow}));
+    EXPECT_EQ(cursors, (std::vector<Cursor> {Cursor::OpenHand, Cursor::Arrow}));
 }
 
 TEST_F(BookViewInputTest, DoubleClickTogglesBetweenTwoZooms)
@@ -158,7 +162,7 @@ TEST_F(BookViewInputTest, DoubleClickTogglesBetweenTwoZooms)
     struct Case {
         double from, to;
     };
-    for (const Case& c : {Case{1.0, 1.6}, Case{1.6, 0.8}, Case{1.59, 0.8}, Case{1.57, 1.6}}) {
+    for (const Case& c : {Case {1.0, 1.6}, Case {1.6, 0.8}, Case {1.59, 0.8}, Case {1.57, 1.6}}) {
         SCOPED_TRACE(c.from);
         model.SetZoom(c.from);
         const double zoom = model.Zoom();
@@ -166,7 +170,7 @@ TEST_F(BookViewInputTest, DoubleClickTogglesBetweenTwoZooms)
         events.clear();
         input.DblClick(400, 100);
         EXPECT_DOUBLE_EQ(model.Zoom(), std::round(790 * c.to) / 790);
-        EXPECT_EQ(EventValues("zoom"), std::vector<double>{c.to});
+        EXPECT_EQ(EventValues("zoom"), std::vector<double> {c.to});
         const double y0 = std::round(600 / 2.0 * zoom / c.to + 100);
         EXPECT_NEAR(model.ScrollPosition().TargetY(), y + (y0 - 400) / zoom, 1e-9);
         model.JumpScrollTo(0, y);

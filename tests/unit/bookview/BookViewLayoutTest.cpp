@@ -5,7 +5,7 @@
 namespace quillby::test {
 namespace {
 
-class BookViewLayout : public BookViewFixture {};
+class BookViewLayout : public BookViewFixture { };
 
 struct LayoutCase {
     int pagesPerRow;
@@ -18,12 +18,8 @@ struct LayoutCase {
 TEST_F(BookViewLayout, RowsAroundThePageFollowTheTable)
 {
     const LayoutCase cases[] = {
-        {1, 100, 1, {0, 1, 2, 3}, 1},
-        {1, 100, 50, {49, 50, 51, 52}, 50},
-        {1, 100, 100, {99, 100, 101, 102}, 100},
-        {2, 100, 5, {2, 4, 6, 8}, 4},
-        {2, 100, 4, {2, 4, 6, 8}, 4},
-        {2, 100, 1, {-2, 0, 2, 4}, 0},
+        {1, 100, 1, {0, 1, 2, 3}, 1},  {1, 100, 50, {49, 50, 51, 52}, 50}, {1, 100, 100, {99, 100, 101, 102}, 100},
+        {2, 100, 5, {2, 4, 6, 8}, 4},  {2, 100, 4, {2, 4, 6, 8}, 4},       {2, 100, 1, {-2, 0, 2, 4}, 0},
         {2, 100, 0, {-2, 0, 2, 4}, 0},
     };
     for (const LayoutCase& c : cases) {
@@ -32,7 +28,7 @@ TEST_F(BookViewLayout, RowsAroundThePageFollowTheTable)
         model.GoToPage(c.goTo, true, true);
         EXPECT_EQ(RowPages(), c.rows);
         EXPECT_EQ(model.GetCurrentPage(), c.current);
-        EXPECT_EQ(EventValues("page"), std::vector<double>{double(c.goTo)});
+        EXPECT_EQ(EventValues("page"), std::vector<double> {double(c.goTo)});
         for (const auto& row : model.PageRows()) {
             EXPECT_EQ(row->right.visible, c.pagesPerRow == 2);
             EXPECT_EQ(row->right.page, c.pagesPerRow == 2 ? row->page + 1 : 0);
@@ -44,7 +40,7 @@ TEST_F(BookViewLayout, FirstRowBeforePageOneHasNoHeight)
 {
     Open(100);
     model.GoToPage(1, true, false);
-    EXPECT_EQ(RowPages(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(RowPages(), (std::vector<int> {0, 1, 2, 3}));
     EXPECT_EQ(model.RowHeight(0), 0.0);
     EXPECT_EQ(model.GetCurrentPage(), 1);
 }
@@ -105,16 +101,16 @@ TEST_F(BookViewLayout, TexturesAreRequestedAtTheZoomedRowSize)
     model.SetZoom(2.5);
     textures.requests.clear();
     model.GoToPage(10, false, false);
-    EXPECT_EQ(textures.requests.front().width, 988);   // round(0.5 * 2.5 * 790)
+    EXPECT_EQ(textures.requests.front().width, 988);  // round(0.5 * 2.5 * 790)
     EXPECT_EQ(textures.requests.front().height, 1400);  // round(0.5 * 2.5 * 1120)
 }
 
 TEST(ClampTextureSize, LongerSideStopsAt4096)
 {
-    EXPECT_EQ(ClampTextureSize({5000, 7000}), (TextureSize{2926, 4096}));
-    EXPECT_EQ(ClampTextureSize({7000, 5000}), (TextureSize{4096, 2926}));
-    EXPECT_EQ(ClampTextureSize({4096, 4096}), (TextureSize{4096, 4096}));
-    EXPECT_EQ(ClampTextureSize({790, 1053}), (TextureSize{790, 1053}));
+    EXPECT_EQ(ClampTextureSize({5000, 7000}), (TextureSize {2926, 4096}));
+    EXPECT_EQ(ClampTextureSize({7000, 5000}), (TextureSize {4096, 2926}));
+    EXPECT_EQ(ClampTextureSize({4096, 4096}), (TextureSize {4096, 4096}));
+    EXPECT_EQ(ClampTextureSize({790, 1053}), (TextureSize {790, 1053}));
 }
 
 TEST_F(BookViewLayout, ThumbnailRowsSurroundThePage)
@@ -132,7 +128,7 @@ TEST_F(BookViewLayout, ThumbnailRowsSurroundThePage)
     ASSERT_EQ(thumbPages.size(), 15u);
     EXPECT_EQ(thumbPages.front(), 13);
     EXPECT_EQ(thumbPages.back(), 27);
-    EXPECT_EQ(EventValues("thumbs"), std::vector<double>{20});
+    EXPECT_EQ(EventValues("thumbs"), std::vector<double> {20});
     // Near the start the rows outside the book are hidden.
     model.GoToPage(2, false, false);
     EXPECT_FALSE(model.ThumbnailRows()[0]->visible);
@@ -146,9 +142,10 @@ TEST_F(BookViewLayout, OpeningABookAtPageOneRequestsItsThumbnails)
     textures.requests.clear();
     model.GoToPage(1, false, false);
     int thumbnails = 0;
-    for (const auto& r : textures.requests) thumbnails += r.thumbnail && r.page >= 1;
+    for (const auto& r : textures.requests)
+        thumbnails += r.thumbnail && r.page >= 1;
     EXPECT_EQ(thumbnails, 8);
-    EXPECT_EQ(EventValues("thumbs"), std::vector<double>{1});
+    EXPECT_EQ(EventValues("thumbs"), std::vector<double> {1});
 }
 
 TEST_F(BookViewLayout, RenderSizeAdjustGivesThePageItsAspect)
@@ -262,13 +259,13 @@ TEST_F(BookViewLayout, DetectCurrentPageChoosesTheRowShowingMore)
 {
     // Page height 1053; window height 600 at zoom 1.
     const DetectCase cases[] = {
-        {0, 20},      // row 1 fills the window: row 2 is not in view
-        {500, 20},    // row 1 shows 543 units, row 2 from 568 down: 32 visible
-        {800, 21},    // row 1 shows 243, row 2 shows 332
-        {700, 20},    // row 1 shows 343, row 2 shows 232
-        {-100, 20},   // row 0 shows 75, row 1 shows 510
-        {-400, 19},   // row 0 shows 375, row 1 shows 210
-        {-700, 19},   // row 1 is below the window
+        {0, 20},  // row 1 fills the window: row 2 is not in view
+        {500, 20},  // row 1 shows 543 units, row 2 from 568 down: 32 visible
+        {800, 21},  // row 1 shows 243, row 2 shows 332
+        {700, 20},  // row 1 shows 343, row 2 shows 232
+        {-100, 20},  // row 0 shows 75, row 1 shows 510
+        {-400, 19},  // row 0 shows 375, row 1 shows 210
+        {-700, 19},  // row 1 is below the window
     };
     for (const DetectCase& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -290,14 +287,15 @@ TEST_F(BookViewLayout, CloseBookReleasesEveryTexture)
     EXPECT_GT(textures.HeldTextures(), 0);
     events.clear();
     model.CloseBook();
-    EXPECT_EQ(EventValues("thumbs"), std::vector<double>{1});
+    EXPECT_EQ(EventValues("thumbs"), std::vector<double> {1});
     for (const auto& row : model.PageRows()) {
         EXPECT_EQ(row->page, 0);
         EXPECT_EQ(row->left.texture, nullptr);
         EXPECT_EQ(row->right.texture, nullptr);
     }
     textures.Purge();
-    for (const auto& t : textures.Textures()) EXPECT_EQ(t->page, 0);
+    for (const auto& t : textures.Textures())
+        EXPECT_EQ(t->page, 0);
 }
 
 TEST_F(BookViewLayout, SetPagesPerRowRelaysOutAroundTheCurrentPage)
@@ -305,11 +303,11 @@ TEST_F(BookViewLayout, SetPagesPerRowRelaysOutAroundTheCurrentPage)
     Open(100, 1);
     model.GoToPage(7, true, false);
     model.SetPagesPerRow(2);
-    EXPECT_EQ(RowPages(), (std::vector<int>{4, 6, 8, 10}));
+    EXPECT_EQ(RowPages(), (std::vector<int> {4, 6, 8, 10}));
     Settle();
     EXPECT_DOUBLE_EQ(model.ScrollPosition().Y(), -(model.RowHeight(0) + 15));
     model.SetPagesPerRow(1);
-    EXPECT_EQ(RowPages(), (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_EQ(RowPages(), (std::vector<int> {5, 6, 7, 8}));
 }
 
 }  // namespace

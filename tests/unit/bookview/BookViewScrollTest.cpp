@@ -6,13 +6,13 @@
 namespace quillby::test {
 namespace {
 
-class BookViewScroll : public BookViewFixture {};
+class BookViewScroll : public BookViewFixture { };
 
 TEST_F(BookViewScroll, ZoomRoundsToWholeRowPixels)
 {
     model.SetZoom(1.0037);
     EXPECT_DOUBLE_EQ(model.Zoom(), 793.0 / 790.0);
-    EXPECT_EQ(EventValues("zoom"), std::vector<double>{1.0037});
+    EXPECT_EQ(EventValues("zoom"), std::vector<double> {1.0037});
     EXPECT_EQ(model.SpreadGap(), -1.0);
     model.SetZoom(2.0);
     EXPECT_EQ(model.SpreadGap(), -1.5);
@@ -36,7 +36,7 @@ TEST_F(BookViewScroll, NoWindowSizeGivesAZeroOrNegativeZoom)
 {
     Open(100);
     model.GoToPage(1, false, false);
-    for (auto [w, h] : {std::pair{0, 0}, std::pair{-20, -20}, std::pair{5, 3}, std::pair{10, 5}}) {
+    for (auto [w, h] : {std::pair {0, 0}, std::pair {-20, -20}, std::pair {5, 3}, std::pair {10, 5}}) {
         SCOPED_TRACE(w);
         model.SetViewSize(w, h);
         model.FitWidth();
@@ -44,8 +44,8 @@ TEST_F(BookViewScroll, NoWindowSizeGivesAZeroOrNegativeZoom)
         EXPECT_GT(model.Zoom(), 0.0);
         EXPECT_TRUE(std::isfinite(model.Zoom()));
     }
-    for (double z : {0.0, -1.0, 1e-9, std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity()}) {
+    for (double z :
+         {0.0, -1.0, 1e-9, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         model.SetZoom(z);
         EXPECT_GT(model.Zoom(), 0.0);
         EXPECT_TRUE(std::isfinite(model.Zoom()));
@@ -53,7 +53,7 @@ TEST_F(BookViewScroll, NoWindowSizeGivesAZeroOrNegativeZoom)
     // A panel of no size at attach time still gives a usable row.
     TAnimateThread a;
     FakeTextureSource t;
-    BookViewModel empty(t, ViewAnimation{a});
+    BookViewModel empty(t, ViewAnimation {a});
     empty.Attach(0, 0);
     empty.OpenBook("1", 10, 10, "/b/");
     empty.GoToPage(1, false, false);
@@ -75,9 +75,10 @@ TEST_F(BookViewScroll, ZoomSettleReloadsTexturesAtTheNewSize)
     events.clear();
     textures.requests.clear();
     model.ZoomSettleTimer();
-    EXPECT_EQ(EventValues("load"), (std::vector<double>{1, 0}));
+    EXPECT_EQ(EventValues("load"), (std::vector<double> {1, 0}));
     ASSERT_EQ(textures.requests.size(), 4u);
-    for (const auto& r : textures.requests) EXPECT_EQ(r.width, 1580);
+    for (const auto& r : textures.requests)
+        EXPECT_EQ(r.width, 1580);
     // The old textures nobody holds any more are gone.
     for (const auto& t : textures.Textures()) {
         if (!t->state.thumbnail) {
@@ -94,7 +95,8 @@ TEST_F(BookViewScroll, FirstPageFitsOnceItsSizeIsKnown)
     EXPECT_EQ(model.Zoom(), 1.0);
     // Another page arriving first changes nothing.
     for (const auto& t : textures.Textures())
-        if (t->page == 2 && !t->state.thumbnail) textures.Deliver(*t);
+        if (t->page == 2 && !t->state.thumbnail)
+            textures.Deliver(*t);
     EXPECT_EQ(model.Zoom(), 1.0);
     textures.DeliverAll();
     EXPECT_FALSE(model.FirstPageFitPending());
@@ -155,7 +157,7 @@ TEST_F(BookViewScroll, HorizontalRangeDependsOnZoom)
     model.SetZoom(2.0);
     const double e = (790 - 800 / 2.0) / 2 + 10 / 2.0;
     EXPECT_EQ(model.ClampScroll(e - 1, 0, 0, 0).x, e - 1);
-    EXPECT_EQ(model.ClampScroll(e + 1, 0, 0, 3).x, 3);       // back to the old x
+    EXPECT_EQ(model.ClampScroll(e + 1, 0, 0, 3).x, 3);  // back to the old x
     EXPECT_EQ(model.ClampScroll(e + 1, 0, 0, e + 50).x, -e);  // old x outside: lower bound
 }
 

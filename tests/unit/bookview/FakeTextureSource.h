@@ -36,12 +36,13 @@ public:
     // Makes the texture name of a delivered image; tests with OpenGL upload a real texture.
     std::function<unsigned(ViewTexture&)> makeTextureName = [this](ViewTexture&) { return nextName_++; };
 
-    ViewTexture* Acquire(ViewTexture* previous, int page, int width, int height, bool thumbnail,
-                         bool force) override
+    ViewTexture* Acquire(ViewTexture* previous, int page, int width, int height, bool thumbnail, bool force) override
     {
         requests.push_back({page, width, height, thumbnail, force});
-        if (pageCount_ == 0) page = 0;
-        if (previous) --previous->refCount;
+        if (pageCount_ == 0)
+            page = 0;
+        if (previous)
+            --previous->refCount;
         if (!force)
             for (auto& t : textures_)
                 if (t->page == page && t->state.requestedWidth == width && t->state.thumbnail == thumbnail) {
@@ -71,15 +72,16 @@ public:
 
     ViewTexture* Release(ViewTexture* texture) override
     {
-        if (texture) --texture->refCount;
+        if (texture)
+            --texture->refCount;
         return nullptr;
     }
 
     void Purge() override
     {
-        textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
-                                       [](const auto& t) { return t->refCount <= 0; }),
-                        textures_.end());
+        textures_.erase(
+            std::remove_if(textures_.begin(), textures_.end(), [](const auto& t) { return t->refCount <= 0; }),
+            textures_.end());
     }
 
     bool OpenBook(const std::string&, int pageCount, int, const std::string&) override
@@ -103,9 +105,11 @@ public:
     {
         std::vector<ViewTexture*> queue;
         for (auto& t : textures_)
-            if (t->queued) queue.push_back(t.get());
+            if (t->queued)
+                queue.push_back(t.get());
         std::stable_sort(queue.begin(), queue.end(), [](auto* a, auto* b) { return a->page < b->page; });
-        for (ViewTexture* t : queue) Deliver(*t);
+        for (ViewTexture* t : queue)
+            Deliver(*t);
         return static_cast<int>(queue.size());
     }
 
@@ -114,28 +118,31 @@ public:
         const auto [pw, ph] = pageSize(t.page);
         int w = t.state.requestedWidth;
         int h = t.state.requestedHeight;
-        if (onAdjust_ && !t.state.thumbnail) onAdjust_(t.page, h, w, ph, pw);
+        if (onAdjust_ && !t.state.thumbnail)
+            onAdjust_(t.page, h, w, ph, pw);
         t.renderHeight = h;
         t.state.pageWidth = pw;
         t.state.pageHeight = ph;
         t.state.placeholderName = 0;
         t.state.textureName = makeTextureName(t);
         t.queued = false;
-        if (onReady_) onReady_();
+        if (onReady_)
+            onReady_();
     }
 
     // Gives every thumbnail request an image at once, as a filled page cache would.
     void DeliverThumbnails()
     {
         for (auto& t : textures_)
-            if (t->state.thumbnail && t->queued) Deliver(*t);
+            if (t->state.thumbnail && t->queued)
+                Deliver(*t);
     }
 
     int LiveTextures() const { return static_cast<int>(textures_.size()); }
     int HeldTextures() const
     {
-        return static_cast<int>(std::count_if(textures_.begin(), textures_.end(),
-                                              [](const auto& t) { return t->refCount > 0; }));
+        return static_cast<int>(
+            std::count_if(textures_.begin(), textures_.end(), [](const auto& t) { return t->refCount > 0; }));
     }
     const std::vector<std::unique_ptr<ViewTexture>>& Textures() const { return textures_; }
     bool HasTextureReady() const { return static_cast<bool>(onReady_); }

@@ -61,11 +61,11 @@ TEST(StringCrypto, MalformedCipherTextThrows)
 {
     const std::string good = EncryptString("hello", kKey, 2);
     for (const std::string& bad : {
-             std::string(""),                                 // no blocks
-             good.substr(0, 16),                              // length only
-             good.substr(0, good.size() - 2),                 // a block cut short
-             good + "00",                                     // one byte too many
-             good.substr(0, 20) + "ZZ" + good.substr(22),     // not hexadecimal
+             std::string(""),  // no blocks
+             good.substr(0, 16),  // length only
+             good.substr(0, good.size() - 2),  // a block cut short
+             good + "00",  // one byte too many
+             good.substr(0, 20) + "ZZ" + good.substr(22),  // not hexadecimal
              good.substr(0, good.size() - 1) + "g",
          }) {
         EXPECT_THROW(DecryptString(bad, kKey, 2), std::invalid_argument) << bad;
@@ -95,8 +95,14 @@ TEST(HexText, StripNulChars)
 TEST(Base64, Rfc4648Vectors)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xFF\xFE\x00", 3), "//4A"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(Base64Encode(bytes), text);

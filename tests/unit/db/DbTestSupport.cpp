@@ -10,7 +10,10 @@ namespace fs = std::filesystem;
 
 namespace quillby::test {
 
-fs::path TemplateDatabasePath() { return TestEnvironment::ProgramDir() / "system" / "Excdi2.dll"; }
+fs::path TemplateDatabasePath()
+{
+    return TestEnvironment::ProgramDir() / "system" / "Excdi2.dll";
+}
 
 void CopyTemplate(const fs::path& path)
 {
@@ -28,9 +31,10 @@ void MakeDatabaseAtVersion(const fs::path& path, int version)
         {13, "ALTER TABLE users ADD display_name Varchar(255,0) DEFAULT \" \""},
         {14, "ALTER TABLE mybooks ADD refresh_name Varchar(255,0) DEFAULT 1"},
         {15, "ALTER TABLE mybooks ADD thumbnail_path Varchar(255,0) DEFAULT \"\""},
-        {17, "ALTER TABLE users ADD lite_mode integer DEFAULT 0; ALTER TABLE users ADD is_facebook_matched integer "
-             "DEFAULT 0; ALTER TABLE users ADD mode_switching integer DEFAULT 0; ALTER TABLE users ADD "
-             "lite_mode_hint_count integer DEFAULT 0"},
+        {17,
+         "ALTER TABLE users ADD lite_mode integer DEFAULT 0; ALTER TABLE users ADD is_facebook_matched integer "
+         "DEFAULT 0; ALTER TABLE users ADD mode_switching integer DEFAULT 0; ALTER TABLE users ADD "
+         "lite_mode_hint_count integer DEFAULT 0"},
         {18, "ALTER TABLE users ADD syncLastRead integer DEFAULT 1"},
         {21, "ALTER TABLE mybooks ADD language Varchar(5,0) DEFAULT \"\""},
     };
@@ -43,8 +47,8 @@ void MakeDatabaseAtVersion(const fs::path& path, int version)
 std::vector<std::string> TableInfo(SqliteConnection& db, const std::string& table)
 {
     std::vector<std::string> lines;
-    for (const DbRow& row : db.Query("SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)",
-                                     {table})) {
+    for (const DbRow& row :
+         db.Query("SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)", {table})) {
         std::string line;
         for (size_t i = 0; i < row.size(); ++i)
             line += (i ? "|" : "") + row[i];

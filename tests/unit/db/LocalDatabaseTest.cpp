@@ -38,16 +38,16 @@ protected:
     }
 
     fs::path path_;
-    LocalDatabase db_{""};
+    LocalDatabase db_ {""};
 };
 
 TEST_F(LocalDatabaseTest, NewlySynchronisedBookShowsOnTheShelfAsNotDownloaded)
 {
     InsertSyncedBook("alice", "17", "Book");
     const std::pair<const char*, const char*> expected[] = {
-        {"is_active", "1"}, {"download_date", "0"}, {"is_new", "1"}, {"collection_id", "0"},
-        {"pack_size", "1"}, {"page_count", "0"}, {"current_page", "0"}, {"current_chapter", "0"},
-        {"language", ""}, {"book_name", "Book"},
+        {"is_active", "1"}, {"download_date", "0"}, {"is_new", "1"},       {"collection_id", "0"},
+        {"pack_size", "1"}, {"page_count", "0"},    {"current_page", "0"}, {"current_chapter", "0"},
+        {"language", ""},   {"book_name", "Book"},
     };
     for (const auto& [column, value] : expected)
         EXPECT_EQ(db_.GetBookField("alice", column, "17"), value) << column;

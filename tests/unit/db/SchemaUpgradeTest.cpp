@@ -20,11 +20,14 @@ DatabaseLocations LocationsFor(const fs::path& database, OldDataSources oldData 
     return {database.string(), test::TemplateDatabasePath().string(), std::move(oldData)};
 }
 
-std::string Version(const fs::path& database) { return LocalDatabase(database.string()).GetSchemaVersion(); }
+std::string Version(const fs::path& database)
+{
+    return LocalDatabase(database.string()).GetSchemaVersion();
+}
 
 unsigned Mode(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::stat(path.c_str(), &info);
     return info.st_mode & 0777;
 }
@@ -58,8 +61,9 @@ TEST(SchemaUpgradeTest, FreshStartCreatesTheCurrentSchemaFromTheProgramFolder)
         EXPECT_FALSE(documented.empty());
         EXPECT_EQ(test::TableInfo(db, table), documented) << table;
     }
-    EXPECT_EQ(db.Query("SELECT user_name, enc_token, mybooks_version, display_name, lite_mode, syncLastRead FROM users"),
-              (std::vector<DbRow>{{"", "No Token", "0", " ", "0", "1"}}));
+    EXPECT_EQ(
+        db.Query("SELECT user_name, enc_token, mybooks_version, display_name, lite_mode, syncLastRead FROM users"),
+        (std::vector<DbRow> {{"", "No Token", "0", " ", "0", "1"}}));
 
     const std::string before = test::ReadFileBytes(database);
     UpgradeDatabase(LocationsFor(database));
@@ -127,8 +131,7 @@ TEST(SchemaUpgradeTest, OldVersionsWithDataReachTheCurrentVersionIntact)
         test::MakeDatabaseAtVersion(database, version);
         {
             SqliteConnection db(database.string());
-            db.Execute("UPDATE users SET user_name = ?, enc_token = ?, mybooks_version = ?",
-                       {"alice", "ABCDEF", "77"});
+            db.Execute("UPDATE users SET user_name = ?, enc_token = ?, mybooks_version = ?", {"alice", "ABCDEF", "77"});
             if (version >= 13)
                 db.Execute("UPDATE users SET display_name = ?", {"Alice A."});
             db.Execute("INSERT INTO mybooks (user_name, book_id, book_name, is_active, download_date, "
@@ -143,12 +146,12 @@ TEST(SchemaUpgradeTest, OldVersionsWithDataReachTheCurrentVersionIntact)
             EXPECT_EQ(test::TableInfo(db, table), test::DocumentedColumns(table)) << table;
         EXPECT_EQ(db.Query("SELECT user_name, enc_token, mybooks_version, display_name, lite_mode, "
                            "is_facebook_matched, mode_switching, lite_mode_hint_count, syncLastRead FROM users"),
-                  (std::vector<DbRow>{{"alice", "ABCDEF", "77", version >= 13 ? "Alice A." : " ", "0", "0", "0",
-                                       "0", "1"}}));
+                  (std::vector<DbRow> {
+                      {"alice", "ABCDEF", "77", version >= 13 ? "Alice A." : " ", "0", "0", "0", "0", "1"}}));
         EXPECT_EQ(db.Query("SELECT book_id, book_name, is_active, download_date, current_page, "
                            "invert_read_direction, refresh_name, thumbnail_path, language FROM mybooks"),
-                  (std::vector<DbRow>{{"9", "เล่ม", "0", "20240101120000", "12", "0", "1", "", ""}}));
-        EXPECT_EQ(db.Query("SELECT * FROM collections"), (std::vector<DbRow>{{"3", "alice", "Novels"}}));
+                  (std::vector<DbRow> {{"9", "เล่ม", "0", "20240101120000", "12", "0", "1", "", ""}}));
+        EXPECT_EQ(db.Query("SELECT * FROM collections"), (std::vector<DbRow> {{"3", "alice", "Novels"}}));
     }
 }
 
@@ -166,7 +169,7 @@ TEST(SchemaUpgradeTest, Version12ThatAlreadyHasDisplayNameUpgrades)
     EXPECT_EQ(Version(database), "21");
     SqliteConnection db(database.string());
     EXPECT_EQ(test::TableInfo(db, "users"), test::DocumentedColumns("users"));
-    EXPECT_EQ(db.Query("SELECT display_name FROM users"), (std::vector<DbRow>{{"Alice A."}}));
+    EXPECT_EQ(db.Query("SELECT display_name FROM users"), (std::vector<DbRow> {{"Alice A."}}));
 }
 
 TEST(SchemaUpgradeTest, StepAfterACrashBetweenColumnsAndVersionSkipsTheExistingColumn)
@@ -185,7 +188,7 @@ TEST(SchemaUpgradeTest, FailingStepStopsWithAnErrorAndKeepsItsVersion)
         int start;
         std::string after;
     };
-    for (const Case& c : {Case{11, "12"}, Case{16, "16"}}) {
+    for (const Case& c : {Case {11, "12"}, Case {16, "16"}}) {
         SCOPED_TRACE(c.start);
         const fs::path database = test::MakeTempDir("failing") / "tomeva.dll";
         test::MakeDatabaseAtVersion(database, c.start);

@@ -29,9 +29,9 @@ TEST_F(SqliteDatabaseTest, ReadsEveryColumnAsTextAndNullAsEmpty)
     db_->Execute("INSERT INTO t VALUES (?, ?)", {"x\"y'z", DbValue("007")});
     const auto rows = db_->Query("SELECT a, b, 1.5 FROM t ORDER BY rowid");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (DbRow{"", "42", "1.5"}));
+    EXPECT_EQ(rows[0], (DbRow {"", "42", "1.5"}));
     // Integer affinity of b turns the text "007" into 7; a keeps the text exactly.
-    EXPECT_EQ(rows[1], (DbRow{"x\"y'z", "7", "1.5"}));
+    EXPECT_EQ(rows[1], (DbRow {"x\"y'z", "7", "1.5"}));
     EXPECT_EQ(db_->QueryValue("SELECT a FROM t WHERE b = ?", {"nothing"}), "");
 }
 
@@ -64,7 +64,7 @@ TEST_F(SqliteDatabaseTest, TransactionGuardRollsBackUnlessCommitted)
         db_->Execute("INSERT INTO t VALUES ('kept', 2)");
         transaction.Commit();
     }
-    EXPECT_EQ(db_->Query("SELECT a FROM t"), (std::vector<DbRow>{{"kept"}}));
+    EXPECT_EQ(db_->Query("SELECT a FROM t"), (std::vector<DbRow> {{"kept"}}));
 }
 
 TEST_F(SqliteDatabaseTest, PreparedStatementRunsAgainAfterReset)
@@ -77,7 +77,7 @@ TEST_F(SqliteDatabaseTest, PreparedStatementRunsAgainAfterReset)
     SqliteStatement select(*db_, "SELECT SUM(b), COUNT(*) FROM t");
     ASSERT_TRUE(select.Step());
     EXPECT_EQ(select.ColumnName(1), "COUNT(*)");
-    EXPECT_EQ(select.Row(), (DbRow{"3", "3"}));
+    EXPECT_EQ(select.Row(), (DbRow {"3", "3"}));
     EXPECT_FALSE(select.Step());
 }
 

@@ -48,8 +48,14 @@ TEST(EpubText, PathAndLinkRoutines)
          "\xE0\xB8\x9A\xE0\xB8\x97\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88 1.xhtml"},  // "บทที่ 1.xhtml"
         {"ReverseText", "abc/d", "d/cba"},
         {"ReverseText", "", ""},
-        {"ReverseText", "a\xE0\xB8\x81z", "z\xE0\xB8\x81" "a"},  // Thai ko kai stays whole
-        {"ReverseText", "a\xFF" "b", "b\xFF" "a"},
+        {"ReverseText", "a\xE0\xB8\x81z",
+         "z\xE0\xB8\x81"
+         "a"},  // Thai ko kai stays whole
+        {"ReverseText",
+         "a\xFF"
+         "b",
+         "b\xFF"
+         "a"},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(Apply(c.routine, c.input), c.expected) << c.routine << "(" << c.input << ")";

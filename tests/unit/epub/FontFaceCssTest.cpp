@@ -37,9 +37,11 @@ TEST(FontFaceCss, UnknownFamilyLeavesTheFaceIdsEmpty)
 TEST(FontFaceCss, EveryNamedFontIsInTheProgramFolder)
 {
     const std::filesystem::path fonts = test::TestEnvironment::ProgramDir() / "fonts";
-    const std::vector<std::pair<std::string, std::string>> families = {
-        {"AngsanaUPC", "Angsa"}, {"BrowalliaUPC", "Browa"}, {"CordiaUPC", "Cordia"},
-        {"FreesiaUPC", "Freesia"}, {"IrisUPC", "Iris"}};
+    const std::vector<std::pair<std::string, std::string>> families = {{"AngsanaUPC", "Angsa"},
+                                                                       {"BrowalliaUPC", "Browa"},
+                                                                       {"CordiaUPC", "Cordia"},
+                                                                       {"FreesiaUPC", "Freesia"},
+                                                                       {"IrisUPC", "Iris"}};
     std::set<std::uintmax_t> sizes;
     for (const auto& [family, word] : families) {
         const std::string css = BuildFontFaceCss((fonts / word).string(), family);

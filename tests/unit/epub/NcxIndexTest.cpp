@@ -39,20 +39,20 @@ struct NcxOptions {
 std::string MakeNcx(const NcxOptions& o)
 {
     const std::string& nl = o.lineEnd;
-    std::string ncx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nl
-        + "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\" xml:lang=\"th\">" + nl;
+    std::string ncx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nl +
+        "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\" xml:lang=\"th\">" + nl;
     if (o.withHead)
-        ncx += "  <head>" + nl + "    <meta name=\"dtb:uid\" content=\"urn:x\"/>" + nl + "  </head>"
-            + (o.afterHead.empty() ? nl + "  " : o.afterHead);
-    ncx += "<docTitle><text>T &amp; U</text></docTitle>" + nl + "  <navMap>" + nl
-        + "    <navPoint id=\"" + o.firstId + "\" playOrder=\"1\"><navLabel><text>" + o.firstLabel
-        + "</text></navLabel><content src=\"Text/ch1.xhtml\"/>" + nl
-        + "      <navPoint id=\"np1a\" playOrder=\"2\"><navLabel><text>1.1</text></navLabel>"
-          "<content src=\"Text/ch1.xhtml#s1\"/></navPoint>" + nl
-        + "    </navPoint>" + nl
-        + "    <navPoint id=\"" + o.secondId + "\" playOrder=\"3\"><navLabel><text>Two</text></navLabel>"
-          "<content src=\"Text/ch%202.xhtml\"/></navPoint>" + nl
-        + "  </navMap>" + nl + "</ncx>" + nl;
+        ncx += "  <head>" + nl + "    <meta name=\"dtb:uid\" content=\"urn:x\"/>" + nl + "  </head>" +
+            (o.afterHead.empty() ? nl + "  " : o.afterHead);
+    ncx += "<docTitle><text>T &amp; U</text></docTitle>" + nl + "  <navMap>" + nl + "    <navPoint id=\"" + o.firstId +
+        "\" playOrder=\"1\"><navLabel><text>" + o.firstLabel + "</text></navLabel><content src=\"Text/ch1.xhtml\"/>" +
+        nl +
+        "      <navPoint id=\"np1a\" playOrder=\"2\"><navLabel><text>1.1</text></navLabel>"
+        "<content src=\"Text/ch1.xhtml#s1\"/></navPoint>" +
+        nl + "    </navPoint>" + nl + "    <navPoint id=\"" + o.secondId +
+        "\" playOrder=\"3\"><navLabel><text>Two</text></navLabel>"
+        "<content src=\"Text/ch%202.xhtml\"/></navPoint>" +
+        nl + "  </navMap>" + nl + "</ncx>" + nl;
     return ncx;
 }
 
@@ -117,7 +117,7 @@ TEST(PrepareNcxIndex, KeepsEveryNavPointWhateverTheLayout)
         {"CRLF", MakeNcx(crlf), expected},
         {"LF", MakeNcx(lf), expected},
         {"</head><docTitle>", sameLine, expected},
-        {"</head> + tab + LF", MakeNcx(NcxOptions{.afterHead = "\t\n"}), expected},
+        {"</head> + tab + LF", MakeNcx(NcxOptions {.afterHead = "\t\n"}), expected},
         {"two empty ids", MakeNcx(emptyIds), expectedErrorIds},
         {"zero-width space", MakeNcx(zeroWidth), expected},
     };

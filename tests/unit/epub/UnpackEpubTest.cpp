@@ -64,7 +64,7 @@ TEST(UnpackEpub, UnpacksAWellFormedContainerCompletely)
     std::set<std::string> top;
     for (const auto& item : fs::directory_iterator(box.book))
         top.insert(item.path().filename().string());
-    EXPECT_EQ(top, (std::set<std::string>{"01.nvbk", "temp"}));
+    EXPECT_EQ(top, (std::set<std::string> {"01.nvbk", "temp"}));
     EXPECT_EQ(FindContainerXml(temp.string()), (temp / "META-INF/container.xml").string());
 }
 
@@ -169,7 +169,7 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
         row.write(box);
         UnpackEpub(box.BookFolder());
         // Only the container itself: no temp/, no staging folder, nothing beside or above the book.
-        EXPECT_EQ(Tree(box.root), (std::set<std::string>{"user/", "user/1234/", "user/1234/01.nvbk"}));
+        EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
     }
 }
 
@@ -177,7 +177,7 @@ TEST(UnpackEpub, AMissingContainerChangesNothing)
 {
     Sandbox box;
     UnpackEpub(box.BookFolder());
-    EXPECT_EQ(Tree(box.root), (std::set<std::string>{"user/", "user/1234/"}));
+    EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/"}));
 }
 
 TEST(UnpackEpub, EntryNamesAreCheckedBeforeUse)

@@ -53,8 +53,8 @@ TEST_F(LoadImageByFormatTest, LoadsTheFourFormatsWhateverTheFileIsCalled)
         const char* name;
         const char* format;
     };
-    for (const Case& c : {Case{"cover.jpg", "png"}, Case{"cover.png", "jpeg"}, Case{"cover.gif", "bmp"},
-                          Case{"cover", "png"}}) {
+    for (const Case& c :
+         {Case {"cover.jpg", "png"}, Case {"cover.png", "jpeg"}, Case {"cover.gif", "bmp"}, Case {"cover", "png"}}) {
         QImage image;
         EXPECT_TRUE(LoadImageByFormat(image, Write(c.name, c.format))) << c.name << " as " << c.format;
         EXPECT_EQ(image.size(), QSize(8, 6)) << c.name;

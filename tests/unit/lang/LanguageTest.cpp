@@ -27,9 +27,12 @@ std::string ReadBytes(const fs::path& path)
     return bytes.str();
 }
 
-bool HasThaiLetters(const std::string& utf8) { return utf8.find("\xE0\xB8") != std::string::npos; }
+bool HasThaiLetters(const std::string& utf8)
+{
+    return utf8.find("\xE0\xB8") != std::string::npos;
+}
 
-class ShippedLanguageFile : public ::testing::TestWithParam<const char*> {};
+class ShippedLanguageFile : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(ShippedLanguageFile, IsCp874AndHoldsEveryKeyTheProgramReads)
 {
@@ -78,7 +81,8 @@ TEST(LanguageFileReader, MissingFileOrKeyReadsEmpty)
     EXPECT_FALSE(LanguageFile((folder / "none.lng").string()).IsLoaded());
     EXPECT_EQ(LanguageFile((folder / "none.lng").string()).Caption("OK"), "");
 
-    std::ofstream(folder / "x.lng", std::ios::binary) << "[Form1]\r\nCaption_OK=\xB5\xA1\xC5\xA7\r\n[Form2]\r\nCaption_Cancel=no\r\n";
+    std::ofstream(folder / "x.lng", std::ios::binary)
+        << "[Form1]\r\nCaption_OK=\xB5\xA1\xC5\xA7\r\n[Form2]\r\nCaption_Cancel=no\r\n";
     const LanguageFile file((folder / "x.lng").string());
     EXPECT_EQ(file.Caption("OK"), "ตกลง");
     EXPECT_EQ(file.Read("Caption_OK"), "ตกลง");
@@ -109,7 +113,10 @@ TEST_F(LanguageChoice, StoredValueDecides)
         const char* stored;
         int index;
         const char* file;
-    } cases[] = {{"1", 1, "English.lng"}, {"0", 0, "Thai.lng"}, {"2", 0, "Thai.lng"}, {"abc", 0, "Thai.lng"},
+    } cases[] = {{"1", 1, "English.lng"},
+                 {"0", 0, "Thai.lng"},
+                 {"2", 0, "Thai.lng"},
+                 {"abc", 0, "Thai.lng"},
                  {" 1", 0, "Thai.lng"}};
     for (const auto& c : cases) {
         SetRegistryString("selectedLanguage", c.stored);

@@ -91,7 +91,7 @@ TEST_F(DataFolders, DataFolderIsPrivate)
 {
     setenv("XDG_DATA_HOME", (root_ / "fresh/share").c_str(), 1);
     ASSERT_TRUE(EnsureDataFolder());
-    struct stat info{};
+    struct stat info { };
     ASSERT_EQ(stat(GetDataFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     chmod(GetDataFolder().c_str(), 0755);
@@ -113,14 +113,14 @@ TEST_F(DataFolders, FileEntryExistsTable)
         bool expected;
     } cases[] = {
         {data + "tomeva.dll", "tomeva.dll", true},
-        {data + "TOMEVA.DLL", "TOMEVA.DLL", false},         // the file is spelled in lower case
-        {data + "UPPER.DLL", "upper.dll", false},           // name compared case included
+        {data + "TOMEVA.DLL", "TOMEVA.DLL", false},  // the file is spelled in lower case
+        {data + "UPPER.DLL", "upper.dll", false},  // name compared case included
         {data + "upper.dll", "upper.dll", false},
         {data.substr(0, data.size() - 1), "tomeva", true},  // a folder
-        {data, "tomeva", false},                            // trailing separator
+        {data, "tomeva", false},  // trailing separator
         {data + "Thumbnail/small/12.jpg", "12.jpg", true},
         {data + "Thumbnail/small/13.jpg", "13.jpg", false},  // missing
-        {data + "Thumbnail/small/*.jpg", "12.jpg", true},    // folder and pattern
+        {data + "Thumbnail/small/*.jpg", "12.jpg", true},  // folder and pattern
         {data + "Thumbnail/small/*.png", "12.jpg", false},
         {"", "", false},
     };
@@ -136,7 +136,8 @@ TEST_F(DataFolders, NameChecks)
         EXPECT_FALSE(IsValidBookId(id)) << id;
     for (const char* name : {"alice", "bob.smith", "สมชาย", "a b"})
         EXPECT_TRUE(IsValidUserName(name)) << name;
-    for (const std::string& name : std::initializer_list<std::string>{"", ".", "..", "a/b", "a\\b", "a..b", "/", std::string("a\0b", 3)})
+    for (const std::string& name :
+         std::initializer_list<std::string> {"", ".", "..", "a/b", "a\\b", "a..b", "/", std::string("a\0b", 3)})
         EXPECT_FALSE(IsValidUserName(name)) << name;
 }
 
@@ -220,10 +221,10 @@ TEST_F(DataFolders, DeletePackFileOnlyTakesPackFilesOfTheResourceFolder)
     fs::create_directories(resource + "alice/2.nuv");
     fs::create_symlink(outside / "0000000001_0.nuv", resource + "alice/1/link.nuv");
 
-    for (const std::string& refused : {(outside / "0000000001_0.nuv").string(), resource + "alice/1/01.nvbk",
-                                      GetDataFolder() + "0000000001_0.nuv", resource + "alice/2.nuv",
-                                      resource + "alice/1/link.nuv", resource + "alice/1/../../../0000000001_0.nuv",
-                                      resource + "alice/1/missing.nuv", std::string(".nuv"), std::string()})
+    for (const std::string& refused :
+         {(outside / "0000000001_0.nuv").string(), resource + "alice/1/01.nvbk", GetDataFolder() + "0000000001_0.nuv",
+          resource + "alice/2.nuv", resource + "alice/1/link.nuv", resource + "alice/1/../../../0000000001_0.nuv",
+          resource + "alice/1/missing.nuv", std::string(".nuv"), std::string()})
         EXPECT_FALSE(DeletePackFile(refused)) << refused;
     EXPECT_TRUE(fs::exists(outside / "0000000001_0.nuv"));
     EXPECT_TRUE(fs::exists(GetDataFolder() + "0000000001_0.nuv"));

@@ -9,8 +9,9 @@ namespace quillby::test {
 PageMarker MarkerOf(int bookPage)
 {
     const auto channel = [](int v) { return static_cast<std::uint8_t>(v % 256); };
-    return PageMarker{{channel(bookPage * 37 + 20), channel(200 - bookPage * 53 + 5120), channel(bookPage * 91 + 60)},
-                      20 + (bookPage % 5) * 50, 20 + ((bookPage / 5) % 7) * 50};
+    return PageMarker {{channel(bookPage * 37 + 20), channel(200 - bookPage * 53 + 5120), channel(bookPage * 91 + 60)},
+                       20 + (bookPage % 5) * 50,
+                       20 + ((bookPage / 5) % 7) * 50};
 }
 
 std::filesystem::path FixturePackPath(const BookGeometry& book, int pack)
@@ -35,12 +36,13 @@ void WriteFixtureBook(const BookGeometry& book)
             const int stored = pack * book.packSize + i;
             const int bookPage = book.invertReadDirection ? book.pageCount + 1 - stored : stored;
             const PageMarker m = MarkerOf(bookPage);
-            const std::filesystem::path pageFile = scratch / ("p" + std::to_string(pack) + "_" + std::to_string(i) + ".txt");
+            const std::filesystem::path pageFile =
+                scratch / ("p" + std::to_string(pack) + "_" + std::to_string(i) + ".txt");
             std::ofstream out(pageFile);
             out << "%%MediaBox 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << "\n"
                 << "1 1 1 rg 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << " re f\n"
-                << m.rgb[0] / 255.0 << ' ' << m.rgb[1] / 255.0 << ' ' << m.rgb[2] / 255.0 << " rg "
-                << m.left << ' ' << (kFixturePageHeight - m.top - 40) << " 40 40 re f\n";
+                << m.rgb[0] / 255.0 << ' ' << m.rgb[1] / 255.0 << ' ' << m.rgb[2] / 255.0 << " rg " << m.left << ' '
+                << (kFixturePageHeight - m.top - 40) << " 40 40 re f\n";
             out.close();
             command += " '" + pageFile.string() + "'";
         }

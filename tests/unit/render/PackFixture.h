@@ -17,7 +17,7 @@ constexpr int kFixturePageHeight = 400;
 struct PageMarker {
     std::array<std::uint8_t, 3> rgb;
     int left;  // points from the page's left edge
-    int top;   // points from the page's top edge
+    int top;  // points from the page's top edge
 };
 
 PageMarker MarkerOf(int bookPage);

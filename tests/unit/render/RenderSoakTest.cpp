@@ -27,7 +27,7 @@ namespace {
 // Counts live textures in a counter that outlives the store.
 class CountingStore : public ITextureStore {
 public:
-    explicit CountingStore(int* live = nullptr) : live_(live) {}
+    explicit CountingStore(int* live = nullptr) : live_(live) { }
     unsigned CreateTexture(const Bitmap32& bitmap) override
     {
         if (bitmap.Empty())
@@ -51,8 +51,8 @@ std::vector<BookGeometry> SoakBooks()
 {
     std::vector<BookGeometry> books;
     const auto root = test::MakeTempDir("soak");
-    for (const auto& [id, rtl] : {std::pair{"501", false}, std::pair{"502", true}}) {
-        BookGeometry book{id, 14, 4, rtl, (root / id).string()};
+    for (const auto& [id, rtl] : {std::pair {"501", false}, std::pair {"502", true}}) {
+        BookGeometry book {id, 14, 4, rtl, (root / id).string()};
         test::WriteFixtureBook(book);
         books.push_back(book);
     }
@@ -60,7 +60,8 @@ std::vector<BookGeometry> SoakBooks()
 }
 
 // One soak round driven by `pump`, which runs the hand-overs for a little while.
-void Soak(TTextureFactory& factory, const std::vector<BookGeometry>& books, const std::function<void()>& pump, int rounds)
+void Soak(TTextureFactory& factory, const std::vector<BookGeometry>& books, const std::function<void()>& pump,
+          int rounds)
 {
     std::mt19937 random(42);
     std::vector<TNuvTexture*> held;
@@ -105,7 +106,8 @@ TEST(RenderSoak, FactoryDrainedByHand)
     int live = 0;
     {
         TTextureFactory factory(std::make_unique<CountingStore>(&live), [] {});
-        Soak(factory, books, [&] { factory.HandOver().WaitAndDrain(5ms); }, 12);
+        Soak(
+            factory, books, [&] { factory.HandOver().WaitAndDrain(5ms); }, 12);
         EXPECT_EQ(live, 0);  // every round closes the book
     }
     EXPECT_EQ(live, 0);
@@ -115,13 +117,14 @@ TEST(RenderSoak, FactoryOnTheQtEventLoop)
 {
     const auto books = SoakBooks();
     TTextureFactory factory(std::make_unique<CountingStore>());
-    Soak(factory, books, [] { QTest::qWait(5); }, 12);
+    Soak(
+        factory, books, [] { QTest::qWait(5); }, 12);
 }
 
 TEST(RenderSoak, RenderersInParallelOnTheirOwnContexts)
 {
     const auto books = SoakBooks();
-    std::atomic<int> rendered{0};
+    std::atomic<int> rendered {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {

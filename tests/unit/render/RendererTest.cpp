@@ -22,7 +22,7 @@ namespace {
 
 BookGeometry FixtureBook(const std::string& id, int pageCount, int packSize, bool rtl)
 {
-    BookGeometry book{id, pageCount, packSize, rtl, (MakeTempDir("book") / id).string()};
+    BookGeometry book {id, pageCount, packSize, rtl, (MakeTempDir("book") / id).string()};
     test::WriteFixtureBook(book);
     return book;
 }
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> MutoolPixels(const fs::path& pack, int pageInPack, int
 {
     const fs::path out = MakeTempDir("pam") / "page.pam";
     const std::string command = "mutool draw -q -o '" + out.string() + "' -w " + std::to_string(width) + " -h " +
-                                std::to_string(height) + " -c rgba '" + pack.string() + "' " + std::to_string(pageInPack);
+        std::to_string(height) + " -c rgba '" + pack.string() + "' " + std::to_string(pageInPack);
     EXPECT_TRUE(test::RunCommand(command + " 2>/dev/null")) << command;
     std::ifstream in(out, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -91,16 +91,17 @@ TEST(PackGeometry, NamesAndPageMappingFollowTheTables)
         std::optional<PackLocation> expected;
     };
     const Case cases[] = {
-        {40, 10, false, 1, PackLocation{0, 1}},   {40, 10, false, 23, PackLocation{2, 3}},
-        {20, 10, false, 20, PackLocation{1, 10}}, {20, 10, false, 11, PackLocation{1, 1}},
-        {25, 10, true, 1, PackLocation{2, 5}},    {25, 10, true, 6, PackLocation{1, 10}},
-        {25, 10, true, 25, PackLocation{0, 1}},   {25, 10, true, 15, PackLocation{1, 1}},
-        {25, 0, false, 3, std::nullopt},          {25, -1, true, 3, std::nullopt},
-        {25, 10, false, 0, std::nullopt},         {25, 10, false, 26, std::nullopt},
+        {40, 10, false, 1, PackLocation {0, 1}},   {40, 10, false, 23, PackLocation {2, 3}},
+        {20, 10, false, 20, PackLocation {1, 10}}, {20, 10, false, 11, PackLocation {1, 1}},
+        {25, 10, true, 1, PackLocation {2, 5}},    {25, 10, true, 6, PackLocation {1, 10}},
+        {25, 10, true, 25, PackLocation {0, 1}},   {25, 10, true, 15, PackLocation {1, 1}},
+        {25, 0, false, 3, std::nullopt},           {25, -1, true, 3, std::nullopt},
+        {25, 10, false, 0, std::nullopt},          {25, 10, false, 26, std::nullopt},
     };
     for (const Case& c : cases) {
-        const BookGeometry book{"4711", c.pageCount, c.packSize, c.rtl, "/b"};
-        EXPECT_EQ(LocatePage(book, c.page), c.expected) << c.pageCount << "/" << c.packSize << " rtl " << c.rtl << " page " << c.page;
+        const BookGeometry book {"4711", c.pageCount, c.packSize, c.rtl, "/b"};
+        EXPECT_EQ(LocatePage(book, c.page), c.expected)
+            << c.pageCount << "/" << c.packSize << " rtl " << c.rtl << " page " << c.page;
     }
 }
 
@@ -112,7 +113,7 @@ TEST(MuRenderer, EveryPageOfAThreePackBookRendersItsOwnMarker)
         ASSERT_TRUE(renderer.Open(book));
         ASSERT_TRUE(renderer.IsOpen());
         for (int page = 1; page <= book.pageCount; ++page) {
-            EXPECT_EQ(renderer.PageSize(page), (PageExtent{300, 400})) << page;
+            EXPECT_EQ(renderer.PageSize(page), (PageExtent {300, 400})) << page;
             Bitmap32 image;
             ASSERT_TRUE(renderer.RenderPage(page, 150, 200, image)) << "page " << page << " rtl " << rtl;
             ASSERT_EQ(image.width, 150);
@@ -131,7 +132,7 @@ TEST(MuRenderer, PixelsEqualMutoolDrawOfTheSamePage)
     struct Case {
         int page, width, height;
     };
-    for (const Case c : {Case{1, 150, 200}, Case{6, 300, 400}, Case{13, 600, 800}, Case{25, 75, 100}}) {
+    for (const Case c : {Case {1, 150, 200}, Case {6, 300, 400}, Case {13, 600, 800}, Case {25, 75, 100}}) {
         const auto location = LocatePage(book, c.page);
         ASSERT_TRUE(location);
         Bitmap32 ours;
@@ -139,7 +140,8 @@ TEST(MuRenderer, PixelsEqualMutoolDrawOfTheSamePage)
         const std::vector<std::uint8_t> theirs =
             MutoolPixels(test::FixturePackPath(book, location->pack), location->pageInPack, c.width, c.height);
         ASSERT_EQ(theirs.size(), ours.pixels.size()) << "page " << c.page;
-        EXPECT_EQ(Digest(ours.pixels.data(), ours.pixels.size()), Digest(theirs.data(), theirs.size())) << "page " << c.page;
+        EXPECT_EQ(Digest(ours.pixels.data(), ours.pixels.size()), Digest(theirs.data(), theirs.size()))
+            << "page " << c.page;
     }
 }
 
@@ -156,7 +158,7 @@ TEST(MuRenderer, BmpStreamHoldsExactlyTheImage)
     Bitmap32 direct;
     renderer.RenderPage(2, 30, 40, direct);
     EXPECT_EQ(*back, direct);
-    std::vector<std::uint8_t> untouched{1, 2, 3};
+    std::vector<std::uint8_t> untouched {1, 2, 3};
     EXPECT_FALSE(renderer.RenderPage(9, 30, 40, untouched));  // beyond the book
     EXPECT_EQ(untouched.size(), 3u);
 }
@@ -178,8 +180,9 @@ TEST(MuRenderer, OpeningASixthPackClosesTheLeastRecentlyUsedOne)
     std::vector<std::string> open;
     for (const auto& f : renderer.OpenFiles())
         open.push_back(fs::path(f->FilePath()).filename().string());
-    EXPECT_EQ(open, (std::vector<std::string>{"0000000080_0.nuv", "0000000080_2.nuv", "0000000080_3.nuv",
-                                              "0000000080_4.nuv", "0000000080_5.nuv"}));
+    EXPECT_EQ(open,
+              (std::vector<std::string> {"0000000080_0.nuv", "0000000080_2.nuv", "0000000080_3.nuv", "0000000080_4.nuv",
+                                         "0000000080_5.nuv"}));
 }
 
 TEST(MuRenderer, MissingPackBorrowsSizeAndRendersNothing)
@@ -189,21 +192,21 @@ TEST(MuRenderer, MissingPackBorrowsSizeAndRendersNothing)
     TMuRenderer renderer;
     renderer.Open(book);
     EXPECT_EQ(renderer.FindPackFile(12), -1);
-    EXPECT_EQ(renderer.PageSize(12), (PageExtent{0, 0}));  // nothing open yet
+    EXPECT_EQ(renderer.PageSize(12), (PageExtent {0, 0}));  // nothing open yet
     Bitmap32 image;
     EXPECT_TRUE(renderer.RenderPage(1, 10, 10, image));
-    EXPECT_EQ(renderer.PageSize(12), (PageExtent{300, 400}));  // borrowed from pack 0
+    EXPECT_EQ(renderer.PageSize(12), (PageExtent {300, 400}));  // borrowed from pack 0
     EXPECT_FALSE(renderer.RenderPage(12, 10, 10, image));
     EXPECT_TRUE(renderer.RenderPage(21, 10, 10, image));  // a later pack still renders
 
     TMuRenderer noPackSize;
-    noPackSize.Open(BookGeometry{"81", 25, 0, false, book.bookFolder});
+    noPackSize.Open(BookGeometry {"81", 25, 0, false, book.bookFolder});
     EXPECT_EQ(noPackSize.FindPackFile(1), -1);
     EXPECT_FALSE(noPackSize.IsOpen());
 
     // Pack paths are built from the id: an id that is not all digits opens nothing.
     TMuRenderer badId;
-    badId.Open(BookGeometry{"../81", 25, 10, false, book.bookFolder});
+    badId.Open(BookGeometry {"../81", 25, 10, false, book.bookFolder});
     EXPECT_FALSE(badId.IsOpen());
     EXPECT_FALSE(badId.RenderPage(1, 10, 10, image));
 }
@@ -217,7 +220,8 @@ TEST(MuRenderer, DamagedPackIsClosedRemovedAndReported)
     const Case cases[] = {
         {"not a PDF", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "this is no PDF at all"; }},
         {"cut off", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) * 3 / 4); }},
-        {"broken cross-reference", [](const fs::path& p) {
+        {"broken cross-reference",
+         [](const fs::path& p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
              const auto at = bytes.rfind("startxref");
@@ -225,8 +229,9 @@ TEST(MuRenderer, DamagedPackIsClosedRemovedAndReported)
              f.seekp(static_cast<std::streamoff>(at + 10));
              f << "12";  // points into the middle of an object
          }},
-        {"page count does not fit", [](const fs::path& p) {
-             BookGeometry other{"99", 3, 3, false, p.parent_path().string() + "/other"};
+        {"page count does not fit",
+         [](const fs::path& p) {
+             BookGeometry other {"99", 3, 3, false, p.parent_path().string() + "/other"};
              test::WriteFixtureBook(other);
              fs::copy_file(test::FixturePackPath(other, 0), p, fs::copy_options::overwrite_existing);
          }},
@@ -242,9 +247,9 @@ TEST(MuRenderer, DamagedPackIsClosedRemovedAndReported)
         Bitmap32 image;
         EXPECT_TRUE(renderer.RenderPage(1, 10, 10, image)) << c.name;
         // The size query finds the damage first; the size is then borrowed from pack 0.
-        EXPECT_EQ(renderer.PageSize(15), (PageExtent{300, 400})) << c.name;
+        EXPECT_EQ(renderer.PageSize(15), (PageExtent {300, 400})) << c.name;
         EXPECT_FALSE(renderer.RenderPage(15, 10, 10, image)) << c.name;
-        EXPECT_EQ(reported, std::vector<std::string>{damaged.string()}) << c.name;
+        EXPECT_EQ(reported, std::vector<std::string> {damaged.string()}) << c.name;
         EXPECT_FALSE(fs::exists(damaged)) << c.name;
         EXPECT_EQ(renderer.OpenFiles().size(), 1u) << c.name;
         EXPECT_TRUE(renderer.RenderPage(21, 10, 10, image)) << c.name;

@@ -7,19 +7,18 @@ namespace {
 
 TEST(IniText, ReadsLikeTheProfileRoutines)
 {
-    const IniText ini = IniText::Parse(
-        "\xEF\xBB\xBF; comment\r\n"
-        "[Form1]\r\n"
-        "Caption_OK = OK \r\n"
-        "caption_cancel=Cancel\r\n"
-        "Caption_OK=second\r\n"
-        "no equals sign\r\n"
-        "=no key\r\n"
-        "Caption_Empty=\r\n"
-        "[ other ]\n"
-        "Caption_OK=other\n"
-        "[form1]\n"
-        "Caption_Late=late");
+    const IniText ini = IniText::Parse("\xEF\xBB\xBF; comment\r\n"
+                                       "[Form1]\r\n"
+                                       "Caption_OK = OK \r\n"
+                                       "caption_cancel=Cancel\r\n"
+                                       "Caption_OK=second\r\n"
+                                       "no equals sign\r\n"
+                                       "=no key\r\n"
+                                       "Caption_Empty=\r\n"
+                                       "[ other ]\n"
+                                       "Caption_OK=other\n"
+                                       "[form1]\n"
+                                       "Caption_Late=late");
     ASSERT_NE(ini.Find("Form1", "Caption_OK"), nullptr);
     EXPECT_EQ(*ini.Find("Form1", "Caption_OK"), "OK");
     EXPECT_EQ(*ini.Find("FORM1", "CAPTION_CANCEL"), "Cancel");

@@ -57,7 +57,7 @@ TEST_F(Settings, EveryValueOfTheProgramRoundTrips)
         EXPECT_EQ(GetRegistryString(name), value) << name;
     EXPECT_EQ(GetRegistryString("nuv missing"), "");
 
-    struct stat info{};
+    struct stat info { };
     ASSERT_EQ(stat(GetSettingsFilePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -84,8 +84,9 @@ TEST_F(Settings, EmptyTextLeavesAnEmptyValue)
 
 TEST_F(Settings, AwkwardCharactersSurvive)
 {
-    const std::string values[] = {" leading", "trailing ", "two\nlines", "cr\r", "tab\there", "back\\slash\\",
-                                  "\\n literally", "a=b=c", "[Section]", "; not a comment", "\"quoted\""};
+    const std::string values[] = {" leading",  "trailing ",       "two\nlines",    "cr\r",
+                                  "tab\there", "back\\slash\\",   "\\n literally", "a=b=c",
+                                  "[Section]", "; not a comment", "\"quoted\""};
     for (const auto& value : values) {
         SetRegistryString("nuv zoom", value);
         EXPECT_EQ(GetRegistryString("nuv zoom"), value);

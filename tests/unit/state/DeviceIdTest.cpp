@@ -42,9 +42,9 @@ TEST(DeviceId, FollowsTheMachineIdWithoutShowingIt)
     EXPECT_NE(a, machineA);
     EXPECT_NE(b, machineB);
     // A missing or empty first file falls through to the next one.
-    EXPECT_EQ(ComputeDeviceIdFromFiles({(folder / "missing").string(), (folder / "empty").string(),
-                                        (folder / "b").string()}),
-              b);
+    EXPECT_EQ(
+        ComputeDeviceIdFromFiles({(folder / "missing").string(), (folder / "empty").string(), (folder / "b").string()}),
+        b);
     // With no machine id at all the identifier is still well formed and stable.
     const std::string none = ComputeDeviceIdFromFiles({(folder / "missing").string()});
     EXPECT_TRUE(IsLowerHex32(none));

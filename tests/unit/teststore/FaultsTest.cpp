@@ -1,7 +1,7 @@
 #include "tests/support/TeststoreHttp.h"
 
-#include <gtest/gtest.h>
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -37,13 +37,19 @@ TEST(TeststoreFaults, AnswersInPlaceOfTheStore)
     // A path fault hits only its path; "api" narrows a method fault.
     AddFault(store, {{"path", "/download/primary/"}, {"kind", "status"}, {"status", 404}});
     const std::string token = DemoToken(store);
-    EXPECT_EQ(HttpGet(store.Https() + "/download/primary/books/100101/0000100101_0.nuv?action=download_file",
-                      store.CaFile()).status, 404);
-    EXPECT_EQ(HttpGet(store.Https() + "/download/spare/books/100101/0000100101_0.nuv?action=download_file",
-                      store.CaFile()).status, 200);
+    EXPECT_EQ(
+        HttpGet(store.Https() + "/download/primary/books/100101/0000100101_0.nuv?action=download_file", store.CaFile())
+            .status,
+        404);
+    EXPECT_EQ(
+        HttpGet(store.Https() + "/download/spare/books/100101/0000100101_0.nuv?action=download_file", store.CaFile())
+            .status,
+        200);
     EXPECT_EQ(HttpDelete(store.Control() + "/faults").status, 200);
-    EXPECT_EQ(HttpGet(store.Https() + "/download/primary/books/100101/0000100101_0.nuv?action=download_file",
-                      store.CaFile()).status, 200);
+    EXPECT_EQ(
+        HttpGet(store.Https() + "/download/primary/books/100101/0000100101_0.nuv?action=download_file", store.CaFile())
+            .status,
+        200);
 }
 
 TEST(TeststoreFaults, DelayStallAndTruncationAreVisibleToTheClient)
@@ -76,13 +82,15 @@ TEST(TeststoreFaults, DelayStallAndTruncationAreVisibleToTheClient)
         {"none", CURLE_OK, nullptr},  // without a length the client cannot tell
     };
     for (const auto& c : cases) {
-        AddFault(store, {{"path", "/covers/"}, {"kind", "truncate"}, {"after_bytes", 1000}, {"mode", c.mode},
-                         {"times", 1}});
+        AddFault(store,
+                 {{"path", "/covers/"}, {"kind", "truncate"}, {"after_bytes", 1000}, {"mode", c.mode}, {"times", 1}});
         const HttpResult cut = HttpGet(url);
         EXPECT_EQ(cut.curlCode, c.curlCode) << c.mode;
         EXPECT_EQ(cut.body, whole.body.substr(0, 1000)) << c.mode;
-        if (c.header) EXPECT_TRUE(cut.headers.count(c.header)) << c.mode;
-        else EXPECT_FALSE(cut.headers.count("content-length") || cut.headers.count("transfer-encoding"));
+        if (c.header)
+            EXPECT_TRUE(cut.headers.count(c.header)) << c.mode;
+        else
+            EXPECT_FALSE(cut.headers.count("content-length") || cut.headers.count("transfer-encoding"));
     }
 }
 

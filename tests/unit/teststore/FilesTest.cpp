@@ -23,14 +23,15 @@ std::string RunCommand(const std::string& command)
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string out;
     char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
     return out;
 }
 
 json DemoBooks(const TeststoreProcess& store, const std::string& token)
 {
-    return StoreJson(store, "MyBook", "syncMyBooks", R"({"token":")" + token + R"(","version":"0")" + kAppMembers)
-        ["data"]["books"];
+    return StoreJson(store, "MyBook", "syncMyBooks",
+                     R"({"token":")" + token + R"(","version":"0")" + kAppMembers)["data"]["books"];
 }
 
 json DownloadStart(const TeststoreProcess& store, const std::string& token, const std::string& id)
@@ -42,13 +43,15 @@ json DownloadStart(const TeststoreProcess& store, const std::string& token, cons
 TEST(TeststoreFiles, EveryPackOpensWithPackSizePages)
 {
     const char* mutool = "mutool";
-    if (RunCommand("command -v mutool").empty()) GTEST_SKIP() << "mutool is not installed";
+    if (RunCommand("command -v mutool").empty())
+        GTEST_SKIP() << "mutool is not installed";
     TeststoreProcess store;
     const std::string token = DemoToken(store);
     const auto folder = MakeTempDir("packs");
     int packsChecked = 0;
     for (const auto& book : DemoBooks(store, token)) {
-        if (book["file_type"] != "nuv") continue;
+        if (book["file_type"] != "nuv")
+            continue;
         const std::string id = book["book_id"];
         const json start = DownloadStart(store, token, id);
         ASSERT_EQ(start["status"]["success"], "True") << id;
@@ -60,8 +63,8 @@ TEST(TeststoreFiles, EveryPackOpensWithPackSizePages)
         for (int pack = 0; pack < packs; ++pack) {
             // Alternate the primary and the spare path: both serve every pack.
             const std::string base = pack % 2 == 0 ? start["book_path"] : start["book_path_spare"];
-            const HttpResult r = HttpGet(base + fileId + "_" + std::to_string(pack) + ".nuv?action=download_file",
-                                         store.CaFile());
+            const HttpResult r =
+                HttpGet(base + fileId + "_" + std::to_string(pack) + ".nuv?action=download_file", store.CaFile());
             ASSERT_EQ(r.status, 200) << id << " pack " << pack;
             const auto file = folder / (fileId + "_" + std::to_string(pack) + ".nuv");
             std::ofstream(file, std::ios::binary) << r.body;
@@ -72,7 +75,10 @@ TEST(TeststoreFiles, EveryPackOpensWithPackSizePages)
             ++packsChecked;
         }
         EXPECT_EQ(HttpGet(start["book_path"].get<std::string>() + fileId + "_" + std::to_string(packs) +
-                              ".nuv?action=download_file", store.CaFile()).status, 404);
+                              ".nuv?action=download_file",
+                          store.CaFile())
+                      .status,
+                  404);
         EXPECT_EQ(HttpGet(start["book_path"].get<std::string>() + fileId + "_0.nuv", store.CaFile()).status, 404);
     }
     EXPECT_GT(packsChecked, 30);
@@ -84,12 +90,13 @@ TEST(TeststoreFiles, EveryEpubContainerHoldsWhatItsOpfNames)
     const std::string token = DemoToken(store);
     int containers = 0;
     for (const auto& book : DemoBooks(store, token)) {
-        if (book["file_type"] != "nvbk") continue;
+        if (book["file_type"] != "nvbk")
+            continue;
         const std::string id = book["book_id"];
         const json start = DownloadStart(store, token, id);
         EXPECT_EQ(start["file_type"], "nvbk");
-        const HttpResult r = HttpGet(start["book_path"].get<std::string>() + std::string(10 - id.size(), '0') + id +
-                                         ".nvbk", store.CaFile());
+        const HttpResult r = HttpGet(
+            start["book_path"].get<std::string>() + std::string(10 - id.size(), '0') + id + ".nvbk", store.CaFile());
         ASSERT_EQ(r.status, 200);
         zip_error_t error;
         zip_error_init(&error);
@@ -102,8 +109,10 @@ TEST(TeststoreFiles, EveryEpubContainerHoldsWhatItsOpfNames)
             std::string out;
             char buffer[4096];
             zip_int64_t n;
-            while (f && (n = zip_fread(f, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-            if (f) zip_fclose(f);
+            while (f && (n = zip_fread(f, buffer, sizeof buffer)) > 0)
+                out.append(buffer, static_cast<size_t>(n));
+            if (f)
+                zip_fclose(f);
             return out;
         };
         EXPECT_EQ(read("mimetype"), "application/epub+zip");
@@ -117,7 +126,8 @@ TEST(TeststoreFiles, EveryEpubContainerHoldsWhatItsOpfNames)
         int named = 0;
         for (auto it = std::sregex_iterator(opf.begin(), opf.end(), href); it != std::sregex_iterator(); ++it) {
             std::string entry = opfFolder + (*it)[1].str();
-            for (size_t p; (p = entry.find("%20")) != std::string::npos;) entry.replace(p, 3, " ");
+            for (size_t p; (p = entry.find("%20")) != std::string::npos;)
+                entry.replace(p, 3, " ");
             EXPECT_GE(zip_name_locate(archive, entry.c_str(), 0), 0) << entry;
             ++named;
         }
@@ -150,7 +160,8 @@ TEST(TeststoreFiles, CoversUpdateAndPagesAnswer)
 
     // Both ports speak both protocols: the descriptor is fetched with http:// from the https host.
     const std::string httpOnHttpsPort = "http://" + store.Https().substr(8);
-    const HttpResult descriptor = HttpGet(httpOnHttpsPort + "/download/nuv/windows-elibrary/updateVer.php?action=New517");
+    const HttpResult descriptor =
+        HttpGet(httpOnHttpsPort + "/download/nuv/windows-elibrary/updateVer.php?action=New517");
     ASSERT_EQ(descriptor.status, 200);
     const std::string installer = descriptor.body.substr(0, descriptor.body.find("\r\n"));
     EXPECT_EQ(installer.substr(installer.rfind('.') - 8, 8), "20103187");
@@ -167,13 +178,23 @@ TEST(TeststoreFiles, CoversUpdateAndPagesAnswer)
         std::string url;
         const char* text;
     } pages[] = {
-        {store.Https() + "/Page.php?action=list_my_subscription&token=" + token + "&istablet=TRUE", "Monthly Traveller"},
-        {store.Https() + "/form_contact.php?email=a@b&username=demo&device=x&appid=ZVR&appplatform=WIN&appver=2.1.3.187&istablet=TRUE", "<form"},
-        {store.Https() + "/elibraryforstudent/nuvsite.php?action=MyCart&book_id=100105&token=" + token + "&app_platform=WIN", "My Cart"},
+        {store.Https() + "/Page.php?action=list_my_subscription&token=" + token + "&istablet=TRUE",
+         "Monthly Traveller"},
+        {store.Https() +
+             "/form_contact.php?email=a@b&username=demo&device=x&appid=ZVR&appplatform=WIN&appver=2.1.3.187&istablet="
+             "TRUE",
+         "<form"},
+        {store.Https() + "/elibraryforstudent/nuvsite.php?action=MyCart&book_id=100105&token=" + token +
+             "&app_platform=WIN",
+         "My Cart"},
         {store.Https() + "/elibraryforstudent/nuvsite.php?token=" + token, "Welcome"},
         {store.Https() + "/mediaplayer/listmedia_desktop.php?token=" + token + "&book_id=100107&page_no=3", "Media"},
         {store.Https() + "/index.php?action=BookDetails&book_id=100101", "The Quiet Harbour"},
-        {store.Provider() + "/dialog/feed?app_id=1&display=popup&caption=&link=x&redirect_uri=http%3A%2F%2Fh%2Fpage_redirect.php%3Faction%3Dfacebook_redirect", "page_redirect.php"},
+        {store.Provider() +
+             "/dialog/"
+             "feed?app_id=1&display=popup&caption=&link=x&redirect_uri=http%3A%2F%2Fh%2Fpage_redirect.php%3Faction%"
+             "3Dfacebook_redirect",
+         "page_redirect.php"},
     };
     for (const auto& p : pages) {
         const HttpResult r = HttpGet(p.url, store.CaFile());

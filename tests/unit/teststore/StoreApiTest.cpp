@@ -19,7 +19,7 @@ std::string Sync(const std::string& token, const std::string& version)
 std::string Login(const std::string& user, const std::string& password)
 {
     return R"({"device_id":"d1","device_name":"pc","facebook_id":"","username":")" + user + R"(","password":")" +
-           Base64(password) + "\"" + kAppMembers;
+        Base64(password) + "\"" + kAppMembers;
 }
 
 TEST(TeststoreApi, LoginAndSyncFollowTheLibraryVersion)
@@ -34,14 +34,16 @@ TEST(TeststoreApi, LoginAndSyncFollowTheLibraryVersion)
     const json& data = first["data"];
     ASSERT_GE(data["count"].get<int>(), 12);
     ASSERT_EQ(data["books"].size(), data["count"].get<size_t>());
-    const char* members[] = {"book_id", "book_edition", "book_name", "book_author", "publisher_id",
-                             "publisher_name", "category_id", "category_name", "buy_date", "book_thumbnail_path",
-                             "book_related", "book_related_score", "is_sample", "pack_size", "file_type",
-                             "has_struct", "book_id_offset", "subs_id", "subs_name", "invert_read_direction",
-                             "page_count"};
+    const char* members[] = {
+        "book_id",        "book_edition",       "book_name",     "book_author", "publisher_id",
+        "publisher_name", "category_id",        "category_name", "buy_date",    "book_thumbnail_path",
+        "book_related",   "book_related_score", "is_sample",     "pack_size",   "file_type",
+        "has_struct",     "book_id_offset",     "subs_id",       "subs_name",   "invert_read_direction",
+        "page_count"};
     int rightToLeft = 0, samples = 0, magazines = 0, epubs = 0;
     for (const auto& book : data["books"]) {
-        for (const char* m : members) EXPECT_TRUE(book.contains(m) && book[m].is_string()) << m;
+        for (const char* m : members)
+            EXPECT_TRUE(book.contains(m) && book[m].is_string()) << m;
         rightToLeft += book["invert_read_direction"] == "1";
         samples += book["is_sample"] == "1";
         magazines += !book["subs_id"].get<std::string>().empty();
@@ -56,8 +58,7 @@ TEST(TeststoreApi, LoginAndSyncFollowTheLibraryVersion)
     const json again = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, version));
     EXPECT_EQ(again["status"]["success"], "True");
     EXPECT_EQ(again["update"], "0");
-    EXPECT_EQ(StoreCall(store, "MyBook", "isMyBooksValid", R"({"token":")" + token + "\"}").body,
-              "nuvvalid" + version);
+    EXPECT_EQ(StoreCall(store, "MyBook", "isMyBooksValid", R"({"token":")" + token + "\"}").body, "nuvvalid" + version);
 
     const json refused = StoreJson(store, "MyBook", "syncMyBooks", Sync("not-a-token", "0"));
     EXPECT_EQ(refused["status"]["success"], "False");
@@ -98,8 +99,8 @@ TEST(TeststoreApi, AccountMethodsCheckHashedPasswords)
     auto change = [&](const std::string& current, const std::string& fresh) {
         return StoreJson(store, "Users", "changePassword",
                          R"({"token":")" + token + R"(","is_hash_password":"1","current_password":")" +
-                             Md5Hex(current) + R"(","new_password":")" + Md5Hex(fresh) +
-                             R"(","confirm_password":")" + Md5Hex(fresh) + "\"}");
+                             Md5Hex(current) + R"(","new_password":")" + Md5Hex(fresh) + R"(","confirm_password":")" +
+                             Md5Hex(fresh) + "\"}");
     };
     EXPECT_EQ(change("wrong", "newpass1")["status"]["message"], "USERChangePasswordIncorrectCurrentPassword");
     EXPECT_EQ(change("demo1234", "newpass1")["status"]["success"], "True");
@@ -107,10 +108,11 @@ TEST(TeststoreApi, AccountMethodsCheckHashedPasswords)
               "True");
 
     auto profile = [&](const std::string& password) {
-        return StoreJson(store, "Users", "setUserInfoNuv",
-                         R"({"token":")" + token +
-                             R"(","email":"dara@quillby.test","firstname":"ดารา","lastname":"Demo","display_name":"D","gender":"1","birthday":"","password":")" +
-                             Md5Hex(password) + R"(","news_letter":"0","is_hash_password":"1"})");
+        return StoreJson(
+            store, "Users", "setUserInfoNuv",
+            R"({"token":")" + token +
+                R"(","email":"dara@quillby.test","firstname":"ดารา","lastname":"Demo","display_name":"D","gender":"1","birthday":"","password":")" +
+                Md5Hex(password) + R"(","news_letter":"0","is_hash_password":"1"})");
     };
     EXPECT_EQ(profile("demo1234")["status"]["message"], "USERSetUserInfoNuvIncorrectPassword");
     EXPECT_EQ(profile("newpass1")["status"]["success"], "True");
@@ -133,7 +135,8 @@ TEST(TeststoreApi, SignUpChecksVerifyCodeAndDuplicates)
     auto signUp = [&](const std::string& user, const std::string& email, const std::string& word) {
         const std::string hash = Md5Hex("secret99");
         std::string lowered = user + hash + word;
-        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lowered)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return StoreJson(store, "Users", "createUserWithVerify",
                          R"({"facebook_id":"","username":")" + user + R"(","password":")" + hash +
                              R"(","firstname":"A","lastname":"B","gender":1,"birthday":"","email":")" + email +
@@ -153,17 +156,20 @@ TEST(TeststoreApi, EightBitUserNamesAndPasswordsKeepTheirBytes)
     TeststoreProcess store;
     // "สมชาย" and "รหัส1" in CP874, as the reader sends 8-bit members.
     const std::string user = "\xCA\xC1\xAA\xD2\xC2";
-    const std::string password = "\xC3\xCB\xD1\xCA" "1";
+    const std::string password = "\xC3\xCB\xD1\xCA"
+                                 "1";
     const std::string hash = Md5Hex(password);
     const std::string verify = Md5Hex(user + hash + "quillbydemo");
-    const json created = StoreJson(store, "Users", "createUserWithVerify",
-                                   R"({"facebook_id":"","username":")" + user + R"(","password":")" + hash +
-                                       R"(","firstname":"A","lastname":"B","gender":2,"birthday":"","email":"t@x.test","display_name":"T","news_letter":"1","verify_code":")" +
-                                       verify + R"(","is_hash_password":"1"})");
+    const json created = StoreJson(
+        store, "Users", "createUserWithVerify",
+        R"({"facebook_id":"","username":")" + user + R"(","password":")" + hash +
+            R"(","firstname":"A","lastname":"B","gender":2,"birthday":"","email":"t@x.test","display_name":"T","news_letter":"1","verify_code":")" +
+            verify + R"(","is_hash_password":"1"})");
     ASSERT_EQ(created["status"]["success"], "True") << created.dump();
     const json login = StoreJson(store, "KWP", "userLoginStartNuvAndKWP", Login(user, password));
     ASSERT_EQ(login["status"]["success"], "True");
-    const json info = StoreJson(store, "Users", "getUserInfo", R"({"token":")" + login["data"]["token"].get<std::string>() + "\"}");
+    const json info =
+        StoreJson(store, "Users", "getUserInfo", R"({"token":")" + login["data"]["token"].get<std::string>() + "\"}");
     EXPECT_EQ(info["data"]["username"], "สมชาย");  // answered as Unicode text
 }
 
@@ -180,10 +186,11 @@ TEST(TeststoreApi, ReadingPositionsComeBackWithServerTime)
               R"({"token":")" + token +
                   R"(","current_page_pdf":"57","current_chapter_epub":"","current_position_epub":"","book_id":100103)" +
                   kAppMembers);
-    StoreJson(store, "MyBook", "userSetCurrentReadingPage",
-              R"({"token":")" + token +
-                  R"(","current_page_pdf":"","current_chapter_epub":"2","current_position_epub":"4567","book_id":100201)" +
-                  kAppMembers);
+    StoreJson(
+        store, "MyBook", "userSetCurrentReadingPage",
+        R"({"token":")" + token +
+            R"(","current_page_pdf":"","current_chapter_epub":"2","current_position_epub":"4567","book_id":100201)" +
+            kAppMembers);
     const json pdf = open("100103");
     EXPECT_EQ(pdf["current_page_pdf"], "57");
     EXPECT_EQ(pdf["reading_pdf_date"].get<std::string>().size(), 19u);
@@ -196,8 +203,8 @@ TEST(TeststoreApi, ReadingPositionsComeBackWithServerTime)
     const auto data = store.DataFolder();
     store.Stop();
     TeststoreProcess again(data);
-    const json kept = StoreJson(again, "MyBook", "userOpenBook",
-                                R"({"token":")" + token + R"(","book_id":100103)" + kAppMembers);
+    const json kept =
+        StoreJson(again, "MyBook", "userOpenBook", R"({"token":")" + token + R"(","book_id":100103)" + kAppMembers);
     EXPECT_EQ(kept["data"]["current_page_pdf"], "57");
 }
 
@@ -215,8 +222,8 @@ TEST(TeststoreApi, DeleteFromMyBookMovesBooksToTheCloudAndChangesTheVersion)
     EXPECT_EQ(after["update"], "1");
     EXPECT_NE(after["data"]["version"], version);
     EXPECT_EQ(after["data"]["count"].get<int>(), before["data"]["count"].get<int>() - 2);
-    const HttpResult cloud = HttpGet(store.Https() + "/nuvsite.php?action=ListMyDeleteBook&token=" + token,
-                                     store.CaFile());
+    const HttpResult cloud =
+        HttpGet(store.Https() + "/nuvsite.php?action=ListMyDeleteBook&token=" + token, store.CaFile());
     EXPECT_NE(cloud.body.find("The Quiet Harbour"), std::string::npos);
     EXPECT_EQ(StoreJson(store, "MyBook", "deleteFromMyBook",
                         R"({"token":")" + token + R"(","book_id_list":["100101"]})")["status"]["message"],
@@ -227,27 +234,31 @@ TEST(TeststoreApi, SignInProviderCodeExchangeAndFacebookLogin)
 {
     TeststoreProcess store;
     const std::string redirect = store.Provider() + "/connect/login_success.html";
-    const HttpResult dialog = HttpGet(store.Provider() + "/dialog/oauth?client_id=1234567890123456&redirect_uri=" +
-                                          redirect + "&scope=email,user_birthday&state=s1",
-                                      store.CaFile());
+    const HttpResult dialog =
+        HttpGet(store.Provider() + "/dialog/oauth?client_id=1234567890123456&redirect_uri=" + redirect +
+                    "&scope=email,user_birthday&state=s1",
+                store.CaFile());
     ASSERT_EQ(dialog.status, 200);
     EXPECT_NE(dialog.body.find("user-100000000000002"), std::string::npos);
 
     auto tokenFor = [&](const std::string& user) {
-        const HttpResult approve = HttpGet(store.Provider() + "/dialog/oauth/approve?user=" + user +
-                                               "&redirect_uri=" + redirect + "&state=s1",
-                                           store.CaFile());
+        const HttpResult approve =
+            HttpGet(store.Provider() + "/dialog/oauth/approve?user=" + user + "&redirect_uri=" + redirect + "&state=s1",
+                    store.CaFile());
         EXPECT_EQ(approve.status, 302);
         const std::string location = approve.headers.at("location");
         EXPECT_EQ(location.rfind(redirect + "?code=", 0), 0u) << location;
         EXPECT_NE(location.find("&state=s1"), std::string::npos);
         const std::string code = location.substr(redirect.size() + 6, location.find('&') - redirect.size() - 6);
-        const HttpResult exchange = HttpGet(store.Provider() + "/oauth/access_token?client_id=1&redirect_uri=" +
-                                                redirect + "&client_secret=abc&code=" + code,
-                                            store.CaFile());
+        const HttpResult exchange =
+            HttpGet(store.Provider() + "/oauth/access_token?client_id=1&redirect_uri=" + redirect +
+                        "&client_secret=abc&code=" + code,
+                    store.CaFile());
         EXPECT_EQ(exchange.body.rfind("access_token=", 0), 0u);
-        EXPECT_EQ(HttpGet(store.Provider() + "/oauth/access_token?client_id=1&client_secret=abc&code=" + code,
-                          store.CaFile()).status, 400);  // a code works once
+        EXPECT_EQ(
+            HttpGet(store.Provider() + "/oauth/access_token?client_id=1&client_secret=abc&code=" + code, store.CaFile())
+                .status,
+            400);  // a code works once
         return exchange.body.substr(13, exchange.body.find("&expires=") - 13);
     };
     auto fbLogin = [&](const std::string& accessToken) {
@@ -276,10 +287,14 @@ TEST(TeststoreApi, ControlEndpointChangesBooksAndVersion)
     TeststoreProcess store;
     const std::string token = DemoToken(store);
     const std::string version = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, "0"))["data"]["version"];
-    const json change{{"username", "demo"},
-                      {"upsert", {{{"book_id", "100101"}, {"book_edition", "2"}, {"book_name", "The Quiet Harbour"},
-                                   {"page_count", 7}, {"pack_size", 5}}}},
-                      {"remove", {"100102"}}};
+    const json change {{"username", "demo"},
+                       {"upsert",
+                        {{{"book_id", "100101"},
+                          {"book_edition", "2"},
+                          {"book_name", "The Quiet Harbour"},
+                          {"page_count", 7},
+                          {"pack_size", 5}}}},
+                       {"remove", {"100102"}}};
     ASSERT_EQ(HttpPost(store.Control() + "/books", change.dump(), "application/json").status, 200);
     const json after = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, version));
     EXPECT_EQ(after["update"], "1");

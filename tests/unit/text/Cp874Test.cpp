@@ -38,7 +38,10 @@ TEST(Cp874, CharacterWithoutACodeGivesNothing)
 
 TEST(Cp874, UnassignedBytesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(Cp874ToUtf8("a\xDB" "b\xFF"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(Cp874ToUtf8("a\xDB"
+                          "b\xFF"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 }  // namespace

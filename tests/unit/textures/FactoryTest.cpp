@@ -59,14 +59,17 @@ public:
         auto owned = std::make_unique<MemoryTextureStore>();
         store = owned.get();
         factory = std::make_unique<TTextureFactory>(std::move(owned), [] {});
-        factory->OnTextureReady = [this](TTextureFactory&, TNuvTexture* t) { ready.push_back(t); readyPages.push_back(t->Page); };
+        factory->OnTextureReady = [this](TTextureFactory&, TNuvTexture* t) {
+            ready.push_back(t);
+            readyPages.push_back(t->Page);
+        };
     }
 
     void TearDown() override { factory.reset(); }
 
     BookGeometry OpenFixture(const std::string& id, int pageCount = 25, int packSize = 10)
     {
-        BookGeometry book{id, pageCount, packSize, false, (test::MakeTempDir("book") / id).string()};
+        BookGeometry book {id, pageCount, packSize, false, (test::MakeTempDir("book") / id).string()};
         test::WriteFixtureBook(book);
         factory->SetCacheFolder(book.bookFolder + "/temp/");
         factory->OpenBook(book);
@@ -99,9 +102,9 @@ TEST_F(FactoryTest, LowestQueuedPageRendersFirst)
     TNuvTexture* a = factory->Acquire(nullptr, 9, 150, 200, false, false);
     TNuvTexture* b = factory->Acquire(nullptr, 3, 150, 200, false, false);
     TNuvTexture* c = factory->Acquire(nullptr, 7, 150, 200, false, false);
-    EXPECT_EQ(factory->QueuedPages(), (std::vector<int>{3, 7, 9}));
+    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {3, 7, 9}));
     ASSERT_TRUE(DrainUntil([&] { return readyPages.size() == 3; }));
-    EXPECT_EQ(readyPages, (std::vector<int>{3, 7, 9}));
+    EXPECT_EQ(readyPages, (std::vector<int> {3, 7, 9}));
     EXPECT_TRUE(factory->QueuedPages().empty());
     for (TNuvTexture* t : {a, b, c}) {
         ASSERT_NE(t->TextureName, 0u);
@@ -109,9 +112,11 @@ TEST_F(FactoryTest, LowestQueuedPageRendersFirst)
         EXPECT_EQ(image.width, 256);
         EXPECT_EQ(image.height, 256);
         EXPECT_TRUE(Near(MarkerColourIn(image, 150, 200, t->Page), test::MarkerOf(t->Page).rgb)) << t->Page;
-        for (const auto& [x, y] : {std::pair{200, 100}, std::pair{100, 230}, std::pair{255, 255}})  // outside the page
-            EXPECT_EQ((std::array<std::uint8_t, 4>{image.Pixel(x, y)[0], image.Pixel(x, y)[1], image.Pixel(x, y)[2], image.Pixel(x, y)[3]}),
-                      (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+        for (const auto& [x, y] :
+             {std::pair {200, 100}, std::pair {100, 230}, std::pair {255, 255}})  // outside the page
+            EXPECT_EQ((std::array<std::uint8_t, 4> {image.Pixel(x, y)[0], image.Pixel(x, y)[1], image.Pixel(x, y)[2],
+                                                    image.Pixel(x, y)[3]}),
+                      (std::array<std::uint8_t, 4> {255, 255, 255, 255}));
         EXPECT_DOUBLE_EQ(t->UExtent, 150.0 / 256);
         EXPECT_DOUBLE_EQ(t->VExtent, 200.0 / 256);
         EXPECT_EQ(t->PageWidth, 300);
@@ -156,7 +161,7 @@ TEST_F(FactoryTest, ReuseByPageWidthAndKindWithReferenceCounts)
     EXPECT_TRUE(alive(wider));
     EXPECT_TRUE(alive(forced));
     EXPECT_TRUE(alive(thumb));
-    EXPECT_EQ(factory->QueuedPages(), (std::vector<int>{5, 5, 5}));  // the purged one left the queue
+    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {5, 5, 5}));  // the purged one left the queue
 }
 
 TEST_F(FactoryTest, ThumbnailPlaceholderAndUntintedCache)
@@ -202,7 +207,7 @@ TEST_F(FactoryTest, CutOffCacheFileLeadsToANewRender)
     fs::resize_file(cacheFile, fs::file_size(cacheFile) / 2);
     TNuvTexture* thumb = factory->Acquire(nullptr, 4, 512, 512, true, false);
     EXPECT_EQ(thumb->TextureName, 0u);
-    EXPECT_EQ(factory->QueuedPages(), (std::vector<int>{4}));
+    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {4}));
     ASSERT_TRUE(DrainUntil([&] { return thumb->TextureName != 0; }));
     const auto rewritten = ReadPageCacheFile(cacheFile.string(), false);
     ASSERT_TRUE(rewritten);
@@ -220,7 +225,7 @@ TEST_F(FactoryTest, RenderSizeAdjustSetsTheHeight)
     TNuvTexture* t = factory->Acquire(nullptr, 2, 90, 1, false, false);
     ASSERT_TRUE(DrainUntil([&] { return t->TextureName != 0; }));
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::array<int, 5>{2, 1, 90, 400, 300}));
+    EXPECT_EQ(calls[0], (std::array<int, 5> {2, 1, 90, 400, 300}));
     EXPECT_DOUBLE_EQ(t->VExtent, 120.0 / 128);
 }
 
@@ -234,13 +239,15 @@ TEST_F(FactoryTest, StaleResultsNeverReachATexture)
     // Each change happens while the first request is being rendered (the adjust hand-over runs
     // on this thread between the page-size query and the rendering).
     const Case cases[] = {
-        {"book closed and opened again", [&](FactoryTest& f, TNuvTexture*& t) {
+        {"book closed and opened again",
+         [&](FactoryTest& f, TNuvTexture*& t) {
              f.factory->CloseBook();
              f.factory->OpenBook(book);
              t = f.factory->Acquire(nullptr, 3, 150, 200, false, false);
          }},
         {"colour mode changed", [](FactoryTest& f, TNuvTexture*&) { f.factory->SetColorMode(kNightColours); }},
-        {"texture released and purged", [](FactoryTest& f, TNuvTexture*& t) {
+        {"texture released and purged",
+         [](FactoryTest& f, TNuvTexture*& t) {
              f.factory->Release(t);
              f.factory->Purge();
              t = nullptr;
@@ -265,7 +272,7 @@ TEST_F(FactoryTest, StaleResultsNeverReachATexture)
         if (current != nullptr) {
             // The texture still wanted gets its own, current rendering.
             ASSERT_TRUE(DrainUntil([&] { return current->TextureName != 0; })) << c.name;
-            EXPECT_EQ(ready, std::vector<TNuvTexture*>{current}) << c.name;
+            EXPECT_EQ(ready, std::vector<TNuvTexture*> {current}) << c.name;
             const auto colour = MarkerColourIn(store->images.at(current->TextureName), 150, 200, 3);
             auto expected = test::MarkerOf(3).rgb;
             if (factory->ColorMode() == kNightColours)
@@ -289,7 +296,7 @@ TEST_F(FactoryTest, MissingPackDoesNotHoldBackLaterPages)
     TNuvTexture* later = factory->Acquire(nullptr, 22, 150, 200, false, false);
     ASSERT_TRUE(DrainUntil([&] { return later->TextureName != 0; }));
     EXPECT_EQ(missing->TextureName, 0u);
-    EXPECT_EQ(factory->QueuedPages(), (std::vector<int>{12}));
+    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {12}));
     // The pack arrives: the waiting page is tried again on its own.
     fs::rename(saved, pack1);
     ASSERT_TRUE(DrainUntil([&] { return missing->TextureName != 0; }));
@@ -306,7 +313,7 @@ TEST_F(FactoryTest, DamagedPackIsReportedAndRemoved)
     factory->Acquire(nullptr, 2, 150, 200, false, false);
     TNuvTexture* later = factory->Acquire(nullptr, 15, 150, 200, false, false);
     ASSERT_TRUE(DrainUntil([&] { return later->TextureName != 0 && !damaged.empty(); }));
-    EXPECT_EQ(damaged, (std::vector<std::pair<std::string, std::string>>{{"107", pack0.string()}}));
+    EXPECT_EQ(damaged, (std::vector<std::pair<std::string, std::string>> {{"107", pack0.string()}}));
     EXPECT_FALSE(fs::exists(pack0));
 }
 

@@ -48,8 +48,8 @@ std::vector<std::uint8_t> ReadAll(const fs::path& path)
 
 TEST(TextureSize, NextPowerOfTwoHasAFloorOf64)
 {
-    const std::pair<double, int> cases[] = {{0, 64},     {-5, 64},    {64, 64},     {64.5, 128}, {300, 512},
-                                            {512, 512},  {513, 1024}, {4096, 4096}, {4097, 8192}};
+    const std::pair<double, int> cases[] = {{0, 64},    {-5, 64},    {64, 64},     {64.5, 128}, {300, 512},
+                                            {512, 512}, {513, 1024}, {4096, 4096}, {4097, 8192}};
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(NextPowerOfTwo(x), expected) << x;
 }
@@ -58,23 +58,23 @@ TEST(ColourFilters, NightInvertsColourAndKeepsAlpha)
 {
     Bitmap32 b = OnePixel(10, 200, 30, 255);
     ApplyNightColours(b);
-    EXPECT_EQ(b.pixels, (std::vector<std::uint8_t>{245, 55, 225, 255}));
+    EXPECT_EQ(b.pixels, (std::vector<std::uint8_t> {245, 55, 225, 255}));
     Bitmap32 mode = OnePixel(10, 200, 30, 7);
     ApplyColourMode(mode, 1);
-    EXPECT_EQ(mode.pixels, (std::vector<std::uint8_t>{245, 55, 225, 7}));
+    EXPECT_EQ(mode.pixels, (std::vector<std::uint8_t> {245, 55, 225, 7}));
 }
 
 TEST(ColourFilters, SepiaTintsByLuminanceBitExact)
 {
     Bitmap32 white = OnePixel(255, 255, 255, 255);
     ApplySepia(white);
-    EXPECT_EQ(white.pixels, (std::vector<std::uint8_t>{245, 239, 220, 255}));
+    EXPECT_EQ(white.pixels, (std::vector<std::uint8_t> {245, 239, 220, 255}));
     Bitmap32 black = OnePixel(0, 0, 0, 9);
     ApplyColourMode(black, 2);
-    EXPECT_EQ(black.pixels, (std::vector<std::uint8_t>{0, 0, 0, 9}));
+    EXPECT_EQ(black.pixels, (std::vector<std::uint8_t> {0, 0, 0, 9}));
     Bitmap32 other = OnePixel(255, 255, 255, 1);
     ApplyColourMode(other, 7);  // any mode but 0 and 1 is sepia
-    EXPECT_EQ(other.pixels, (std::vector<std::uint8_t>{245, 239, 220, 1}));
+    EXPECT_EQ(other.pixels, (std::vector<std::uint8_t> {245, 239, 220, 1}));
 
     // Every pixel against the formula computed directly, rounding halves to even.
     Bitmap32 many = Pattern(64, 64, 5);
@@ -136,9 +136,9 @@ TEST(PngCodec, TruecolourLevelNineRoundTripsPixelExact)
     ASSERT_GT(png.size(), 33u);
     const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
-    EXPECT_EQ(png[24], 8);   // bit depth
-    EXPECT_EQ(png[25], 2);   // truecolour, no alpha
-    EXPECT_EQ(png[28], 0);   // not interlaced
+    EXPECT_EQ(png[24], 8);  // bit depth
+    EXPECT_EQ(png[25], 2);  // truecolour, no alpha
+    EXPECT_EQ(png[28], 0);  // not interlaced
     const auto back = LoadPngIntoBitmap32(png.data(), png.size());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, image);
@@ -154,9 +154,10 @@ TEST(PngCodec, AlphaChannelIsCopied)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(source.save(&buffer, "PNG"));
-    const auto back = LoadPngIntoBitmap32(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    const auto back = LoadPngIntoBitmap32(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size()));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->pixels, (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60, 70, 255}));
+    EXPECT_EQ(back->pixels, (std::vector<std::uint8_t> {10, 20, 30, 40, 50, 60, 70, 255}));
 }
 
 TEST(PageCacheFile, NamesHaveAtLeastTwoDigits)
@@ -178,13 +179,30 @@ TEST(PageCacheFile, ExactHeaderThenPngAndPixelExactRoundTrip)
     ASSERT_GT(bytes.size(), 32u);
     const std::uint32_t length = static_cast<std::uint32_t>(bytes.size() - 24);
     const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 24);
-    const std::vector<std::uint8_t> expected = {
-        1, 0, 0, 0,
-        static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24),
-        0x00, 0x02, 0, 0,          // 512
-        0x00, 0xFE, 0xFF, 0xFF,    // -512
-        0x2C, 0x01, 0, 0,          // 300
-        0x90, 0x01, 0, 0};         // 400
+    const std::vector<std::uint8_t> expected = {1,
+                                                0,
+                                                0,
+                                                0,
+                                                static_cast<std::uint8_t>(length),
+                                                static_cast<std::uint8_t>(length >> 8),
+                                                static_cast<std::uint8_t>(length >> 16),
+                                                static_cast<std::uint8_t>(length >> 24),
+                                                0x00,
+                                                0x02,
+                                                0,
+                                                0,  // 512
+                                                0x00,
+                                                0xFE,
+                                                0xFF,
+                                                0xFF,  // -512
+                                                0x2C,
+                                                0x01,
+                                                0,
+                                                0,  // 300
+                                                0x90,
+                                                0x01,
+                                                0,
+                                                0};  // 400
     EXPECT_EQ(header, expected);
     const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     EXPECT_EQ(std::memcmp(bytes.data() + 24, signature, 8), 0);
@@ -209,16 +227,19 @@ TEST(PageCacheFile, AFileThatDoesNotCheckOutIsDeleted)
     const Case cases[] = {
         {"cut off in the PNG", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) - 10); }},
         {"cut off in the header", [](const fs::path& p) { fs::resize_file(p, 20); }},
-        {"kind is not 1", [](const fs::path& p) {
+        {"kind is not 1",
+         [](const fs::path& p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              f.put(2);
          }},
-        {"PNG bytes broken", [](const fs::path& p) {
+        {"PNG bytes broken",
+         [](const fs::path& p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(24 + 40);
              f << "garbage garbage garbage";
          }},
-        {"size differs from the header", [](const fs::path& p) {
+        {"size differs from the header",
+         [](const fs::path& p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(8);
              f.put(static_cast<char>(128));

@@ -56,29 +56,31 @@ TEST(RelocatorTest, MovesEachMissingItemFromTheFirstPlaceThatHasIt)
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.exitCode, 0);
 
-    EXPECT_EQ(test::Snapshot(old.target), (std::map<std::string, std::string>{
-                                              {"nuv.dll", "old database"},
-                                              {"PrgCfg.crx", "virtual store settings"},
-                                              {"nuvread/", ""},
-                                              {"nuvread/resource/", ""},
-                                              {"nuvread/resource/alice/", ""},
-                                              {"nuvread/resource/alice/9/", ""},
-                                              {"nuvread/resource/alice/9/0000000009_0.nuv", "pack"},
-                                              {"Thumbnail/", ""},
-                                              {"Thumbnail/small/", ""},
-                                              {"Thumbnail/small/9.jpg", "virtual store cover"},
-                                          }));
-    struct stat info {};
+    EXPECT_EQ(test::Snapshot(old.target),
+              (std::map<std::string, std::string> {
+                  {"nuv.dll", "old database"},
+                  {"PrgCfg.crx", "virtual store settings"},
+                  {"nuvread/", ""},
+                  {"nuvread/resource/", ""},
+                  {"nuvread/resource/alice/", ""},
+                  {"nuvread/resource/alice/9/", ""},
+                  {"nuvread/resource/alice/9/0000000009_0.nuv", "pack"},
+                  {"Thumbnail/", ""},
+                  {"Thumbnail/small/", ""},
+                  {"Thumbnail/small/9.jpg", "virtual store cover"},
+              }));
+    struct stat info { };
     ::stat(old.target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // What was not taken stays where it was.
     EXPECT_FALSE(fs::exists(old.database));
-    EXPECT_EQ(test::Snapshot(old.program), (std::map<std::string, std::string>{
-                                               {"PrgCfg.crx", "program settings"},
-                                               {"Thumbnail/", ""},
-                                               {"Thumbnail/small/", ""},
-                                               {"Thumbnail/small/9.jpg", "program cover"},
-                                           }));
+    EXPECT_EQ(test::Snapshot(old.program),
+              (std::map<std::string, std::string> {
+                  {"PrgCfg.crx", "program settings"},
+                  {"Thumbnail/", ""},
+                  {"Thumbnail/small/", ""},
+                  {"Thumbnail/small/9.jpg", "program cover"},
+              }));
 
     // A second run finds every item in place and moves nothing.
     const auto targetBefore = test::Snapshot(old.target);
@@ -98,17 +100,18 @@ TEST(RelocatorTest, ItemsAlreadyInTheTargetStay)
     Write(old.target / "nuvread/other", "no resource folder yet");  // nuvread without resource/
 
     EXPECT_EQ(old.Run().output, "");
-    EXPECT_EQ(test::Snapshot(old.target), (std::map<std::string, std::string>{
-                                              {"nuv.dll", "current database"},
-                                              {"PrgCfg.crx", "current settings"},
-                                              {"Thumbnail/", ""},
-                                              {"nuvread/", ""},
-                                              {"nuvread/other", "no resource folder yet"},
-                                              {"nuvread/resource/", ""},
-                                              {"nuvread/resource/alice/", ""},
-                                              {"nuvread/resource/alice/9/", ""},
-                                              {"nuvread/resource/alice/9/0000000009_0.nuv", "pack"},
-                                          }));
+    EXPECT_EQ(test::Snapshot(old.target),
+              (std::map<std::string, std::string> {
+                  {"nuv.dll", "current database"},
+                  {"PrgCfg.crx", "current settings"},
+                  {"Thumbnail/", ""},
+                  {"nuvread/", ""},
+                  {"nuvread/other", "no resource folder yet"},
+                  {"nuvread/resource/", ""},
+                  {"nuvread/resource/alice/", ""},
+                  {"nuvread/resource/alice/9/", ""},
+                  {"nuvread/resource/alice/9/0000000009_0.nuv", "pack"},
+              }));
     EXPECT_TRUE(fs::exists(old.database));
     EXPECT_TRUE(fs::exists(old.virtualStore / "Thumbnail/small/9.jpg"));
 }
@@ -116,8 +119,8 @@ TEST(RelocatorTest, ItemsAlreadyInTheTargetStay)
 TEST(RelocatorTest, MovesAcrossFileSystems)
 {
     const fs::path shm = "/dev/shm";
-    struct stat shmInfo {};
-    struct stat tmpInfo {};
+    struct stat shmInfo { };
+    struct stat tmpInfo { };
     if (::stat(shm.c_str(), &shmInfo) != 0 || ::stat(test::TestEnvironment::Root().c_str(), &tmpInfo) != 0 ||
         shmInfo.st_dev == tmpInfo.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -127,25 +130,26 @@ TEST(RelocatorTest, MovesAcrossFileSystems)
     struct Cleanup {
         fs::path path;
         ~Cleanup() { fs::remove_all(path); }
-    } cleanup{system};
+    } cleanup {system};
 
     const OldInstallation old(system);
     FillBothPlaces(old);
     fs::remove_all(old.virtualStore);  // everything comes from the other file system
     EXPECT_EQ(old.Run().output, "");
-    EXPECT_EQ(test::Snapshot(old.target), (std::map<std::string, std::string>{
-                                              {"nuv.dll", "old database"},
-                                              {"PrgCfg.crx", "program settings"},
-                                              {"nuvread/", ""},
-                                              {"nuvread/resource/", ""},
-                                              {"nuvread/resource/alice/", ""},
-                                              {"nuvread/resource/alice/9/", ""},
-                                              {"nuvread/resource/alice/9/0000000009_0.nuv", "pack"},
-                                              {"Thumbnail/", ""},
-                                              {"Thumbnail/small/", ""},
-                                              {"Thumbnail/small/9.jpg", "program cover"},
-                                          }));
-    EXPECT_EQ(test::Snapshot(old.program), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(test::Snapshot(old.target),
+              (std::map<std::string, std::string> {
+                  {"nuv.dll", "old database"},
+                  {"PrgCfg.crx", "program settings"},
+                  {"nuvread/", ""},
+                  {"nuvread/resource/", ""},
+                  {"nuvread/resource/alice/", ""},
+                  {"nuvread/resource/alice/9/", ""},
+                  {"nuvread/resource/alice/9/0000000009_0.nuv", "pack"},
+                  {"Thumbnail/", ""},
+                  {"Thumbnail/small/", ""},
+                  {"Thumbnail/small/9.jpg", "program cover"},
+              }));
+    EXPECT_EQ(test::Snapshot(old.program), (std::map<std::string, std::string> {}));
     EXPECT_FALSE(fs::exists(old.database));
 }
 

@@ -94,8 +94,7 @@ TEST_F(ResetlibTest, RefusesWhileTheReaderHoldsItsInstanceLock)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     const test::ToolResult result = test::RunTool("resetlib", "y\n");
-    EXPECT_EQ(result.output,
-              "Do reset database\nQuillby E-Library is running. Close it, then run resetlib again.\n");
+    EXPECT_EQ(result.output, "Do reset database\nQuillby E-Library is running. Close it, then run resetlib again.\n");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(fs::exists(database_));
     ::close(fd);

@@ -20,7 +20,7 @@ constexpr int kSide = 4;
 
 void WritePng(const fs::path& path)
 {
-    png_image image{};
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     image.width = kSide;
     image.height = kSide;
@@ -31,8 +31,8 @@ void WritePng(const fs::path& path)
 
 void WriteJpeg(const fs::path& path)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -101,7 +101,7 @@ TEST(ImageFormat, DetectedFromContentNotName)
     WriteJpeg(dir / "cover.png");
     WriteBytes(dir / "picture.dat", BmpBytes());
     WriteBytes(dir / "anim.bmp", kGif);
-    WriteBytes(dir / "scan.jpg", std::string("II*\x00\x08\x00\x00\x00", 8));   // TIFF, little-endian
+    WriteBytes(dir / "scan.jpg", std::string("II*\x00\x08\x00\x00\x00", 8));  // TIFF, little-endian
     WriteBytes(dir / "scan2.gif", std::string("MM\x00*\x00\x00\x00\x08", 8));  // TIFF, big-endian
     WriteBytes(dir / "notes.png", "just some text\n");
     WriteBytes(dir / "BMish.bmp", "BM but not a bitmap at all");
@@ -113,11 +113,11 @@ TEST(ImageFormat, DetectedFromContentNotName)
         ImageFormat format;
         const char* name;
     } cases[] = {
-        {"cover.jpg", ImageFormat::Png, "png"},      {"cover.png", ImageFormat::Jpeg, "jpeg"},
-        {"picture.dat", ImageFormat::Bmp, "bmp"},    {"anim.bmp", ImageFormat::Gif, "gif"},
-        {"scan.jpg", ImageFormat::None, ""},         {"scan2.gif", ImageFormat::None, ""},
-        {"notes.png", ImageFormat::None, ""},        {"BMish.bmp", ImageFormat::None, ""},
-        {"empty.jpg", ImageFormat::None, ""},        {"short.png", ImageFormat::None, ""},
+        {"cover.jpg", ImageFormat::Png, "png"},   {"cover.png", ImageFormat::Jpeg, "jpeg"},
+        {"picture.dat", ImageFormat::Bmp, "bmp"}, {"anim.bmp", ImageFormat::Gif, "gif"},
+        {"scan.jpg", ImageFormat::None, ""},      {"scan2.gif", ImageFormat::None, ""},
+        {"notes.png", ImageFormat::None, ""},     {"BMish.bmp", ImageFormat::None, ""},
+        {"empty.jpg", ImageFormat::None, ""},     {"short.png", ImageFormat::None, ""},
         {"missing.jpg", ImageFormat::None, ""},
     };
     for (const auto& c : cases) {

@@ -11,8 +11,8 @@ class ProxySettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name :
-             {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY",
+                                 "no_proxy", "NO_PROXY"})
             unsetenv(name);
     }
 };

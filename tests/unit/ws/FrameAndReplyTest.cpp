@@ -1,9 +1,9 @@
 // The pieces of the request frame and the reply reader, without a network.
 #include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
-#include "core/ws/ProxyRule.h"
 #include "core/ws/JsonPayload.h"
 #include "core/ws/MultipartBody.h"
+#include "core/ws/ProxyRule.h"
 #include "core/ws/StoreReply.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -39,8 +39,9 @@ TEST(JsonPayloadTest, KeepsMemberOrderAndTheOneSpaceBeforeAppVer)
     JsonPayload p;
     p.String("z", "1").Bare("book_id", "0042").StringArray("l", {"7", "8"}).String("a", "").AppMembers("9.9");
     EXPECT_TRUE(p.Valid());
-    EXPECT_EQ(p.Text(), R"({"z":"1","book_id":0042,"l":["7","8"],"a":"",)"
-                        R"("app_id":"ZVR","app_platform":"WIN", "app_ver":"9.9","app_type_id":"2"})");
+    EXPECT_EQ(p.Text(),
+              R"({"z":"1","book_id":0042,"l":["7","8"],"a":"",)"
+              R"("app_id":"ZVR","app_platform":"WIN", "app_ver":"9.9","app_type_id":"2"})");
     EXPECT_EQ(JsonPayload().Text(), "{}");
 }
 
@@ -124,11 +125,16 @@ TEST(ProxyRuleTest, NoProxyMatching)
         const char* list;
         bool match;
     } table[] = {
-        {"store.example.com", "example.com", true},  {"store.example.com", ".example.com", true},
-        {"badexample.com", "example.com", false},    {"127.0.0.1", "localhost, 127.0.0.1", true},
-        {"127.0.0.1", "127.0.0.1:8443", true},       {"anything", "*", true},
-        {"Store.Example.COM", "example.com", true},  {"example.com", "", false},
-        {"example.com", "store.example.com", false}, {"::1", "[::1]:8080", true},
+        {"store.example.com", "example.com", true},
+        {"store.example.com", ".example.com", true},
+        {"badexample.com", "example.com", false},
+        {"127.0.0.1", "localhost, 127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.1:8443", true},
+        {"anything", "*", true},
+        {"Store.Example.COM", "example.com", true},
+        {"example.com", "", false},
+        {"example.com", "store.example.com", false},
+        {"::1", "[::1]:8080", true},
         {"::1", "::1", true},
     };
     for (const auto& row : table)
@@ -145,8 +151,8 @@ TEST(ProxyRuleTest, UrlHost)
 
 TEST(ProxyRuleTest, SystemProxyAppliesWhenReadProxySettingsFindsOne)
 {
-    for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY",
-                          "no_proxy", "NO_PROXY"})
+    for (const char* v :
+         {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
         ::unsetenv(v);
     TGlobal global;
     const ProxySource proxy = SystemProxySource(global);
@@ -167,14 +173,15 @@ TEST(ProxyRuleTest, SystemProxyAppliesWhenReadProxySettingsFindsOne)
 
 TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
 {
-    const auto s = ParseDeploymentSettings("# comment\n; other\n"
-                                           "store_api_host = api.test:8443\r\n"
-                                           "  store_web_host=web.test  \n"
-                                           "partner_host = p.test\npartner_http_host = p80.test\ndownload_host = d.test\nsignin_host = s.test\n"
-                                           "signin_app_id = 123\nsignin_app_secret = s3cr=t\n"
-                                           "ca_bundle = certs/ca.pem\nverify_code_word = ElevenChars\n"
-                                           "unknown = x\nnot a setting\n",
-                                           "/opt/q");
+    const auto s = ParseDeploymentSettings(
+        "# comment\n; other\n"
+        "store_api_host = api.test:8443\r\n"
+        "  store_web_host=web.test  \n"
+        "partner_host = p.test\npartner_http_host = p80.test\ndownload_host = d.test\nsignin_host = s.test\n"
+        "signin_app_id = 123\nsignin_app_secret = s3cr=t\n"
+        "ca_bundle = certs/ca.pem\nverify_code_word = ElevenChars\n"
+        "unknown = x\nnot a setting\n",
+        "/opt/q");
     EXPECT_EQ(s.storeApiHost, "api.test:8443");
     EXPECT_EQ(s.storeApiHttpHost, "api.test:8443");  // defaults to the HTTPS host
     EXPECT_EQ(s.storeWebHost, "web.test");

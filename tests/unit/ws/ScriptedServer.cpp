@@ -18,7 +18,7 @@ int ListenOnLoopback(int& port)
         throw std::runtime_error("socket");
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
@@ -109,8 +109,8 @@ bool ScriptedServer::WaitForRequests(size_t count, std::chrono::milliseconds lim
 
 ScriptedServer::Reply ScriptedServer::Plain(int status, const std::string& body, const std::string& extraHeaders)
 {
-    return {{"HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size())
-             + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body},
+    return {{"HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body},
             {}};
 }
 

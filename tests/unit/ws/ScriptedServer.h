@@ -16,7 +16,7 @@ class ScriptedServer {
 public:
     struct Reply {
         std::vector<std::string> chunks;  // written in order ...
-        std::chrono::milliseconds pause{0};  // ... with this pause before each
+        std::chrono::milliseconds pause {0};  // ... with this pause before each
     };
     using Handler = std::function<Reply(const std::string& rawRequest)>;
 

@@ -1,9 +1,9 @@
 // Every store method's request as the store receives it: api, method, endpoint, redirect rule,
 // time-outs and the exact bytes of "data".
+#include "GoldenRequests.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/ws/CancelToken.h"
 #include "core/ws/StoreClient.h"
-#include "GoldenRequests.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,7 +32,7 @@ public:
 class StoreMethodsTest : public ::testing::Test {
 protected:
     RecordingTransport transport;
-    StoreClient client{transport, StoreEndpoints{kHttps, kHttp}, "QuillbyDemo", "2.1.3.187"};
+    StoreClient client {transport, StoreEndpoints {kHttps, kHttp}, "QuillbyDemo", "2.1.3.187"};
 };
 
 TEST_F(StoreMethodsTest, EveryMethodSendsItsGoldenRequest)
@@ -131,7 +131,7 @@ TEST_F(StoreMethodsTest, MessagePumpRunsOnceBeforeTheLoginsAndTheAccountMatch)
     client.WsUserMatchUserToFB("tok", "ZVR", "t");
     client.WsGetUserInfo("tok");
     client.WsSyncMyBooks("tok", "0");
-    EXPECT_EQ(sentBeforePump, (std::vector<size_t>{0, 1, 2}));
+    EXPECT_EQ(sentBeforePump, (std::vector<size_t> {0, 1, 2}));
 }
 
 TEST_F(StoreMethodsTest, CancelTokenReachesTheTransport)

@@ -57,8 +57,8 @@ void WritePem(const std::filesystem::path& path, X509* cert, EVP_PKEY* key)
 {
     FILE* f = std::fopen(path.c_str(), "w");
     Check(f != nullptr, "open");
-    const bool ok = cert ? PEM_write_X509(f, cert) == 1
-                         : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    const bool ok =
+        cert ? PEM_write_X509(f, cert) == 1 : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     std::fclose(f);
     Check(ok, "write");
 }
@@ -87,7 +87,7 @@ TestCertificates MakeTestCertificates(const std::filesystem::path& folder, const
     AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid");
     Check(X509_sign(server.get(), caKey.get(), EVP_sha256()) > 0, "sign server");
 
-    TestCertificates files{folder / "ca.pem", folder / "server.pem", folder / "server-key.pem"};
+    TestCertificates files {folder / "ca.pem", folder / "server.pem", folder / "server-key.pem"};
     WritePem(files.caFile, ca.get(), nullptr);
     WritePem(files.certFile, server.get(), nullptr);
     WritePem(files.keyFile, nullptr, serverKey.get());

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 using json = nlohmann::json;
 
-const LocalTimeStamp kFixedTime{2026, 12, 3, 9, 5, 7, 42};
+const LocalTimeStamp kFixedTime {2026, 12, 3, 9, 5, 7, 42};
 const std::string kBoundary = "--------120326090507042";
 
 std::string Base64Decode(const std::string& text)
@@ -49,10 +49,7 @@ std::string Base64Decode(const std::string& text)
 
 class TeststoreTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        store = std::make_unique<test::TeststoreProcess>(test::MakeTempDir("teststore"));
-    }
+    static void SetUpTestSuite() { store = std::make_unique<test::TeststoreProcess>(test::MakeTempDir("teststore")); }
     static void TearDownTestSuite() { store.reset(); }
 
     void SetUp() override
@@ -73,12 +70,12 @@ protected:
     StoreClient Client(IStoreTransport& transport)
     {
         return StoreClient(transport, StoreEndpoints::FromDeployment(deployment), deployment.verifyCodeWord,
-                            "2.1.3.187");
+                           "2.1.3.187");
     }
 
     static std::unique_ptr<test::TeststoreProcess> store;
     DeploymentSettings deployment;
-    CurlStoreTransport transport{store->Ready("ca"), [] { return kFixedTime; }};
+    CurlStoreTransport transport {store->Ready("ca"), [] { return kFixedTime; }};
 };
 
 std::unique_ptr<test::TeststoreProcess> TeststoreTest::store;
@@ -87,9 +84,9 @@ json TeststoreTest::Control(const std::string& verb, const std::string& path, co
 {
     httplib::Client control(store->Ready("http"));
     const std::string target = "/__control" + path;
-    httplib::Result result = verb == "GET"      ? control.Get(target.c_str())
-                             : verb == "DELETE" ? control.Delete(target.c_str())
-                                                : control.Post(target.c_str(), body.dump(), "application/json");
+    httplib::Result result = verb == "GET" ? control.Get(target.c_str())
+        : verb == "DELETE"                 ? control.Delete(target.c_str())
+                                           : control.Post(target.c_str(), body.dump(), "application/json");
     if (!result || result->status != 200)
         throw std::runtime_error("teststore control " + verb + " " + path + " failed");
     return json::parse(result->body);
@@ -152,10 +149,11 @@ TEST_F(TeststoreTest, SignUpAndSignInWithAThaiPassword)
 {
     // The store keeps the MD5 of the 8-bit password from the sign-up and checks the Base64 of
     // the 8-bit password at sign-in: both must be over the same CP874 bytes.
-    const std::string password = "\xe0\xb8\xa3\xe0\xb8\xab\xe0\xb8\xb1\xe0\xb8\xaa" "1";  // "รหัส1"
+    const std::string password = "\xe0\xb8\xa3\xe0\xb8\xab\xe0\xb8\xb1\xe0\xb8\xaa"
+                                 "1";  // "รหัส1"
     StoreClient client = Client(transport);
-    const auto created = StoreReply::Parse(client.WsCreateUserWithVerify(
-        "ThaiUser", password, golden::kThaiUtf8, "Doe", "1", "1990-01-02", "thai@x.th", "0", "TU"));
+    const auto created = StoreReply::Parse(client.WsCreateUserWithVerify("ThaiUser", password, golden::kThaiUtf8, "Doe",
+                                                                         "1", "1990-01-02", "thai@x.th", "0", "TU"));
     ASSERT_TRUE(created);
     EXPECT_EQ(created->Success(), "True") << created->Message().value_or("");
 

@@ -28,7 +28,7 @@ using SteadyClock = std::chrono::steady_clock;
 // The debug log is on for this whole program, so the log test sees everything it would write.
 [[maybe_unused]] const bool kDebugOn = [] { return ::setenv("QUILLBY_DEBUG", "1", 1) == 0; }();
 
-const LocalTimeStamp kFixedTime{2026, 12, 3, 9, 5, 7, 42};
+const LocalTimeStamp kFixedTime {2026, 12, 3, 9, 5, 7, 42};
 const std::string kJsonOk = R"({"status":{"success":"True","message":""}})";
 
 StoreRequest Request(const std::string& url, const std::string& data = R"({"token":"tok"})")
@@ -41,11 +41,14 @@ StoreRequest Request(const std::string& url, const std::string& data = R"({"toke
     return r;
 }
 
-std::string BodyOf(const std::string& raw) { return raw.substr(raw.find("\r\n\r\n") + 4); }
+std::string BodyOf(const std::string& raw)
+{
+    return raw.substr(raw.find("\r\n\r\n") + 4);
+}
 
 class TransportTest : public ::testing::Test {
 protected:
-    CurlStoreTransport transport{"", [] { return kFixedTime; }};
+    CurlStoreTransport transport {"", [] { return kFixedTime; }};
 };
 
 TEST_F(TransportTest, SendsTheMultipartFrameByteForByte)
@@ -61,15 +64,17 @@ TEST_F(TransportTest, SendsTheMultipartFrameByteForByte)
     EXPECT_EQ(head.rfind("POST /private/nuv/api/released/index.php HTTP/1.1\r\n", 0), 0u) << head;
     EXPECT_NE(head.find("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("\r\nContent-Type: multipart/form-data; boundary=--------120326090507042\r\n"),
-              std::string::npos) << head;
+              std::string::npos)
+        << head;
     EXPECT_EQ(head.find("Expect:"), std::string::npos) << head;
-    EXPECT_EQ(BodyOf(raw), "----------120326090507042\r\n"
-                           "Content-Disposition: form-data; name=\"api\"\r\n\r\nMyBook\r\n"
-                           "----------120326090507042\r\n"
-                           "Content-Disposition: form-data; name=\"method\"\r\n\r\nsyncMyBooks\r\n"
-                           "----------120326090507042\r\n"
-                           "Content-Disposition: form-data; name=\"data\"\r\n\r\n"
-                               + data + "\r\n----------120326090507042--\r\n");
+    EXPECT_EQ(BodyOf(raw),
+              "----------120326090507042\r\n"
+              "Content-Disposition: form-data; name=\"api\"\r\n\r\nMyBook\r\n"
+              "----------120326090507042\r\n"
+              "Content-Disposition: form-data; name=\"method\"\r\n\r\nsyncMyBooks\r\n"
+              "----------120326090507042\r\n"
+              "Content-Disposition: form-data; name=\"data\"\r\n\r\n" +
+                  data + "\r\n----------120326090507042--\r\n");
 }
 
 TEST_F(TransportTest, FailuresGiveNoReply)
@@ -81,10 +86,13 @@ TEST_F(TransportTest, FailuresGiveNoReply)
     } table[] = {
         {"HTTP 500 with an HTML body", ScriptedServer::Plain(500, "<html><body>Internal error</body></html>"), true},
         {"HTTP 404", ScriptedServer::Plain(404, kJsonOk), true},
-        {"302 on a method that does not follow", ScriptedServer::Plain(302, kJsonOk, "Location: /elsewhere\r\n"), false},
+        {"302 on a method that does not follow", ScriptedServer::Plain(302, kJsonOk, "Location: /elsewhere\r\n"),
+         false},
         {"redirect to a file URL", ScriptedServer::Plain(302, "", "Location: file:///etc/passwd\r\n"), true},
         {"redirect to ftp", ScriptedServer::Plain(301, "", "Location: ftp://127.0.0.1/x\r\n"), true},
-        {"body cut short", {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"status\""}, {}}, true},
+        {"body cut short",
+         {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"status\""}, {}},
+         true},
         {"no status line", {{"garbage\r\n\r\n"}, {}}, true},
     };
     for (const auto& row : table) {
@@ -143,7 +151,7 @@ TEST_F(TransportTest, ReadTimeOutIsTheLongestSilenceNotTheWholeTransfer)
     // Seven pieces 300 ms apart: 2.1 s in all, but never 1 s without data.
     const std::string body = "0123456";
     ScriptedServer server([&](const std::string&) {
-        ScriptedServer::Reply reply{{"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\n"}, 300ms};
+        ScriptedServer::Reply reply {{"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\n"}, 300ms};
         for (char c : body)
             reply.chunks.emplace_back(1, c);
         return reply;
@@ -179,7 +187,8 @@ TEST_F(TransportTest, CancelFromAnotherThreadEndsTheTransferWithinHalfASecond)
 TEST_F(TransportTest, UsesTheSystemProxyUnlessNoProxyListsTheHost)
 {
     TGlobal global;
-    CurlStoreTransport transport("", [] { return kFixedTime; }, SystemProxySource(global));
+    CurlStoreTransport transport(
+        "", [] { return kFixedTime; }, SystemProxySource(global));
     ScriptedServer proxy([](const std::string&) { return ScriptedServer::Plain(200, "via proxy"); });
     ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
     EXPECT_EQ(transport.Post(Request("http://store.invalid/private/nuv/api/released/index.php")), "via proxy");

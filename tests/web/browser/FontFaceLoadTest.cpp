@@ -13,19 +13,22 @@ namespace {
 TEST(FontFaceCss, EveryFaceLoadsInTheBrowser)
 {
     const std::string fonts = (test::TestEnvironment::ProgramDir() / "fonts").string() + "/";
-    const std::vector<std::pair<std::string, std::string>> families = {
-        {"AngsanaUPC", "Angsa"}, {"BrowalliaUPC", "Browa"}, {"CordiaUPC", "Cordia"},
-        {"FreesiaUPC", "Freesia"}, {"IrisUPC", "Iris"}};
+    const std::vector<std::pair<std::string, std::string>> families = {{"AngsanaUPC", "Angsa"},
+                                                                       {"BrowalliaUPC", "Browa"},
+                                                                       {"CordiaUPC", "Cordia"},
+                                                                       {"FreesiaUPC", "Freesia"},
+                                                                       {"IrisUPC", "Iris"}};
     std::string css;
     for (const auto& [family, word] : families)
         css += BuildFontFaceCss(word, family);  // relative to the page's base address
-    const QString html = QStringLiteral(
-        "<html><head><meta charset=\"utf-8\"><style>%1</style><script>"
-        "window.onload = () => Promise.allSettled([...document.fonts].map(f => f.load())).then(() => {"
-        "  document.title = 'faces ' + [...document.fonts].map(f => f.family + ' ' + f.weight + ' ' + f.style"
-        "      + ' ' + f.status).filter(s => !s.endsWith(' loaded')).length + '/' + document.fonts.size; });"
-        "</script></head><body>\xE0\xB8\x81 <b>\xE0\xB8\x82</b> <i>\xE0\xB8\x84</i></body></html>")
-                             .arg(QString::fromStdString(css));
+    const QString html =
+        QStringLiteral(
+            "<html><head><meta charset=\"utf-8\"><style>%1</style><script>"
+            "window.onload = () => Promise.allSettled([...document.fonts].map(f => f.load())).then(() => {"
+            "  document.title = 'faces ' + [...document.fonts].map(f => f.family + ' ' + f.weight + ' ' + f.style"
+            "      + ' ' + f.status).filter(s => !s.endsWith(' loaded')).length + '/' + document.fonts.size; });"
+            "</script></head><body>\xE0\xB8\x81 <b>\xE0\xB8\x82</b> <i>\xE0\xB8\x84</i></body></html>")
+            .arg(QString::fromStdString(css));
 
     QWebEnginePage page;
     QSignalSpy titles(&page, &QWebEnginePage::titleChanged);

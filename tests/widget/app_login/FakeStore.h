@@ -63,8 +63,10 @@ inline std::string Reply(const std::string& success, const std::string& message,
     return R"({"status":{"success":")" + success + R"(","message":")" + message + R"("})" + rest + "}";
 }
 
-inline const std::string kGoodLogin = Reply("True", "", R"(,"data":{"token":"tok-9","user_id":"42","username":"demo"})");
-inline const std::string kGoodInfo = Reply("True", "",
+inline const std::string kGoodLogin =
+    Reply("True", "", R"(,"data":{"token":"tok-9","user_id":"42","username":"demo"})");
+inline const std::string kGoodInfo = Reply(
+    "True", "",
     R"(,"data":{"user_id":"42","username":"demo","user_firstname":"Dara","user_lastname":"Demo","user_gender":"F",)"
     R"("user_birthday":"1990-01-02","display_name":"Dara D","email":"dara@example.org","facebook_id":"YES"})");
 

@@ -46,7 +46,7 @@ protected:
         global.CurrentUser = std::make_unique<TUser>();
         global.DeviceId = device.id;
         form = std::make_unique<TFormLogin>(
-            TFormLogin::Services{{settings, users, device, codec, store}, language, messages, database}, global);
+            TFormLogin::Services {{settings, users, device, codec, store}, language, messages, database}, global);
         form->show();
     }
     template <typename T>
@@ -98,7 +98,7 @@ TEST_F(FormLoginTest, SecondClickWhileARequestRunsDoesNothingAndRefusalKeepsTheB
     ASSERT_TRUE(finished.wait(5000));
 
     EXPECT_EQ(store.CallCount(), 1u);
-    EXPECT_EQ(messages.shown, std::vector<std::string>{login::kInvalidUser});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {login::kInvalidUser});
     EXPECT_EQ(Child<QLineEdit>("Edit_User")->text(), "demo");
     EXPECT_EQ(Child<QLineEdit>("Edit_Password")->text(), "wrong");
     EXPECT_TRUE(Child<QPushButton>("Button_Login")->isEnabled());
@@ -145,10 +145,10 @@ TEST_F(FormLoginTest, DeleteCommandsAskFirst)
     EXPECT_TRUE(database.calls.empty());
     messages.confirm = true;
     form->DeleteData1Click();
-    EXPECT_EQ(database.calls, (std::vector<std::string>{"delete-db", "upgrade"}));
+    EXPECT_EQ(database.calls, (std::vector<std::string> {"delete-db", "upgrade"}));
     database.calls.clear();
     form->DeleteBooksandData1Click();
-    EXPECT_EQ(database.calls, (std::vector<std::string>{"delete-db", "upgrade", "delete-books"}));
+    EXPECT_EQ(database.calls, (std::vector<std::string> {"delete-db", "upgrade", "delete-books"}));
     EXPECT_EQ(messages.shown.back(), login::kConfirmDeleteBooks);
 }
 

@@ -17,7 +17,7 @@ protected:
     FakeDevice device;
     FakeCodec codec;
     FakeStore store;
-    LoginFlow flow{{settings, users, device, codec, store}};
+    LoginFlow flow {{settings, users, device, codec, store}};
     TUser user;
 
     LoginOutcome Login(const std::string& name = "Demo") { return flow.LoginWithPassword(device.id, name, "pw", user); }
@@ -30,7 +30,8 @@ TEST_F(LoginFlowTest, RefusalsGiveTheirTextsAndStoreNothing)
         {Reply("False", "KWP_userLoginStartNuvAndKWP_IncorrectUsernameOrPassword"), login::kInvalidUser},
         {Reply("False", "USERUserLoginStartDataError"), login::kDataErrorPrefix + login::kSupportEmail},
         {Reply("False", "SomethingNew"), "ล็อกอินไม่สำเร็จ\rError type : SomethingNew"},
-        {Reply("False", "userloginincorrectusernameorpassword"), "ล็อกอินไม่สำเร็จ\rError type : userloginincorrectusernameorpassword"},
+        {Reply("False", "userloginincorrectusernameorpassword"),
+         "ล็อกอินไม่สำเร็จ\rError type : userloginincorrectusernameorpassword"},
         {"", login::kOffline},
         {"<html>maintenance</html>", login::kOffline},
         {R"({"data":{}})", login::kOffline},
@@ -55,14 +56,14 @@ TEST_F(LoginFlowTest, SignInStoresTheRowInOneTransactionThenTheDeviceId)
 
     ASSERT_TRUE(outcome.signedIn);
     EXPECT_TRUE(outcome.facebookMatched);
-    EXPECT_EQ(store.calls, (std::vector<std::string>{"login:DeMo", "info:tok-9"}));
+    EXPECT_EQ(store.calls, (std::vector<std::string> {"login:DeMo", "info:tok-9"}));
     ASSERT_EQ(users.transactions.size(), 1u);
     std::vector<std::string> order;
     for (const auto& [column, value] : users.transactions[0])
         order.push_back(column);
-    EXPECT_EQ(order, (std::vector<std::string>{"is_facebook_matched", "user_name", "enc_user_id", "enc_token",
-                                               "firstname", "lastname", "gender", "birthday", "email",
-                                               "display_name"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string> {"is_facebook_matched", "user_name", "enc_user_id", "enc_token", "firstname",
+                                         "lastname", "gender", "birthday", "email", "display_name"}));
     EXPECT_EQ(users.columns["user_name"], "DeMo");  // as typed
     std::string token;
     ASSERT_TRUE(codec.Decode(users.columns["enc_token"], device.id, "DeMo", token));
@@ -78,7 +79,8 @@ TEST_F(LoginFlowTest, SignInStoresTheRowInOneTransactionThenTheDeviceId)
 TEST_F(LoginFlowTest, FailedUserInfoStoresNothingButKeepsTheTokenInMemory)
 {
     store.loginReply = kGoodLogin;
-    for (const std::string& info : {std::string(), std::string("not json"), Reply("False", "USERGetUserInfoInvalidToken")}) {
+    for (const std::string& info :
+         {std::string(), std::string("not json"), Reply("False", "USERGetUserInfoInvalidToken")}) {
         SCOPED_TRACE(info);
         store.userInfoReply = info;
         const LoginOutcome outcome = Login();

@@ -4,8 +4,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QApplication>
@@ -14,8 +14,8 @@
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
-#include "core/util/Version.h"
 #include "app/seams/Connectivity.h"
+#include "core/util/Version.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
@@ -41,8 +41,8 @@ protected:
     void SetUp() override
     {
         users.columns["lite_mode"] = "1";
-        form = std::make_unique<TFormMain>(
-            TFormMain::Services{language, settings, users, messages, connectivity}, global);
+        form = std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity},
+                                           global);
     }
     QTimer* Timer(const char* name) { return form->findChild<QTimer*>(QString::fromLatin1(name)); }
 };
@@ -52,10 +52,12 @@ TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
     // Only the connectivity watch runs at creation. TimerDownloadBook is enabled once book
     // downloads exist; the others start with the screens and dialogs that use them.
     const std::vector<std::tuple<const char*, int, bool>> timers = {
-        {"TimerSyncMyBook", 50, false},     {"TimerGetThumbnail", 1000, false}, {"TimerGetForeground", 1000, false},
-        {"TimerDownloadBook", 100, false},  {"TimerSearchShelf", 200, false},   {"TimerCheckInternet", 2000, true},
-        {"TimerCloseHint", 30000, false},   {"TimerFirstTime", 30000, false},   {"TimerScollKinetic", 20, false},
-        {"TimerRestoreWindow", 500, false}, {"TimerCheckBookValid", 1, false},  {"TimerEpub1", 100, false},
+        {"TimerSyncMyBook", 50, false},        {"TimerGetThumbnail", 1000, false},
+        {"TimerGetForeground", 1000, false},   {"TimerDownloadBook", 100, false},
+        {"TimerSearchShelf", 200, false},      {"TimerCheckInternet", 2000, true},
+        {"TimerCloseHint", 30000, false},      {"TimerFirstTime", 30000, false},
+        {"TimerScollKinetic", 20, false},      {"TimerRestoreWindow", 500, false},
+        {"TimerCheckBookValid", 1, false},     {"TimerEpub1", 100, false},
         {"TimerPDFReverseHint", 30000, false}, {"switchToNormalModeTimer", 2500, false},
     };
     for (const auto& [name, interval, active] : timers) {
@@ -111,7 +113,7 @@ TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
         int listHeight;
     };
     // 768: 39 x trunc(138 / 39) = 117; 800: 39 x 4; 900 leaves more than 630, so all five rows.
-    for (const Case& c : {Case{768, 117}, Case{800, 156}, Case{900, 195}}) {
+    for (const Case& c : {Case {768, 117}, Case {800, 156}, Case {900, 195}}) {
         SCOPED_TRACE(c.windowHeight);
         form->resize(1240, c.windowHeight - frameHeight);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowHeight() == c.windowHeight; }));
@@ -214,7 +216,8 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
     bool finished = false;
     bool brokenOff = false;
     bool enabledWhileWaiting = true;
-    form->Work().Register({"download", [&] {
+    form->Work().Register({"download",
+                           [&] {
                                brokenOff = true;
                                QTimer::singleShot(200, [&] {
                                    enabledWhileWaiting = form->isEnabled();

@@ -76,8 +76,8 @@ TEST_F(MainCloseFlowTest, CancelAndBackToShelfKeepTheWindow)
 TEST_F(MainCloseFlowTest, CloseWritesSettingsWaitsForWorkThenRaisesQuit)
 {
     reader = true;
-    std::atomic<bool> broken{false};
-    std::atomic<bool> done{false};
+    std::atomic<bool> broken {false};
+    std::atomic<bool> done {false};
     std::thread task;
     work.Register({"download",
                    [&] {
@@ -90,7 +90,7 @@ TEST_F(MainCloseFlowTest, CloseWritesSettingsWaitsForWorkThenRaisesQuit)
     task.join();
     EXPECT_TRUE(broken);
     EXPECT_TRUE(done);
-    EXPECT_EQ(events, (std::vector<std::string>{"ask", "save-position", "stop-downloads"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"ask", "save-position", "stop-downloads"}));
     EXPECT_EQ(settings["nuv show tips"], "0");
     EXPECT_EQ(settings["nuv sort"], "3");
     EXPECT_TRUE(state.StopBackgroundWork);
@@ -104,7 +104,7 @@ TEST_F(MainCloseFlowTest, AfterLogoutNoDialogAndNoQuit)
     global.QuitRequested = true;
     MainCloseFlow flow(global, state, work, Hooks());
     EXPECT_TRUE(flow.Run());
-    EXPECT_EQ(events, (std::vector<std::string>{"close-epub", "stop-downloads"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"close-epub", "stop-downloads"}));
     EXPECT_TRUE(state.EpubClosedOnExit);
     EXPECT_FALSE(global.ReloginNeeded);
     EXPECT_FALSE(global.QuitRequested);

@@ -12,7 +12,7 @@ TEST(MainLayout, CollectionListFollowsTheWindowHeight)
     EXPECT_EQ(layout::CollectionGroupHeight(117), 172);
     EXPECT_EQ(layout::CollectionListHeight(1080, 5), 195);  // all five fit
     EXPECT_EQ(layout::CollectionListHeight(1080, 0), 39);
-    EXPECT_EQ(layout::CollectionListHeight(600, 3), 0);     // never negative
+    EXPECT_EQ(layout::CollectionListHeight(600, 3), 0);  // never negative
 }
 
 TEST(MainLayout, ShelfColumns)

@@ -23,7 +23,7 @@ TEST(SystemPictures, AutoScrollCursorLoadsWithItsHotSpot)
 
     const QImage image = picture.toImage();
     EXPECT_EQ(qAlpha(image.pixel(15, 15)), 255);  // the hot spot is drawn
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);      // the corners show what is under the cursor
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // the corners show what is under the cursor
 
     const QCursor cursor(picture, 15, 15);
     EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);

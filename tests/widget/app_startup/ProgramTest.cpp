@@ -34,11 +34,10 @@ TEST(Program, CreatesEveryFormInItsOrder)
     Program program;
     ASSERT_TRUE(program.Start());
     const std::vector<std::string> expected = {
-        "TSplashForm",     "TCloseDlg",     "TFormContactNuv",    "TWaiting",        "TfrmAutoUpdt",
-        "TGlobal",         "TFormCreateUser", "TFormChngPass",    "TFormAddCollection", "TFormAbout",
-        "TSubscription",   "TEditUser",     "TFormLogin",         "TFormMain",       "TFormMyPrivilage",
-        "TFormForget",     "TFBLoginForm",  "TForm1",             "TFBShareDialog",  "TFormArchiveToCloud",
-        "TFootnoteDialog",
+        "TSplashForm",     "TCloseDlg",           "TFormContactNuv",    "TWaiting",    "TfrmAutoUpdt",  "TGlobal",
+        "TFormCreateUser", "TFormChngPass",       "TFormAddCollection", "TFormAbout",  "TSubscription", "TEditUser",
+        "TFormLogin",      "TFormMain",           "TFormMyPrivilage",   "TFormForget", "TFBLoginForm",  "TForm1",
+        "TFBShareDialog",  "TFormArchiveToCloud", "TFootnoteDialog",
     };
     EXPECT_EQ(program.CreationOrder(), expected);
 

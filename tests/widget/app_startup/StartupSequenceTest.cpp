@@ -28,7 +28,7 @@ public:
 
     void SetTimerStart(bool on) override { timerStart = on; }
     void SetTimerClose(bool on) override { timerClose = on; }
-    void MinimiseMain() override {}
+    void MinimiseMain() override { }
     bool SplashShowing() override { return splashShowing; }
     void HideSplash() override { splashShowing = false; }
     void CloseSplash() override
@@ -54,11 +54,11 @@ public:
         events.push_back("ShowMainDisabled");
     }
     void EnableMain() override { events.push_back("EnableMain"); }
-    void LayOutMain() override {}
-    void ClearWaitingShowOnSync() override {}
-    void SetBusyCursor(bool) override {}
+    void LayOutMain() override { }
+    void ClearWaitingShowOnSync() override { }
+    void SetBusyCursor(bool) override { }
     void ShowWaiting() override { events.push_back("ShowWaiting"); }
-    void HideWaiting() override {}
+    void HideWaiting() override { }
     void SetProgress(const std::string& caption, bool) override { events.push_back(caption); }
     void SetFacebookConnectVisible(bool visible) override { events.push_back(visible ? "FbShown" : "FbHidden"); }
     void ShowFirstRunTip() override { events.push_back("Tip"); }
@@ -86,7 +86,7 @@ public:
     TGlobal global;
     RecordingView view;
     ScriptedSteps steps;
-    StartupSequence sequence{{settings, users, device, codec}, global, view, steps};
+    StartupSequence sequence {{settings, users, device, codec}, global, view, steps};
 
     void SetUp() override { steps.events = &view.events; }
 
@@ -109,7 +109,7 @@ TEST_F(StartupSequenceTest, FirstStartShowsLoginAndClosingItEndsTheProgram)
     sequence.TimerStartTimer();
 
     EXPECT_EQ(users.columns["enc_token"], "No Token");
-    EXPECT_EQ(view.events, (std::vector<std::string>{"CloseMain", "Login", "CloseSplash"}));
+    EXPECT_EQ(view.events, (std::vector<std::string> {"CloseMain", "Login", "CloseSplash"}));
     EXPECT_TRUE(global.QuitRequested);
     EXPECT_EQ(sequence.CurrentState(), StartupSequence::State::Ended);
     ASSERT_TRUE(global.CurrentUser);
@@ -123,8 +123,9 @@ TEST_F(StartupSequenceTest, SignInReRunsTheSequenceWithCaptionsInOrder)
     sequence.TimerStartTimer();
 
     const std::vector<std::string> expected = {
-        "CloseMain", "Login",           "ShowMainDisabled", "ShowWaiting", "Synchronizing...", "Sync",
-        "Initializing...", "Shelf",     "EnableMain",       "Checking update...", "Update", "Tip", "FbShown"};
+        "CloseMain",       "Login", "ShowMainDisabled", "ShowWaiting",        "Synchronizing...", "Sync",
+        "Initializing...", "Shelf", "EnableMain",       "Checking update...", "Update",           "Tip",
+        "FbShown"};
     EXPECT_EQ(view.events, expected);
     EXPECT_FALSE(global.QuitRequested);
     EXPECT_TRUE(view.timerClose);
@@ -161,7 +162,8 @@ TEST_F(StartupSequenceTest, CredentialsThatDoNotHoldShowTheLogin)
         bool tokenBecomesNoToken;
     };
     const std::vector<Case> cases = {
-        {"changed device id", [](StartupSequenceTest& t) { t.settings.values["nuv device id"] = "ffffffffffffffffffffffffffffffff"; }, true},
+        {"changed device id",
+         [](StartupSequenceTest& t) { t.settings.values["nuv device id"] = "ffffffffffffffffffffffffffffffff"; }, true},
         {"missing device id", [](StartupSequenceTest& t) { t.settings.values.erase("nuv device id"); }, true},
         {"corrupt token", [](StartupSequenceTest& t) { t.users.columns["enc_token"] = "NOT-HEX"; }, true},
         {"token of another user", [](StartupSequenceTest& t) { t.users.columns["user_name"] = "someone"; }, true},
@@ -175,7 +177,7 @@ TEST_F(StartupSequenceTest, CredentialsThatDoNotHoldShowTheLogin)
         StoreSignIn("reader", "tok", "42");
         c.spoil(*this);
         sequence.TimerStartTimer();
-        EXPECT_EQ(view.events, (std::vector<std::string>{"CloseMain", "Login", "CloseSplash"}));
+        EXPECT_EQ(view.events, (std::vector<std::string> {"CloseMain", "Login", "CloseSplash"}));
         if (c.tokenBecomesNoToken) {
             EXPECT_EQ(users.columns["enc_token"], "No Token");
         }
@@ -187,7 +189,7 @@ TEST_F(StartupSequenceTest, UserIdThatIsNoNumberEndsTheProgramAfterTheLogin)
     StoreSignIn("reader", "tok", "4x2");
     view.onLogin = [this] { StoreSignIn("reader", "tok", "42"); };
     sequence.TimerStartTimer();
-    EXPECT_EQ(view.events, (std::vector<std::string>{"CloseMain", "Login", "CloseSplash"}));
+    EXPECT_EQ(view.events, (std::vector<std::string> {"CloseMain", "Login", "CloseSplash"}));
     EXPECT_TRUE(global.QuitRequested);
 }
 
@@ -207,7 +209,7 @@ TEST_F(StartupSequenceTest, CloseTimerEndsOnQuitOrStartsLoginAfterLogout)
 {
     global.QuitRequested = true;
     sequence.TimerCloseTimer();
-    EXPECT_EQ(view.events, (std::vector<std::string>{"CloseSplash"}));
+    EXPECT_EQ(view.events, (std::vector<std::string> {"CloseSplash"}));
 
     view.events.clear();
     global.QuitRequested = false;
