@@ -3,9 +3,9 @@
 #include <iostream>
 #include <optional>
 
-#include "app/startup/InstanceLock.h"
 #include "app/startup/Program.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/InstanceLock.h"
 
 int main(int argc, char** argv)
 {

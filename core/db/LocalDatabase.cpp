@@ -8,6 +8,7 @@
 #include "core/db/DatabaseSchema.h"
 #include "core/paths/DataFolders.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TextUtil.h"
 
 namespace quillby {
 namespace {
@@ -16,16 +17,6 @@ void RequireKnownColumn(const std::string& table, const std::string& column)
 {
     if (!IsKnownColumn(table, column))
         throw SqliteError("no such column: " + table + "." + column, SQLITE_ERROR);
-}
-
-bool IsDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
 }
 
 // A declared type such as integer or Varchar(255,0).
@@ -49,7 +40,7 @@ bool IsPlainType(const std::string& type)
 // A default literal: a number, or a text between double quotes with none inside.
 bool IsPlainDefault(const std::string& literal)
 {
-    if (IsDigits(literal))
+    if (IsDecimalDigits(literal))
         return true;
     if (literal.size() >= 2 && literal.front() == '"' && literal.back() == '"')
         return literal.find('"', 1) == literal.size() - 1;
@@ -223,7 +214,7 @@ std::string LocalDatabase::GetSchemaVersion() const
 void LocalDatabase::SetSchemaVersion(const std::string& version) const noexcept
 {
     try {
-        if (!IsDigits(version))
+        if (!IsDecimalDigits(version))
             throw SqliteError("refused schema version \"" + version + "\"", SQLITE_MISUSE);
         SqliteConnection db(path_);
         db.ExecuteScript("PRAGMA user_version = " + version);

@@ -15,6 +15,7 @@
 #include "core/db/SqliteDatabase.h"
 #include "core/paths/DataFolders.h"
 #include "core/util/DebugLog.h"
+#include "core/util/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -78,34 +79,19 @@ bool NeedsTemplate(const std::string& path)
     }
 }
 
-void WriteAll(int fd, const std::vector<char>& bytes, const std::string& path)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw DatabaseUpgradeError("Cannot write " + Quoted(path) + ": " + std::strerror(errno));
-        done += static_cast<size_t>(n);
-    }
-}
-
-// Copies the template to a temporary name beside the database and renames it into place, so the
-// database is either absent or a whole copy.
+// The database is either absent or a whole copy of the template, even after a crash.
 void CreateFromTemplate(const std::string& databasePath, const std::string& templatePath)
 {
-    std::ifstream in(templatePath, std::ios::binary);
     std::error_code ec;
-    if (!in || !fs::is_regular_file(templatePath, ec))
+    const std::optional<std::string> bytes =
+        fs::is_regular_file(templatePath, ec) ? ReadWholeFile(templatePath) : std::nullopt;
+    if (!bytes)
         throw DatabaseUpgradeError("The template database " + Quoted(templatePath) +
                                    " is missing; the local database cannot be created.");
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
+    if (bytes->empty())
         throw DatabaseUpgradeError("The template database " + Quoted(templatePath) + " is empty.");
 
-    const fs::path target(databasePath);
-    const fs::path folder = target.parent_path();
+    const fs::path folder = fs::path(databasePath).parent_path();
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec)
@@ -114,30 +100,12 @@ void CreateFromTemplate(const std::string& databasePath, const std::string& temp
         ::chmod(folder.c_str(), 0700);
     }
 
-    std::string temp = (folder / (target.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw DatabaseUpgradeError("Cannot create a file in " + Quoted(folder.string()) + ": " + std::strerror(errno));
-    try {
-        ::fchmod(fd, 0600);
-        WriteAll(fd, bytes, temp);
-        if (::fsync(fd) != 0)
-            throw DatabaseUpgradeError("Cannot write " + Quoted(temp) + ": " + std::strerror(errno));
-        ::close(fd);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
     // A journal left beside a replaced file would be played back into the fresh copy.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         ::unlink((databasePath + suffix).c_str());
-    if (::rename(temp.c_str(), databasePath.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw DatabaseUpgradeError("Cannot create the local database " + Quoted(databasePath) + ": " +
-                                   std::strerror(error));
-    }
+    std::string error;
+    if (!WriteFileAtomically(databasePath, *bytes, 0600, &error))
+        throw DatabaseUpgradeError("Cannot create the local database " + Quoted(databasePath) + ": " + error);
 }
 
 void RunStep(SqliteConnection& db, const SchemaStep& step, const DatabaseLocations& locations)

@@ -2,6 +2,7 @@
 
 #include "core/paths/DataFolders.h"
 #include "core/util/DebugLog.h"
+#include "core/util/Files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -94,14 +95,12 @@ std::string DeploymentFilePath()
 std::optional<DeploymentSettings> LoadDeploymentSettings()
 {
     const std::string path = DeploymentFilePath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         DebugLog("deployment: cannot read " + path);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseDeploymentSettings(text.str(), FolderOf(path));
+    return ParseDeploymentSettings(*text, FolderOf(path));
 }
 
 const DeploymentSettings& GetDeploymentSettings()

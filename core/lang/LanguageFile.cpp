@@ -3,6 +3,7 @@
 #include "core/lang/Language.h"
 #include "core/paths/DataFolders.h"
 #include "core/text/Cp874.h"
+#include "core/util/Files.h"
 
 #include <fstream>
 #include <sstream>
@@ -11,12 +12,10 @@ namespace quillby {
 
 LanguageFile::LanguageFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes)
         return;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    ini_ = IniText::Parse(Cp874ToUtf8(bytes.str()));
+    ini_ = IniText::Parse(Cp874ToUtf8(*bytes));
     loaded_ = true;
 }
 

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/util/TextUtil.h"
+
 namespace fs = std::filesystem;
 
 namespace quillby {
@@ -111,16 +113,8 @@ std::string GetExeFolder()
 
 std::string GetInstanceLockPath()
 {
-    // The user's runtime folder when the session has one (absolute and an existing folder); the
-    // data folder otherwise.
-    const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    if (!runtime.empty() && runtime.front() == '/' && fs::is_directory(runtime, ec)) {
-        std::string folder = runtime;
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return folder + "/quillby-elibrary.lock";
-    }
+    // Beside the database it guards: resetlib and the reader must find the same file whatever
+    // their environments say (a runtime folder differs between a session and a terminal).
     return GetDataFolder() + "instance.lock";
 }
 
@@ -148,13 +142,7 @@ bool EnsureDataFolder()
 
 bool IsValidBookId(const std::string& bookId)
 {
-    if (bookId.empty())
-        return false;
-    for (char c : bookId) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    return IsDecimalDigits(bookId);
 }
 
 bool IsValidUserName(const std::string& userName)

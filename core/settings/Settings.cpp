@@ -2,6 +2,7 @@
 
 #include "core/settings/IniText.h"
 #include "core/util/DebugLog.h"
+#include "core/util/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,54 +89,6 @@ std::string UnescapeValue(const std::string& text)
     return out;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The new text goes to a temporary file in the same folder, reaches the disk, and replaces the
-// old file in one rename, so a reader sees either the old or the new file, never half of one.
-bool ReplaceFile(const std::string& path, const std::string& text)
-{
-    const fs::path folder = fs::path(path).parent_path();
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok)
-        ok = rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
-}
-
 bool EnsureFolder(const fs::path& folder)
 {
     std::error_code ec;
@@ -163,16 +116,16 @@ void SetRegistryString(const std::string& name, const std::string& value)
         DebugLog("settings: cannot create the folder of " + path);
         return;
     }
-    IniText ini = IniText::Parse(ReadFile(path));
+    IniText ini = IniText::Parse(ReadWholeFile(path).value_or(std::string()));
     ini.Set(kSection, name, EscapeValue(value));
-    if (!ReplaceFile(path, ini.Serialize()))
+    if (!WriteFileAtomically(path, ini.Serialize(), 0600))
         DebugLog("settings: cannot write " + path + " (value \"" + name + "\")");
 }
 
 std::string GetRegistryString(const std::string& name)
 {
     std::lock_guard lock(SettingsMutex());
-    const IniText ini = IniText::Parse(ReadFile(GetSettingsFilePath()));
+    const IniText ini = IniText::Parse(ReadWholeFile(GetSettingsFilePath()).value_or(std::string()));
     const std::string* value = ini.Find(kSection, name);
     return value != nullptr ? UnescapeValue(*value) : std::string();
 }

@@ -31,4 +31,14 @@ int HexValue(char c)
     return -1;
 }
 
+bool IsDecimalDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 }  // namespace quillby

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quillby {
 
@@ -12,5 +13,8 @@ std::string EscapeDoubleQuotes(const std::string& text);
 
 // The value of one hexadecimal digit (either case); -1 for any other character.
 int HexValue(char c);
+
+// True when `text` is one or more ASCII decimal digits (book ids, bare numbers, versions).
+bool IsDecimalDigits(std::string_view text);
 
 }  // namespace quillby

@@ -1,5 +1,7 @@
 #include "core/ws/JsonPayload.h"
 
+#include "core/util/TextUtil.h"
+
 #include <cstdio>
 
 namespace quillby {
@@ -45,16 +47,6 @@ std::string JsonQuote(std::string_view bytes)
     }
     out += '"';
     return out;
-}
-
-bool IsDecimalDigits(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
 }
 
 void JsonPayload::Name(std::string_view name)

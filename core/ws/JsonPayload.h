@@ -35,7 +35,4 @@ private:
 // The JSON string literal for `bytes` (quotes included), escaped as JsonPayload does.
 std::string JsonQuote(std::string_view bytes);
 
-// True when `text` is one or more ASCII decimal digits.
-bool IsDecimalDigits(std::string_view text);
-
 }  // namespace quillby

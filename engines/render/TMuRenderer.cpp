@@ -5,18 +5,10 @@
 #include <system_error>
 
 #include "core/util/DebugLog.h"
+#include "core/util/TextUtil.h"
 #include "engines/textures/BmpStream.h"
 
 namespace quillby {
-
-namespace {
-
-bool IsDecimalId(const std::string& id)
-{
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 TMuRenderer::TMuRenderer() : context_(std::make_unique<MuContext>())
 { }
@@ -30,7 +22,7 @@ bool TMuRenderer::Open(const BookGeometry& book)
 {
     Close();
     book_ = book;
-    if (!IsDecimalId(book.bookId) || book.packSize <= 0) {
+    if (!IsDecimalDigits(book.bookId) || book.packSize <= 0) {
         // Pack paths are built from the id: anything but digits never reaches the file system.
         book_.pageCount = 0;
         book_.packSize = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/util/DebugLog.h"
+#include "core/util/Files.h"
 #include "engines/textures/PngCodec.h"
 
 namespace quillby {
@@ -69,23 +70,9 @@ std::vector<std::uint8_t> EncodePageCacheFile(const Bitmap32& bitmap, int pageWi
 bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pageWidth, int pageHeight)
 {
     const std::vector<std::uint8_t> bytes = EncodePageCacheFile(bitmap, pageWidth, pageHeight);
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            DeleteFile(temporary);
-            DebugLogFmt("page cache write failed %s", path.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        DeleteFile(temporary);
-        DebugLogFmt("page cache rename failed %s", path.c_str());
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!WriteFileAtomically(path, view, 0644)) {
+        DebugLogFmt("page cache write failed %s", path.c_str());
         return false;
     }
     return true;

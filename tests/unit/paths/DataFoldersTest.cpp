@@ -53,26 +53,14 @@ TEST_F(DataFolders, LayoutUnderXdgDataHome)
     EXPECT_EQ(GetDataRoot(), std::string(getenv("HOME")) + "/.local/share");
 }
 
-// The lock lives in the session's runtime folder when there is a usable one.
-TEST_F(DataFolders, InstanceLockInTheRuntimeFolderElseTheDataFolder)
+// Every process of the user finds the same lock, whatever its runtime folder.
+TEST_F(DataFolders, InstanceLockLivesInTheDataFolderWhateverTheRuntimeFolder)
 {
     const std::string saved = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
-    const fs::path runtime = test::MakeTempDir("runtime");
     const std::string inData = root_.string() + "/tomeva/instance.lock";
-    const std::string notAFolder = (runtime / "file").string();
-    Touch(notAFolder);
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {runtime.string(), runtime.string() + "/quillby-elibrary.lock"},
-        {runtime.string() + "/", runtime.string() + "/quillby-elibrary.lock"},
-        {"", inData},
-        {"relative/run", inData},
-        {(runtime / "missing").string(), inData},
-        {notAFolder, inData},
-    };
-    for (const auto& [value, expected] : cases) {
-        SCOPED_TRACE(value);
+    for (const std::string& value : {test::MakeTempDir("runtime").string(), std::string()}) {
         setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
-        EXPECT_EQ(GetInstanceLockPath(), expected);
+        EXPECT_EQ(GetInstanceLockPath(), inData);
     }
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(GetInstanceLockPath(), inData);

@@ -50,21 +50,17 @@ TEST(Program, CreatesEveryFormInItsOrder)
     EXPECT_FALSE(rating->isVisible());
 }
 
-// A runtime folder where the lock file cannot be made is reported, with a failing exit code.
+// A lock file that cannot be made is reported, with a failing exit code.
 TEST(Program, UnusableLockFileEndsWithAnError)
 {
-    const std::filesystem::path runtime = test::MakeTempDir("runtime");
-    std::filesystem::create_directory(runtime / "quillby-elibrary.lock");  // a folder in its way
+    std::filesystem::create_directories(GetInstanceLockPath());  // a folder in its way
 
     QProcess reader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
-    reader.setProcessEnvironment(environment);
     reader.start(QString::fromStdString((test::TestEnvironment::ProgramDir() / "nuv").string()), {});
     ASSERT_TRUE(reader.waitForFinished(30000));
     EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(reader.exitCode(), 1);
-    EXPECT_TRUE(reader.readAllStandardError().contains("quillby-elibrary.lock"));
+    EXPECT_TRUE(reader.readAllStandardError().contains("instance.lock"));
     EXPECT_TRUE(reader.readAllStandardOutput().isEmpty());
 }
 

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "core/util/FileDescriptor.h"
+
 namespace quillby {
 
-// Keeps one reader per user: an exclusive flock on the lock file, held for the life of the
-// object. The kernel drops it when the process dies, so a killed reader leaves no stale lock.
+// Keeps one reader per user, and keeps resetlib from deleting a running reader's database: an
+// exclusive flock on the lock file, held for the life of the object. The kernel drops it when the process dies, so a killed reader leaves no stale lock.
 class InstanceLock {
 public:
     enum class State {
@@ -31,7 +33,7 @@ private:
     std::string path_;
     State state_ = State::Failed;
     std::string error_;
-    int fd_ = -1;
+    FileDescriptor fd_ {-1};
 };
 
 // What the program does with the lock: nothing (it starts) when held; exit code 0 when another

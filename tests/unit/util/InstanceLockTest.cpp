@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/startup/InstanceLock.h"
+#include "core/util/InstanceLock.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace quillby {

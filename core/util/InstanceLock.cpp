@@ -1,4 +1,4 @@
-#include "app/startup/InstanceLock.h"
+#include "core/util/InstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,36 +15,28 @@ InstanceLock::InstanceLock(const std::string& path) : path_(path)
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
         error_ = std::strerror(errno);
         return;
     }
     int rc;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(file.get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        const int reason = errno;
-        ::close(fd);
-        if (reason == EWOULDBLOCK) {
+        if (errno == EWOULDBLOCK)
             state_ = State::Busy;
-        } else {
-            error_ = std::strerror(reason);
-        }
+        else
+            error_ = std::strerror(errno);
         return;
     }
-    fd_ = fd;
+    fd_ = FileDescriptor(file.release());
     state_ = State::Held;
 }
 
-InstanceLock::~InstanceLock()
-{
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
-}
+// Closing the descriptor releases the lock.
+InstanceLock::~InstanceLock() = default;
 
 std::optional<int> ExitCodeForLock(const InstanceLock& lock, std::ostream& errors)
 {
