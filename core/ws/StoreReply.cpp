@@ -69,6 +69,14 @@ bool StoreObject::Has(std::string_view name) const
     return value_ && value_->json.contains(name);
 }
 
+bool StoreObject::IsNull(std::string_view name) const
+{
+    if (!value_)
+        return false;
+    const auto it = value_->json.find(name);
+    return it != value_->json.end() && it->is_null();
+}
+
 std::optional<StoreObject> StoreObject::Object(std::string_view name) const
 {
     if (!value_)

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "app/sync/LibrarySync.h"
+#include "core/db/LocalDatabase.h"
+#include "core/db/SchemaUpgrade.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/unit/db/DbTestSupport.h"
+
+namespace quillby {
+namespace {
+
+using json = nlohmann::json;
+using Kind = SyncOutcome::Kind;
+
+json Book(const std::string& id, json members = json::object())
+{
+    json book = {{"book_id", id},
+                 {"book_edition", "1"},
+                 {"book_name", "Book " + id},
+                 {"book_author", "Author"},
+                 {"publisher_id", "7"},
+                 {"publisher_name", "Pub"},
+                 {"category_id", "3"},
+                 {"category_name", "Novels"},
+                 {"is_sample", "0"},
+                 {"pack_size", "10"},
+                 {"buy_date", "2024-05-06 07:08:09"},
+                 {"page_count", "25"},
+                 {"file_type", "NUV"},
+                 {"has_struct", "0"}};
+    book.update(members);
+    return book;
+}
+
+std::string Reply(const json& books, const std::string& version = "v2", json count = nullptr,
+                  const std::string& update = "1", json success = true)
+{
+    return json {
+        {"status", {{"success", success}, {"message", "OK"}}},
+        {"data", {{"count", count.is_null() ? json(books.size()) : count}, {"version", version}, {"books", books}}},
+        {"update", update}}
+        .dump();
+}
+
+class LibrarySyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path folder = test::MakeTempDir("sync");
+        path_ = (folder / "tomeva.dll").string();
+        test::CopyTemplate(path_);
+        UpgradeDatabase({path_, test::TemplateDatabasePath().string(), {}});
+        database_ = std::make_unique<LocalDatabase>(path_);
+    }
+
+    SqliteConnection Db() { return SqliteConnection(path_); }
+    std::string Value(const std::string& sql) { return Db().QueryValue(sql); }
+    int Rows() { return std::stoi(Value("SELECT COUNT(*) FROM mybooks")); }
+    SyncOutcome Sync(const std::string& reply, const std::string& user = "reader")
+    {
+        return LibrarySync(*database_, user).ApplyReply(reply, books_);
+    }
+    // Counts every write to mybooks from here on.
+    void CountWrites()
+    {
+        Db().ExecuteScript("CREATE TABLE writes (n INTEGER);"
+                           "CREATE TRIGGER w1 AFTER UPDATE ON mybooks BEGIN INSERT INTO writes VALUES (1); END;"
+                           "CREATE TRIGGER w2 AFTER INSERT ON mybooks BEGIN INSERT INTO writes VALUES (1); END;");
+    }
+
+    std::string path_;
+    std::unique_ptr<LocalDatabase> database_;
+    TBookList books_;
+};
+
+TEST_F(LibrarySyncTest, FirstSyncWritesTheRowsTheReplyMapsTo)
+{
+    const json books =
+        json::array({Book("11", {{"book_name", "A \"quoted\" title"}, {"subs_name", "ฉบับที่ 1"}}),
+                     Book("12", {{"file_type", nullptr}, {"publisher_id", nullptr}}),
+                     Book("13", {{"buy_date", "2024-05"}, {"book_id_offset", ""}}), Book("14", json::object())});
+    const SyncOutcome outcome = Sync(Reply(books, "v-0123456789012345678901"));
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.inserted, 4);
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "v-0123456789012345678901");
+
+    SqliteConnection db = Db();
+    const DbRow row = db.Query("SELECT user_name, book_edition, book_name, author, publisher_id, publisher_name, "
+                               "category_id, category_name, last_open_date, is_sample, has_new_edition, buy_date, "
+                               "file_type, page_count, pack_size, is_active, is_new, download_date, refresh_name "
+                               "FROM mybooks WHERE book_id = '11'")
+                          .at(0);
+    EXPECT_EQ(row,
+              (DbRow {"reader", "1", "A \"quoted\" title", "Author", "7", "Pub", "3", "Novels", "20240506070809", "0",
+                      "0", "2024-05-06 07:08:09", "NUV", "0", "1", "1", "1", "0", "0"}));
+    EXPECT_EQ(Value("SELECT subs_name FROM mybooks WHERE book_id = '11'"), "ฉบับที่ 1");
+    EXPECT_EQ(Value("SELECT file_type || '|' || publisher_id FROM mybooks WHERE book_id = '12'"), "NUV|0");
+    EXPECT_EQ(Value("SELECT last_open_date || '|' || book_id_offset FROM mybooks WHERE book_id = '13'"), "202405|0");
+
+    // The appended records carry what was received, page count and pack size included.
+    ASSERT_EQ(books_.size(), 4u);
+    EXPECT_EQ(books_[0].PageCount, "25");
+    EXPECT_EQ(books_[0].PackSize, "10");
+    EXPECT_EQ(books_[1].FileType, "NUV");
+}
+
+TEST_F(LibrarySyncTest, AnIdenticalSecondSyncWritesNothing)
+{
+    const json books = json::array({Book("21"), Book("22", {{"book_name", "Two \"2\""}})});
+    ASSERT_EQ(Sync(Reply(books)).kind, Kind::Updated);
+    CountWrites();
+    Db().Execute("UPDATE users SET mybooks_version = '0'");  // the store then sends the whole list again
+    const SyncOutcome again = Sync(Reply(books, "v3"));
+    EXPECT_EQ(again.kind, Kind::Updated);
+    EXPECT_EQ(again.inserted + again.updated, 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM writes"), "0");
+    EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "v3");
+}
+
+TEST_F(LibrarySyncTest, RepliesThatChangeNothing)
+{
+    ASSERT_EQ(Sync(Reply(json::array({Book("31")}), "v1")).kind, Kind::Updated);
+    const std::string invalidToken = json {
+        {"status", {{"success", false}, {"message", "MYBOOKInvalidToken"}}},
+        {"data", {{"count", 1}, {"version", "v9"}, {"books", json::array({Book("39")})}}},
+        {"update", "1"}}.dump();
+    const struct {
+        const char* name;
+        std::string reply;
+        Kind kind;
+    } cases[] = {
+        {"empty", "", Kind::Failed},
+        {"not JSON", "<html>502</html>", Kind::Failed},
+        {"an array", "[1,2]", Kind::Failed},
+        {"no message", R"({"status":{"success":true},"data":{"count":0}})", Kind::Failed},
+        {"no data", R"({"status":{"success":true,"message":"OK"}})", Kind::Unchanged},
+        {"empty data", R"({"status":{"success":true,"message":"OK"},"data":{},"update":"1"})", Kind::Unchanged},
+        {"no update", R"({"status":{"success":true,"message":"OK"},"data":{"count":0,"version":"v9"}})", Kind::Failed},
+        {"count not a number", Reply(json::array({Book("39")}), "v9", "many"), Kind::Failed},
+        {"update 0", Reply(json::array({Book("39")}), "v9", nullptr, "0"), Kind::Unchanged},
+        {"success false", Reply(json::array({Book("39")}), "v9", nullptr, "1", false), Kind::Unchanged},
+        {"invalid token", invalidToken, Kind::InvalidToken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SyncOutcome outcome = Sync(c.reply);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "v1");
+        EXPECT_EQ(books_.size(), 1u);
+    }
+    // An update of "1" with a count of 0 stores the version and nothing else.
+    EXPECT_EQ(Sync(Reply(json::array(), "v2")).kind, Kind::Updated);
+    EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "v2");
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(LibrarySyncTest, KnownBooksAreRewrittenOnlyWhenSomethingChanged)
+{
+    ASSERT_EQ(Sync(Reply(json::array({Book("41", {{"book_edition", "9"}}), Book("42"), Book("43", {{"is_sample", "1"}}),
+                                      Book("44", {{"book_edition", "2"}})})))
+                  .kind,
+              Kind::Updated);
+    const SyncOutcome outcome =
+        Sync(Reply(json::array({Book("41", {{"book_edition", "10"}}),  // newer as a number
+                                Book("42", {{"book_name", "Renamed"}}),  // files stay
+                                Book("43", {{"is_sample", "0"}}),  // the sample was bought
+                                Book("44", {{"book_edition", "1"}})})));  // older: nothing at all
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.updated, 3);
+    EXPECT_EQ(outcome.outdatedBooks, (std::vector<std::string> {"41", "43"}));
+    EXPECT_EQ(Value("SELECT group_concat(book_id || ':' || book_edition || ':' || has_new_edition || ':' || "
+                    "book_name, ' ') FROM (SELECT * FROM mybooks ORDER BY book_id)"),
+              "41:10:1:Book 41 42:1:0:Renamed 43:1:0:Book 43 44:2:0:Book 44");
+    EXPECT_EQ(FindBook(books_, "41")->BookEdition, "10");  // the record follows the row
+}
+
+TEST(LibrarySync, EditionsCompareAsNumbersWhenBothAreDigits)
+{
+    const struct {
+        const char* received;
+        const char* stored;
+        bool newer;
+    } cases[] = {{"10", "9", true}, {"9", "10", false}, {"2", "1", true},      {"1", "2", false},
+                 {"1", "1", false}, {"010", "9", true}, {"0009", "10", false}, {"b", "a", true},
+                 {"1a", "1", true}, {"1", "1a", false}, {"", "0", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNewerEdition(c.received, c.stored), c.newer) << c.received << " vs " << c.stored;
+}
+
+TEST_F(LibrarySyncTest, EntriesWithoutAPlainIdAreSkippedAndTouchNothing)
+{
+    ASSERT_EQ(Sync(Reply(json::array({Book("51"), Book("52")}))).kind, Kind::Updated);
+    SqliteConnection(path_).Execute(
+        "INSERT INTO mybooks (user_name, book_id, book_name) VALUES ('author', '51', 'Theirs')");
+    json hostile = json::array({Book("1 OR 1=1", {{"book_name", "x"}}), Book("..", {{"book_name", "x"}}),
+                                Book("../../x", {{"book_name", "x"}}), Book("", {{"book_name", "x"}}), Book("53")});
+    hostile.push_back(json {{"book_name", "no id"}});
+    hostile.push_back(json {{"book_id", nullptr}});
+    hostile.push_back("not an object");
+    const SyncOutcome outcome = Sync(Reply(hostile, "v3"));
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.inserted, 1);
+    EXPECT_EQ(outcome.updated, 0);
+    EXPECT_TRUE(outcome.outdatedBooks.empty());
+    EXPECT_EQ(Value("SELECT group_concat(user_name || ':' || book_id || ':' || book_name, ' ') FROM "
+                    "(SELECT * FROM mybooks ORDER BY user_name, book_id)"),
+              "author:51:Theirs reader:51:Book 51 reader:52:Book 52 reader:53:Book 53");
+
+    // The other user's sync sees and changes only their own row.
+    TBookList theirs;
+    LibrarySync(*database_, "author").LoadBookList(theirs, false);
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(theirs[0].BookName, "Theirs");
+}
+
+TEST_F(LibrarySyncTest, AFailingStatementRollsTheWholeRunBack)
+{
+    ASSERT_EQ(Sync(Reply(json::array({Book("61")}), "v1")).kind, Kind::Updated);
+    Db().ExecuteScript("CREATE TRIGGER refuse BEFORE INSERT ON mybooks WHEN NEW.book_id = '63' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const SyncOutcome outcome =
+        Sync(Reply(json::array({Book("61", {{"book_edition", "2"}}), Book("62"), Book("63")}), "v2"));
+    EXPECT_EQ(outcome.kind, Kind::Failed);
+    EXPECT_TRUE(outcome.outdatedBooks.empty());
+    EXPECT_EQ(Value("SELECT group_concat(book_id || ':' || book_edition) FROM mybooks"), "61:1");
+    EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "v1");
+    ASSERT_EQ(books_.size(), 1u);
+    EXPECT_EQ(books_[0].BookEdition, "1");
+}
+
+TEST_F(LibrarySyncTest, TheLoopRunsNoFurtherThanTheBooksThereAre)
+{
+    const SyncOutcome outcome = Sync(Reply(json::array({Book("71"), Book("72")}), "v1", 5));
+    EXPECT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Sync(Reply(json::array({Book("73"), Book("74")}), "v2", 1)).inserted, 1);
+    EXPECT_EQ(Rows(), 3);
+}
+
+TEST_F(LibrarySyncTest, TheBookListIsBuiltOncePerUserUnlessCleared)
+{
+    ASSERT_EQ(Sync(Reply(json::array({Book("81"), Book("82")}))).kind, Kind::Updated);
+    TBookList list;
+    const LibrarySync sync(*database_, "reader");
+    sync.LoadBookList(list, false);
+    ASSERT_EQ(list.size(), 2u);
+    SqliteConnection(path_).Execute("DELETE FROM mybooks WHERE book_id = '81'");
+    sync.LoadBookList(list, false);
+    EXPECT_EQ(list.size(), 2u);
+    sync.LoadBookList(list, true);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].BookId, "82");
+    EXPECT_EQ(list[0].PageCount, "0");  // as stored: the download fills it
+}
+
+}  // namespace
+}  // namespace quillby
