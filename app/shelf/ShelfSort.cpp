@@ -1,0 +1,47 @@
+#include "app/shelf/ShelfSort.h"
+
+#include <array>
+
+namespace quillby {
+namespace {
+
+constexpr std::array<std::string_view, 5> kColumns = {"last_open_date", "book_name", "author", "publisher_name",
+                                                      "category_name"};
+
+}  // namespace
+
+ShelfSort SortFor(ShelfSortKey key)
+{
+    return {key, key == ShelfSortKey::RecentActivity};
+}
+
+std::string_view SortColumn(ShelfSortKey key)
+{
+    return kColumns.at(static_cast<std::size_t>(key));
+}
+
+std::optional<ShelfSortKey> SortKeyFromSetting(const std::string& value)
+{
+    if (value.empty())
+        return ShelfSortKey::RecentActivity;
+    if (value.size() == 1 && value[0] >= '0' && value[0] <= '4')
+        return static_cast<ShelfSortKey>(value[0] - '0');
+    return std::nullopt;
+}
+
+std::optional<ShelfSortKey> SortKeyForListColumn(std::string_view caption)
+{
+    if (caption == "Title")
+        return ShelfSortKey::Title;
+    if (caption == "Author")
+        return ShelfSortKey::Author;
+    if (caption == "Publisher")
+        return ShelfSortKey::Publisher;
+    if (caption == "Category")
+        return ShelfSortKey::Category;
+    if (caption == "Modified date")
+        return ShelfSortKey::RecentActivity;
+    return std::nullopt;
+}
+
+}  // namespace quillby
