@@ -4,8 +4,11 @@
 
 namespace quillby {
 
+// A member object shares the parsed reply instead of copying its part of it: a sync reply's
+// thousands of books are read in place.
 struct StoreObject::Value {
-    nlohmann::json json;  // always an object
+    std::shared_ptr<const nlohmann::json> root;  // keeps the whole reply alive
+    const nlohmann::json& json;  // an object inside root
 };
 
 namespace {
@@ -34,19 +37,22 @@ std::optional<std::string> AsText(const nlohmann::json& v)
 
 class StoreObjectFactory {
 public:
-    static StoreObject Make(nlohmann::json json)
+    static StoreObject Make(std::shared_ptr<const nlohmann::json> root, const nlohmann::json& node)
     {
         StoreObject o;
-        o.value_ = std::make_shared<const StoreObject::Value>(StoreObject::Value {std::move(json)});
+        o.value_ = std::make_shared<const StoreObject::Value>(StoreObject::Value {std::move(root), node});
         return o;
     }
 };
 
 namespace {
-StoreObject Wrap(nlohmann::json json)
+
+const nlohmann::json& EmptyObject()
 {
-    return StoreObjectFactory::Make(std::move(json));
+    static const nlohmann::json empty = nlohmann::json::object();
+    return empty;
 }
+
 }  // namespace
 
 std::optional<std::string> StoreObject::Text(std::string_view name) const
@@ -84,7 +90,7 @@ std::optional<StoreObject> StoreObject::Object(std::string_view name) const
     const auto it = value_->json.find(name);
     if (it == value_->json.end() || !it->is_object())
         return std::nullopt;
-    return Wrap(*it);
+    return StoreObjectFactory::Make(value_->root, *it);
 }
 
 std::vector<StoreObject> StoreObject::Objects(std::string_view name) const
@@ -95,8 +101,9 @@ std::vector<StoreObject> StoreObject::Objects(std::string_view name) const
     const auto it = value_->json.find(name);
     if (it == value_->json.end() || !it->is_array())
         return out;
+    out.reserve(it->size());
     for (const auto& entry : *it)
-        out.push_back(Wrap(entry.is_object() ? entry : nlohmann::json::object()));
+        out.push_back(StoreObjectFactory::Make(value_->root, entry.is_object() ? entry : EmptyObject()));
     return out;
 }
 
@@ -110,8 +117,9 @@ std::optional<StoreReply> StoreReply::Parse(std::string_view text)
     nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
+    auto root = std::make_shared<const nlohmann::json>(std::move(json));
     StoreReply reply;
-    reply.root_ = Wrap(std::move(json));
+    reply.root_ = StoreObjectFactory::Make(root, *root);
     return reply;
 }
 
