@@ -320,6 +320,26 @@ TEST_F(HttpGetTest, SmallRepliesInMemory)
     EXPECT_TRUE(cut.body.empty());
 }
 
+TEST_F(HttpGetTest, TenCoversAtOnceThroughOneGetter)
+{
+    // The cover fetcher's ten workers share one getter.
+    std::vector<std::string> ids;
+    for (int id = 100101; id <= 100110; ++id)
+        ids.push_back(std::to_string(id));
+    std::vector<std::future<GetResult>> running;
+    for (const auto& id : ids)
+        running.push_back(std::async(std::launch::async, [&, id] {
+            return getter.GetToFile(Get(store->Http() + "/covers/small/" + id + ".jpg"), folder / (id + ".jpg"));
+        }));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_TRUE(running[i].get().Ok());
+        EXPECT_TRUE(ReadAll(folder / (ids[i] + ".jpg")) ==
+                    ReadAll(store->DataFolder() / "catalogue/covers" / (ids[i] + ".jpg")));
+    }
+    EXPECT_EQ(Entries(folder).size(), ids.size());
+}
+
 TEST_F(HttpGetTest, TargetFolderMissingFailsBeforeSending)
 {
     const GetResult result = getter.GetToFile(Get(Url(kCoverPath)), folder / "missing" / "cover.jpg");
