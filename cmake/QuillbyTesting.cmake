@@ -1,10 +1,10 @@
 # quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT] [ENV VAR=VALUE ...]
-#              [TIMEOUT seconds])
+#              [TIMEOUT seconds] [EXTRA_LABELS label ...])
 # One GoogleTest executable; every test case becomes a ctest test with the label, so `ctest -j`
 # spreads them. Each test process gets its own temporary HOME and XDG folders (see support/).
 # QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise).
 function(quillby_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV;EXTRA_LABELS" ${ARGN})
   if(QUILLBY_HEADLESS_ONLY AND NOT T_LABEL STREQUAL "unit")
     return()
   endif()
@@ -40,4 +40,14 @@ function(quillby_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  # A second label cannot pass through PROPERTIES (flattened as above): a ctest include file that
+  # runs after discovery sets both on every test the executable listed.
+  if(T_EXTRA_LABELS)
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+    file(WRITE ${labels_file}
+      "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABEL};${T_EXTRA_LABELS}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
 endfunction()

@@ -18,13 +18,19 @@ std::string FirstSet(std::initializer_list<const char*> names)
 
 }  // namespace
 
+ProxyEnvironment ReadProxyEnvironment()
+{
+    return {FirstSet({"http_proxy", "HTTP_PROXY"}), FirstSet({"https_proxy", "HTTPS_PROXY"}),
+            FirstSet({"all_proxy", "ALL_PROXY"}), FirstSet({"no_proxy", "NO_PROXY"})};
+}
+
 bool ReadProxySettings(TGlobal& global)
 {
-    const std::string server =
-        FirstSet({"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"});
+    const ProxyEnvironment env = ReadProxyEnvironment();
+    const std::string& server = !env.https.empty() ? env.https : !env.http.empty() ? env.http : env.all;
     if (server.empty())
         return false;
-    global.SetProxy(server, FirstSet({"no_proxy", "NO_PROXY"}));
+    global.SetProxy(server, env.noProxy);
     return true;
 }
 

@@ -67,14 +67,36 @@ std::string UrlHost(const std::string& url)
     return Lower(host);
 }
 
+std::string UrlScheme(const std::string& url)
+{
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return {};
+    for (size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return Lower(url.substr(0, colon));
+}
+
+std::string ProxyForUrl(const std::string& url, const ProxyEnvironment& env)
+{
+    const std::string scheme = UrlScheme(url);
+    if (scheme != "https" && scheme != "http")
+        return {};
+    if (HostMatchesNoProxy(UrlHost(url), env.noProxy))
+        return {};
+    const std::string own = Trim(scheme == "https" ? env.https : env.http);
+    return !own.empty() ? own : Trim(env.all);
+}
+
 ProxySource SystemProxySource(TGlobal& global)
 {
     return [&global](const std::string& url) -> std::string {
         if (!ReadProxySettings(global))
             return {};
-        if (HostMatchesNoProxy(UrlHost(url), global.NoProxy()))
-            return {};
-        return Trim(global.ProxyServer());
+        return ProxyForUrl(url, ReadProxyEnvironment());
     };
 }
 

@@ -149,6 +149,53 @@ TEST(ProxyRuleTest, UrlHost)
     EXPECT_EQ(UrlHost("http://h.test"), "h.test");
 }
 
+TEST(ProxyRuleTest, UrlScheme)
+{
+    EXPECT_EQ(UrlScheme("HTTPS://h.test/x"), "https");
+    EXPECT_EQ(UrlScheme("http://h.test"), "http");
+    EXPECT_EQ(UrlScheme("svn+ssh://h.test"), "svn+ssh");
+    EXPECT_EQ(UrlScheme("/relative/path"), "");
+    EXPECT_EQ(UrlScheme("//h.test/x"), "");
+    EXPECT_EQ(UrlScheme("page.php?x=a:b"), "");
+    EXPECT_EQ(UrlScheme("127.0.0.1:80/x"), "");
+}
+
+TEST(ProxyRuleTest, ProxyFollowsTheScheme)
+{
+    const ProxyEnvironment none;
+    const ProxyEnvironment both {"h:1", "s:2", "", ""};
+    const ProxyEnvironment httpOnly {"h:1", "", "", ""};
+    const ProxyEnvironment httpsOnly {"", "s:2", "", ""};
+    const ProxyEnvironment allOnly {"", "", "a:3", ""};
+    const ProxyEnvironment httpAndAll {" h:1 ", "", "a:3", ""};
+    const ProxyEnvironment bypass {"h:1", "s:2", "a:3", "store.test, .local.test"};
+    const struct {
+        const char* url;
+        const ProxyEnvironment& env;
+        const char* proxy;
+    } table[] = {
+        {"https://store.test/x", none, ""},
+        {"https://store.test/x", both, "s:2"},
+        {"http://store.test/x", both, "h:1"},
+        {"HTTP://store.test/x", both, "h:1"},
+        {"https://store.test/x", httpOnly, ""},  // http_proxy is for http addresses only
+        {"http://store.test/x", httpsOnly, ""},  // and https_proxy for https ones
+        {"http://store.test/x", httpOnly, "h:1"},
+        {"https://store.test/x", httpsOnly, "s:2"},
+        {"https://store.test/x", allOnly, "a:3"},
+        {"http://store.test/x", allOnly, "a:3"},
+        {"http://store.test/x", httpAndAll, "h:1"},
+        {"https://store.test/x", httpAndAll, "a:3"},
+        {"https://store.test/x", bypass, ""},
+        {"http://a.local.test/x", bypass, ""},
+        {"https://other.test/x", bypass, "s:2"},
+        {"ftp://store.test/x", allOnly, ""},
+        {"/relative", allOnly, ""},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(ProxyForUrl(row.url, row.env), row.proxy) << row.url;
+}
+
 TEST(ProxyRuleTest, SystemProxyAppliesWhenReadProxySettingsFindsOne)
 {
     for (const char* v :
@@ -159,16 +206,19 @@ TEST(ProxyRuleTest, SystemProxyAppliesWhenReadProxySettingsFindsOne)
     EXPECT_EQ(proxy("https://store.test/x"), "");
 
     ::setenv("http_proxy", " proxy.test:3128 ", 1);
+    ::setenv("HTTPS_PROXY", "secure.test:3129", 1);
     ::setenv("no_proxy", "local.test", 1);
-    EXPECT_EQ(proxy("https://store.test/x"), "proxy.test:3128");
+    EXPECT_EQ(proxy("https://store.test/x"), "secure.test:3129");
     EXPECT_EQ(proxy("http://store.test/x"), "proxy.test:3128");
     EXPECT_EQ(proxy("https://a.local.test/x"), "");
+    EXPECT_EQ(global.ProxyServer(), "secure.test:3129");
 
     // Switched off again: direct, although global still remembers the last proxy.
     ::unsetenv("http_proxy");
+    ::unsetenv("HTTPS_PROXY");
     ::unsetenv("no_proxy");
-    EXPECT_EQ(proxy("https://store.test/x"), "");
-    EXPECT_EQ(global.ProxyServer(), " proxy.test:3128 ");
+    EXPECT_EQ(proxy("http://store.test/x"), "");
+    EXPECT_EQ(global.ProxyServer(), "secure.test:3129");
 }
 
 TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)

@@ -1,0 +1,99 @@
+#include "core/ws/DownloadTempFile.h"
+
+#include "core/util/FileDescriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace quillby {
+
+DownloadTempFile::DownloadTempFile(std::filesystem::path target) : target_(std::move(target))
+{
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    const std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX.part")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = ::mkostemps(name.data(), 5, O_CLOEXEC);  // 5 = strlen(".part")
+    if (fd_ < 0) {
+        Fail("create");
+        return;
+    }
+    temp_ = name.data();
+}
+
+DownloadTempFile::~DownloadTempFile()
+{
+    Discard();
+}
+
+void DownloadTempFile::Fail(const char* what)
+{
+    if (error_.empty())
+        error_ = std::string(what) + ": " + std::strerror(errno);
+}
+
+void DownloadTempFile::Discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool DownloadTempFile::Write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail("write");
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool DownloadTempFile::Commit()
+{
+    if (fd_ < 0)
+        return false;
+    // The data reaches the disk before the name does, so a crash leaves the old file or the new
+    // one, never a short one under the final name.
+    if (::fsync(fd_) != 0) {
+        Fail("fsync");
+        Discard();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        Fail("close");
+        Discard();
+        return false;
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        Fail("rename");
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());  // the rename itself; the file is complete either way
+    return true;
+}
+
+}  // namespace quillby
