@@ -168,15 +168,19 @@ TEST_F(CloseWhileTasksRun, TheCloseCancelsEveryTaskAndWaitsForItsEndAndItsHandOv
 TEST_F(CloseWhileTasksRun, TheWaitForATaskThatIgnoresItsCancelIsBounded)
 {
     tasks->RegisterWith(work, "stuck");
+    Gate started;
     Gate release;
     bool delivered = false;
     tasks->Run(
         &receiver,
         [&](const CancelToken&) {
+            started.Open();
             release.Wait();
             return 0;
         },
         [&](int) { delivered = true; });
+    // Cancelled before it starts, a task would not run at all.
+    ASSERT_TRUE(started.WaitFor(10s));
 
     MainCloseFlow flow(global, state, work, Hooks(), 100ms);
     EXPECT_TRUE(flow.Run());
