@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 
 #include "app/login/LoginMessages.h"
 #include "app/seams/MessageBoxes.h"
@@ -46,7 +45,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
-    : QDialog(parent), services_(services), global_(global), flow_(services.flow)
+    : QDialog(parent), services_(services), global_(global), flow_(services.flow), tasks_(services.pool)
 {
     setObjectName(QStringLiteral("FormLogin"));
     setWindowTitle(QStringLiteral("Login"));
@@ -120,13 +119,7 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     ResetPlaceholders();
 }
 
-TFormLogin::~TFormLogin()
-{
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-    }
-}
+TFormLogin::~TFormLogin() = default;
 
 void TFormLogin::ShowModal()
 {
@@ -285,19 +278,6 @@ void TFormLogin::SetBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void TFormLogin::RunInBackground(std::function<void()> work, std::function<void()> done)
-{
-    worker_ = QThread::create(std::move(work));
-    connect(worker_, &QThread::finished, this, [this, done = std::move(done)] {
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-        done();
-        emit RequestFinished();
-    });
-    worker_->start();
-}
-
 void TFormLogin::Button_LoginClick()
 {
     if (busy_)
@@ -315,38 +295,46 @@ void TFormLogin::Button_LoginClick()
 void TFormLogin::LoginWithPassword()
 {
     SetBusy(true);
-    const std::string deviceId = global_.DeviceId;
-    const std::string userName = editUser_->text().toStdString();
-    const std::string password = editPassword_->text().toStdString();
-    auto user = std::make_shared<TUser>();
-    auto outcome = std::make_shared<LoginOutcome>();
-    RunInBackground([this, deviceId, userName, password, user,
-                     outcome] { *outcome = flow_.LoginWithPassword(deviceId, userName, password, *user); },
-                    [this, user, outcome] {
-                        if (global_.CurrentUser) {
-                            TUser& current = *global_.CurrentUser;
-                            if (!user->Token.empty()) {
-                                current.Token = user->Token;
-                                current.UserName = user->UserName;
-                            }
-                            if (outcome->signedIn) {
-                                const std::string version = current.MyBooksVersion;
-                                const int colorMode = current.ColorMode;
-                                current = *user;
-                                current.MyBooksVersion = version;
-                                current.ColorMode = colorMode;
-                            }
-                        }
-                        if (outcome->signedIn) {
-                            if (onFacebookMatched)
-                                onFacebookMatched(outcome->facebookMatched);
-                            SetBusy(false);
-                            FinishLogin();
-                            return;
-                        }
-                        services_.messages.Warning(this, Q(outcome->message));
-                        SetBusy(false);
-                    });
+    struct Result {
+        TUser user;
+        LoginOutcome outcome;
+    };
+    tasks_.Run(
+        this,
+        [this, deviceId = global_.DeviceId, userName = editUser_->text().toStdString(),
+         password = editPassword_->text().toStdString()](const CancelToken&) {
+            Result result;
+            result.outcome = flow_.LoginWithPassword(deviceId, userName, password, result.user);
+            return result;
+        },
+        [this](Result result) {
+            const TUser& user = result.user;
+            const LoginOutcome& outcome = result.outcome;
+            if (global_.CurrentUser) {
+                TUser& current = *global_.CurrentUser;
+                if (!user.Token.empty()) {
+                    current.Token = user.Token;
+                    current.UserName = user.UserName;
+                }
+                if (outcome.signedIn) {
+                    const std::string version = current.MyBooksVersion;
+                    const int colorMode = current.ColorMode;
+                    current = user;
+                    current.MyBooksVersion = version;
+                    current.ColorMode = colorMode;
+                }
+            }
+            if (outcome.signedIn) {
+                if (onFacebookMatched)
+                    onFacebookMatched(outcome.facebookMatched);
+                SetBusy(false);
+                FinishLogin();
+            } else {
+                services_.messages.Warning(this, Q(outcome.message));
+                SetBusy(false);
+            }
+            emit RequestFinished();
+        });
 }
 
 void TFormLogin::FinishLogin()
@@ -368,12 +356,13 @@ void TFormLogin::Button_ForgetClick()
         return;
     }
     SetBusy(true);
-    auto message = std::make_shared<std::string>();
-    RunInBackground([this, name = userName.toStdString(), message] { *message = flow_.RequestNewPassword(name); },
-                    [this, message] {
-                        SetBusy(false);
-                        services_.messages.Warning(this, Q(*message));
-                    });
+    tasks_.Run(
+        this, [this, name = userName.toStdString()](const CancelToken&) { return flow_.RequestNewPassword(name); },
+        [this](const std::string& message) {
+            SetBusy(false);
+            services_.messages.Warning(this, Q(message));
+            emit RequestFinished();
+        });
 }
 
 void TFormLogin::ButtonCreateUserClick()

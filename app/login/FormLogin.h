@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "app/login/LoginFlow.h"
+#include "app/tasks/UiTasks.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QMenu;
-class QThread;
 
 namespace quillby {
 
@@ -19,8 +19,8 @@ class IMessageBoxes;
 class ILanguage;
 class IDatabaseMaintenance;
 
-// The login dialog. The store calls run on a worker thread so the window stays responsive;
-// while one runs, a second click or Enter does nothing.
+// The login dialog. The store calls run on the task pool so the window stays responsive; while
+// one runs, a second click or Enter does nothing.
 class TFormLogin : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ public:
         ILanguage& language;
         IMessageBoxes& messages;
         IDatabaseMaintenance& database;
+        TaskPool& pool;
     };
 
     TFormLogin(Services services, TGlobal& global, QWidget* parent = nullptr);
@@ -76,7 +77,6 @@ private:
     void Edit_PasswordExit();
     void LoginWithPassword();
     void RecreateDatabase();
-    void RunInBackground(std::function<void()> work, std::function<void()> done);
     void SetBusy(bool busy);
 
     Services services_;
@@ -96,8 +96,9 @@ private:
     QRadioButton* radioThai_;
     QRadioButton* radioEng_;
     QMenu* popupMenuDeleteDB_;
-    QThread* worker_ = nullptr;
     bool busy_ = false;
+    // Last member: destroyed first, it waits for a running store call that uses flow_.
+    UiTasks tasks_;
 };
 
 }  // namespace quillby

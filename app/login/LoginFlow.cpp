@@ -1,51 +1,17 @@
 #include "app/login/LoginFlow.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/login/LoginMessages.h"
+#include "core/paths/DataFolders.h"
+#include "core/ws/StoreReply.h"
 
 namespace quillby {
 
 namespace {
 
-using nlohmann::json;
-
-// A member as text: strings as they are, whole numbers in decimal, anything else empty.
-std::string Text(const json& object, const char* name)
+// A member of an object as text, empty when it is missing or not a plain value.
+std::string Text(const std::optional<StoreObject>& object, std::string_view name)
 {
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(name);
-    if (it == object.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<long long>());
-    if (it->is_number_unsigned())
-        return std::to_string(it->get<unsigned long long>());
-    return {};
-}
-
-bool Parse(const std::string& reply, json& out)
-{
-    out = json::parse(reply, nullptr, false);
-    return !out.is_discarded() && out.is_object();
-}
-
-struct Status {
-    std::string success;
-    std::string message;
-};
-
-bool ReadStatus(const json& reply, Status& status)
-{
-    const auto it = reply.find("status");
-    if (it == reply.end() || !it->is_object())
-        return false;
-    status.success = Text(*it, "success");
-    status.message = Text(*it, "message");
-    return true;
+    return object ? object->Text(name, std::string()) : std::string();
 }
 
 std::string Lower(std::string text)
@@ -84,21 +50,28 @@ LoginOutcome LoginFlow::LoginWithPassword(const std::string& deviceId, const std
                                           const std::string& password, TUser& user)
 {
     LoginOutcome outcome;
+    // The name becomes a folder of the data folder: one that cannot be a single path component
+    // is no account of ours, and is neither sent nor stored.
+    if (!IsValidUserName(userName)) {
+        outcome.message = login::kInvalidUser;
+        return outcome;
+    }
     const std::string reply = services_.store.UserLoginStartNuvAndKWP(deviceId, services_.device.DeviceName(),
                                                                       std::string(), userName, password);
-    json parsed;
-    Status status;
-    if (reply.empty() || !Parse(reply, parsed) || !ReadStatus(parsed, status)) {
+    const std::optional<StoreReply> parsed = StoreReply::Parse(reply);
+    const std::optional<StoreObject> status = parsed ? parsed->Status() : std::nullopt;
+    if (!status) {
         outcome.message = login::kOffline;
         return outcome;
     }
-    if (status.success != "True") {
+    const std::string message = Text(status, "message");
+    if (Text(status, "success") != "True") {
         static const std::vector<std::string> kCodes = {
             "USERUserLoginIncorrectUsernameOrPassword",
             "USERUserLoginStartDataError",
             "KWP_userLoginStartNuvAndKWP_IncorrectUsernameOrPassword",
         };
-        switch (IndexOfCode(status.message, kCodes)) {
+        switch (IndexOfCode(message, kCodes)) {
         case 0:
         case 2:
             outcome.message = login::kInvalidUser;
@@ -107,23 +80,21 @@ LoginOutcome LoginFlow::LoginWithPassword(const std::string& deviceId, const std
             outcome.message = login::kDataErrorPrefix + login::kSupportEmail;
             break;
         default:
-            outcome.message = login::kLoginFailedPrefix + status.message;
+            outcome.message = login::kLoginFailedPrefix + message;
             break;
         }
         return outcome;
     }
 
-    const json data = parsed.contains("data") ? parsed["data"] : json();
-    user.Token = Text(data, "token");
+    user.Token = Text(parsed->DataObject(), "token");
     user.UserName = userName;
 
-    const std::string infoReply = services_.store.GetUserInfo(user.Token);
-    json info;
-    if (infoReply.empty() || !Parse(infoReply, info)) {
+    const std::optional<StoreReply> info = StoreReply::Parse(services_.store.GetUserInfo(user.Token));
+    if (!info) {
         outcome.message = login::kOffline;
         return outcome;
     }
-    const json infoData = info.contains("data") ? info["data"] : json();
+    const std::optional<StoreObject> infoData = info->DataObject();
     const std::string userId = Text(infoData, "user_id");
     // Without a user id the stored sign-in could never be restored: store nothing.
     if (userId.empty()) {
@@ -165,18 +136,18 @@ LoginOutcome LoginFlow::LoginWithPassword(const std::string& deviceId, const std
 
 std::string LoginFlow::RequestNewPassword(const std::string& userName)
 {
-    const std::string reply = services_.store.RequestNewPassword(userName);
-    json parsed;
-    Status status;
-    if (reply.empty() || !Parse(reply, parsed) || !ReadStatus(parsed, status))
+    const std::optional<StoreReply> reply = StoreReply::Parse(services_.store.RequestNewPassword(userName));
+    const std::optional<StoreObject> status = reply ? reply->Status() : std::nullopt;
+    if (!status)
         return login::kOffline;
-    if (status.success == "True")
-        return login::kPasswordSentPrefix + MaskEmail(Text(parsed, "email"));
-    if (status.message == "USERReqNewPassNoHaveUser")
+    const std::string message = Text(status, "message");
+    if (Text(status, "success") == "True")
+        return login::kPasswordSentPrefix + MaskEmail(reply->Top("email").value_or(std::string()));
+    if (message == "USERReqNewPassNoHaveUser")
         return login::kNoSuchUser;
-    if (status.message == "USERReqNewPassCanNotSendEmail")
+    if (message == "USERReqNewPassCanNotSendEmail")
         return login::kCannotSendEmail;
-    return login::kRequestFailedPrefix + status.message;
+    return login::kRequestFailedPrefix + message;
 }
 
 }  // namespace quillby

@@ -13,6 +13,8 @@
 #include "app/startup/SplashForm.h"
 #include "app/startup/Waiting.h"
 #include "app/testhook/TestHook.h"
+#include "core/tasks/TaskPool.h"
+#include "core/ws/DeployedStoreClient.h"
 #include "engines/animation/TAnimateThread.h"
 #include "engines/bookview/GLBookRenderer.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
@@ -22,11 +24,11 @@
 namespace quillby {
 
 Program::Program()
-    : settings_(std::make_unique<RealSettingsStore>()), users_(std::make_unique<RealUserRow>()),
-      device_(std::make_unique<RealDeviceIdentity>()), credentials_(std::make_unique<RealCredentialCodec>()),
-      store_(std::make_unique<RealLoginStore>()), database_(std::make_unique<RealDatabaseMaintenance>()),
+    : pool_(std::make_unique<TaskPool>(TaskPool::kProgramThreads)), settings_(std::make_unique<RealSettingsStore>()),
+      users_(std::make_unique<RealUserRow>()), device_(std::make_unique<RealDeviceIdentity>()),
+      credentials_(std::make_unique<RealCredentialCodec>()), database_(std::make_unique<RealDatabaseMaintenance>()),
       language_(std::make_unique<RealLanguage>()), messages_(std::make_unique<QtMessageBoxes>()),
-      connectivity_(std::make_unique<SystemConnectivity>(store_->StoreIsLocal()))
+      connectivity_(std::make_unique<SystemConnectivity>(RealLoginStore::StoreIsLocal()))
 { }
 
 Program::~Program()
@@ -75,6 +77,9 @@ bool Program::Start()
     placeholder("TfrmAutoUpdt", "frmAutoUpdt");
     global_ = std::make_unique<TGlobal>();
     creationOrder_.emplace_back("TGlobal");
+    // One store client for every area that calls the store, going through the system proxy.
+    storeClient_ = std::make_unique<DeployedStoreClient>(*global_);
+    store_ = std::make_unique<RealLoginStore>(storeClient_->Client());
     placeholder("TFormCreateUser", "FormCreateUser");
     placeholder("TFormChngPass", "FormChngPass");
     placeholder("TFormAddCollection", "FormAddCollection");
@@ -89,7 +94,7 @@ bool Program::Start()
     }));
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
     LoginFlow::Services flow {*settings_, *users_, *device_, *credentials_, *store_};
-    login_ = new TFormLogin({flow, *language_, *messages_, *database_}, *global_);
+    login_ = new TFormLogin({flow, *language_, *messages_, *database_, *pool_}, *global_);
     add(login_, "TFormLogin");
     main_ = new TFormMain(
         {*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(), animations_.get()},

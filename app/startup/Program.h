@@ -12,6 +12,8 @@ class QWidget;
 
 namespace quillby {
 
+class TaskPool;
+class DeployedStoreClient;
 class RealSettingsStore;
 class RealUserRow;
 class RealDeviceIdentity;
@@ -51,16 +53,20 @@ signals:
     void Finished();
 
 private:
+    // The one task pool: declared first, so it stops after everything that runs tasks on it.
+    std::unique_ptr<TaskPool> pool_;
     std::unique_ptr<RealSettingsStore> settings_;
     std::unique_ptr<RealUserRow> users_;
     std::unique_ptr<RealDeviceIdentity> device_;
     std::unique_ptr<RealCredentialCodec> credentials_;
-    std::unique_ptr<RealLoginStore> store_;
     std::unique_ptr<RealDatabaseMaintenance> database_;
     std::unique_ptr<RealLanguage> language_;
     std::unique_ptr<QtMessageBoxes> messages_;
     std::unique_ptr<SystemConnectivity> connectivity_;
     std::unique_ptr<TGlobal> global_;
+    // The process's one store client (it reads the proxy through global_), and the login's view of it.
+    std::unique_ptr<DeployedStoreClient> storeClient_;
+    std::unique_ptr<RealLoginStore> store_;
     // The reading engines: the animation driver and the texture factory with its render thread.
     // They outlive the forms (the book view uses them) and stop with the program.
     std::unique_ptr<TAnimateThread> animations_;

@@ -12,8 +12,6 @@
 #include "core/state/StoredCredential.h"
 #include "core/util/DebugLog.h"
 #include "core/util/SystemInfo.h"
-#include "core/util/Version.h"
-#include "core/ws/CurlStoreTransport.h"
 #include "core/ws/StoreClient.h"
 
 namespace quillby {
@@ -93,34 +91,24 @@ bool RealCredentialCodec::Decode(const std::string& stored, const std::string& d
     return true;
 }
 
-RealLoginStore::RealLoginStore()
-{
-    const DeploymentSettings& deployment = GetDeploymentSettings();
-    transport_ = std::make_unique<CurlStoreTransport>(deployment.caBundle);
-    client_ = std::make_unique<StoreClient>(*transport_, StoreEndpoints::FromDeployment(deployment),
-                                            deployment.verifyCodeWord, GetFileVersion());
-}
-
-RealLoginStore::~RealLoginStore() = default;
-
 std::string RealLoginStore::UserLoginStartNuvAndKWP(const std::string& deviceId, const std::string& deviceName,
                                                     const std::string& facebookId, const std::string& userName,
                                                     const std::string& password)
 {
-    return client_->WsUserLoginStartNuvAndKWP(deviceId, deviceName, facebookId, userName, password);
+    return client_.WsUserLoginStartNuvAndKWP(deviceId, deviceName, facebookId, userName, password);
 }
 
 std::string RealLoginStore::GetUserInfo(const std::string& token)
 {
-    return client_->WsGetUserInfo(token);
+    return client_.WsGetUserInfo(token);
 }
 
 std::string RealLoginStore::RequestNewPassword(const std::string& userName)
 {
-    return client_->WsRequestNewPassword(userName);
+    return client_.WsRequestNewPassword(userName);
 }
 
-bool RealLoginStore::StoreIsLocal() const
+bool RealLoginStore::StoreIsLocal()
 {
     std::string host = GetDeploymentSettings().storeApiHost;
     host = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));

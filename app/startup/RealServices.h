@@ -6,7 +6,6 @@
 
 namespace quillby {
 
-class IStoreTransport;
 class StoreClient;
 
 // The services over core/: settings file, local database, device identity, stored credential,
@@ -37,10 +36,10 @@ public:
                 std::string& value) override;
 };
 
+// The login's store methods on the process's one store client.
 class RealLoginStore final : public ILoginStore {
 public:
-    RealLoginStore();
-    ~RealLoginStore() override;
+    explicit RealLoginStore(StoreClient& client) : client_(client) { }
     std::string UserLoginStartNuvAndKWP(const std::string& deviceId, const std::string& deviceName,
                                         const std::string& facebookId, const std::string& userName,
                                         const std::string& password) override;
@@ -48,11 +47,10 @@ public:
     std::string RequestNewPassword(const std::string& userName) override;
 
     // The store's host is this machine (the demo and test stores).
-    bool StoreIsLocal() const;
+    static bool StoreIsLocal();
 
 private:
-    std::unique_ptr<IStoreTransport> transport_;
-    std::unique_ptr<StoreClient> client_;
+    StoreClient& client_;
 };
 
 class RealDatabaseMaintenance final : public IDatabaseMaintenance {

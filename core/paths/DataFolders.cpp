@@ -147,7 +147,8 @@ bool IsValidBookId(const std::string& bookId)
 
 bool IsValidUserName(const std::string& userName)
 {
-    if (userName.empty() || userName == "." || userName.find("..") != std::string::npos)
+    // "john..doe" is one component; only "." and ".." themselves lead elsewhere.
+    if (userName.empty() || userName == "." || userName == "..")
         return false;
     return userName.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }

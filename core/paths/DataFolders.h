@@ -29,7 +29,8 @@ bool EnsureDataFolder();
 
 // Input checks for names that become path components.
 bool IsValidBookId(const std::string& bookId);  // decimal digits only, not empty
-bool IsValidUserName(const std::string& userName);  // one path component: no '/', '\\', "..", NUL; not empty
+// One path component: not empty, not "." or "..", no '/', '\\' or NUL ("john..doe" is fine).
+bool IsValidUserName(const std::string& userName);
 
 // True when `path`, with links resolved as far as it exists, lies inside `root` (or is root).
 bool IsPathInside(const std::string& root, const std::string& path);

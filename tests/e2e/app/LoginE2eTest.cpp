@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/app/ReaderHarness.h"
+#include "tests/support/ConnectProxy.h"
 
 namespace quillby::e2e {
 namespace {
@@ -59,6 +61,33 @@ TEST(LoginE2eTest, EveryRefusalGivesItsTextStoresNothingAndKeepsTheBoxes)
     ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
     ASSERT_EQ(reader.Command("click Button_Login"), "OK");
     ASSERT_TRUE(reader.WaitFor("state", "running"));
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// The system proxy is the only way out of some networks: the sign-in takes it too.
+TEST(LoginE2eTest, SignInGoesThroughTheSystemProxy)
+{
+    StoreProcess store;
+    test::ConnectProxy proxy;
+    ::setenv("https_proxy", proxy.Url().c_str(), 1);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    ReaderProcess reader(store);
+    reader.Start();
+    ::unsetenv("https_proxy");
+    ASSERT_TRUE(reader.WaitFor("state", "login"));
+    ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
+    ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
+    ASSERT_EQ(reader.Command("click Button_Login"), "OK");
+    ASSERT_TRUE(reader.WaitFor("state", "running"));
+
+    const std::vector<std::string> targets = proxy.Targets();
+    // userLoginStartNuvAndKWP and getUserInfo, each a CONNECT to the store's HTTPS host.
+    EXPECT_GE(targets.size(), 2u);
+    for (const std::string& target : targets)
+        EXPECT_EQ(target, store.HttpsHost());
+    EXPECT_NE(UserField("enc_token"), "No Token");
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
 }

@@ -18,6 +18,7 @@ class StoreProcess {
 public:
     StoreProcess();
     std::string Http() const { return store_.Http(); }
+    std::string HttpsHost() const { return store_.HttpsHost(); }  // host:port of the store API
     std::string ControlGet(const std::string& path) const;  // GET /__control/<path>
     std::string ControlSend(const std::string& verb, const std::string& path, const std::string& body) const;
     std::filesystem::path DeploymentFile() const { return deployment_; }

@@ -122,10 +122,10 @@ TEST_F(DataFolders, NameChecks)
         EXPECT_TRUE(IsValidBookId(id)) << id;
     for (const char* id : {"", "..", "1/../..", "12a", " 12", "-1", "1.5"})
         EXPECT_FALSE(IsValidBookId(id)) << id;
-    for (const char* name : {"alice", "bob.smith", "สมชาย", "a b"})
+    for (const char* name : {"alice", "bob.smith", "สมชาย", "a b", "john..doe", "...", ".hidden", "trailing."})
         EXPECT_TRUE(IsValidUserName(name)) << name;
-    for (const std::string& name :
-         std::initializer_list<std::string> {"", ".", "..", "a/b", "a\\b", "a..b", "/", std::string("a\0b", 3)})
+    for (const std::string& name : std::initializer_list<std::string> {"", ".", "..", "a/b", "a\\b", "../../evil", "/",
+                                                                       "a/", std::string("a\0b", 3)})
         EXPECT_FALSE(IsValidUserName(name)) << name;
 }
 

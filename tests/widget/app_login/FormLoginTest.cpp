@@ -39,6 +39,7 @@ protected:
     FakeMessages messages;
     FakeDatabase database;
     TGlobal global;
+    TaskPool pool {2};
     std::unique_ptr<TFormLogin> form;
 
     void SetUp() override
@@ -46,7 +47,7 @@ protected:
         global.CurrentUser = std::make_unique<TUser>();
         global.DeviceId = device.id;
         form = std::make_unique<TFormLogin>(
-            TFormLogin::Services {{settings, users, device, codec, store}, language, messages, database}, global);
+            TFormLogin::Services {{settings, users, device, codec, store}, language, messages, database, pool}, global);
         form->show();
     }
     template <typename T>

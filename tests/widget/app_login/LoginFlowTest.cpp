@@ -101,6 +101,44 @@ TEST_F(LoginFlowTest, FailedDatabaseWriteLeavesTheDeviceIdAlone)
     EXPECT_FALSE(settings.values.count("nuv device id"));
 }
 
+TEST_F(LoginFlowTest, ANameThatIsNotOnePathComponentIsNeitherSentNorStored)
+{
+    store.loginReply = kGoodLogin;
+    store.userInfoReply = kGoodInfo;
+    for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("../../evil"),
+                                    std::string("a/b"), std::string("/"), std::string("a\0b", 3)}) {
+        SCOPED_TRACE(name);
+        const LoginOutcome outcome = Login(name);
+        EXPECT_FALSE(outcome.signedIn);
+        EXPECT_EQ(outcome.message, login::kInvalidUser);
+    }
+    EXPECT_TRUE(store.calls.empty());
+    EXPECT_TRUE(users.transactions.empty());
+    EXPECT_TRUE(settings.values.empty());
+
+    // Dots inside a name are fine.
+    ASSERT_TRUE(Login("john..doe").signedIn);
+    EXPECT_EQ(users.columns["user_name"], "john..doe");
+}
+
+TEST_F(LoginFlowTest, RepliesAreReadAsTheStoreWritesThem)
+{
+    // The store may answer success as a JSON boolean and ids as numbers.
+    store.loginReply = R"({"status":{"success":true,"message":""},"data":{"token":"tok-b"}})";
+    store.userInfoReply = R"({"status":{"success":true},"data":{"user_id":42,"facebook_id":"no","email":"e@x.org"}})";
+    const LoginOutcome outcome = Login();
+    ASSERT_TRUE(outcome.signedIn) << outcome.message;
+    EXPECT_FALSE(outcome.facebookMatched);
+    EXPECT_EQ(user.Token, "tok-b");
+    EXPECT_EQ(user.UserId, "42");
+    EXPECT_EQ(users.columns["email"], "e@x.org");
+
+    store.loginReply = R"({"status":{"success":false,"message":"USERUserLoginIncorrectUsernameOrPassword"}})";
+    EXPECT_EQ(Login().message, login::kInvalidUser);
+    store.newPasswordReply = R"({"status":{"success":true,"message":""},"email":"abcdefgh@x.org"})";
+    EXPECT_EQ(flow.RequestNewPassword("demo"), login::kPasswordSentPrefix + "ab****gh@x.org");
+}
+
 TEST(LoginRules, InputsFilled)
 {
     EXPECT_TRUE(LoginFlow::InputsFilled("demo", "pw", true));

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/tasks/TaskPool.h"
+
+namespace quillby {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A door tasks wait at until the test opens it.
+class Gate {
+public:
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// Counts arrivals; the test waits for a number of them (bounded, so a fault fails instead of hanging).
+class Arrivals {
+public:
+    void Arrive()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+    bool WaitFor(int count, std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return count_ >= count; });
+    }
+    int Count()
+    {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+// What a transfer does: it notices its cancel flag within a short time, as curl's progress
+// callback does.
+void RunUntilCancelled(const CancelToken& token)
+{
+    while (!token.IsCancelled())
+        std::this_thread::sleep_for(1ms);
+}
+
+TEST(TaskPool, TheProgramsSizeLetsTheCoverDispatcherRunAllItsSlotsAtOnce)
+{
+    // The dispatcher waits for its ten slots, and the download, the poll and a report run beside
+    // them; every one of them must have its thread, or the dispatcher waits on itself.
+    TaskPool pool(TaskPool::kProgramThreads);
+    ASSERT_EQ(pool.ThreadCount(), 14u);
+    Gate release;
+    Arrivals started;
+    std::mutex idsMutex;
+    std::set<std::thread::id> ids;
+    auto busy = [&](const CancelToken&) {
+        {
+            std::lock_guard lock(idsMutex);
+            ids.insert(std::this_thread::get_id());
+        }
+        started.Arrive();
+        release.Wait();
+    };
+    auto dispatcher = pool.Submit([&](const CancelToken&) {
+        std::vector<std::shared_ptr<TaskHandle>> slots;
+        for (size_t i = 0; i < TaskPool::kCoverSlots; ++i)
+            slots.push_back(pool.Submit(busy));
+        busy(CancelToken());
+        for (const auto& slot : slots)
+            slot->Wait();
+    });
+    std::vector<std::shared_ptr<TaskHandle>> others;
+    for (int i = 0; i < 3; ++i)  // download, poll, report
+        others.push_back(pool.Submit(busy));
+
+    ASSERT_TRUE(started.WaitFor(14)) << "only " << started.Count() << " ran at once";
+    EXPECT_EQ(ids.size(), 14u);
+    EXPECT_EQ(ids.count(std::this_thread::get_id()), 0u);
+    release.Open();
+    dispatcher->Wait();
+    for (const auto& other : others)
+        other->Wait();
+    EXPECT_TRUE(dispatcher->Finished());
+}
+
+TEST(TaskPool, EachTaskHasItsOwnTokenAndEndsWhenItIsCancelled)
+{
+    TaskPool pool(2);
+    Arrivals started;
+    std::atomic<bool> secondSawCancel {false};
+    Gate secondMayEnd;
+    auto first = pool.Submit([&](const CancelToken& token) {
+        started.Arrive();
+        RunUntilCancelled(token);
+    });
+    auto second = pool.Submit([&](const CancelToken& token) {
+        started.Arrive();
+        secondMayEnd.Wait();
+        secondSawCancel = token.IsCancelled();
+    });
+    ASSERT_TRUE(started.WaitFor(2));
+    EXPECT_NE(&first->Token(), &second->Token());
+
+    first->Cancel();
+    first->Wait();
+    EXPECT_TRUE(first->IsCancelled());
+    EXPECT_FALSE(second->IsCancelled());
+    EXPECT_FALSE(second->Finished());
+    secondMayEnd.Open();
+    second->Wait();
+    EXPECT_FALSE(secondSawCancel);
+}
+
+TEST(TaskPool, TasksBeyondTheThreadsWaitTheirTurnInOrder)
+{
+    TaskPool pool(1);
+    Gate release;
+    std::mutex orderMutex;
+    std::vector<int> order;
+    std::vector<std::shared_ptr<TaskHandle>> handles;
+    handles.push_back(pool.Submit([&](const CancelToken&) { release.Wait(); }));
+    for (int i = 1; i <= 5; ++i) {
+        handles.push_back(pool.Submit([&, i](const CancelToken&) {
+            std::lock_guard lock(orderMutex);
+            order.push_back(i);
+        }));
+    }
+    EXPECT_FALSE(handles.back()->Finished());
+    release.Open();
+    handles.back()->Wait();
+    EXPECT_EQ(order, (std::vector<int> {1, 2, 3, 4, 5}));
+}
+
+TEST(TaskPool, AFailingTaskDoesNotStopItsWorker)
+{
+    TaskPool pool(1);
+    auto failing = pool.Submit([](const CancelToken&) { throw std::runtime_error("broken"); });
+    auto unknown = pool.Submit([](const CancelToken&) { throw 42; });
+    std::atomic<bool> ran {false};
+    auto next = pool.Submit([&](const CancelToken&) { ran = true; });
+    next->Wait();
+    EXPECT_TRUE(failing->Finished());
+    EXPECT_TRUE(unknown->Finished());
+    EXPECT_TRUE(ran);
+}
+
+TEST(TaskPool, StoppingCancelsRunningTasksDropsQueuedOnesAndJoins)
+{
+    Arrivals started;
+    std::atomic<bool> queuedRan {false};
+    std::shared_ptr<TaskHandle> running;
+    std::shared_ptr<TaskHandle> queued;
+    auto held = std::make_shared<int>(7);  // what the dropped work holds is released
+    std::weak_ptr<int> heldWeak = held;
+    {
+        TaskPool pool(1);
+        running = pool.Submit([&](const CancelToken& token) {
+            started.Arrive();
+            RunUntilCancelled(token);
+        });
+        queued = pool.Submit([&, held](const CancelToken&) { queuedRan = true; });
+        held.reset();
+        ASSERT_TRUE(started.WaitFor(1));
+    }
+    EXPECT_TRUE(running->Finished());
+    EXPECT_TRUE(running->IsCancelled());
+    EXPECT_TRUE(queued->Finished());
+    EXPECT_TRUE(queued->IsCancelled());
+    EXPECT_FALSE(queuedRan);
+    EXPECT_TRUE(heldWeak.expired());
+}
+
+TEST(TaskPool, WorkSubmittedWhileThePoolStopsIsDropped)
+{
+    Arrivals started;
+    std::shared_ptr<TaskHandle> late;
+    std::atomic<bool> lateRan {false};
+    {
+        TaskPool pool(1);
+        pool.Submit([&](const CancelToken& token) {
+            started.Arrive();
+            RunUntilCancelled(token);  // the pool is stopping now
+            late = pool.Submit([&](const CancelToken&) { lateRan = true; });
+        });
+        ASSERT_TRUE(started.WaitFor(1));
+    }  // joined: `late` is set
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(late->Finished());
+    EXPECT_TRUE(late->IsCancelled());
+    EXPECT_FALSE(lateRan);
+}
+
+}  // namespace
+}  // namespace quillby
