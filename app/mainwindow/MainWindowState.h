@@ -3,31 +3,23 @@
 #include <atomic>
 #include <string>
 
+#include "app/shelf/ShelfSort.h"
+
 namespace quillby {
 
 // State the main window's areas share; TFormMain owns the one instance.
 struct MainWindowState {
     // Connectivity (refreshed by the connectivity watch).
     std::atomic<bool> IsOnline {false};
-    bool WasOnline = false;
     // Raised when the window closes or the user cancels the running download; pool tasks read it.
     std::atomic<bool> StopBackgroundWork {false};
-    bool CtrlHeld = false;
 
-    // Shelf layout.
-    bool ShelfReady = false;
-    int ShelfColumns = 1;
-    int ShelfColumnsLaidOut = 0;
-    bool ShelfDragging = false;
+    // Shelf sort: most recently opened first until the user picks another order.
     std::string ShelfSortColumn = "last_open_date";
-    std::string ShelfSortOrder = " DESC";
+    SortOrder ShelfSortOrder = SortOrder::Descending;
 
-    // Reading screens.
-    std::string CurrentBookId;
-    std::string EpubBookId;
+    // The close handler closes an open EPUB book once, even if the close is asked for again.
     bool EpubClosedOnExit = false;
-    bool LiteModeOn = false;
-    bool SyncLastReadOn = false;
 };
 
 }  // namespace quillby

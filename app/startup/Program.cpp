@@ -14,12 +14,27 @@
 #include "app/startup/Waiting.h"
 #include "app/testhook/TestHook.h"
 #include "engines/animation/TAnimateThread.h"
-#include "engines/bookview/GLBookRenderer.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
 #include "engines/textures/GlTextureStore.h"
 #include "engines/textures/TTextureFactory.h"
 
 namespace quillby {
+
+namespace {
+
+// The start-up steps that belong to the main window's areas; those not built yet do nothing.
+class MainWindowSteps final : public IStartupSteps {
+public:
+    explicit MainWindowSteps(TFormMain& main) : main_(main) { }
+    bool RunStoreSync() override { return false; }
+    void SetUpShelf() override { main_.SetUpShelf(); }
+    void CheckForUpdate() override { }
+
+private:
+    TFormMain& main_;
+};
+
+}  // namespace
 
 Program::Program()
     : settings_(std::make_unique<RealSettingsStore>()), users_(std::make_unique<RealUserRow>()),
@@ -84,8 +99,8 @@ bool Program::Start()
     placeholder("TEditUser", "EditUser");
     animations_ = std::make_unique<TAnimateThread>();
     textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
-        if (main_ && main_->BookView())
-            main_->BookView()->MakeContextCurrent();
+        if (main_)
+            main_->MakeBookViewContextCurrent();
     }));
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
     LoginFlow::Services flow {*settings_, *users_, *device_, *credentials_, *store_};
@@ -130,9 +145,10 @@ bool Program::Start()
 
     StartupSequence::Services services {*settings_, *users_, *device_, *credentials_};
     splash_->show();
-    splash_->Attach(services, *global_, waiting_, login_, main_, main_->StartupSteps());
+    mainSteps_ = std::make_unique<MainWindowSteps>(*main_);
+    splash_->Attach(services, *global_, waiting_, login_, main_, *mainSteps_);
     if (hook_)
-        hook_->SetSequence(splash_->Sequence());
+        hook_->SetStateSource([this] { return StartupSequence::StateName(splash_->Sequence()->CurrentState()); });
     return true;
 }
 

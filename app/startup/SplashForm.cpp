@@ -6,9 +6,8 @@
 
 #include "app/login/FormLogin.h"
 #include "app/mainwindow/FormMain.h"
-#include "app/startup/FormLabel.h"
-#include "app/startup/SystemPictures.h"
 #include "app/startup/Waiting.h"
+#include "app/widgets/FormParts.h"
 #include "core/util/Version.h"
 
 namespace quillby {
@@ -20,10 +19,7 @@ TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
     setWindowTitle(QStringLiteral("Quillby E-Library"));
     setFixedSize(592, 400);
     setCursor(Qt::WaitCursor);
-    auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(0, 0, 592, 400);
-    image->setPixmap(LoadSystemPicture(QStringLiteral("sys-007.pak")));
+    MakePicture(this, "Image1", "sys-007.pak", QRect(0, 0, 592, 400));
     labelProcess_ = MakeFormLabel(this, "LabelProcess", QRect(40, 300, 400, 24), 15, QStringLiteral("Starting..."));
     MakeFormLabel(this, "LabelWait", QRect(40, 326, 400, 22), 13, QStringLiteral("Please wait..."));
     label5_ = MakeFormLabel(this, "Label5", QRect(300, 366, 272, 20), 12, QString(), Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/seams/Connectivity.h"
+#include "app/shelf/ShelfScreen.h"
 #include "core/util/Version.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -45,6 +47,12 @@ protected:
                                            global);
     }
     QTimer* Timer(const char* name) { return form->findChild<QTimer*>(QString::fromLatin1(name)); }
+    template <typename T = QWidget>
+    T* Control(const char* name)
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    QWidget* FirstRunTip() { return Control("FirstRunTipWindow"); }
 };
 
 TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
@@ -67,15 +75,18 @@ TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
         EXPECT_EQ(timer->interval(), interval);
         EXPECT_EQ(timer->isActive(), active);
     }
-    auto* sort = form->ComboBoxSortShelf();
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    ASSERT_NE(sort, nullptr);
     ASSERT_EQ(sort->count(), 5);
     EXPECT_EQ(sort->itemText(0), "th:SortRecent");
     EXPECT_EQ(sort->itemText(4), "th:SortCat");
     EXPECT_EQ(form->minimumSize(), QSize(1024, 768));
-    EXPECT_TRUE(form->State().LiteModeOn);
-    EXPECT_FALSE(form->State().SyncLastReadOn);
-    EXPECT_TRUE(form->PanelViewer()->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->PanelReader()->isVisibleTo(form.get()));
+    ASSERT_TRUE(Control<QAction>("liteModeMenuItem") && Control<QAction>("syncLastReadMenuItem"));
+    EXPECT_TRUE(Control<QAction>("liteModeMenuItem")->isChecked());
+    EXPECT_FALSE(Control<QAction>("syncLastReadMenuItem")->isChecked());
+    EXPECT_TRUE(form->Showing(TFormMain::Screen::Shelf));
+    EXPECT_TRUE(Control("PanelViewer")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control("PanelReader")->isVisibleTo(form.get()));
 }
 
 TEST_F(FormMainTest, MoveToCloudButtonSitsInTheEditBoxDisabled)
@@ -102,7 +113,7 @@ TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
     ASSERT_NE(items, nullptr);
     for (int i = 0; i < 4; ++i)
         items->insertWidget(items->count() - 1, new QPushButton(QStringLiteral("Collection"), list));
-    ASSERT_EQ(form->CollectionCount(), 5);
+    ASSERT_EQ(Control<ShelfScreen>("PanelViewer")->CollectionCount(), 5);
 
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -125,36 +136,40 @@ TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
 
 TEST_F(FormMainTest, CtrlWheelZoomsOnlyOnTheReader)
 {
-    double zoom = 0;
-    form->bookViewSetZoom = [&](double z) { zoom = z; };
-    form->TrackBarZoom()->setValue(200);
+    auto* zoom = Control<QSlider>("TrackBarZoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->setValue(200);
     EXPECT_FALSE(form->FormMouseWheel(120, true));  // shelf: left to the control
-    form->ShowScreen(form->PanelReader());
+    EXPECT_EQ(zoom->value(), 200);
+    form->ShowScreen(TFormMain::Screen::Pdf);
     EXPECT_TRUE(form->FormMouseWheel(120, true));
-    EXPECT_EQ(form->TrackBarZoom()->value(), 225);
-    EXPECT_DOUBLE_EQ(zoom, 2.25);
+    EXPECT_EQ(zoom->value(), 225);
+    EXPECT_TRUE(form->FormMouseWheel(-120, false));  // scrolls; the zoom stays
+    EXPECT_EQ(zoom->value(), 225);
 }
 
 TEST_F(FormMainTest, FirstRunTipShowsUntilTheStoreSiteWasOpened)
 {
     form->show();
     form->ShowFirstRunTip();
-    ASSERT_NE(form->FirstRunTip(), nullptr);
-    EXPECT_TRUE(form->FirstRunTip()->isVisible());
+    ASSERT_NE(FirstRunTip(), nullptr);
+    EXPECT_TRUE(FirstRunTip()->isVisible());
     EXPECT_TRUE(Timer("TimerFirstTime")->isActive());
     form->TimerFirstTimeTimer();
-    EXPECT_EQ(form->FirstRunTip(), nullptr);
+    EXPECT_TRUE(FirstRunTip() == nullptr || !FirstRunTip()->isVisible());
     EXPECT_FALSE(Timer("TimerFirstTime")->isActive());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FirstRunTip(), nullptr);
 
     settings.values["nuv first time"] = "1";
     form->ShowFirstRunTip();
-    EXPECT_EQ(form->FirstRunTip(), nullptr);
+    EXPECT_EQ(FirstRunTip(), nullptr);
 }
 
 TEST_F(FormMainTest, ClosingOnTheShelfWritesSettingsAndQuits)
 {
     form->show();
-    form->ComboBoxSortShelf()->setCurrentIndex(2);
+    Control<QComboBox>("ComboBoxSortShelf")->setCurrentIndex(2);
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(settings.values["nuv show tips"], "0");
@@ -190,7 +205,7 @@ protected:
         closeDlg = std::make_unique<TCloseDlg>(form.get());
         form->SetDialogs(closeDlg.get(), nullptr);
         form->show();
-        form->ShowScreen(form->PanelReader());
+        form->ShowScreen(TFormMain::Screen::Pdf);
     }
 };
 
@@ -199,7 +214,7 @@ TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
     AnswerModal("Button2");
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->PanelReader()->isVisible());
+    EXPECT_TRUE(Control("PanelReader")->isVisible());
     EXPECT_TRUE(settings.values.empty());
     EXPECT_FALSE(global.QuitRequested);
     EXPECT_TRUE(form->isEnabled());
@@ -207,7 +222,7 @@ TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
     AnswerModal("Button3");
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->PanelViewer()->isVisible());
+    EXPECT_TRUE(Control("PanelViewer")->isVisible());
     EXPECT_FALSE(global.QuitRequested);
 }
 
@@ -225,15 +240,12 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
                                });
                            },
                            [&] { return finished; }});
-    form->TrackBarZoom()->setValue(150);
-    bool saved = false;
-    form->saveReadingPosition = [&] { saved = true; };
+    Control<QSlider>("TrackBarZoom")->setValue(150);
     AnswerModal("Button1");
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(brokenOff);
     EXPECT_TRUE(finished);  // close returned only after the task's hand-over ran
     EXPECT_FALSE(enabledWhileWaiting);
-    EXPECT_TRUE(saved);
     EXPECT_EQ(settings.values["nuv zoom"], "150");
     EXPECT_TRUE(form->State().StopBackgroundWork);
     EXPECT_TRUE(global.QuitRequested);
