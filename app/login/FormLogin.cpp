@@ -67,8 +67,12 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     radioThai_->setText(QStringLiteral("ภาษาไทย"));
     radioEng_ = MakeChild<QRadioButton>(this, "RadioButtonLanguageEng", QRect(112, 368, 96, 22));
     radioEng_->setText(QStringLiteral("English"));
-    for (QRadioButton* radio : {radioThai_, radioEng_})
-        radio->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    // Black text through the palette: a style sheet would hide the indicator of the unchecked one.
+    for (QRadioButton* radio : {radioThai_, radioEng_}) {
+        QPalette palette = radio->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        radio->setPalette(palette);
+    }
 
     auto* buttonDeleteDB = MakeTextButton(this, "ButtonDeleteDB", QString(), QRect(557, 366, 25, 25));
     buttonDeleteDB->setFlat(true);

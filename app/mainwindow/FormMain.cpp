@@ -65,27 +65,41 @@ void TFormMain::BuildMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* account = bar->addMenu(QStringLiteral("Account"));
-    account->setObjectName(QStringLiteral("Setting1"));
-    fbConnect_ = account->addAction(QStringLiteral("Connect with Facebook"));
+    accountMenu_ = bar->addMenu(QStringLiteral("Account"));
+    accountMenu_->setObjectName(QStringLiteral("Setting1"));
+    fbConnect_ = accountMenu_->addAction(QStringLiteral("Connect with Facebook"));
     fbConnect_->setObjectName(QStringLiteral("fbconnect_menuitem"));
-    QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
-    settings->setObjectName(QStringLiteral("Settings1"));
-    QAction* liteMode = settings->addAction(QStringLiteral("Lite Mode"));
+    settingsMenu_ = bar->addMenu(QStringLiteral("Settings"));
+    settingsMenu_->setObjectName(QStringLiteral("Settings1"));
+    QAction* liteMode = settingsMenu_->addAction(QStringLiteral("Lite Mode"));
     liteMode->setObjectName(QStringLiteral("liteModeMenuItem"));
     liteMode->setCheckable(true);
     liteMode->setChecked(services_.users.Get("lite_mode") == "1");
-    QAction* syncLastRead = settings->addAction(QStringLiteral("Sync last read"));
+    QAction* syncLastRead = settingsMenu_->addAction(QStringLiteral("Sync last read"));
     syncLastRead->setObjectName(QStringLiteral("syncLastReadMenuItem"));
     syncLastRead->setCheckable(true);
     syncLastRead->setChecked(services_.users.Get("syncLastRead") == "1");
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    QAction* visit = help->addAction(QStringLiteral("Visit Quillby Store"));
+    helpMenu_ = bar->addMenu(QStringLiteral("Help"));
+    helpMenu_->setObjectName(QStringLiteral("Help1"));
+    QAction* visit = helpMenu_->addAction(QStringLiteral("Visit Quillby Store"));
     visit->setObjectName(QStringLiteral("visitStoresite1"));
-    QAction* about = help->addAction(QStringLiteral("About"));
+    QAction* about = helpMenu_->addAction(QStringLiteral("About"));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, &TFormMain::About1Click);
+}
+
+void TFormMain::SettingLanguage()
+{
+    ILanguage& language = services_.language;
+    auto caption = [&language](const char* key) { return QString::fromStdString(language.Caption(key)); };
+    accountMenu_->setTitle(caption("Account"));
+    fbConnect_->setText(caption("ConnectFB"));
+    settingsMenu_->setTitle(caption("Settings"));
+    findChild<QAction*>(QStringLiteral("liteModeMenuItem"))->setText(caption("LiteMode"));
+    findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"))->setText(caption("SyncLastRead"));
+    helpMenu_->setTitle(caption("Help"));
+    findChild<QAction*>(QStringLiteral("About1"))->setText(caption("About"));
+    shelf_->SettingLanguage();
 }
 
 QTimer* TFormMain::MakeTimer(const char* name, int interval, bool enabled)
@@ -190,6 +204,9 @@ void TFormMain::resizeEvent(QResizeEvent* event)
 
 void TFormMain::showEvent(QShowEvent* event)
 {
+    // The language may have changed on the login since the window last showed.
+    if (!event->spontaneous())
+        SettingLanguage();
     QMainWindow::showEvent(event);
     KeepMinimumWindowSize();
     FormResize();
@@ -242,6 +259,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormMain::focusNextPrevChild(bool next)
+{
+    // Tab moves the focus only on the page-image screen; the shelf and the EPUB screen keep it.
+    if (!Showing(Screen::Pdf))
+        return false;
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 bool TFormMain::MakeBookViewContextCurrent()
@@ -302,8 +327,10 @@ void TFormMain::About1Click()
 
 void TFormMain::CloseByProgram()
 {
-    if (closeFlow_->Run())
-        hide();
+    if (!closeFlow_->Run())
+        return;
+    hide();
+    emit Closed();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)
@@ -313,6 +340,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    emit Closed();
 }
 
 }  // namespace quillby

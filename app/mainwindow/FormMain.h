@@ -9,6 +9,7 @@
 #include "app/seams/AppServices.h"
 
 class QAction;
+class QMenu;
 class QStackedWidget;
 class QTimer;
 
@@ -75,11 +76,19 @@ public:
     // For the texture factory's uploads; false while there is no book view.
     bool MakeBookViewContextCurrent();
 
+    // TFormMain.SettingLanguage: the menus' and the shelf's captions from the language file.
+    void SettingLanguage();
+
+signals:
+    // A close went through and the window hid: the program ends, or the login shows again.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void FormCreate();
@@ -102,6 +111,9 @@ private:
     PdfScreen* pdf_ = nullptr;
     EpubScreen* epub_ = nullptr;
     QAction* fbConnect_ = nullptr;
+    QMenu* accountMenu_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
     QTimer* timerFirstTime_ = nullptr;
     QTimer* timerRestoreWindow_ = nullptr;
     QTimer* timerDownloadBook_ = nullptr;

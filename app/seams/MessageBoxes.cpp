@@ -35,7 +35,9 @@ QMessageBox::Icon ToQt(MessageIcon icon)
 int Run(QWidget* owner, MessageIcon icon, const QString& caption, const QString& text,
         QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(ToQt(icon), caption, ForDisplay(text), buttons, owner);
+    // For an empty title the window system shows the program's name; a blank keeps it empty.
+    const QString title = caption.isEmpty() ? QStringLiteral(" ") : caption;
+    QMessageBox box(ToQt(icon), title, ForDisplay(text), buttons, owner);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setProperty("quillbyText", text);
     return box.exec();

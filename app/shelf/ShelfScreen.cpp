@@ -113,11 +113,11 @@ void ShelfScreen::BuildLeftColumn()
     MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(42, 8, 30, 30));
     comboSort_ = MakeChild<QComboBox>(groupView, "ComboBoxSortShelf", QRect(8, 42, 188, 28));
 
-    auto* groupLibrary = MakeChild<QGroupBox>(panelLeft_, "GroupBox1", QRect(8, 160, 204, 120));
+    auto* groupLibrary = MakeChild<QGroupBox>(panelLeft_, "GroupBox1", QRect(8, 250, 204, 120));
     buttonGroupLibrary_ = MakeChild<QWidget>(groupLibrary, "ButtonGroupLibrary", QRect(4, 20, 196, 90));
     MakeButtonColumn(buttonGroupLibrary_, {QStringLiteral("All Books"), Q(language_.Caption("MyCloud"))});
 
-    groupBoxCollection_ = MakeChild<QGroupBox>(panelLeft_, "GroupBoxCollection", QRect(8, 310, 204, 94));
+    groupBoxCollection_ = MakeChild<QGroupBox>(panelLeft_, "GroupBoxCollection", QRect(8, 400, 204, 94));
     MakeChild<QLabel>(groupBoxCollection_, "LabelAdd", QRect(176, 4, 20, 20))->setText(QStringLiteral("+"));
     buttonGroupCollection_ = MakeChild<QWidget>(groupBoxCollection_, "ButtonGroupCollection", QRect(4, 28, 196, 39));
     collectionLayout_ = MakeButtonColumn(buttonGroupCollection_, {QStringLiteral("My Shelf")});
@@ -178,6 +178,9 @@ void ShelfScreen::LayOut(int windowHeight)
         shelfColumnsLaidOut_ = columns;
         // The shelf pages rebuild themselves here once they exist.
     }
+    // The tip follows the store button to wherever the window's final layout puts it.
+    if (FirstRunTipShown())
+        PlaceFirstRunTip();
 }
 
 void ShelfScreen::SettingLanguage()
@@ -187,10 +190,14 @@ void ShelfScreen::SettingLanguage()
         const char* key;
     };
     static const Row kRows[] = {
-        {"GroupBoxEdit", "EditBook"}, {"moveToCloudGroupBoxBtn", "MoveToCloud"},
-        {"GroupBoxView", "ViewBy"},   {"GroupBox1", "Library"},
-        {"GroupBoxCollection", "Collection"}, {"LabelAdd", "Add"},
-        {"ButtonSync", "Sync"},       {"ButtonWebsite", "ELibrary"},
+        {"GroupBoxEdit", "EditBook"},
+        {"moveToCloudGroupBoxBtn", "MoveToCloud"},
+        {"GroupBoxView", "ViewBy"},
+        {"GroupBox1", "Library"},
+        {"GroupBoxCollection", "Collection"},
+        {"LabelAdd", "Add"},
+        {"ButtonSync", "Sync"},
+        {"ButtonWebsite", "ELibrary"},
     };
     for (const Row& row : kRows)
         SetCaption(findChild<QWidget*>(QString::fromLatin1(row.control)), Q(language_.Caption(row.key)));
@@ -236,8 +243,10 @@ void ShelfScreen::ShowFirstRunTip()
         firstRunTip_->setFont(font);
         firstRunTip_->setStyleSheet(
             QStringLiteral("background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 2px 6px;"));
-        firstRunTip_->adjustSize();
-        firstRunTip_->resize(std::max(380, firstRunTip_->width()), std::max(20, firstRunTip_->height()));
+        // 380 pixels wide, as the bubble was; the text wraps rather than run past the window.
+        firstRunTip_->setWordWrap(true);
+        firstRunTip_->setFixedWidth(380);
+        firstRunTip_->setFixedHeight(std::max(20, firstRunTip_->heightForWidth(380)));
     }
     PlaceFirstRunTip();
     firstRunTip_->raise();

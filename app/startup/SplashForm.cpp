@@ -28,9 +28,6 @@ TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
     timerStart_.setInterval(10);
     timerStart_.setSingleShot(true);
     connect(&timerStart_, &QTimer::timeout, this, &TSplashForm::TimerStartTimer);
-    timerClose_.setObjectName(QStringLiteral("TimerClose"));
-    timerClose_.setInterval(500);
-    connect(&timerClose_, &QTimer::timeout, this, &TSplashForm::TimerCloseTimer);
 }
 
 TSplashForm::~TSplashForm() = default;
@@ -42,6 +39,9 @@ void TSplashForm::Attach(StartupSequence::Services services, TGlobal& global, TW
     login_ = login;
     main_ = main;
     sequence_ = std::make_unique<StartupSequence>(services, global, *this, steps);
+    // The quit flag and a pending logout are decided when the main window closes: the watch
+    // acts on that close (once the close handler has returned) instead of polling the flag.
+    connect(main_, &TFormMain::Closed, this, &TSplashForm::MainWindowClosed, Qt::QueuedConnection);
     timerStart_.start();
 }
 
@@ -75,7 +75,7 @@ void TSplashForm::closeEvent(QCloseEvent* event)
     if (!ended_) {
         ended_ = true;
         timerStart_.stop();
-        timerClose_.stop();
+        closeWatchArmed_ = false;
         emit ProgramEnding();
     }
 }
@@ -99,7 +99,13 @@ void TSplashForm::SetTimerStart(bool enabled)
 
 void TSplashForm::SetTimerClose(bool enabled)
 {
-    SwitchTimer(timerClose_, enabled);
+    closeWatchArmed_ = enabled && !ended_;
+}
+
+void TSplashForm::MainWindowClosed()
+{
+    if (closeWatchArmed_)
+        TimerCloseTimer();
 }
 
 // Once the program is ending no timer starts or stops again.

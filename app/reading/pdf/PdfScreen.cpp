@@ -29,10 +29,25 @@ PdfScreen::PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, Q
     BuildToolbar();
     BuildPanels();
     if (textures && animations) {
-        bookView_ = new GLBookRenderer(*textures, *animations, this);
+        // Without a parent until the screen first shows: an OpenGL widget anywhere in a window
+        // sends every repaint of that window through OpenGL composition, and the shelf's blinking
+        // caret alone would then cost several per cent of a core.
+        bookView_ = new GLBookRenderer(*textures, *animations);
         bookView_->setObjectName(QStringLiteral("BookView"));
-        bookView_->AttachToPanel(panelBookView_);
     }
+}
+
+PdfScreen::~PdfScreen()
+{
+    if (bookView_ && !bookView_->parent())
+        delete bookView_;
+}
+
+void PdfScreen::showEvent(QShowEvent* event)
+{
+    if (bookView_ && !bookView_->parent())
+        bookView_->AttachToPanel(panelBookView_);
+    QWidget::showEvent(event);
 }
 
 void PdfScreen::BuildToolbar()

@@ -22,6 +22,7 @@ public:
     // Without a texture source and an animation driver (widget tests, where OpenGL is not
     // available) the screen has no book view.
     PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, QWidget* parent);
+    ~PdfScreen() override;
 
     // The screen's part of TFormMain.FormResize.
     void LayOut();
@@ -36,6 +37,10 @@ public:
 
     // Makes the book view's context current for texture uploads; false without a view.
     bool MakeViewContextCurrent();
+
+protected:
+    // The book view joins the window the first time this screen shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildToolbar();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -164,6 +165,107 @@ TEST_F(FormMainTest, FirstRunTipShowsUntilTheStoreSiteWasOpened)
     settings.values["nuv first time"] = "1";
     form->ShowFirstRunTip();
     EXPECT_EQ(FirstRunTip(), nullptr);
+}
+
+// The captions are set at every showing of the window: a language picked on the login since the
+// window was created shows at once; the sort box then waits for a sort command to pick an item.
+TEST_F(FormMainTest, CaptionsFollowTheLanguageAtEveryShowing)
+{
+    language.index = 1;
+    form->show();
+    auto* about = Control<QAction>("About1");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), "en:About");
+    EXPECT_EQ(Control<QPushButton>("ButtonWebsite")->text(), "en:ELibrary");
+    EXPECT_EQ(Control<QGroupBox>("GroupBoxCollection")->title(), "en:Collection");
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    ASSERT_EQ(sort->count(), 5);
+    EXPECT_EQ(sort->itemText(1), "en:SortTitle");
+    EXPECT_EQ(sort->currentIndex(), -1);
+
+    form->hide();
+    language.index = 0;
+    form->show();
+    EXPECT_EQ(about->text(), "th:About");
+    EXPECT_EQ(Control<QPushButton>("ButtonWebsite")->text(), "th:ELibrary");
+}
+
+// The shelf set-up picks the stored sort: missing or 0..4 choose the item, anything else keeps it.
+TEST_F(FormMainTest, ShelfSetUpChoosesTheStoredSort)
+{
+    struct Case {
+        const char* stored;
+        int item;
+        const char* column;
+        SortOrder order;
+    };
+    const Case cases[] = {
+        {"", 0, "last_open_date", SortOrder::Descending},  {"2", 2, "author", SortOrder::Ascending},
+        {"4", 4, "category_name", SortOrder::Ascending},   {"7", 4, "category_name", SortOrder::Ascending},
+        {"0", 0, "last_open_date", SortOrder::Descending}, {"-1", 0, "last_open_date", SortOrder::Descending},
+    };
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.values["nuv sort"] = c.stored;
+        form->SetUpShelf();
+        EXPECT_EQ(sort->currentIndex(), c.item);
+        EXPECT_EQ(form->State().ShelfSortColumn, c.column);
+        EXPECT_EQ(form->State().ShelfSortOrder, c.order);
+    }
+    EXPECT_TRUE(Timer("TimerRestoreWindow")->isActive());
+}
+
+// Tab does not move the focus around the shelf; on the page-image screen it does.
+TEST_F(FormMainTest, TabKeepsTheFocusOnTheShelf)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* search = Control<QLineEdit>("EditSearchShelf");
+    search->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+
+    form->ShowScreen(TFormMain::Screen::Pdf);
+    auto* page = Control<QLineEdit>("EditPageNumber");
+    page->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    QTest::keyClick(page, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page);
+}
+
+// The tip is placed after the window's final layout (the window is maximised after start-up),
+// under the store button.
+TEST_F(FormMainTest, FirstRunTipStaysUnderTheStoreButton)
+{
+    form->show();
+    form->ShowFirstRunTip();
+    auto* button = Control("ButtonWebsite");
+    for (int width : {1600, 1100}) {
+        SCOPED_TRACE(width);
+        form->resize(width, form->height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() == width; }));
+        QWidget* tip = FirstRunTip();
+        ASSERT_NE(tip, nullptr);
+        const QRect at = button->geometry().translated(button->parentWidget()->mapTo(tip->parentWidget(), QPoint()));
+        EXPECT_EQ(tip->x(), at.left());
+        EXPECT_GE(tip->y(), at.bottom());
+        EXPECT_LT(tip->y(), at.bottom() + 40);
+    }
+}
+
+// The left column's boxes lie one under the other.
+TEST_F(FormMainTest, LeftColumnBoxesDoNotOverlap)
+{
+    const char* const names[] = {"GroupBoxEdit", "GroupBoxView", "GroupBox1", "GroupBoxCollection"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (std::size_t j = i + 1; j < std::size(names); ++j) {
+            SCOPED_TRACE(std::string(names[i]) + " / " + names[j]);
+            EXPECT_FALSE(Control(names[i])->geometry().intersects(Control(names[j])->geometry()));
+        }
+    }
 }
 
 TEST_F(FormMainTest, ClosingOnTheShelfWritesSettingsAndQuits)
