@@ -2,46 +2,25 @@
 
 #include <QLabel>
 
-#include "app/startup/SystemPictures.h"
+#include "app/widgets/FormParts.h"
 #include "core/util/Version.h"
 
 namespace quillby {
-
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& family, int pixelSize, QRect geometry)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    label->setGeometry(geometry);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    return label;
-}
-
-}  // namespace
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("About Quillby E-Library"));
     setFixedSize(591, 399);
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(0, 0, 591, 399);
-    auto* image = new QLabel(panel);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(0, 0, 591, 399);
-    image->setPixmap(LoadSystemPicture(QStringLiteral("sys-002.pak")));
-    label5_ = MakeLabel(panel, "Label5", QStringLiteral("Segoe UI Light"), 24, QRect(231, 150, 340, 36));
-    label5_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label1_ = MakeLabel(panel, "Label1", QStringLiteral("Segoe UI"), 16, QRect(16, 210, 560, 24));
-    label6_ = MakeLabel(panel, "Label6", QStringLiteral("Segoe UI"), 13, QRect(16, 244, 560, 120));
+    QWidget* panel = MakeChild<QWidget>(this, "Panel1", QRect(0, 0, 591, 399));
+    MakePicture(panel, "Image1", "sys-002.pak", QRect(0, 0, 591, 399));
+    label5_ = MakeFormLabel(panel, "Label5", QRect(231, 150, 340, 36), 24, QString(), Qt::AlignRight | Qt::AlignVCenter,
+                            QStringLiteral("Segoe UI Light"));
+    label1_ = MakeFormLabel(panel, "Label1", QRect(16, 210, 560, 24), 16, QString(), Qt::AlignLeft | Qt::AlignVCenter,
+                            QStringLiteral("Segoe UI"));
+    label6_ = MakeFormLabel(panel, "Label6", QRect(16, 244, 560, 120), 13, QString(), Qt::AlignLeft | Qt::AlignTop,
+                            QStringLiteral("Segoe UI"));
     label6_->setWordWrap(true);
-    label6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 QString TFormAbout::VersionLine(const QString& fileVersion)

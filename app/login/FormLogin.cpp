@@ -11,9 +11,8 @@
 
 #include "app/login/LoginMessages.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/startup/FormLabel.h"
-#include "app/startup/SystemPictures.h"
-#include "app/startup/Waiting.h"
+#include "app/widgets/FormParts.h"
+#include "app/widgets/SystemPictures.h"
 
 namespace quillby {
 
@@ -22,24 +21,6 @@ namespace {
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-template <typename T>
-T* Make(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    auto* button = Make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 }  // namespace
@@ -53,8 +34,7 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     // Its own task-bar entry: a top-level window, not a transient of the hidden splash.
     setWindowFlag(Qt::Window, true);
 
-    auto* background = Make<QLabel>(this, "ImageEn1", QRect(0, 0, 592, 401));
-    background->setPixmap(LoadSystemPicture(QStringLiteral("sys-001.pak")));
+    auto* background = MakePicture(this, "ImageEn1", "sys-001.pak", QRect(0, 0, 592, 401));
     background->setCursor(Qt::ArrowCursor);
 
     label3_ = MakeFormLabel(this, "Label3", QRect(40, 28, 512, 40), 26);
@@ -66,29 +46,34 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
 
     labelUsername_ = MakeFormLabel(this, "LabelUsername", QRect(151, 124, 290, 20), 13);
     labelUsername_->setText(QStringLiteral("ชื่อผู้ใช้"));
-    editUser_ = Make<QLineEdit>(this, "Edit_User", QRect(151, 146, 290, 30));
+    editUser_ = MakeChild<QLineEdit>(this, "Edit_User", QRect(151, 146, 290, 30));
     label5_ = MakeFormLabel(this, "Label5", QRect(151, 182, 290, 20), 13);
     label5_->setText(QStringLiteral("รหัสผ่าน"));
-    editPassword_ = Make<QLineEdit>(this, "Edit_Password", QRect(151, 204, 290, 30));
+    editPassword_ = MakeChild<QLineEdit>(this, "Edit_Password", QRect(151, 204, 290, 30));
 
-    buttonLogin_ = MakeButton(this, "Button_Login", QStringLiteral("เข้าสู่ระบบ"), QRect(151, 246, 290, 34));
-    buttonForget_ = MakeButton(this, "Button_Forget", QStringLiteral("ลืมรหัสผ่าน"), QRect(151, 286, 140, 26));
-    fbConnectButton_ = MakeButton(this, "FBConnectButton", QStringLiteral("Facebook"), QRect(301, 286, 140, 26));
+    buttonLogin_ = MakeTextButton(this, "Button_Login", QStringLiteral("เข้าสู่ระบบ"), QRect(151, 246, 290, 34));
+    buttonForget_ = MakeTextButton(this, "Button_Forget", QStringLiteral("ลืมรหัสผ่าน"), QRect(151, 286, 140, 26));
+    fbConnectButton_ = MakeTextButton(this, "FBConnectButton", QStringLiteral("Facebook"), QRect(301, 286, 140, 26));
     label6_ = MakeFormLabel(this, "Label6", QRect(151, 320, 128, 30), 12);
     label6_->setWordWrap(true);
-    buttonCreateUser_ = MakeButton(this, "ButtonCreateUser", QStringLiteral("สร้างบัญชีผู้ใช้"), QRect(281, 320, 160, 30));
+    buttonCreateUser_ =
+        MakeTextButton(this, "ButtonCreateUser", QStringLiteral("สร้างบัญชีผู้ใช้"), QRect(281, 320, 160, 30));
     QFont smaller = buttonCreateUser_->font();
     smaller.setPixelSize(12);
     buttonCreateUser_->setFont(smaller);
 
-    radioThai_ = Make<QRadioButton>(this, "RadioButtonLanguageThai", QRect(16, 368, 96, 22));
+    radioThai_ = MakeChild<QRadioButton>(this, "RadioButtonLanguageThai", QRect(16, 368, 96, 22));
     radioThai_->setText(QStringLiteral("ภาษาไทย"));
-    radioEng_ = Make<QRadioButton>(this, "RadioButtonLanguageEng", QRect(112, 368, 96, 22));
+    radioEng_ = MakeChild<QRadioButton>(this, "RadioButtonLanguageEng", QRect(112, 368, 96, 22));
     radioEng_->setText(QStringLiteral("English"));
-    for (QRadioButton* radio : {radioThai_, radioEng_})
-        radio->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    // Black text through the palette: a style sheet would hide the indicator of the unchecked one.
+    for (QRadioButton* radio : {radioThai_, radioEng_}) {
+        QPalette palette = radio->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        radio->setPalette(palette);
+    }
 
-    auto* buttonDeleteDB = MakeButton(this, "ButtonDeleteDB", QString(), QRect(557, 366, 25, 25));
+    auto* buttonDeleteDB = MakeTextButton(this, "ButtonDeleteDB", QString(), QRect(557, 366, 25, 25));
     buttonDeleteDB->setFlat(true);
     buttonDeleteDB->setIcon(QIcon(LoadSystemPicture(QStringLiteral("ui-48.dat"))));
     buttonDeleteDB->setIconSize(QSize(25, 25));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/AppServices.h"
+#include "app/seams/AppServices.h"
 #include "core/state/Global.h"
 
 namespace quillby {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <string>
+
+#include "app/shelf/ShelfSort.h"
 
 namespace quillby {
 
@@ -9,25 +10,14 @@ namespace quillby {
 struct MainWindowState {
     // Connectivity (refreshed by the connectivity watch).
     std::atomic<bool> IsOnline {false};
-    bool WasOnline = false;
     // Raised when the window closes or the user cancels the running download; pool tasks read it.
     std::atomic<bool> StopBackgroundWork {false};
-    bool CtrlHeld = false;
 
-    // Shelf layout.
-    bool ShelfReady = false;
-    int ShelfColumns = 1;
-    int ShelfColumnsLaidOut = 0;
-    bool ShelfDragging = false;
-    std::string ShelfSortColumn = "last_open_date";
-    std::string ShelfSortOrder = " DESC";
+    // Shelf sort: most recently opened first until the user picks another order.
+    ShelfSort CurrentSort = SortFor(ShelfSortKey::RecentActivity);
 
-    // Reading screens.
-    std::string CurrentBookId;
-    std::string EpubBookId;
+    // The close handler closes an open EPUB book once, even if the close is asked for again.
     bool EpubClosedOnExit = false;
-    bool LiteModeOn = false;
-    bool SyncLastReadOn = false;
 };
 
 }  // namespace quillby

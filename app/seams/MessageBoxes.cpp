@@ -15,9 +15,29 @@ QString ForDisplay(const QString& text)
     return shown;
 }
 
-int Run(QWidget* owner, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+QMessageBox::Icon ToQt(MessageIcon icon)
 {
-    QMessageBox box(icon, QString(), ForDisplay(text), buttons, owner);
+    switch (icon) {
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int Run(QWidget* owner, MessageIcon icon, const QString& caption, const QString& text,
+        QMessageBox::StandardButtons buttons)
+{
+    // For an empty title the window system shows the program's name; a blank keeps it empty.
+    const QString title = caption.isEmpty() ? QStringLiteral(" ") : caption;
+    QMessageBox box(ToQt(icon), title, ForDisplay(text), buttons, owner);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setProperty("quillbyText", text);
     return box.exec();
@@ -27,17 +47,33 @@ int Run(QWidget* owner, QMessageBox::Icon icon, const QString& text, QMessageBox
 
 void QtMessageBoxes::Warning(QWidget* owner, const QString& text)
 {
-    Run(owner, QMessageBox::Warning, text, QMessageBox::Ok);
+    Run(owner, MessageIcon::Warning, QString(), text, QMessageBox::Ok);
 }
 
 void QtMessageBoxes::Information(QWidget* owner, const QString& text)
 {
-    Run(owner, QMessageBox::Information, text, QMessageBox::Ok);
+    Run(owner, MessageIcon::Information, QString(), text, QMessageBox::Ok);
+}
+
+void QtMessageBoxes::Message(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon)
+{
+    Run(owner, icon, caption, text, QMessageBox::Ok);
 }
 
 bool QtMessageBoxes::ConfirmYesCancel(QWidget* owner, const QString& text)
 {
-    return Run(owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+    return Run(owner, MessageIcon::Question, QString(), text, QMessageBox::Yes | QMessageBox::Cancel) ==
+        QMessageBox::Yes;
+}
+
+bool QtMessageBoxes::ConfirmYesNo(QWidget* owner, const QString& text)
+{
+    return Run(owner, MessageIcon::Question, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtMessageBoxes::ConfirmOkCancel(QWidget* owner, const QString& text)
+{
+    return Run(owner, MessageIcon::Question, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 }  // namespace quillby

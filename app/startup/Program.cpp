@@ -16,12 +16,27 @@
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
 #include "engines/animation/TAnimateThread.h"
-#include "engines/bookview/GLBookRenderer.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
 #include "engines/textures/GlTextureStore.h"
 #include "engines/textures/TTextureFactory.h"
 
 namespace quillby {
+
+namespace {
+
+// The start-up steps that belong to the main window's areas; those not built yet do nothing.
+class MainWindowSteps final : public IStartupSteps {
+public:
+    explicit MainWindowSteps(TFormMain& main) : main_(main) { }
+    bool RunStoreSync() override { return false; }
+    void SetUpShelf() override { main_.SetUpShelf(); }
+    void CheckForUpdate() override { }
+
+private:
+    TFormMain& main_;
+};
+
+}  // namespace
 
 Program::Program()
     : pool_(std::make_unique<TaskPool>(TaskPool::kProgramThreads)), settings_(std::make_unique<RealSettingsStore>()),
@@ -89,8 +104,8 @@ bool Program::Start()
     placeholder("TEditUser", "EditUser");
     animations_ = std::make_unique<TAnimateThread>();
     textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
-        if (main_ && main_->BookView())
-            main_->BookView()->MakeContextCurrent();
+        if (main_)
+            main_->MakeBookViewContextCurrent();
     }));
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
     LoginFlow::Services flow {*settings_, *users_, *device_, *credentials_, *store_};
@@ -135,9 +150,10 @@ bool Program::Start()
 
     StartupSequence::Services services {*settings_, *users_, *device_, *credentials_};
     splash_->show();
-    splash_->Attach(services, *global_, waiting_, login_, main_, main_->StartupSteps());
+    mainSteps_ = std::make_unique<MainWindowSteps>(*main_);
+    splash_->Attach(services, *global_, waiting_, login_, main_, *mainSteps_);
     if (hook_)
-        hook_->SetSequence(splash_->Sequence());
+        hook_->SetStateSource([this] { return StartupSequence::StateName(splash_->Sequence()->CurrentState()); });
     return true;
 }
 

@@ -33,6 +33,7 @@ class TestHook;
 class TAnimateThread;
 class TTextureFactory;
 class TextureFactoryAdapter;
+class IStartupSteps;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
@@ -81,6 +82,7 @@ private:
     TWaiting* waiting_ = nullptr;
     TFormLogin* login_ = nullptr;
     TFormMain* main_ = nullptr;
+    std::unique_ptr<IStartupSteps> mainSteps_;
     TestHook* hook_ = nullptr;
 };
 

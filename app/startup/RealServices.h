@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/startup/AppServices.h"
+#include "app/seams/AppServices.h"
 
 namespace quillby {
 

@@ -6,9 +6,8 @@
 
 #include "app/login/FormLogin.h"
 #include "app/mainwindow/FormMain.h"
-#include "app/startup/FormLabel.h"
-#include "app/startup/SystemPictures.h"
 #include "app/startup/Waiting.h"
+#include "app/widgets/FormParts.h"
 #include "core/util/Version.h"
 
 namespace quillby {
@@ -20,10 +19,7 @@ TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
     setWindowTitle(QStringLiteral("Quillby E-Library"));
     setFixedSize(592, 400);
     setCursor(Qt::WaitCursor);
-    auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(0, 0, 592, 400);
-    image->setPixmap(LoadSystemPicture(QStringLiteral("sys-007.pak")));
+    MakePicture(this, "Image1", "sys-007.pak", QRect(0, 0, 592, 400));
     labelProcess_ = MakeFormLabel(this, "LabelProcess", QRect(40, 300, 400, 24), 15, QStringLiteral("Starting..."));
     MakeFormLabel(this, "LabelWait", QRect(40, 326, 400, 22), 13, QStringLiteral("Please wait..."));
     label5_ = MakeFormLabel(this, "Label5", QRect(300, 366, 272, 20), 12, QString(), Qt::AlignRight | Qt::AlignVCenter);
@@ -32,9 +28,6 @@ TSplashForm::TSplashForm(ILanguage& /*language*/, QWidget* parent)
     timerStart_.setInterval(10);
     timerStart_.setSingleShot(true);
     connect(&timerStart_, &QTimer::timeout, this, &TSplashForm::TimerStartTimer);
-    timerClose_.setObjectName(QStringLiteral("TimerClose"));
-    timerClose_.setInterval(500);
-    connect(&timerClose_, &QTimer::timeout, this, &TSplashForm::TimerCloseTimer);
 }
 
 TSplashForm::~TSplashForm() = default;
@@ -46,6 +39,9 @@ void TSplashForm::Attach(StartupSequence::Services services, TGlobal& global, TW
     login_ = login;
     main_ = main;
     sequence_ = std::make_unique<StartupSequence>(services, global, *this, steps);
+    // The quit flag and a pending logout are decided when the main window closes: the watch
+    // acts on that close (once the close handler has returned) instead of polling the flag.
+    connect(main_, &TFormMain::Closed, this, &TSplashForm::MainWindowClosed, Qt::QueuedConnection);
     timerStart_.start();
 }
 
@@ -79,7 +75,7 @@ void TSplashForm::closeEvent(QCloseEvent* event)
     if (!ended_) {
         ended_ = true;
         timerStart_.stop();
-        timerClose_.stop();
+        closeWatchArmed_ = false;
         emit ProgramEnding();
     }
 }
@@ -103,7 +99,13 @@ void TSplashForm::SetTimerStart(bool enabled)
 
 void TSplashForm::SetTimerClose(bool enabled)
 {
-    SwitchTimer(timerClose_, enabled);
+    closeWatchArmed_ = enabled && !ended_;
+}
+
+void TSplashForm::MainWindowClosed()
+{
+    if (closeWatchArmed_)
+        TimerCloseTimer();
 }
 
 // Once the program is ending no timer starts or stops again.

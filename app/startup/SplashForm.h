@@ -69,9 +69,11 @@ protected:
 
 private:
     void SwitchTimer(QTimer& timer, bool enabled);
+    void MainWindowClosed();
 
     QTimer timerStart_;
-    QTimer timerClose_;
+    // The quit and re-login watch: armed, it acts when the main window has closed.
+    bool closeWatchArmed_ = false;
     QLabel* labelProcess_;
     QLabel* label5_;
     TWaiting* waiting_ = nullptr;

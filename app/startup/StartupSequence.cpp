@@ -124,6 +124,23 @@ void StartupSequence::TimerStartTimer()
     Tail();
 }
 
+const char* StartupSequence::StateName(State state)
+{
+    switch (state) {
+    case State::Starting:
+        return "starting";
+    case State::Login:
+        return "login";
+    case State::Restoring:
+        return "restoring";
+    case State::Running:
+        return "running";
+    case State::Ended:
+        return "ended";
+    }
+    return "?";
+}
+
 void StartupSequence::LoginBranch()
 {
     state_ = State::Login;

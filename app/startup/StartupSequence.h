@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/startup/AppServices.h"
+#include "app/seams/AppServices.h"
 #include "core/state/Global.h"
 
 namespace quillby {
@@ -72,6 +72,8 @@ public:
     void TimerCloseTimer();
 
     State CurrentState() const { return state_; }
+    // "starting", "login", "restoring", "running", "ended".
+    static const char* StateName(State state);
 
     static constexpr const char* kNoToken = "No Token";
     static bool IsStoredSignIn(const std::string& encToken);

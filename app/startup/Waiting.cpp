@@ -1,43 +1,26 @@
 #include "app/startup/Waiting.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTimerEvent>
 
-#include "app/startup/FormLabel.h"
-#include "app/startup/SystemPictures.h"
+#include "app/widgets/FormParts.h"
+#include "app/widgets/SystemPictures.h"
 
 namespace quillby {
-
-void CentreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    window->move(area.x() + qRound((area.width() - window->width()) / 2.0),
-                 area.y() + qRound((area.height() - window->height()) / 2.0));
-}
 
 TWaiting::TWaiting(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Waiting"));
     setFixedSize(366, 228);
-    auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(0, 0, 366, 228);
-    image->setPixmap(LoadSystemPicture(QStringLiteral("sys-006.pak")));
+    MakePicture(this, "Image1", "sys-006.pak", QRect(0, 0, 366, 228));
     MakeFormLabel(this, "Label1", QRect(0, 120, 366, 28), 18, QStringLiteral("Please wait..."), Qt::AlignCenter);
     labelSync_ = MakeFormLabel(this, "LabelSync", QRect(0, 152, 366, 24), 14, QStringLiteral("Synchronizing..."),
                                Qt::AlignCenter);
     labelInit_ = MakeFormLabel(this, "LabelInit", QRect(0, 152, 366, 24), 14, QStringLiteral("Initializing..."),
                                Qt::AlignCenter);
     labelInit_->hide();
-    animator_ = new QLabel(this);
-    animator_->setObjectName(QStringLiteral("RzAnimator4"));
-    animator_->setGeometry(167, 60, 32, 32);
+    animator_ = MakeChild<QLabel>(this, "RzAnimator4", QRect(167, 60, 32, 32));
     animator_->setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -31,7 +31,4 @@ private:
     int animationTimer_ = 0;
 };
 
-// Centres a top-level window on its screen.
-void CentreOnScreen(QWidget* window);
-
 }  // namespace quillby

@@ -11,8 +11,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/startup/StartupSequence.h"
-
 namespace quillby {
 
 namespace {
@@ -57,23 +55,6 @@ QMessageBox* VisibleMessageBox()
             return box;
     }
     return nullptr;
-}
-
-const char* StateName(StartupSequence::State state)
-{
-    switch (state) {
-    case StartupSequence::State::Starting:
-        return "starting";
-    case StartupSequence::State::Login:
-        return "login";
-    case StartupSequence::State::Restoring:
-        return "restoring";
-    case StartupSequence::State::Running:
-        return "running";
-    case StartupSequence::State::Ended:
-        return "ended";
-    }
-    return "?";
 }
 
 // Runs after the answer went out: a click may open a modal loop.
@@ -131,7 +112,7 @@ QString TestHook::Handle(const QString& line)
     if (command == QLatin1String("trace"))
         return trace_.join(QLatin1Char('|'));
     if (command == QLatin1String("state"))
-        return sequence_ ? QString::fromLatin1(StateName(sequence_->CurrentState())) : QStringLiteral("none");
+        return stateSource_ ? QString::fromStdString(stateSource_()) : QStringLiteral("none");
     if (command == QLatin1String("msgbox")) {
         QMessageBox* box = VisibleMessageBox();
         return box ? box->property("quillbyText").toString() : QString();

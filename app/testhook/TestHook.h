@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
+#include <string>
 
 class QLocalServer;
 class QLocalSocket;
 
 namespace quillby {
-
-class StartupSequence;
 
 // A control socket for the end-to-end tests, opened only when QUILLBY_TEST_HOOK names a socket
 // path. One command a line, one answer a line: find, text, type, click, key, enabled, visible,
@@ -19,7 +19,8 @@ public:
     static TestHook* CreateIfRequested(QObject* parent);
 
     void Trace(const QString& line);
-    void SetSequence(StartupSequence* sequence) { sequence_ = sequence; }
+    // Where "state" reads the start-up sequence's state name from.
+    void SetStateSource(std::function<std::string()> source) { stateSource_ = std::move(source); }
 
 private:
     TestHook(const QString& path, QObject* parent);
@@ -29,7 +30,7 @@ private:
 
     QLocalServer* server_;
     QStringList trace_;
-    StartupSequence* sequence_ = nullptr;
+    std::function<std::string()> stateSource_;
 };
 
 }  // namespace quillby

@@ -30,12 +30,9 @@ public:
     std::atomic<bool> ReloginNeeded {false};
     // The render thread has opened the current page-image book.
     std::atomic<bool> BookOpened {false};
-    // Geometry of the open page-image book, written by the user-interface thread before it opens
-    // the book and read by the page renderer.
+    // Pages per pack file of the open page-image book (the renderer gets the book's geometry with
+    // each opening; this copy is safe to read from any thread).
     std::atomic<int32_t> PackSize {0};
-    std::atomic<int32_t> PageCountPlusOne {0};
-    std::atomic<int32_t> PageInPack {0};
-    std::atomic<bool> InvertReadDirection {false};
     // The lite-mode hint may be shown when a page-image book opens.
     std::atomic<bool> LiteModeHintEnabled {false};
 

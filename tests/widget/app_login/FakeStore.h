@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/AppServices.h"
+#include "app/seams/AppServices.h"
 
 namespace quillby::test {
 

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "app/login/FormLogin.h"
@@ -151,6 +153,24 @@ TEST_F(FormLoginTest, DeleteCommandsAskFirst)
     form->DeleteBooksandData1Click();
     EXPECT_EQ(database.calls, (std::vector<std::string> {"delete-db", "upgrade", "delete-books"}));
     EXPECT_EQ(messages.shown.back(), login::kConfirmDeleteBooks);
+}
+
+// Both language buttons show their indicator, the unchecked one its empty ring.
+TEST_F(FormLoginTest, BothLanguageButtonsShowTheirIndicator)
+{
+    for (const char* name : {"RadioButtonLanguageThai", "RadioButtonLanguageEng"}) {
+        SCOPED_TRACE(name);
+        auto* radio = Child<QRadioButton>(name);
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect indicator = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        const QImage image = radio->grab(indicator).toImage();
+        bool ringDrawn = false;
+        for (int y = 0; y < image.height() && !ringDrawn; ++y)
+            for (int x = 0; x < image.width() && !ringDrawn; ++x)
+                ringDrawn = qAlpha(image.pixel(x, y)) >= 128 && qGray(image.pixel(x, y)) < 200;
+        EXPECT_TRUE(ringDrawn) << (radio->isChecked() ? "checked" : "unchecked");
+    }
 }
 
 }  // namespace

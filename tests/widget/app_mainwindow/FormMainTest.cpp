@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/seams/Connectivity.h"
+#include "app/shelf/ShelfScreen.h"
 #include "core/util/Version.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -45,6 +48,12 @@ protected:
                                            global);
     }
     QTimer* Timer(const char* name) { return form->findChild<QTimer*>(QString::fromLatin1(name)); }
+    template <typename T = QWidget>
+    T* Control(const char* name)
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    QWidget* FirstRunTip() { return Control("FirstRunTipWindow"); }
 };
 
 TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
@@ -67,15 +76,18 @@ TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
         EXPECT_EQ(timer->interval(), interval);
         EXPECT_EQ(timer->isActive(), active);
     }
-    auto* sort = form->ComboBoxSortShelf();
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    ASSERT_NE(sort, nullptr);
     ASSERT_EQ(sort->count(), 5);
     EXPECT_EQ(sort->itemText(0), "th:SortRecent");
     EXPECT_EQ(sort->itemText(4), "th:SortCat");
     EXPECT_EQ(form->minimumSize(), QSize(1024, 768));
-    EXPECT_TRUE(form->State().LiteModeOn);
-    EXPECT_FALSE(form->State().SyncLastReadOn);
-    EXPECT_TRUE(form->PanelViewer()->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->PanelReader()->isVisibleTo(form.get()));
+    ASSERT_TRUE(Control<QAction>("liteModeMenuItem") && Control<QAction>("syncLastReadMenuItem"));
+    EXPECT_TRUE(Control<QAction>("liteModeMenuItem")->isChecked());
+    EXPECT_FALSE(Control<QAction>("syncLastReadMenuItem")->isChecked());
+    EXPECT_TRUE(form->Showing(TFormMain::Screen::Shelf));
+    EXPECT_TRUE(Control("PanelViewer")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control("PanelReader")->isVisibleTo(form.get()));
 }
 
 TEST_F(FormMainTest, MoveToCloudButtonSitsInTheEditBoxDisabled)
@@ -102,7 +114,7 @@ TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
     ASSERT_NE(items, nullptr);
     for (int i = 0; i < 4; ++i)
         items->insertWidget(items->count() - 1, new QPushButton(QStringLiteral("Collection"), list));
-    ASSERT_EQ(form->CollectionCount(), 5);
+    ASSERT_EQ(Control<ShelfScreen>("PanelViewer")->CollectionCount(), 5);
 
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -125,36 +137,140 @@ TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
 
 TEST_F(FormMainTest, CtrlWheelZoomsOnlyOnTheReader)
 {
-    double zoom = 0;
-    form->bookViewSetZoom = [&](double z) { zoom = z; };
-    form->TrackBarZoom()->setValue(200);
+    auto* zoom = Control<QSlider>("TrackBarZoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->setValue(200);
     EXPECT_FALSE(form->FormMouseWheel(120, true));  // shelf: left to the control
-    form->ShowScreen(form->PanelReader());
+    EXPECT_EQ(zoom->value(), 200);
+    form->ShowScreen(TFormMain::Screen::Pdf);
     EXPECT_TRUE(form->FormMouseWheel(120, true));
-    EXPECT_EQ(form->TrackBarZoom()->value(), 225);
-    EXPECT_DOUBLE_EQ(zoom, 2.25);
+    EXPECT_EQ(zoom->value(), 225);
+    EXPECT_TRUE(form->FormMouseWheel(-120, false));  // scrolls; the zoom stays
+    EXPECT_EQ(zoom->value(), 225);
 }
 
 TEST_F(FormMainTest, FirstRunTipShowsUntilTheStoreSiteWasOpened)
 {
     form->show();
     form->ShowFirstRunTip();
-    ASSERT_NE(form->FirstRunTip(), nullptr);
-    EXPECT_TRUE(form->FirstRunTip()->isVisible());
+    ASSERT_NE(FirstRunTip(), nullptr);
+    EXPECT_TRUE(FirstRunTip()->isVisible());
     EXPECT_TRUE(Timer("TimerFirstTime")->isActive());
     form->TimerFirstTimeTimer();
-    EXPECT_EQ(form->FirstRunTip(), nullptr);
+    EXPECT_TRUE(FirstRunTip() == nullptr || !FirstRunTip()->isVisible());
     EXPECT_FALSE(Timer("TimerFirstTime")->isActive());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FirstRunTip(), nullptr);
 
     settings.values["nuv first time"] = "1";
     form->ShowFirstRunTip();
-    EXPECT_EQ(form->FirstRunTip(), nullptr);
+    EXPECT_EQ(FirstRunTip(), nullptr);
+}
+
+// The captions are set at every showing of the window: a language picked on the login since the
+// window was created shows at once; the sort box then waits for a sort command to pick an item.
+TEST_F(FormMainTest, CaptionsFollowTheLanguageAtEveryShowing)
+{
+    language.index = 1;
+    form->show();
+    auto* about = Control<QAction>("About1");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), "en:About");
+    EXPECT_EQ(Control<QPushButton>("ButtonWebsite")->text(), "en:ELibrary");
+    EXPECT_EQ(Control<QGroupBox>("GroupBoxCollection")->title(), "en:Collection");
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    ASSERT_EQ(sort->count(), 5);
+    EXPECT_EQ(sort->itemText(1), "en:SortTitle");
+    EXPECT_EQ(sort->currentIndex(), -1);
+
+    form->hide();
+    language.index = 0;
+    form->show();
+    EXPECT_EQ(about->text(), "th:About");
+    EXPECT_EQ(Control<QPushButton>("ButtonWebsite")->text(), "th:ELibrary");
+}
+
+// The shelf set-up picks the stored sort: missing or 0..4 choose the item, anything else keeps it.
+TEST_F(FormMainTest, ShelfSetUpChoosesTheStoredSort)
+{
+    struct Case {
+        const char* stored;
+        int item;
+        const char* column;
+        bool descending;
+    };
+    const Case cases[] = {
+        {"", 0, "last_open_date", true},  {"2", 2, "author", false},        {"4", 4, "category_name", false},
+        {"7", 4, "category_name", false}, {"0", 0, "last_open_date", true}, {"-1", 0, "last_open_date", true},
+    };
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.values["nuv sort"] = c.stored;
+        form->SetUpShelf();
+        EXPECT_EQ(sort->currentIndex(), c.item);
+        EXPECT_EQ(SortColumn(form->State().CurrentSort.key), c.column);
+        EXPECT_EQ(form->State().CurrentSort.descending, c.descending);
+    }
+    EXPECT_TRUE(Timer("TimerRestoreWindow")->isActive());
+}
+
+// Tab does not move the focus around the shelf; on the page-image screen it does.
+TEST_F(FormMainTest, TabKeepsTheFocusOnTheShelf)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* search = Control<QLineEdit>("EditSearchShelf");
+    search->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+
+    form->ShowScreen(TFormMain::Screen::Pdf);
+    auto* page = Control<QLineEdit>("EditPageNumber");
+    page->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    QTest::keyClick(page, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page);
+}
+
+// The tip is placed after the window's final layout (the window is maximised after start-up),
+// under the store button.
+TEST_F(FormMainTest, FirstRunTipStaysUnderTheStoreButton)
+{
+    form->show();
+    form->ShowFirstRunTip();
+    auto* button = Control("ButtonWebsite");
+    for (int width : {1600, 1100}) {
+        SCOPED_TRACE(width);
+        form->resize(width, form->height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() == width; }));
+        QWidget* tip = FirstRunTip();
+        ASSERT_NE(tip, nullptr);
+        const QRect at = button->geometry().translated(button->parentWidget()->mapTo(tip->parentWidget(), QPoint()));
+        EXPECT_EQ(tip->x(), at.left());
+        EXPECT_GE(tip->y(), at.bottom());
+        EXPECT_LT(tip->y(), at.bottom() + 40);
+    }
+}
+
+// The left column's boxes lie one under the other.
+TEST_F(FormMainTest, LeftColumnBoxesDoNotOverlap)
+{
+    const char* const names[] = {"GroupBoxEdit", "GroupBoxView", "GroupBox1", "GroupBoxCollection"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (std::size_t j = i + 1; j < std::size(names); ++j) {
+            SCOPED_TRACE(std::string(names[i]) + " / " + names[j]);
+            EXPECT_FALSE(Control(names[i])->geometry().intersects(Control(names[j])->geometry()));
+        }
+    }
 }
 
 TEST_F(FormMainTest, ClosingOnTheShelfWritesSettingsAndQuits)
 {
     form->show();
-    form->ComboBoxSortShelf()->setCurrentIndex(2);
+    Control<QComboBox>("ComboBoxSortShelf")->setCurrentIndex(2);
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(settings.values["nuv show tips"], "0");
@@ -190,7 +306,7 @@ protected:
         closeDlg = std::make_unique<TCloseDlg>(form.get());
         form->SetDialogs(closeDlg.get(), nullptr);
         form->show();
-        form->ShowScreen(form->PanelReader());
+        form->ShowScreen(TFormMain::Screen::Pdf);
     }
 };
 
@@ -199,7 +315,7 @@ TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
     AnswerModal("Button2");
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->PanelReader()->isVisible());
+    EXPECT_TRUE(Control("PanelReader")->isVisible());
     EXPECT_TRUE(settings.values.empty());
     EXPECT_FALSE(global.QuitRequested);
     EXPECT_TRUE(form->isEnabled());
@@ -207,7 +323,7 @@ TEST_F(FormMainCloseTest, CancelKeepsTheBookAndBackToShelfLeavesIt)
     AnswerModal("Button3");
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->PanelViewer()->isVisible());
+    EXPECT_TRUE(Control("PanelViewer")->isVisible());
     EXPECT_FALSE(global.QuitRequested);
 }
 
@@ -225,15 +341,12 @@ TEST_F(FormMainCloseTest, CloseSavesTheZoomAndWaitsForBackgroundWork)
                                });
                            },
                            [&] { return finished; }});
-    form->TrackBarZoom()->setValue(150);
-    bool saved = false;
-    form->saveReadingPosition = [&] { saved = true; };
+    Control<QSlider>("TrackBarZoom")->setValue(150);
     AnswerModal("Button1");
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(brokenOff);
     EXPECT_TRUE(finished);  // close returned only after the task's hand-over ran
     EXPECT_FALSE(enabledWhileWaiting);
-    EXPECT_TRUE(saved);
     EXPECT_EQ(settings.values["nuv zoom"], "150");
     EXPECT_TRUE(form->State().StopBackgroundWork);
     EXPECT_TRUE(global.QuitRequested);

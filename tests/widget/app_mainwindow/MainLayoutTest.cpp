@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/FormAbout.h"
-#include "app/mainwindow/MainLayout.h"
+#include "app/reading/pdf/PdfLayout.h"
+#include "app/shelf/ShelfLayout.h"
 
 namespace quillby {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/startup/AppServices.h"
 
 namespace quillby::test {
 
@@ -81,7 +81,16 @@ public:
     bool confirm = true;
     void Warning(QWidget*, const QString& text) override { shown.push_back(text.toStdString()); }
     void Information(QWidget*, const QString& text) override { shown.push_back(text.toStdString()); }
-    bool ConfirmYesCancel(QWidget*, const QString& text) override
+    void Message(QWidget*, const QString&, const QString& text, MessageIcon) override
+    {
+        shown.push_back(text.toStdString());
+    }
+    bool ConfirmYesCancel(QWidget*, const QString& text) override { return Confirm(text); }
+    bool ConfirmYesNo(QWidget*, const QString& text) override { return Confirm(text); }
+    bool ConfirmOkCancel(QWidget*, const QString& text) override { return Confirm(text); }
+
+private:
+    bool Confirm(const QString& text)
     {
         shown.push_back(text.toStdString());
         return confirm;

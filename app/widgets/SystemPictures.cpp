@@ -1,4 +1,4 @@
-#include "app/startup/SystemPictures.h"
+#include "app/widgets/SystemPictures.h"
 
 #include <QCoreApplication>
 #include <QImageReader>

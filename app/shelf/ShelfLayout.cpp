@@ -1,4 +1,4 @@
-#include "app/mainwindow/MainLayout.h"
+#include "app/shelf/ShelfLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +19,6 @@ int ShelfColumns(int shelfWidth)
 {
     const int columns = static_cast<int>(std::trunc((shelfWidth - 100) / 160.0));
     return std::max(columns, 1);
-}
-
-int ZoomAfterWheel(int position, int delta)
-{
-    const double p = position;
-    const double next = delta > 0 ? p * (1.2 - (p - 50) / 2000.0) : p * (0.8 + (p - 50) / 2000.0);
-    const int rounded = static_cast<int>(std::lround(next));
-    return std::clamp(rounded, 50, 250);
 }
 
 }  // namespace quillby::layout

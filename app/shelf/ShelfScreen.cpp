@@ -1,0 +1,278 @@
+#include "app/shelf/ShelfScreen.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/seams/AppServices.h"
+#include "app/shelf/ShelfLayout.h"
+#include "app/widgets/FormParts.h"
+#include "app/widgets/SystemPictures.h"
+
+namespace quillby {
+
+namespace {
+
+constexpr const char* kLightGrey = "background-color: #F0F0F0;";
+constexpr int kHeadBottom = 90;  // the red line and the header above the columns
+constexpr int kLeftWidth = 220;
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A column of flat 39-pixel buttons over a stretch, as the library and collection lists are.
+QVBoxLayout* MakeButtonColumn(QWidget* panel, const QStringList& captions)
+{
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const QString& caption : captions) {
+        auto* item = new QPushButton(caption, panel);
+        item->setFixedHeight(layout::kCollectionButtonHeight);
+        item->setFlat(true);
+        column->addWidget(item);
+    }
+    column->addStretch();
+    return column;
+}
+
+QPushButton* ButtonAt(QWidget* column, int index)
+{
+    QLayoutItem* item = column->layout()->itemAt(index);
+    return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
+}
+
+void SetCaption(QWidget* control, const QString& text)
+{
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+        box->setTitle(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+}
+
+}  // namespace
+
+ShelfScreen::ShelfScreen(ILanguage& language, QWidget* parent) : QWidget(parent), language_(language)
+{
+    setObjectName(QStringLiteral("PanelViewer"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QWidget#PanelViewer { background-color: white; }"));
+    BuildHeader();
+    BuildLeftColumn();
+    BuildPages();
+    comboSort_->addItems({Q(language_.Caption("SortRecent")), Q(language_.Caption("SortTitle")),
+                          Q(language_.Caption("SortAuthor")), Q(language_.Caption("SortPub")),
+                          Q(language_.Caption("SortCat"))});
+    comboSort_->setCurrentIndex(0);
+}
+
+void ShelfScreen::BuildHeader()
+{
+    panelRedLine_ = MakePanel(this, "PanelRedLine", "background-color: #C8282D;");
+    panelHead_ = MakePanel(this, "PanelHead", "QWidget#PanelHead { background-color: white; }");
+    MakePicture(panelHead_, "ImageHead", "ui-01.dat", QRect(0, 0, 400, 86));
+    panelHeadControl_ = MakePanel(panelHead_, "PanelHeadControl");
+    auto* website = MakePictureButton(panelHeadControl_, "ButtonWebsite", "ui-04.dat", QRect(0, 25, 130, 36));
+    website->setText(Q(language_.Caption("ELibrary")));
+    website->setIconSize(QSize(28, 28));
+    buttonWebsite_ = website;
+    MakePictureButton(panelHeadControl_, "ButtonSync", "ui-05.dat", QRect(136, 25, 36, 36));
+    MakeChild<QLineEdit>(panelHeadControl_, "EditSearchShelf", QRect(180, 28, 200, 30));
+    MakePicture(panelHeadControl_, "ImageEnSearch", "ui-06.dat", QRect(384, 28, 30, 30));
+    panelHeadControl_->resize(420, 86);
+}
+
+void ShelfScreen::BuildLeftColumn()
+{
+    // The boxes sit at their places in the left column, one under the other.
+    panelLeft_ = MakePanel(this, "PanelLeft", kLightGrey);
+    auto* groupEdit = MakeChild<QGroupBox>(panelLeft_, "GroupBoxEdit", QRect(8, 8, 204, 70));
+    groupEdit->hide();
+    // Moves the books selected in edit mode to My Cloud; edit mode enables it.
+    auto* moveToCloud = MakeTextButton(groupEdit, "moveToCloudGroupBoxBtn", Q(language_.Caption("MoveToCloud")),
+                                       QRect(104, 38, 96, 26));
+    QFont moveToCloudFont = moveToCloud->font();
+    moveToCloudFont.setPointSize(10);
+    moveToCloud->setFont(moveToCloudFont);
+    moveToCloud->setEnabled(false);
+
+    auto* groupView = MakeChild<QGroupBox>(panelLeft_, "GroupBoxView", QRect(8, 90, 204, 77));
+    MakePictureButton(groupView, "ViewAsThumbBtn", "ui-02.dat", QRect(8, 8, 30, 30));
+    MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(42, 8, 30, 30));
+    comboSort_ = MakeChild<QComboBox>(groupView, "ComboBoxSortShelf", QRect(8, 42, 188, 28));
+
+    auto* groupLibrary = MakeChild<QGroupBox>(panelLeft_, "GroupBox1", QRect(8, 250, 204, 120));
+    buttonGroupLibrary_ = MakeChild<QWidget>(groupLibrary, "ButtonGroupLibrary", QRect(4, 20, 196, 90));
+    MakeButtonColumn(buttonGroupLibrary_, {QStringLiteral("All Books"), Q(language_.Caption("MyCloud"))});
+
+    groupBoxCollection_ = MakeChild<QGroupBox>(panelLeft_, "GroupBoxCollection", QRect(8, 400, 204, 94));
+    MakeChild<QLabel>(groupBoxCollection_, "LabelAdd", QRect(176, 4, 20, 20))->setText(QStringLiteral("+"));
+    buttonGroupCollection_ = MakeChild<QWidget>(groupBoxCollection_, "ButtonGroupCollection", QRect(4, 28, 196, 39));
+    collectionLayout_ = MakeButtonColumn(buttonGroupCollection_, {QStringLiteral("My Shelf")});
+}
+
+void ShelfScreen::BuildPages()
+{
+    panelMidleLine_ = MakePanel(this, "PanelMidleLine", kLightGrey);
+    pageControl_ = new QStackedWidget(this);
+    pageControl_->setObjectName(QStringLiteral("PageControlNuv"));
+    for (int tab = 0; tab < 8; ++tab) {
+        auto* page = MakePanel(nullptr, "TabSheet");
+        page->setObjectName(QStringLiteral("TabSheet%1").arg(tab));
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        if (tab == 0) {
+            scrollBoxMyShelf_ = new QScrollArea(page);
+            scrollBoxMyShelf_->setObjectName(QStringLiteral("ScrollBoxMyShelf"));
+            scrollBoxMyShelf_->setWidgetResizable(true);
+            auto* shelf = MakePanel(nullptr, "ImageEnViewShelf", kLightGrey);
+            shelf->setCursor(LoadSystemCursor(QStringLiteral("Cursor/openhand.cur")));
+            scrollBoxMyShelf_->setWidget(shelf);
+            pageLayout->addWidget(scrollBoxMyShelf_);
+        } else if (tab == 5) {
+            auto* list = new QTreeWidget(page);
+            list->setObjectName(QStringLiteral("ListViewMyShelf"));
+            list->setStyleSheet(QString::fromLatin1(kLightGrey));
+            pageLayout->addWidget(list);
+        } else if (tab == 7) {
+            pageLayout->addWidget(MakePanel(page, "moveToCloudWebView"));
+        }
+        pageControl_->addWidget(page);
+    }
+    pageControl_->setCurrentIndex(0);
+    panelBtLine_ = MakePanel(this, "PanelBtLine", kLightGrey);
+}
+
+void ShelfScreen::LayOut(int windowHeight)
+{
+    const int W = width();
+    const int H = height();
+    panelRedLine_->setGeometry(0, 0, W, 4);
+    panelHead_->setGeometry(0, 4, W, 86);
+    panelHeadControl_->move(W - 430, 0);
+    panelLeft_->setGeometry(0, kHeadBottom, kLeftWidth, H - kHeadBottom);
+    panelMidleLine_->setGeometry(kLeftWidth, kHeadBottom, 2, windowHeight);
+    const int bottomLineTop = windowHeight - 58;
+    panelBtLine_->setGeometry(kLeftWidth + 2, bottomLineTop, W - kLeftWidth - 2, 58);
+    pageControl_->setGeometry(kLeftWidth + 2, kHeadBottom, W - kLeftWidth - 2,
+                              std::max(0, std::min(bottomLineTop, H) - kHeadBottom));
+
+    const int listHeight = layout::CollectionListHeight(windowHeight, CollectionCount());
+    buttonGroupCollection_->setFixedHeight(listHeight);
+    groupBoxCollection_->setFixedHeight(layout::CollectionGroupHeight(listHeight));
+
+    const int columns = layout::ShelfColumns(scrollBoxMyShelf_->width());
+    if (columns != shelfColumnsLaidOut_ && shelfReady_) {
+        shelfColumnsLaidOut_ = columns;
+        // The shelf pages rebuild themselves here once they exist.
+    }
+    // The tip follows the store button to wherever the window's final layout puts it.
+    if (FirstRunTipShown())
+        PlaceFirstRunTip();
+}
+
+void ShelfScreen::SettingLanguage()
+{
+    struct Row {
+        const char* control;
+        const char* key;
+    };
+    static const Row kRows[] = {
+        {"GroupBoxEdit", "EditBook"},
+        {"moveToCloudGroupBoxBtn", "MoveToCloud"},
+        {"GroupBoxView", "ViewBy"},
+        {"GroupBox1", "Library"},
+        {"GroupBoxCollection", "Collection"},
+        {"LabelAdd", "Add"},
+        {"ButtonSync", "Sync"},
+        {"ButtonWebsite", "ELibrary"},
+    };
+    for (const Row& row : kRows)
+        SetCaption(findChild<QWidget*>(QString::fromLatin1(row.control)), Q(language_.Caption(row.key)));
+
+    // The sort box gets its captions again and shows no choice until a sort command picks one.
+    comboSort_->clear();
+    comboSort_->addItems({Q(language_.Caption("SortRecent")), Q(language_.Caption("SortTitle")),
+                          Q(language_.Caption("SortAuthor")), Q(language_.Caption("SortPub")),
+                          Q(language_.Caption("SortCat"))});
+    comboSort_->setCurrentIndex(-1);
+
+    if (QPushButton* allBooks = ButtonAt(buttonGroupLibrary_, 0))
+        allBooks->setText(Q(language_.Caption("AllBook")) + QStringLiteral(" (0)"));
+    if (QPushButton* myCloud = ButtonAt(buttonGroupLibrary_, 1))
+        myCloud->setText(Q(language_.Caption("MyCloud")));
+    if (CollectionCount() > 0)
+        ButtonAt(buttonGroupCollection_, 0)->setText(Q(language_.Caption("MyShelf")));
+}
+
+int ShelfScreen::SortIndex() const
+{
+    return comboSort_->currentIndex();
+}
+
+void ShelfScreen::SelectSort(int index)
+{
+    comboSort_->setCurrentIndex(index);
+}
+
+int ShelfScreen::CollectionCount() const
+{
+    return collectionLayout_->count() - 1;  // the stretch is not an item
+}
+
+void ShelfScreen::ShowFirstRunTip()
+{
+    if (!firstRunTip_) {
+        firstRunTip_ = new QLabel(this);
+        firstRunTip_->setObjectName(QStringLiteral("FirstRunTipWindow"));
+        firstRunTip_->setText(QStringLiteral("คุณสามารถกดที่ปุ่ม E-Library เพื่อเลือกหนังสือใน Quillby E-Library ได้"));
+        QFont font = firstRunTip_->font();
+        font.setPointSize(11);
+        firstRunTip_->setFont(font);
+        firstRunTip_->setStyleSheet(
+            QStringLiteral("background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 2px 6px;"));
+        // 380 pixels wide, as the bubble was; the text wraps rather than run past the window.
+        firstRunTip_->setWordWrap(true);
+        firstRunTip_->setFixedWidth(380);
+        firstRunTip_->setFixedHeight(std::max(20, firstRunTip_->heightForWidth(380)));
+    }
+    PlaceFirstRunTip();
+    firstRunTip_->raise();
+    firstRunTip_->show();
+}
+
+void ShelfScreen::PlaceFirstRunTip()
+{
+    // Under the store button, below the header; kept inside the screen on a narrow window.
+    const QPoint button = buttonWebsite_->mapTo(this, QPoint(0, 0));
+    const int left = std::max(0, std::min(button.x(), width() - firstRunTip_->width() - 8));
+    firstRunTip_->move(left, panelHeadControl_->mapTo(this, QPoint(0, kHeadBottom)).y());
+}
+
+void ShelfScreen::HideFirstRunTip()
+{
+    if (!firstRunTip_)
+        return;
+    firstRunTip_->hide();
+    firstRunTip_->deleteLater();
+    firstRunTip_ = nullptr;
+}
+
+bool ShelfScreen::FirstRunTipShown() const
+{
+    return firstRunTip_ && firstRunTip_->isVisibleTo(this);
+}
+
+}  // namespace quillby

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quillby {
+
+class ILanguage;
+
+// The shelf (PanelViewer): the header with the store button and the search box, the left column
+// with the view, library and collection boxes, and the page control with the covers, the list
+// and My Cloud. The frame lays it out on every resize and routes the window's commands to it.
+class ShelfScreen : public QWidget {
+    Q_OBJECT
+public:
+    ShelfScreen(ILanguage& language, QWidget* parent);
+
+    // The shelf's part of TFormMain.FormResize. The bottom strip and the collection list follow
+    // the whole window's height (frame and title included), the rest the screen's own size.
+    void LayOut(int windowHeight);
+    // The shelf's captions from the language file; the sort box is left without a selection.
+    void SettingLanguage();
+
+    // The first set-up has run: from now on a change of the cover columns rebuilds the pages.
+    void SetShelfReady() { shelfReady_ = true; }
+    int SortIndex() const;
+    void SelectSort(int index);
+    int CollectionCount() const;
+
+    // The first-run tip under the store button; it follows the button through every layout.
+    void ShowFirstRunTip();
+    void HideFirstRunTip();
+    bool FirstRunTipShown() const;
+
+private:
+    void BuildHeader();
+    void BuildLeftColumn();
+    void BuildPages();
+    void PlaceFirstRunTip();
+
+    ILanguage& language_;
+    QWidget* panelRedLine_ = nullptr;
+    QWidget* panelHead_ = nullptr;
+    QWidget* panelHeadControl_ = nullptr;
+    QWidget* buttonWebsite_ = nullptr;
+    QWidget* panelLeft_ = nullptr;
+    QWidget* panelMidleLine_ = nullptr;
+    QWidget* panelBtLine_ = nullptr;
+    QGroupBox* groupBoxCollection_ = nullptr;
+    QWidget* buttonGroupCollection_ = nullptr;
+    QVBoxLayout* collectionLayout_ = nullptr;
+    QWidget* buttonGroupLibrary_ = nullptr;
+    QStackedWidget* pageControl_ = nullptr;
+    QScrollArea* scrollBoxMyShelf_ = nullptr;
+    QComboBox* comboSort_ = nullptr;
+    QLabel* firstRunTip_ = nullptr;
+    bool shelfReady_ = false;
+    int shelfColumnsLaidOut_ = 0;
+};
+
+}  // namespace quillby

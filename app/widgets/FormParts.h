@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+
+namespace quillby {
+
+// The small building blocks every form is made of: panels, pictures, picture buttons and labels
+// drawn over a form's picture. Each gets its control name; pictures come from the program
+// folder's system/ files (SystemPictures).
+
+// A child widget of type T with its control name and place.
+template <typename T>
+T* MakeChild(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// A plain panel; with a style sheet, the panel paints its own background.
+QWidget* MakePanel(QWidget* parent, const char* name, const char* style = nullptr);
+
+// A label showing a system picture.
+QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, QRect geometry);
+
+// A flat button whose face is a system picture; it never takes the focus.
+QPushButton* MakePictureButton(QWidget* parent, const char* name, const char* picture, QRect geometry);
+
+// A text button that is never the dialog's default (Enter belongs to the edit boxes).
+QPushButton* MakeTextButton(QWidget* parent, const char* name, const QString& text, QRect geometry);
+
+// A label drawn over a form's picture: black text on a transparent ground, its font at pixelSize
+// (in `family` when given). The alignment given is QLabel's own default.
+QLabel* MakeFormLabel(QWidget* parent, const char* name, QRect geometry, int pixelSize, const QString& text = QString(),
+                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QString& family = QString());
+
+// Centres a top-level window on its screen.
+void CentreOnScreen(QWidget* window);
+
+}  // namespace quillby
