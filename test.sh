@@ -23,8 +23,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON
 cmake --build build-asan -j "$JOBS"
 ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS" --timeout 300
 
-# Threaded code under ThreadSanitizer: a headless build that defines only the tests marked TSAN
-# (label tsan) and builds only them and what they link.
+# Threaded code under ThreadSanitizer: a headless build of only the tests marked TSAN (label tsan)
+# and what they link.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_TSAN=ON -DQUILLBY_HEADLESS_ONLY=ON \
   -DQUILLBY_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$JOBS" --target quillby_tsan_tests

@@ -3,15 +3,12 @@
 # One GoogleTest executable; every test case becomes a ctest test with the label, so `ctest -j`
 # spreads them. Each test process gets its own temporary HOME and XDG folders (see support/).
 # QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise).
-# TSAN marks a test of threaded code: its cases also carry the label `tsan`, and a build
-# configured with -DQUILLBY_TSAN=ON defines only these tests, all built by the target
-# `quillby_tsan_tests`.
+# TSAN marks a test of threaded code: its cases also carry the label `tsan`, and the target
+# `quillby_tsan_tests` builds all such tests (the ThreadSanitizer build builds only that target and
+# runs `ctest -L tsan`).
 function(quillby_test)
   cmake_parse_arguments(T "QT;TSAN" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(QUILLBY_HEADLESS_ONLY AND NOT T_LABEL STREQUAL "unit")
-    return()
-  endif()
-  if(QUILLBY_TSAN AND NOT T_TSAN)
     return()
   endif()
   if(NOT T_TIMEOUT)
