@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything, and runs every test:
 # the main build (unit, widget, gl, web and e2e tests under one Xvfb), then the headless
-# unit tests again in an AddressSanitizer + UndefinedBehaviorSanitizer build, then the render
-# soak in a ThreadSanitizer build.
+# unit tests again in an AddressSanitizer + UndefinedBehaviorSanitizer build, then the tests of
+# threaded code (label tsan) in a ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,7 +23,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON
 cmake --build build-asan -j "$JOBS"
 ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS" --timeout 300
 
-# The render thread under ThreadSanitizer: only the soak and what it links are built.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_TSAN=ON -DQUILLBY_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$JOBS" --target test_unit_render_soak
-ctest --test-dir build-tsan -R RenderSoak --output-on-failure --timeout 600
+# Threaded code under ThreadSanitizer: a headless build of only the tests marked TSAN (label tsan)
+# and what they link.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_TSAN=ON -DQUILLBY_HEADLESS_ONLY=ON \
+  -DQUILLBY_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$JOBS" --target quillby_tsan_tests
+ctest --test-dir build-tsan -L tsan --output-on-failure -j "$JOBS" --timeout 600

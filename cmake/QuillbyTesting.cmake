@@ -1,10 +1,13 @@
-# quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT] [ENV VAR=VALUE ...]
-#              [TIMEOUT seconds] [EXTRA_LABELS label ...])
+# quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT] [TSAN]
+#              [ENV VAR=VALUE ...] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes a ctest test with the label, so `ctest -j`
 # spreads them. Each test process gets its own temporary HOME and XDG folders (see support/).
 # QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise).
+# TSAN marks a test of threaded code: its cases also carry the label `tsan`, and the target
+# `quillby_tsan_tests` builds all such tests (the ThreadSanitizer build builds only that target and
+# runs `ctest -L tsan`).
 function(quillby_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV;EXTRA_LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;TSAN" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(QUILLBY_HEADLESS_ONLY AND NOT T_LABEL STREQUAL "unit")
     return()
   endif()
@@ -30,6 +33,9 @@ function(quillby_test)
   if(T_LABEL STREQUAL "widget")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(QUILLBY_TSAN)
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  endif()
   if(QUILLBY_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
@@ -40,14 +46,13 @@ function(quillby_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
-  # A second label cannot pass through PROPERTIES (flattened as above): a ctest include file that
-  # runs after discovery sets both on every test the executable listed.
-  if(T_EXTRA_LABELS)
-    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
-    file(WRITE ${labels_file}
-      "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
-      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABEL};${T_EXTRA_LABELS}\")\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  if(T_TSAN)
+    # The discovery flattens a list given in PROPERTIES: the second label is set by a script that
+    # ctest runs after the discovery script, on the tests it listed.
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tsan_label.cmake)
+    file(CONFIGURE OUTPUT ${label_script} @ONLY CONTENT
+      "if(DEFINED ${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABEL};tsan\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+    add_dependencies(quillby_tsan_tests ${T_NAME})
   endif()
 endfunction()

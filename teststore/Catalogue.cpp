@@ -1,5 +1,7 @@
 #include "teststore/Catalogue.h"
 
+#include <nlohmann/json.hpp>
+
 namespace quillby::teststore {
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "teststore/EpubWriter.h"
 #include "teststore/JpegWriter.h"
-#include "teststore/PdfWriter.h"
+#include "teststore/pdfwriter/PdfWriter.h"
 
 #include <unistd.h>
 
@@ -16,8 +16,12 @@ namespace fs = std::filesystem;
 namespace quillby::teststore {
 namespace {
 
+// A5 in points: the demo packs' page size.
+constexpr double kPackPageWidth = 420;
+constexpr double kPackPageHeight = 595;
+
 // Bump when the generated files change, so old data folders regenerate.
-constexpr const char* kMarker = "generated-v1";
+constexpr const char* kMarker = "generated-v2";
 
 struct Rgb {
     double r, g, b;
@@ -51,7 +55,7 @@ std::string Text(const char* font, int size, double x, double y, const std::stri
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "BT /%s %d Tf %.1f %.1f Td ", font, size, x, y);
-    return buf + PdfWriter::Literal(text) + " Tj ET\n";
+    return buf + pdfwriter::PdfWriter::Literal(text) + " Tj ET\n";
 }
 
 // A circle of four Bezier arcs.
@@ -69,7 +73,7 @@ std::string Circle(double cx, double cy, double r)
 
 std::string PageContent(const BookInfo& book, int page)
 {
-    constexpr double W = 420, H = 595;
+    constexpr double W = kPackPageWidth, H = kPackPageHeight;
     std::string s;
     s += Colour({0.99, 0.98, 0.95}, "rg") + "0 0 420 595 re f\n";
     // Header band in the book's colour.
@@ -117,11 +121,11 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 
 std::string MakePack(const BookInfo& book, int pack)
 {
-    PdfWriter pdf(420, 595);
+    pdfwriter::PdfWriter pdf;
     const int first = pack * book.packSize + 1;
     const int last = std::min(book.pageCount, first + book.packSize - 1);
     for (int page = first; page <= last; ++page)
-        pdf.AddPage(PageContent(book, page));
+        pdf.AddPage(kPackPageWidth, kPackPageHeight, PageContent(book, page));
     return pdf.Finish();
 }
 

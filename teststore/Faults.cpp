@@ -1,5 +1,7 @@
 #include "teststore/Faults.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace quillby::teststore {

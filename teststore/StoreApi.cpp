@@ -2,6 +2,8 @@
 
 #include "teststore/TextUtil.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 using nlohmann::json;

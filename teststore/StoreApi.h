@@ -3,7 +3,7 @@
 #include "teststore/HttpReply.h"
 #include "teststore/StoreState.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 

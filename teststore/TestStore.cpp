@@ -6,6 +6,7 @@
 #include "teststore/TextUtil.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <stdexcept>

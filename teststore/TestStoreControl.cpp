@@ -4,6 +4,7 @@
 #include "teststore/TextUtil.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 

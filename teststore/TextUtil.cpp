@@ -1,5 +1,6 @@
 #include "teststore/TextUtil.h"
 
+#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 

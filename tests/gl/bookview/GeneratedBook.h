@@ -1,6 +1,9 @@
 #pragma once
 
-#include <cstdio>
+#include "teststore/pdfwriter/PdfWriter.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,41 +20,18 @@ struct GeneratedPage {
     int r = 0, g = 0, b = 0;
 };
 
-// A PDF document of the given pages, with a correct cross-reference table.
+// A PDF document of the given pages.
 inline std::string MakePdf(const std::vector<GeneratedPage>& pages)
 {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i)
-        kids += std::to_string(3 + 2 * i) + " 0 R ";
-    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdfwriter::PdfWriter pdf;
     for (const GeneratedPage& p : pages) {
-        char content[256];
-        std::snprintf(content, sizeof content, "1 1 1 rg 0 0 %d %d re f %.4f %.4f %.4f rg %d %d %d %d re f", p.width,
-                      p.height, p.r / 255.0, p.g / 255.0, p.b / 255.0, p.width / 6, p.height / 6, p.width * 4 / 6,
-                      p.height * 4 / 6);
-        const std::string contentObject = std::to_string(offsets.size() + 2) + " 0 R";
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(p.width) + " " +
-               std::to_string(p.height) + "] /Contents " + contentObject + " >>");
-        const std::string stream = content;
-        object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+        const auto channel = [](int v) { return static_cast<std::uint8_t>(v); };
+        pdf.AddPage(p.width, p.height,
+                    pdfwriter::PdfWriter::FilledRect(255, 255, 255, 0, 0, p.width, p.height) +
+                        pdfwriter::PdfWriter::FilledRect(channel(p.r), channel(p.g), channel(p.b), p.width / 6,
+                                                         p.height / 6, p.width * 4 / 6, p.height * 4 / 6));
     }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-        std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdf.Finish();
 }
 
 // Marker colour of a page: distinct for neighbouring pages, never white or grey.

@@ -1,5 +1,7 @@
 #include "tests/unit/render/PackFixture.h"
 
+#include "teststore/pdfwriter/PdfWriter.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -27,29 +29,23 @@ bool RunCommand(const std::string& command)
 void WriteFixtureBook(const BookGeometry& book)
 {
     std::filesystem::create_directories(book.bookFolder);
-    const std::filesystem::path scratch = std::filesystem::path(book.bookFolder) / ".fixture";
-    std::filesystem::create_directories(scratch);
     const int packs = PackCount(book.pageCount, book.packSize);
     for (int pack = 0; pack < packs; ++pack) {
-        std::string command = "mutool create -o '" + FixturePackPath(book, pack).string() + "'";
+        pdfwriter::PdfWriter pdf;
         for (int i = 1; i <= PagesInPack(book.pageCount, book.packSize, pack); ++i) {
             const int stored = pack * book.packSize + i;
             const int bookPage = book.invertReadDirection ? book.pageCount + 1 - stored : stored;
             const PageMarker m = MarkerOf(bookPage);
-            const std::filesystem::path pageFile =
-                scratch / ("p" + std::to_string(pack) + "_" + std::to_string(i) + ".txt");
-            std::ofstream out(pageFile);
-            out << "%%MediaBox 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << "\n"
-                << "1 1 1 rg 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << " re f\n"
-                << m.rgb[0] / 255.0 << ' ' << m.rgb[1] / 255.0 << ' ' << m.rgb[2] / 255.0 << " rg " << m.left << ' '
-                << (kFixturePageHeight - m.top - 40) << " 40 40 re f\n";
-            out.close();
-            command += " '" + pageFile.string() + "'";
+            pdf.AddPage(kFixturePageWidth, kFixturePageHeight,
+                        pdfwriter::PdfWriter::FilledRect(255, 255, 255, 0, 0, kFixturePageWidth, kFixturePageHeight) +
+                            pdfwriter::PdfWriter::FilledRect(m.rgb[0], m.rgb[1], m.rgb[2], m.left,
+                                                             kFixturePageHeight - m.top - 40, 40, 40));
         }
-        if (!RunCommand(command + " 2>/dev/null"))
-            throw std::runtime_error("mutool create failed: " + command);
+        std::ofstream out(FixturePackPath(book, pack), std::ios::binary | std::ios::trunc);
+        out << pdf.Finish();
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + FixturePackPath(book, pack).string());
     }
-    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace quillby::test

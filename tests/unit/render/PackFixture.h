@@ -22,7 +22,7 @@ struct PageMarker {
 
 PageMarker MarkerOf(int bookPage);
 
-// Writes the book's pack files with `mutool create` into book.bookFolder (created), in the
+// Writes the book's pack files into book.bookFolder (created), in the
 // order the packs hold them (mirrored for a right-to-left book).
 void WriteFixtureBook(const BookGeometry& book);
 

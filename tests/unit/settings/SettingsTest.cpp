@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,18 +97,60 @@ TEST_F(Settings, AwkwardCharactersSurvive)
     EXPECT_EQ(GetRegistryString("nuv view"), "1");
 }
 
-TEST_F(Settings, ValueWrittenJustBeforeExitSurvives)
+// A writer killed at any moment leaves a whole file holding the value from before or from after
+// the write it was in. The child writes in a loop and tells the parent the number of each write
+// before starting it; the parent kills it at a different moment each round.
+TEST_F(Settings, WriterKilledMidWriteLeavesTheOldOrTheNewValue)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetRegistryString("deleteThisFile", "/data/damaged.nuv");
-        _exit(0);
+    // Other values make the file long enough that a half-written one would lose some of them.
+    std::vector<std::pair<std::string, std::string>> others;
+    for (int i = 0; i < 40; ++i)
+        others.emplace_back("other " + std::to_string(i), std::string(120, static_cast<char>('a' + i % 26)));
+    for (const auto& [name, value] : others)
+        SetRegistryString(name, value);
+    const auto written = [](int n) { return "/data/write " + std::to_string(n) + ".nuv"; };
+    SetRegistryString("deleteThisFile", written(0));
+
+    int inFile = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        int announcements[2];
+        ASSERT_EQ(pipe(announcements), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(announcements[0]);
+            for (int n = inFile + 1;; ++n) {
+                if (write(announcements[1], &n, sizeof n) != static_cast<ssize_t>(sizeof n))
+                    _exit(1);
+                SetRegistryString("deleteThisFile", written(n));
+            }
+        }
+        close(announcements[1]);
+        int started = inFile;
+        for (int k = 0; k <= round % 3; ++k)
+            ASSERT_EQ(read(announcements[0], &started, sizeof started), static_cast<ssize_t>(sizeof started));
+        // No event marks "in the middle of a write": a delay that differs each round spreads the
+        // kills over the whole write (its two fsync calls take most of it).
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 157 % 1500));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (int n = 0; read(announcements[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
+            started = n;
+        close(announcements[0]);
+
+        const std::string value = GetRegistryString("deleteThisFile");
+        ASSERT_TRUE(value == written(started - 1) || value == written(started))
+            << "\"" << value << "\" while write " << started << " was under way";
+        for (const auto& [name, expected] : others)
+            ASSERT_EQ(GetRegistryString(name), expected) << name;
+        inFile = value == written(started) ? started : started - 1;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(GetRegistryString("deleteThisFile"), "/data/damaged.nuv");
+    // A killed writer's temporary file does not stand in the way of the next write.
+    SetRegistryString("deleteThisFile", "");
+    EXPECT_EQ(GetRegistryString("deleteThisFile"), "");
 }
 
 TEST_F(Settings, ConcurrentWritersLoseNothing)

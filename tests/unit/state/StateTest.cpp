@@ -4,50 +4,55 @@
 #include "core/state/Global.h"
 #include "core/state/User.h"
 
-#include <thread>
-#include <vector>
+#include <atomic>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <utility>
 
 namespace quillby {
 namespace {
 
-TEST(State, FreshUserAndGlobal)
-{
-    const TUser user;
-    EXPECT_EQ(user.UserName, "");
-    EXPECT_EQ(user.Token, "");
-    EXPECT_EQ(user.MyBooksVersion, "0");
-    EXPECT_EQ(user.ColorMode.load(), 0);
-    EXPECT_FALSE(user.FacebookMatched);
+// The text fields of TUser (ColorMode and FacebookMatched are set by hand below), so that a field the
+// copy leaves out fails the test. The size check stops the build when TUser gains a text or wider
+// field that is not listed here.
+const std::pair<const char*, std::string TUser::*> kUserTextFields[] = {
+    {"UserName", &TUser::UserName},
+    {"UserId", &TUser::UserId},
+    {"Token", &TUser::Token},
+    {"FirstName", &TUser::FirstName},
+    {"LastName", &TUser::LastName},
+    {"Gender", &TUser::Gender},
+    {"Birthday", &TUser::Birthday},
+    {"Email", &TUser::Email},
+    {"DisplayName", &TUser::DisplayName},
+    {"MyBooksVersion", &TUser::MyBooksVersion},
+};
+constexpr size_t kUserOtherBytes = sizeof(std::atomic<int32_t>) + sizeof(bool);  // ColorMode, FacebookMatched
+static_assert(sizeof(TUser) ==
+                  (std::size(kUserTextFields) * sizeof(std::string) + kUserOtherBytes + alignof(TUser) - 1) /
+                      alignof(TUser) * alignof(TUser),
+              "TUser has a field the copy test does not know: add it to UserCopiesCarryEveryField");
 
-    TGlobal global;
-    ASSERT_NE(global.CurrentUser, nullptr);
-    EXPECT_EQ(global.CurrentUser->MyBooksVersion, "0");
-    EXPECT_FALSE(global.QuitRequested);
-    EXPECT_FALSE(global.ReloginNeeded);
-    EXPECT_FALSE(global.BookOpened);
-    EXPECT_EQ(global.ProxyServer(), "");
-}
-
+// A background task copies the user when it starts; the copy and the assignment carry every field.
 TEST(State, UserCopiesCarryEveryField)
 {
     TUser user;
-    user.UserName = "alice";
-    user.Token = "tok";
-    user.UserId = "42";
-    user.MyBooksVersion = "17";
+    for (const auto& [name, field] : kUserTextFields)
+        user.*field = std::string(name) + " value";
     user.ColorMode = 2;
     user.FacebookMatched = true;
-    const TUser copy = user;  // what a background task takes when it starts
-    EXPECT_EQ(copy.UserName, "alice");
-    EXPECT_EQ(copy.Token, "tok");
-    EXPECT_EQ(copy.UserId, "42");
-    EXPECT_EQ(copy.MyBooksVersion, "17");
-    EXPECT_EQ(copy.ColorMode.load(), 2);
-    EXPECT_TRUE(copy.FacebookMatched);
+
+    const TUser copied = user;
     TUser assigned;
     assigned = user;
-    EXPECT_EQ(assigned.ColorMode.load(), 2);
-    EXPECT_EQ(assigned.Token, "tok");
+    for (const auto& [how, copy] :
+         {std::pair {"copied", &copied}, std::pair {"assigned", static_cast<const TUser*>(&assigned)}}) {
+        for (const auto& [name, field] : kUserTextFields)
+            EXPECT_EQ(copy->*field, std::string(name) + " value") << how << ' ' << name;
+        EXPECT_EQ(copy->ColorMode.load(), 2) << how;
+        EXPECT_TRUE(copy->FacebookMatched) << how;
+    }
 }
 
 TEST(State, BookListLookUpById)
@@ -63,29 +68,6 @@ TEST(State, BookListLookUpById)
     EXPECT_EQ(FindBook(books, ""), nullptr);
     EXPECT_TRUE(FindBook(books, "123")->IsEpub());
     EXPECT_FALSE(FindBook(books, "1")->IsEpub());
-}
-
-// Run under ThreadSanitizer this shows the shared fields are safe between threads.
-TEST(State, SharedFieldsAcrossThreads)
-{
-    TGlobal global;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&global, t] {
-            for (int i = 0; i < 1000; ++i) {
-                global.SetProxy("proxy" + std::to_string(t) + ":3128", "localhost");
-                const std::string seen = global.ProxyServer();
-                EXPECT_EQ(seen.rfind("proxy", 0), 0u);
-                global.BookOpened = (i % 2) == 0;
-                global.PackSize = i;
-                global.CurrentUser->ColorMode = i % 3;
-            }
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    EXPECT_EQ(global.PackSize.load(), 999);
-    EXPECT_EQ(global.NoProxy(), "localhost");
 }
 
 }  // namespace

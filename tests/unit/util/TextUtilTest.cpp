@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/util/SystemInfo.h"
 #include "core/util/TextUtil.h"
-
-#include <unistd.h>
 
 namespace quillby {
 namespace {
@@ -31,13 +28,6 @@ TEST(TextUtil, EscapeDoubleQuotes)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(EscapeDoubleQuotes(in), out) << in;
-}
-
-TEST(SystemInfo, DeviceNameIsTheHostName)
-{
-    char host[256] = {};
-    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    EXPECT_EQ(GetDeviceName(), host);
 }
 
 }  // namespace

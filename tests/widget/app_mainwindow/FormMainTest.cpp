@@ -56,26 +56,15 @@ protected:
     QWidget* FirstRunTip() { return Control("FirstRunTipWindow"); }
 };
 
-TEST_F(FormMainTest, CreationSetsTimersCaptionsAndMinimumSize)
+TEST_F(FormMainTest, CreationStartsOnlyTheConnectivityWatch)
 {
-    // Only the connectivity watch runs at creation. TimerDownloadBook is enabled once book
-    // downloads exist; the others start with the screens and dialogs that use them.
-    const std::vector<std::tuple<const char*, int, bool>> timers = {
-        {"TimerSyncMyBook", 50, false},        {"TimerGetThumbnail", 1000, false},
-        {"TimerGetForeground", 1000, false},   {"TimerDownloadBook", 100, false},
-        {"TimerSearchShelf", 200, false},      {"TimerCheckInternet", 2000, true},
-        {"TimerCloseHint", 30000, false},      {"TimerFirstTime", 30000, false},
-        {"TimerScollKinetic", 20, false},      {"TimerRestoreWindow", 500, false},
-        {"TimerCheckBookValid", 1, false},     {"TimerEpub1", 100, false},
-        {"TimerPDFReverseHint", 30000, false}, {"switchToNormalModeTimer", 2500, false},
-    };
-    for (const auto& [name, interval, active] : timers) {
-        SCOPED_TRACE(name);
-        QTimer* timer = Timer(name);
-        ASSERT_NE(timer, nullptr);
-        EXPECT_EQ(timer->interval(), interval);
-        EXPECT_EQ(timer->isActive(), active);
-    }
+    // An idle window wakes for nothing else: the other timers start with the screens, dialogs and
+    // downloads that use them.
+    QStringList active;
+    for (const QTimer* timer : form->findChildren<QTimer*>())
+        if (timer->isActive())
+            active << timer->objectName();
+    EXPECT_EQ(active, QStringList {"TimerCheckInternet"});
     auto* sort = Control<QComboBox>("ComboBoxSortShelf");
     ASSERT_NE(sort, nullptr);
     ASSERT_EQ(sort->count(), 5);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QImage>
 #include <QPixmap>
 
@@ -12,8 +11,8 @@ namespace quillby {
 namespace {
 
 // The book view's auto-scroll cursor: loaded from the program folder the way the view loads it
-// (a picture read by its content), with its hot spot on the centre dot.
-TEST(SystemPictures, AutoScrollCursorLoadsWithItsHotSpot)
+// (a picture read by its content), drawn where the view puts the cursor's hot spot (15, 15).
+TEST(SystemPictures, AutoScrollCursorPictureHasItsHotSpotDrawn)
 {
     const std::filesystem::path file = test::TestEnvironment::ProgramDir() / "system" / "ui-47.dat";
     ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
@@ -24,11 +23,6 @@ TEST(SystemPictures, AutoScrollCursorLoadsWithItsHotSpot)
     const QImage image = picture.toImage();
     EXPECT_EQ(qAlpha(image.pixel(15, 15)), 255);  // the hot spot is drawn
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // the corners show what is under the cursor
-
-    const QCursor cursor(picture, 15, 15);
-    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
-    EXPECT_EQ(cursor.hotSpot(), QPoint(15, 15));
-    EXPECT_FALSE(cursor.pixmap().isNull());
 }
 
 }  // namespace

@@ -1,8 +1,29 @@
-#include "teststore/PdfWriter.h"
+#include "teststore/pdfwriter/PdfWriter.h"
 
 #include <cstdio>
 
-namespace quillby::teststore {
+namespace quillby::pdfwriter {
+
+namespace {
+
+// A PDF number: fixed point without trailing zeros (PDF has no exponent form).
+std::string Number(double value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string out = text;
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.')
+        out.pop_back();
+    return out == "-0" ? "0" : out;
+}
+
+}  // namespace
+
+void PdfWriter::AddPage(double width, double height, std::string contentStream)
+{
+    pages_.push_back({width, height, std::move(contentStream)});
+}
 
 std::string PdfWriter::Literal(const std::string& text)
 {
@@ -21,8 +42,18 @@ std::string PdfWriter::Literal(const std::string& text)
     return out + ")";
 }
 
+std::string PdfWriter::FilledRect(std::uint8_t r, std::uint8_t g, std::uint8_t b, double left, double bottom,
+                                  double width, double height)
+{
+    // Six decimals keep every 8-bit channel exact after the renderer rounds it back.
+    char colour[64];
+    std::snprintf(colour, sizeof colour, "%.6f %.6f %.6f rg ", r / 255.0, g / 255.0, b / 255.0);
+    return colour + Number(left) + ' ' + Number(bottom) + ' ' + Number(width) + ' ' + Number(height) + " re f\n";
+}
+
 std::string PdfWriter::Finish() const
 {
+    // The second line's 8-bit bytes mark the file as binary for tools that guess.
     std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets;
     auto object = [&](const std::string& body) {
@@ -34,18 +65,16 @@ std::string PdfWriter::Finish() const
     std::string kids;
     for (size_t i = 0; i < pages_.size(); ++i)
         kids += std::to_string(firstPage + 2 * i) + " 0 R ";
-    char box[96];
-    std::snprintf(box, sizeof box, "[0 0 %.0f %.0f]", width_, height_);
     object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " /MediaBox " + box +
-           " >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
     for (size_t i = 0; i < pages_.size(); ++i) {
+        const Page& page = pages_[i];
         const size_t content = firstPage + 2 * i + 1;
-        object("<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
-               std::to_string(content) + " 0 R >>");
-        object("<< /Length " + std::to_string(pages_[i].size()) + " >>\nstream\n" + pages_[i] + "\nendstream");
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page.width) + ' ' + Number(page.height) +
+               "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
+        object("<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream");
     }
     const size_t xref = pdf.size();
     pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
@@ -59,4 +88,4 @@ std::string PdfWriter::Finish() const
     return pdf;
 }
 
-}  // namespace quillby::teststore
+}  // namespace quillby::pdfwriter
