@@ -5,6 +5,7 @@
 
 #include "app/startup/Program.h"
 #include "core/paths/DataFolders.h"
+#include "core/paths/StaleTemporaries.h"
 #include "core/util/InstanceLock.h"
 
 int main(int argc, char** argv)
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     quillby::InstanceLock lock(quillby::GetInstanceLockPath());
     if (const std::optional<int> exitCode = quillby::ExitCodeForLock(lock, std::cerr))
         return *exitCode;
+    quillby::RemoveStaleTemporaries();
 
     QApplication application(argc, argv);
     // Windows closing do not end the program; the splash form's close watch does.

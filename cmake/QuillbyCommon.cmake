@@ -11,5 +11,5 @@ endfunction()
 
 # An executable that belongs in the program folder (nuv, resetlib, relocator).
 function(quillby_program_executable target)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLBY_PROGRAM_DIR})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLBY_PROGRAM_DIR} INSTALL_RPATH "$ORIGIN/lib")
 endfunction()

@@ -16,12 +16,4 @@ std::string GetLanguageFileName();  // "Thai.lng", "English.lng" or ""
 // Index 0 picks "Thai.lng", 1 "English.lng"; any other index leaves the name as it was.
 void SelectLanguageFile();
 
-// At start: the setting "selectedLanguage" decides; missing or empty, Thai is chosen and "0"
-// written. Any text other than "0" or "1" also means Thai. Then SelectLanguageFile.
-void ChooseLanguageAtStart();
-
-// A later choice from a menu or the login dialog: writes "selectedLanguage", sets the index and
-// selects the file.
-void ChangeLanguage(int index);
-
 }  // namespace quillby

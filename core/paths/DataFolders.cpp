@@ -1,5 +1,6 @@
 #include "core/paths/DataFolders.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "core/paths/RemoveTree.h"
 #include "core/util/TextUtil.h"
 
 namespace fs = std::filesystem;
@@ -22,20 +25,6 @@ std::string EnvValue(const char* name)
 {
     const char* v = std::getenv(name);
     return v != nullptr ? std::string(v) : std::string();
-}
-
-std::string HomeFolder()
-{
-    std::string home = EnvValue("HOME");
-    if (!home.empty())
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr)
-        return result->pw_dir;
-    return {};
 }
 
 std::string WithoutTrailingSlashes(std::string path)
@@ -60,6 +49,35 @@ bool IsStrictlyInside(const std::string& root, const std::string& path)
     return IsPathInside(root, path) && Resolve(path) != Resolve(root);
 }
 
+// The entry `path` names, found once: the path and `root` resolved, the path checked to lie strictly
+// inside the root, and the folder holding it opened from the root without following links. The
+// last name itself is not resolved, so a link there stays a link. Nothing when the entry is missing,
+// a link or outside.
+struct EntryInside {
+    FileDescriptor holder;
+    std::string name;
+};
+
+std::optional<EntryInside> FindEntryInside(const std::string& root, const std::string& path)
+{
+    const std::string literal = WithoutTrailingSlashes(path);
+    struct stat info { };
+    if (literal.empty() || lstat(literal.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        return std::nullopt;
+    const fs::path base = Resolve(root);
+    const fs::path target = Resolve(literal);
+    if (base.empty() || target.empty() || !IsStrictlyInside(base.string(), target.string()))
+        return std::nullopt;
+    const fs::path relative = target.lexically_relative(base);
+    const FileDescriptor rootFolder(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (rootFolder.get() < 0)
+        return std::nullopt;
+    EntryInside entry {OpenFolderBeneath(rootFolder.get(), relative.parent_path()), relative.filename().string()};
+    if (entry.holder.get() < 0 || entry.name.empty() || entry.name == "." || entry.name == "..")
+        return std::nullopt;
+    return entry;
+}
+
 bool EntryExists(const std::string& path)
 {
     struct stat info { };
@@ -73,12 +91,26 @@ bool HasWildcard(const std::string& name)
 
 }  // namespace
 
+std::string GetHomeFolder()
+{
+    std::string home = EnvValue("HOME");
+    if (!home.empty())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr)
+        return result->pw_dir;
+    return {};
+}
+
 std::string GetDataRoot()
 {
     // Per the XDG rules a relative XDG_DATA_HOME is ignored.
     std::string root = EnvValue("XDG_DATA_HOME");
     if (root.empty() || root.front() != '/')
-        root = HomeFolder() + "/.local/share";
+        root = GetHomeFolder() + "/.local/share";
     return WithoutTrailingSlashes(root);
 }
 
@@ -193,15 +225,8 @@ bool FileEntryExists(const std::string& path, const std::string& name)
 
 bool DeleteFolder(const std::string& path)
 {
-    if (path.empty() || !IsStrictlyInside(GetDataFolder(), path))
-        return false;
-    std::error_code ec;
-    const fs::path target = fs::canonical(path, ec);
-    if (ec || !fs::is_directory(target, ec))
-        return false;
-    // remove_all deletes links inside the tree, never what they point to.
-    fs::remove_all(target, ec);
-    return !ec && !EntryExists(target.string());
+    std::optional<EntryInside> entry = FindEntryInside(GetDataFolder(), path);
+    return entry && RemoveTreeAt(entry->holder.get(), entry->name);
 }
 
 void DeleteBookFolder(const std::string& userName, const std::string& bookId)
@@ -214,14 +239,15 @@ void DeleteBookFolder(const std::string& userName, const std::string& bookId)
 bool DeletePackFile(const std::string& path)
 {
     const std::string suffix = ".nuv";
-    if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+    std::optional<EntryInside> entry = FindEntryInside(GetResourceFolder(), path);
+    if (!entry || entry->name.size() <= suffix.size() ||
+        entry->name.compare(entry->name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
-    if (!IsStrictlyInside(GetResourceFolder(), path))
-        return false;
+    // A link swapped in after this test is removed itself by unlinkat, never what it points to.
     struct stat info { };
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstatat(entry->holder.get(), entry->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
         return false;
-    return unlink(path.c_str()) == 0;
+    return unlinkat(entry->holder.get(), entry->name.c_str(), 0) == 0;
 }
 
 bool DeleteDatabaseFile()

@@ -12,6 +12,8 @@ namespace quillby {
 //   thumbnails     <root>/tomeva/Thumbnail/
 //   program folder the folder of /proc/self/exe
 std::string GetDataRoot();
+// $HOME, or the account's home folder when HOME is unset or empty; settings and data both use it.
+std::string GetHomeFolder();
 std::string GetDataFolder();
 std::string GetDatabasePath();
 std::string GetResourceFolder();
@@ -38,15 +40,18 @@ bool IsPathInside(const std::string& root, const std::string& path);
 // Exists under exactly this name, case included (a path ending in '/' answers false).
 bool FileEntryExists(const std::string& path, const std::string& name);
 
-// Deletes a folder tree; false when it is not an existing folder or the deletion fails.
-// Refuses (false) anything that does not lie inside the data folder.
+// Deletes a folder tree; false when it is not an existing folder (a link is not one) or the deletion
+// fails. Refuses (false) anything that does not lie inside the data folder. The path is resolved
+// and checked once; the deletion then goes by descriptors and follows no link, so a link swapped
+// into the path meanwhile cannot take it outside.
 bool DeleteFolder(const std::string& path);
 
 // Deletes <resources><userName>/<bookId>; refuses invalid names. Result not reported.
 void DeleteBookFolder(const std::string& userName, const std::string& bookId);
 
 // Deletes a pack file named by the "deleteThisFile" setting: only a file (not a link) whose name
-// ends in ".nuv" inside the resource folder. False when refused or not deleted.
+// ends in ".nuv" inside the resource folder, reached as DeleteFolder reaches its folder. False when
+// refused or not deleted.
 bool DeletePackFile(const std::string& path);
 
 // Deletes the database file with its -journal, -wal and -shm files; false when any remains.

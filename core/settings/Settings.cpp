@@ -1,5 +1,6 @@
 #include "core/settings/Settings.h"
 
+#include "core/paths/DataFolders.h"
 #include "core/settings/IniText.h"
 #include "core/util/DebugLog.h"
 #include "core/util/Files.h"
@@ -34,8 +35,7 @@ std::string ConfigRoot()
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/')
         return xdg;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config";
+    return GetHomeFolder() + "/.config";
 }
 
 // INI lines are trimmed and end at a line break: keep those characters in escaped form.

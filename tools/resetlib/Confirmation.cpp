@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,14 +15,18 @@
 namespace quillby::resetlib {
 namespace {
 
-bool HasDisplay()
+// Qt ends the process when its display cannot be opened, so the display is tried first: a DISPLAY
+// that names no reachable X server (a closed session, an ssh login without forwarding) means the
+// terminal.
+bool CanOpenDisplay()
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return false;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);  // also frees a connection in error
+    return opened;
 }
 
 std::string Normalised(std::string text)
@@ -41,7 +47,7 @@ UserDialogs::~UserDialogs() = default;
 
 bool UserDialogs::ConfirmOkCancel(const std::string& text)
 {
-    if (HasDisplay()) {
+    if (application_ || CanOpenDisplay()) {
         if (!application_)
             application_ = std::make_unique<QApplication>(argc_, argv_);
         QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString::fromStdString(text),

@@ -7,7 +7,7 @@ class QApplication;
 
 namespace quillby::resetlib {
 
-// The tool's two questions to the user: message boxes when a display is there, otherwise the
+// The tool's two questions to the user: message boxes when the X display opens, otherwise the
 // terminal ("y", "yes" or "ok" is OK; anything else, an empty line or the end of input is Cancel).
 // Owns the application object of the message boxes, so it must live inside main().
 class UserDialogs {

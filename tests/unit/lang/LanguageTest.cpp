@@ -4,11 +4,9 @@
 #include "core/lang/Language.h"
 #include "core/lang/LanguageFile.h"
 #include "core/settings/IniText.h"
-#include "core/settings/Settings.h"
 #include "core/text/Cp874.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -90,58 +88,24 @@ TEST(LanguageFileReader, MissingFileOrKeyReadsEmpty)
     EXPECT_EQ(file.Caption("Missing"), "");
 }
 
-class LanguageChoice : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("XDG_CONFIG_HOME", test::MakeTempDir("config").c_str(), 1);
-        SetLanguageIndex(kLanguageThai);
-    }
-};
-
-TEST_F(LanguageChoice, FirstStartChoosesThaiAndStoresIt)
+// The index picks the file whose captions every form reads; an index other than 0 or 1 keeps the
+// file chosen before.
+TEST(LanguageSelection, IndexPicksTheFileOfTheProgramFolder)
 {
-    ChooseLanguageAtStart();
-    EXPECT_EQ(GetRegistryString("selectedLanguage"), "0");
-    EXPECT_EQ(GetLanguageIndex(), kLanguageThai);
-    EXPECT_EQ(GetLanguageFileName(), "Thai.lng");
-}
-
-TEST_F(LanguageChoice, StoredValueDecides)
-{
-    const struct {
-        const char* stored;
-        int index;
-        const char* file;
-    } cases[] = {{"1", 1, "English.lng"},
-                 {"0", 0, "Thai.lng"},
-                 {"2", 0, "Thai.lng"},
-                 {"abc", 0, "Thai.lng"},
-                 {" 1", 0, "Thai.lng"}};
-    for (const auto& c : cases) {
-        SetRegistryString("selectedLanguage", c.stored);
-        ChooseLanguageAtStart();
-        EXPECT_EQ(GetLanguageIndex(), c.index) << c.stored;
-        EXPECT_EQ(GetLanguageFileName(), c.file) << c.stored;
-        EXPECT_EQ(GetRegistryString("selectedLanguage"), c.stored);  // an odd value is not rewritten
-    }
-}
-
-TEST_F(LanguageChoice, ChangeWritesTheSettingAndSelectsTheFile)
-{
-    ChangeLanguage(kLanguageEnglish);
-    EXPECT_EQ(GetRegistryString("selectedLanguage"), "1");
+    const std::string program = test::TestEnvironment::ProgramDir().string();
+    SetLanguageIndex(kLanguageEnglish);
+    SelectLanguageFile();
     EXPECT_EQ(GetLanguageFileName(), "English.lng");
-    const LanguageFile english = LanguageFile::Current(test::TestEnvironment::ProgramDir().string());
-    EXPECT_EQ(english.Caption("OK"), "OK");
-    ChangeLanguage(kLanguageThai);
-    EXPECT_EQ(GetRegistryString("selectedLanguage"), "0");
-    EXPECT_EQ(LanguageFile::Current(test::TestEnvironment::ProgramDir().string()).Caption("OK"), "ตกลง");
+    EXPECT_EQ(LanguageFile::Current(program).Caption("OK"), "OK");
+    SetLanguageIndex(kLanguageThai);
+    SelectLanguageFile();
+    EXPECT_EQ(GetLanguageFileName(), "Thai.lng");
+    EXPECT_EQ(LanguageFile::Current(program).Caption("OK"), "ตกลง");
 
-    // An index other than 0 or 1 keeps the file chosen before.
     SetLanguageIndex(2);
     SelectLanguageFile();
     EXPECT_EQ(GetLanguageFileName(), "Thai.lng");
+    SetLanguageIndex(kLanguageThai);
 }
 
 }  // namespace

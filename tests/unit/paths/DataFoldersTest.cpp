@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "core/paths/DataFolders.h"
+#include "core/settings/Settings.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,6 +76,31 @@ TEST_F(DataFolders, InstanceLockLivesInTheDataFolderWhateverTheRuntimeFolder)
     setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
+// Without HOME the data and the settings both live in the account's home folder, never under "/".
+TEST_F(DataFolders, WithoutHomeDataAndSettingsUseTheAccountsHome)
+{
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string home = account->pw_dir;
+    const std::string savedHome = getenv("HOME");
+    const std::string savedConfig = getenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    for (const bool unset : {true, false}) {
+        SCOPED_TRACE(unset ? "HOME unset" : "HOME empty");
+        if (unset)
+            unsetenv("HOME");
+        else
+            setenv("HOME", "", 1);
+        EXPECT_EQ(GetHomeFolder(), home);
+        EXPECT_EQ(GetDataRoot(), home + "/.local/share");
+        EXPECT_EQ(GetSettingsFilePath(), home + "/.config/NuvCorporation/QuillbyLibrary.conf");
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    EXPECT_EQ(GetHomeFolder(), savedHome);
+}
+
 TEST_F(DataFolders, ExeFolderIsTheFolderOfThisProgram)
 {
     const std::string folder = GetExeFolder();
@@ -122,10 +156,12 @@ TEST_F(DataFolders, NameChecks)
         EXPECT_TRUE(IsValidBookId(id)) << id;
     for (const char* id : {"", "..", "1/../..", "12a", " 12", "-1", "1.5"})
         EXPECT_FALSE(IsValidBookId(id)) << id;
-    for (const char* name : {"alice", "bob.smith", "สมชาย", "a b", "john..doe", "...", ".hidden", "trailing."})
+    // A user name is refused only when it cannot be one path component ('\\' included, as on
+    // the system the names come from).
+    for (const char* name : {"alice", "bob.smith", "สมชาย", "a b", "john..doe", "..a", "a..", "...", ".a"})
         EXPECT_TRUE(IsValidUserName(name)) << name;
-    for (const std::string& name : std::initializer_list<std::string> {"", ".", "..", "a/b", "a\\b", "../../evil", "/",
-                                                                       "a/", std::string("a\0b", 3)})
+    for (const std::string& name :
+         std::initializer_list<std::string> {"", ".", "..", "a/b", "a\\b", "/", "../a", "a/", std::string("a\0b", 3)})
         EXPECT_FALSE(IsValidUserName(name)) << name;
 }
 
@@ -166,6 +202,9 @@ TEST_F(DataFolders, DeleteBookFolderDeletesOnlyThatBook)
 
     DeleteBookFolder("alice", "123");
     EXPECT_FALSE(fs::exists(resource + "alice/123"));
+    Touch(resource + "john..doe/5/0000000005_0.nuv");
+    DeleteBookFolder("john..doe", "5");
+    EXPECT_FALSE(fs::exists(resource + "john..doe/5"));
     EXPECT_TRUE(fs::exists(resource + "alice/1234/0000001234_0.nuv"));
     EXPECT_TRUE(fs::exists(resource + "alice/keep.txt"));
     EXPECT_TRUE(fs::exists(resource + "bob/123/0000000123_0.nuv"));
@@ -189,8 +228,10 @@ TEST_F(DataFolders, DeleteFolderStaysInsideTheDataFolder)
     EXPECT_FALSE(DeleteFolder(data + "nuvread/resource/alice/1/x"));  // a file
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
 
-    // A link inside the tree goes, what it points to stays.
+    // Links inside the tree go, what they point to stays; nested folders go with their files.
     fs::create_directory_symlink(outside, data + "nuvread/resource/alice/1/out");
+    fs::create_symlink(outside / "precious.txt", data + "nuvread/resource/alice/1/file-link");
+    Touch(data + "nuvread/resource/alice/2/temp/OEBPS/images/a.jpg");
     EXPECT_TRUE(DeleteFolder(GetResourceFolder()));
     EXPECT_FALSE(fs::exists(GetResourceFolder()));
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
@@ -247,6 +288,62 @@ TEST_F(DataFolders, DeleteDatabaseFileRemovesItsCompanions)
     Touch(db + "-wal/x");
     EXPECT_FALSE(DeleteDatabaseFile());
 }
+
+// A book folder that someone swaps, again and again, for a link to an outside folder while the
+// reader deletes it: whatever the timing, the delete never reaches the outside folder.
+struct RacedDelete {
+    const char* name;
+    std::function<void(const std::string& bookFolder)> remove;
+};
+
+void PrintTo(const RacedDelete& raced, std::ostream* out)
+{
+    *out << raced.name;
+}
+
+class DeleteRace : public DataFolders, public ::testing::WithParamInterface<RacedDelete> { };
+
+TEST_P(DeleteRace, ALinkSwappedInNeverTakesTheDeleteOutside)
+{
+    const fs::path outside = test::MakeTempDir("outside");
+    Touch(outside / "0000000001_0.nuv");
+    Touch(outside / "sub/precious.txt");
+    const std::string user = GetResourceFolder() + "alice/";
+    fs::create_directories(user);
+    const std::string book = user + "1";
+    const std::string spare = user + "spare";
+    std::atomic<bool> stop {false};
+    std::atomic<long> swaps {0};
+    std::thread swapper([&] {
+        while (!stop.load()) {
+            struct stat info { };
+            if (lstat(book.c_str(), &info) != 0)
+                Touch(book + "/0000000001_0.nuv");
+            if (lstat(spare.c_str(), &info) != 0)
+                symlink(outside.c_str(), spare.c_str());
+            if (renameat2(AT_FDCWD, book.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+        }
+    });
+    long deletes = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         std::chrono::steady_clock::now() < until; ++deletes)
+        GetParam().remove(book);
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(fs::exists(outside / "0000000001_0.nuv"));
+    EXPECT_TRUE(fs::exists(outside / "sub/precious.txt"));
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(deletes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, DeleteRace,
+    ::testing::Values(RacedDelete {"DeleteFolder", [](const std::string& book) { DeleteFolder(book); }},
+                      RacedDelete {"DeleteBookFolder", [](const std::string&) { DeleteBookFolder("alice", "1"); }},
+                      RacedDelete {"DeletePackFile",
+                                   [](const std::string& book) { DeletePackFile(book + "/0000000001_0.nuv"); }}),
+    [](const ::testing::TestParamInfo<RacedDelete>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillby

@@ -80,6 +80,16 @@ TEST_F(ResetlibTest, CancelLeavesEverythingAndShowsNothingMore)
     }
 }
 
+// A DISPLAY that names no reachable X server (a closed session, ssh without forwarding) leaves the
+// questions to the terminal instead of ending the tool.
+TEST_F(ResetlibTest, UnreachableDisplayFallsBackToTheTerminal)
+{
+    const test::ToolResult result = test::RunTool("resetlib", "y\n", {{"DISPLAY", ":999"}});
+    EXPECT_EQ(result.output, "Do reset database\n" + kPrompt + "Finish reset Database\n");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(database_));
+}
+
 TEST_F(ResetlibTest, OkWithoutADatabaseStillFinishes)
 {
     fs::remove_all(GetDataFolder());

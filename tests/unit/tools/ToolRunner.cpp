@@ -20,6 +20,12 @@ namespace quillby::test {
 ToolResult RunTool(const std::string& name, const std::string& input,
                    const std::map<std::string, std::string>& environment)
 {
+    return RunProgram(TestEnvironment::ProgramDir() / name, {}, input, environment);
+}
+
+ToolResult RunProgram(const fs::path& path, const std::vector<std::string>& arguments, const std::string& input,
+                      const std::map<std::string, std::string>& environment)
+{
     std::map<std::string, std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
@@ -43,7 +49,13 @@ ToolResult RunTool(const std::string& name, const std::string& input,
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const std::string program = (TestEnvironment::ProgramDir() / name).string();
+    const std::string program = path.string();
+    std::vector<std::string> argumentTexts {program};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argumentTexts)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int in[2];
     int out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -58,8 +70,7 @@ ToolResult RunTool(const std::string& name, const std::string& input,
         ::close(in[1]);
         ::close(out[0]);
         ::close(out[1]);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        ::execve(program.c_str(), argv, envp.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(in[0]);

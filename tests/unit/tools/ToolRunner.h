@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quillby::test {
 
@@ -16,6 +17,9 @@ struct ToolResult {
 // removes the variable).
 ToolResult RunTool(const std::string& name, const std::string& input,
                    const std::map<std::string, std::string>& environment = {});
+// The same for any program by its path, with arguments.
+ToolResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      const std::string& input, const std::map<std::string, std::string>& environment = {});
 
 // Every file and folder below `root` with the content of each file, for before/after comparisons.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
