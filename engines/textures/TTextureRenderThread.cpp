@@ -5,6 +5,7 @@
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/PageCacheFile.h"
 #include "engines/textures/TextureImage.h"
+#include "engines/textures/TextureSize.h"
 
 namespace quillby {
 
@@ -200,8 +201,10 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
     });
     if (!adjusted)
         return;
-    result.renderWidth = adjusted->width;
-    result.renderHeight = adjusted->height;
+    // Whatever the hook asked for, no texture side exceeds the limit.
+    const TextureSize size = ClampTextureSize({adjusted->width, adjusted->height});
+    result.renderWidth = size.width;
+    result.renderHeight = size.height;
 
     {
         std::lock_guard lock(mutex_);

@@ -227,6 +227,16 @@ TEST_F(FactoryTest, RenderSizeAdjustSetsTheHeight)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::array<int, 5> {2, 1, 90, 400, 300}));
     EXPECT_DOUBLE_EQ(t->VExtent, 120.0 / 128);
+
+    // A hook asking for more than the longest texture side gets the page scaled down into it.
+    factory->OnRenderSizeAdjust = [](TTextureFactory&, int, int& h, int&, int, int) { h = 9000; };
+    TNuvTexture* tall = factory->Acquire(nullptr, 3, 90, 1, false, false);
+    ASSERT_TRUE(DrainUntil([&] { return tall->TextureName != 0; }));
+    const Bitmap32& image = store->images.at(tall->TextureName);
+    EXPECT_EQ(image.width, 64);  // 41 x 4096: round(90 * 4096 / 9000) wide
+    EXPECT_EQ(image.height, 4096);
+    EXPECT_DOUBLE_EQ(tall->UExtent, 41.0 / 64);
+    EXPECT_DOUBLE_EQ(tall->VExtent, 1.0);
 }
 
 TEST_F(FactoryTest, StaleResultsNeverReachATexture)
