@@ -1,5 +1,6 @@
 #include "engines/textures/PageCacheFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,21 @@ namespace quillby {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 24;
+
+// The header's page size lays the page's row out before the page renders, so a wrong one
+// must not reach the view: no side beyond PDF's largest page (200 inches), and no page more
+// than 32 times as long as it is wide (or the reverse).
+constexpr std::int32_t kMaxPageSide = 14400;
+constexpr std::int32_t kMaxPageAspect = 32;
+
+bool IsPlausiblePageSize(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0 || width > kMaxPageSide || height > kMaxPageSide)
+        return false;
+    const std::int32_t shorter = std::min(width, height);
+    const std::int32_t longer = std::max(width, height);
+    return longer <= shorter * kMaxPageAspect;
+}
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value)
 {
@@ -120,6 +136,8 @@ std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool de
     const PageCacheHeader& h = image.header;
     if (h.kind != 1)
         return reject("no image");
+    if (!IsPlausiblePageSize(h.pageWidth, h.pageHeight))
+        return reject("no page has that size");
     if (h.imageLength <= 0 || static_cast<std::size_t>(h.imageLength) != bytes.size() - kHeaderBytes)
         return reject("image length does not match the file");
     auto bitmap = LoadPngIntoBitmap32(bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes);

@@ -38,8 +38,8 @@ bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pag
 // Only the header; nothing when the file is shorter than 24 bytes.
 std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path);
 
-// Reads a file whose header and PNG check out: kind 1, image length equal to the rest of the
-// file, a complete PNG whose size matches the header. Anything else gives nothing, and when
+// Reads a file whose header and PNG check out: kind 1, a page size some page could have,
+// image length equal to the rest of the file, a complete PNG whose size matches the header. Anything else gives nothing, and when
 // `deleteBad` is set the bad file is deleted so that the page gets rendered again.
 std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool deleteBad = true);
 
