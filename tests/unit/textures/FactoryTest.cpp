@@ -320,7 +320,8 @@ TEST_F(FactoryTest, DamagedPackIsReportedAndRemoved)
     fs::resize_file(pack0, fs::file_size(pack0) / 2);
     std::vector<std::pair<std::string, std::string>> damaged;
     factory->OnPackDamaged = [&](const std::string& id, const std::string& path) { damaged.emplace_back(id, path); };
-    factory->Acquire(nullptr, 2, 150, 200, false, false);
+    // Cut off, MuPDF repairs the pack; its last page is gone.
+    factory->Acquire(nullptr, 10, 150, 200, false, false);
     TNuvTexture* later = factory->Acquire(nullptr, 15, 150, 200, false, false);
     ASSERT_TRUE(DrainUntil([&] { return later->TextureName != 0 && !damaged.empty(); }));
     EXPECT_EQ(damaged, (std::vector<std::pair<std::string, std::string>> {{"107", pack0.string()}}));
