@@ -33,7 +33,11 @@ int BookViewModel::FitWidth()
 
 int BookViewModel::FitHeight()
 {
-    const double rowHeight = Attached() ? RowHeight(1) : 0.0;
+    return FitHeightTo(Attached() ? RowHeight(1) : 0.0);
+}
+
+int BookViewModel::FitHeightTo(double rowHeight)
+{
     const double z = rowHeight > 0 ? (viewHeight_ - 5.0) / rowHeight : 0.0;
     if (!(z > 0) || !std::isfinite(z))
         return static_cast<int>(std::lround(zoom_ * 100));
