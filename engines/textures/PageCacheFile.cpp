@@ -107,6 +107,23 @@ bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pag
     return true;
 }
 
+void RemoveLeftoverTemporaries(const std::string& cacheFolder)
+{
+    const auto isLeftover = [](const std::string& name) {
+        const auto digits = name.find_first_not_of("0123456789");
+        return digits != 0 && digits != std::string::npos && name.compare(digits, 4, ".tmp") == 0;
+    };
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(cacheFolder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (isLeftover(it->path().filename().string()) && it->is_regular_file(typeError)) {
+            DebugLogFmt("removing leftover %s", it->path().c_str());
+            DeleteFile(it->path().string());
+        }
+    }
+}
+
 std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

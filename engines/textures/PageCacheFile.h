@@ -35,6 +35,10 @@ std::vector<std::uint8_t> EncodePageCacheFile(const Bitmap32& bitmap, int pageWi
 // Writes the file through a temporary name and a rename, so a reader never sees half a file.
 bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pageWidth, int pageHeight);
 
+// Removes the temporary files a write left behind when the program ended in its middle (a
+// page file name followed by ".tmp" and anything). Must not run while pages are written.
+void RemoveLeftoverTemporaries(const std::string& cacheFolder);
+
 // Only the header; nothing when the file is shorter than 24 bytes.
 std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path);
 

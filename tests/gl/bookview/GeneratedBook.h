@@ -15,6 +15,7 @@ struct GeneratedPage {
     int width = 600;
     int height = 800;
     int r = 0, g = 0, b = 0;
+    bool paper = true;  // false: the page paints no white background of its own
 };
 
 // A PDF document of the given pages, with a correct cross-reference table.
@@ -33,13 +34,14 @@ inline std::string MakePdf(const std::vector<GeneratedPage>& pages)
     object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     for (const GeneratedPage& p : pages) {
         char content[256];
-        std::snprintf(content, sizeof content, "1 1 1 rg 0 0 %d %d re f %.4f %.4f %.4f rg %d %d %d %d re f", p.width,
-                      p.height, p.r / 255.0, p.g / 255.0, p.b / 255.0, p.width / 6, p.height / 6, p.width * 4 / 6,
-                      p.height * 4 / 6);
+        std::snprintf(content, sizeof content, "%.4f %.4f %.4f rg %d %d %d %d re f", p.r / 255.0, p.g / 255.0,
+                      p.b / 255.0, p.width / 6, p.height / 6, p.width * 4 / 6, p.height * 4 / 6);
         const std::string contentObject = std::to_string(offsets.size() + 2) + " 0 R";
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(p.width) + " " +
                std::to_string(p.height) + "] /Contents " + contentObject + " >>");
-        const std::string stream = content;
+        const std::string paper =
+            p.paper ? "1 1 1 rg 0 0 " + std::to_string(p.width) + " " + std::to_string(p.height) + " re f " : "";
+        const std::string stream = paper + content;
         object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
     const size_t xref = pdf.size();

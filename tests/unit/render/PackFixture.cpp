@@ -24,7 +24,7 @@ bool RunCommand(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-void WriteFixtureBook(const BookGeometry& book)
+void WriteFixtureBook(const BookGeometry& book, FixturePaper paper)
 {
     std::filesystem::create_directories(book.bookFolder);
     const std::filesystem::path scratch = std::filesystem::path(book.bookFolder) / ".fixture";
@@ -39,9 +39,10 @@ void WriteFixtureBook(const BookGeometry& book)
             const std::filesystem::path pageFile =
                 scratch / ("p" + std::to_string(pack) + "_" + std::to_string(i) + ".txt");
             std::ofstream out(pageFile);
-            out << "%%MediaBox 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << "\n"
-                << "1 1 1 rg 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << " re f\n"
-                << m.rgb[0] / 255.0 << ' ' << m.rgb[1] / 255.0 << ' ' << m.rgb[2] / 255.0 << " rg " << m.left << ' '
+            out << "%%MediaBox 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << "\n";
+            if (paper == FixturePaper::White)
+                out << "1 1 1 rg 0 0 " << kFixturePageWidth << ' ' << kFixturePageHeight << " re f\n";
+            out << m.rgb[0] / 255.0 << ' ' << m.rgb[1] / 255.0 << ' ' << m.rgb[2] / 255.0 << " rg " << m.left << ' '
                 << (kFixturePageHeight - m.top - 40) << " 40 40 re f\n";
             out.close();
             command += " '" + pageFile.string() + "'";

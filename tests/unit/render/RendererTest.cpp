@@ -20,10 +20,11 @@ using quillby::test::MakeTempDir;
 
 namespace {
 
-BookGeometry FixtureBook(const std::string& id, int pageCount, int packSize, bool rtl)
+BookGeometry FixtureBook(const std::string& id, int pageCount, int packSize, bool rtl,
+                         test::FixturePaper paper = test::FixturePaper::White)
 {
     BookGeometry book {id, pageCount, packSize, rtl, (MakeTempDir("book") / id).string()};
-    test::WriteFixtureBook(book);
+    test::WriteFixtureBook(book, paper);
     return book;
 }
 
@@ -107,8 +108,10 @@ TEST(PackGeometry, NamesAndPageMappingFollowTheTables)
 
 TEST(MuRenderer, EveryPageOfAThreePackBookRendersItsOwnMarker)
 {
+    // The right-to-left book's pages paint no background: the renderer's white shows.
     for (const bool rtl : {false, true}) {
-        const BookGeometry book = FixtureBook(rtl ? "77" : "76", 25, 10, rtl);
+        const BookGeometry book =
+            FixtureBook(rtl ? "77" : "76", 25, 10, rtl, rtl ? test::FixturePaper::None : test::FixturePaper::White);
         TMuRenderer renderer;
         ASSERT_TRUE(renderer.Open(book));
         ASSERT_TRUE(renderer.IsOpen());

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,7 +71,8 @@ public:
     BookGeometry OpenFixture(const std::string& id, int pageCount = 25, int packSize = 10)
     {
         BookGeometry book {id, pageCount, packSize, false, (test::MakeTempDir("book") / id).string()};
-        test::WriteFixtureBook(book);
+        // Pages without a background of their own: the white around the markers is the renderer's.
+        test::WriteFixtureBook(book, test::FixturePaper::None);
         factory->SetCacheFolder(book.bookFolder + "/temp/");
         factory->OpenBook(book);
         return book;
@@ -112,8 +114,8 @@ TEST_F(FactoryTest, LowestQueuedPageRendersFirst)
         EXPECT_EQ(image.width, 256);
         EXPECT_EQ(image.height, 256);
         EXPECT_TRUE(Near(MarkerColourIn(image, 150, 200, t->Page), test::MarkerOf(t->Page).rgb)) << t->Page;
-        for (const auto& [x, y] :
-             {std::pair {200, 100}, std::pair {100, 230}, std::pair {255, 255}})  // outside the page
+        for (const auto& [x, y] : {std::pair {2, 2}, std::pair {148, 198},  // the page's paper
+                                   std::pair {200, 100}, std::pair {100, 230}, std::pair {255, 255}})  // outside
             EXPECT_EQ((std::array<std::uint8_t, 4> {image.Pixel(x, y)[0], image.Pixel(x, y)[1], image.Pixel(x, y)[2],
                                                     image.Pixel(x, y)[3]}),
                       (std::array<std::uint8_t, 4> {255, 255, 255, 255}));
@@ -326,6 +328,32 @@ TEST_F(FactoryTest, DamagedPackIsReportedAndRemoved)
     ASSERT_TRUE(DrainUntil([&] { return later->TextureName != 0 && !damaged.empty(); }));
     EXPECT_EQ(damaged, (std::vector<std::pair<std::string, std::string>> {{"107", pack0.string()}}));
     EXPECT_FALSE(fs::exists(pack0));
+}
+
+TEST_F(FactoryTest, LeftoverTemporaryCacheFilesGoWhenABookOpens)
+{
+    BookGeometry book {"109", 25, 10, false, (test::MakeTempDir("book") / "109").string()};
+    test::WriteFixtureBook(book);
+    const fs::path cache = fs::path(book.bookFolder) / "temp";
+    fs::create_directories(cache);
+    // Files a run left behind when it ended between writing and renaming, and files to keep.
+    const std::vector<std::string> leftovers {"07.tmp4242", "123.tmp-Ab12Cd", "05.tmp"};
+    const std::vector<std::string> kept {"07", "notes.tmp1", "cover.tmp"};
+    for (const auto& name : leftovers)
+        std::ofstream(cache / name) << "half a file";
+    ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 255), (cache / "07").string(), 300, 400));
+    for (const auto& name : {"notes.tmp1", "cover.tmp"})
+        std::ofstream(cache / name) << "not ours";
+
+    factory->SetCacheFolder(cache.string() + "/");
+    factory->OpenBook(book);
+    // The clean-up comes before the first page of the opening renders.
+    TNuvTexture* page = factory->Acquire(nullptr, 3, 150, 200, false, false);
+    ASSERT_TRUE(DrainUntil([&] { return page->TextureName != 0; }));
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(fs::exists(cache / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(cache / name)) << name;
 }
 
 TEST_F(FactoryTest, PagesOutsideTheBookAreNeverQueued)
