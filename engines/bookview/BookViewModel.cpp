@@ -301,12 +301,43 @@ bool BookViewModel::CurrentRowSizeKnown() const
     return any;
 }
 
+std::pair<int, int> BookViewModel::AnyKnownPageSize() const
+{
+    if (!Attached())
+        return {0, 0};
+    std::vector<const TGLPage*> rows {pageRows_[1].get()};
+    for (const auto* list : {&pageRows_, &thumbnailRows_})
+        for (const auto& row : *list)
+            rows.push_back(row.get());
+    for (const TGLPage* row : rows)
+        for (const TGlObject* q : {&row->left, &row->right}) {
+            if (!q->texture || q->page < 1 || q->page > pageCount_)
+                continue;
+            const ViewTextureState s = textures_.State(q->texture);
+            if (s.pageWidth > 0 && s.pageHeight > 0)
+                return {s.pageWidth, s.pageHeight};
+        }
+    return {0, 0};
+}
+
 void BookViewModel::TryFirstPageFit()
 {
-    if (firstPageFitPending_ && CurrentRowSizeKnown()) {
+    if (!firstPageFitPending_)
+        return;
+    if (CurrentRowSizeKnown()) {
         firstPageFitPending_ = false;
         FitHeight();
+        return;
     }
+    // The opening row's own pack may be missing for a long while: fit as soon as any page's
+    // size is known (a cached thumbnail's header, the first page rendered), taking the
+    // opening row's pages to have that size.
+    const auto [width, height] = AnyKnownPageSize();
+    if (width <= 0)
+        return;
+    firstPageFitPending_ = false;
+    const double share = pagesPerRow_ == 2 ? 0.5 : 1.0;
+    FitHeightTo(share * rowWidth_ * height / width);
 }
 
 void BookViewModel::TextureReady()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engines/animation/TAnimateThread.h"
@@ -118,7 +119,11 @@ private:
     void StepSection(bool forward);
     void Fire(const char* name, double value) const;
     bool CurrentRowSizeKnown() const;
+    // Width and height of a page of the book whose size is known now (0 x 0 when none is):
+    // the current row's pages first, then any page or thumbnail the view holds.
+    std::pair<int, int> AnyKnownPageSize() const;
     void TryFirstPageFit();
+    int FitHeightTo(double rowHeight);
 
     IBookTextureSource& textures_;
     ViewAnimation animation_;

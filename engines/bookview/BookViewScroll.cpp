@@ -3,6 +3,7 @@
 
 #include "core/util/DebugLog.h"
 #include "engines/bookview/BookViewModel.h"
+#include "engines/textures/TextureSize.h"
 
 namespace quillby {
 
@@ -32,7 +33,11 @@ int BookViewModel::FitWidth()
 
 int BookViewModel::FitHeight()
 {
-    const double rowHeight = Attached() ? RowHeight(1) : 0.0;
+    return FitHeightTo(Attached() ? RowHeight(1) : 0.0);
+}
+
+int BookViewModel::FitHeightTo(double rowHeight)
+{
     const double z = rowHeight > 0 ? (viewHeight_ - 5.0) / rowHeight : 0.0;
     if (!(z > 0) || !std::isfinite(z))
         return static_cast<int>(std::lround(zoom_ * 100));
@@ -137,9 +142,15 @@ void BookViewModel::RenderSizeAdjust(int page, int& renderHeight, int& renderWid
         const ViewTextureState s = textures_.State(t);
         if (s.thumbnail || s.requestedWidth != renderWidth || s.requestedHeight != renderHeight)
             continue;
-        renderHeight = pageWidth == 0
-            ? 0
-            : static_cast<int>(std::lround(static_cast<double>(pageHeight) / pageWidth * renderWidth));
+        if (pageWidth == 0) {
+            renderHeight = 0;
+            return;
+        }
+        // The page's aspect can make the texture taller than the request was: clamp after it.
+        const TextureSize size = ClampTextureSize(
+            {renderWidth, static_cast<int>(std::lround(static_cast<double>(pageHeight) / pageWidth * renderWidth))});
+        renderWidth = size.width;
+        renderHeight = size.height;
         return;
     }
 }

@@ -6,7 +6,6 @@
 namespace quillby {
 namespace {
 
-constexpr int kMaxTextureSide = 4096;
 constexpr int kThumbnailSide = 512;
 
 int Round(double v)
@@ -20,21 +19,6 @@ bool KnownWidth(const IBookTextureSource& textures, const ViewTexture* t)
 }
 
 }  // namespace
-
-TextureSize ClampTextureSize(TextureSize size)
-{
-    const int longer = std::max(size.width, size.height);
-    if (longer <= kMaxTextureSide)
-        return size;
-    if (size.width >= size.height) {
-        size.height = Round(static_cast<double>(size.height) * kMaxTextureSide / longer);
-        size.width = kMaxTextureSide;
-    } else {
-        size.width = Round(static_cast<double>(size.width) * kMaxTextureSide / longer);
-        size.height = kMaxTextureSide;
-    }
-    return size;
-}
 
 TGLPage::TGLPage(ViewAnimation animation, bool isThumbnailRow)
     : TGlObject(animation), left(animation), right(animation), thumbnailRow(isThumbnailRow)

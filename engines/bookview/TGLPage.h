@@ -1,16 +1,9 @@
 #pragma once
 
 #include "engines/bookview/TGlObject.h"
+#include "engines/textures/TextureSize.h"
 
 namespace quillby {
-
-// Longer side at most 4096, the other side scaled with it.
-struct TextureSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const TextureSize&) const = default;
-};
-TextureSize ClampTextureSize(TextureSize size);
 
 // One row of the book view: one page or a two-page spread. The row's geometry holds its
 // x offset, width (the row width) and the height set at attach time (the quad height).

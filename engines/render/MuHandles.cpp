@@ -164,7 +164,16 @@ bool MuDocument::WasRepaired() const
 MuPage::MuPage(const MuDocument& doc, fz_context* ctx, int number) : ctx_(ctx)
 {
     fz_page* page = nullptr;
-    Guarded(ctx_, [&] { page = fz_load_page(ctx_, doc.get(), number); });
+    auto load = [&] { page = fz_load_page(ctx_, doc.get(), number); };
+    if (!TryMu(ctx_, load))
+        throw MuPageLoadError(fz_caught_message(ctx_));
+    // MuPDF stands in a blank page for a page object the file lacks (a file cut off and
+    // repaired): that page did not load.
+    const pdf_page* pdfPage = pdf_page_from_fz_page(ctx_, page);
+    if (pdfPage != nullptr && !pdf_is_dict(ctx_, pdfPage->obj)) {
+        fz_drop_page(ctx_, page);
+        throw MuPageLoadError("page " + std::to_string(number + 1) + " is missing from the file");
+    }
     page_ = page;
 }
 

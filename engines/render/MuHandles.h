@@ -20,6 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// MuPDF could not load a page of an open document: the file is damaged.
+class MuPageLoadError : public MuError {
+public:
+    using MuError::MuError;
+};
+
 // One MuPDF context with its lock set. Each render thread owns one; documents opened in it are
 // used from that thread only.
 class MuContext {
@@ -58,7 +64,7 @@ private:
 // A loaded page (number counted from 0 inside its document).
 class MuPage {
 public:
-    MuPage(const MuDocument& doc, fz_context* ctx, int number);  // throws MuError
+    MuPage(const MuDocument& doc, fz_context* ctx, int number);  // throws MuPageLoadError
     ~MuPage();
     MuPage(const MuPage&) = delete;
     MuPage& operator=(const MuPage&) = delete;

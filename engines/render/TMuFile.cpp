@@ -12,9 +12,10 @@ TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use)
     DebugLogFmt("openning %s", FilePath_.c_str());
     document_ = std::make_unique<MuDocument>(ctx_, FilePath_);
     pageCount_ = document_->CountPages();
-    // MuPDF quietly rebuilds a broken file; a pack that needed that is damaged.
+    // MuPDF rebuilds a slightly broken cross-reference table (trailing bytes, an offset a little
+    // off) by itself; such a pack still holds its pages and is used as it is.
     if (document_->WasRepaired())
-        throw MuError("the file is damaged and had to be repaired");
+        DebugLogFmt("repaired %s", FilePath_.c_str());
 }
 
 TMuFile::~TMuFile() = default;

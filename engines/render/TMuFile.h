@@ -14,7 +14,8 @@ struct PageExtent {
     bool operator==(const PageExtent&) const = default;
 };
 
-// One open pack file. Opening throws MuError when the file cannot be read or had to be repaired.
+// One open pack file. Opening throws MuError when MuPDF cannot read the file; a file MuPDF
+// opens after repairing its cross-reference table is used as it is.
 class TMuFile {
 public:
     TMuFile(const MuContext& context, std::string path, std::uint64_t use);
@@ -24,15 +25,16 @@ public:
 
     const std::string& FilePath() const { return FilePath_; }
     int PageCount() const { return pageCount_; }
-    // True once MuPDF had to rebuild the file's structure to read it (at opening or later).
+    // True once MuPDF had to rebuild the file's cross-reference table to read it.
     bool WasRepaired() const;
     // Use counter value of the opening or of the last rendering (least-recently-used order).
     std::uint64_t LastUse = 0;
 
-    // Size of an in-pack page (counted from 1) in whole points. Throws MuError.
+    // Size of an in-pack page (counted from 1) in whole points. Throws MuError (MuPageLoadError
+    // when the page cannot be loaded).
     PageExtent PageSize(int pageInPack) const;
     // Renders an in-pack page stretched to width x height into the first `height` rows of R G B A
-    // pixels, each row `rowPixels` wide. Throws MuError.
+    // pixels, each row `rowPixels` wide. Throws MuError (MuPageLoadError as above).
     void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use);
 
 private:

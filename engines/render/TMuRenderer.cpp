@@ -44,7 +44,7 @@ void TMuRenderer::Close()
     book_.packSize = 0;
 }
 
-void TMuRenderer::ReportDamaged(const std::string& path, const std::string& reason)
+void TMuRenderer::ReportDamaged(std::string path, const std::string& reason)
 {
     DebugLogFmt("TMuFile damaged %s: %s", path.c_str(), reason.c_str());
     files_.erase(std::remove_if(files_.begin(), files_.end(), [&](const auto& f) { return f->FilePath() == path; }),
@@ -97,33 +97,35 @@ int TMuRenderer::FindPackFile(int bookPage)
     return OpenPackFile(path, location->pack);
 }
 
+PageExtent TMuRenderer::BorrowedPageSize(int pageInPack) const
+{
+    if (files_.empty())
+        return {};
+    try {
+        return files_.front()->PageSize(pageInPack);
+    } catch (const MuError& e) {
+        DebugLogFmt("error getPageSize %s", e.what());
+        return {};
+    }
+}
+
 PageExtent TMuRenderer::PageSize(int bookPage)
 {
     const auto location = LocatePage(book_, bookPage);
     if (!location)
         return {};
     const int index = FindPackFile(bookPage);
-    if (index < 0) {
-        if (files_.empty())
-            return {};
-        try {
-            return files_.front()->PageSize(location->pageInPack);
-        } catch (const MuError& e) {
-            DebugLogFmt("error getPageSize %s", e.what());
-            return {};
-        }
-    }
+    if (index < 0)
+        return BorrowedPageSize(location->pageInPack);
     TMuFile& file = *files_[static_cast<std::size_t>(index)];
     try {
-        const PageExtent size = file.PageSize(location->pageInPack);
-        if (file.WasRepaired())
-            throw MuError("the file is damaged and had to be repaired");
-        return size;
+        return file.PageSize(location->pageInPack);
     } catch (const MuError& e) {
         DebugLogFmt("TMuFile getPageSize error %s", e.what());
         ReportDamaged(file.FilePath(), e.what());
-        return {};
     }
+    // The pack is gone now, as if it had never arrived.
+    return BorrowedPageSize(location->pageInPack);
 }
 
 bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& target)
@@ -137,15 +139,12 @@ bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& 
     TMuFile& file = *files_[static_cast<std::size_t>(index)];
     try {
         file.RenderPage(location->pageInPack, width, height, target.width, target.pixels.data(), ++useCounter_);
-    } catch (const MuError& e) {
-        if (file.WasRepaired())
-            ReportDamaged(file.FilePath(), e.what());
-        else
-            DebugLogFmt("file read exception %s", e.what());
+    } catch (const MuPageLoadError& e) {
+        ReportDamaged(file.FilePath(), e.what());
         return false;
-    }
-    if (file.WasRepaired()) {
-        ReportDamaged(file.FilePath(), "the file is damaged and had to be repaired");
+    } catch (const MuError& e) {
+        // Drawing failed (memory, for one): the page is tried again later.
+        DebugLogFmt("file read exception %s", e.what());
         return false;
     }
     return true;

@@ -18,8 +18,9 @@ class TMuRenderer {
 public:
     static constexpr int kMaxOpenFiles = 5;
 
-    // Called when a pack file turns out to be damaged (unreadable, repaired by MuPDF, or with a
-    // page count that does not fit the book). The file has been closed and deleted by then.
+    // Called when a pack file turns out to be damaged: MuPDF cannot open it, its page count does
+    // not fit the book, or one of its pages fails to load. A file MuPDF opens after repairing
+    // it is not damaged. The file has been closed and deleted by then.
     using PackDamagedHandler = std::function<void(const std::string& path, const std::string& reason)>;
 
     TMuRenderer();
@@ -58,7 +59,9 @@ public:
     const std::vector<std::unique_ptr<TMuFile>>& OpenFiles() const { return files_; }
 
 private:
-    void ReportDamaged(const std::string& path, const std::string& reason);
+    // Takes the path by value: it usually belongs to the file being closed.
+    void ReportDamaged(std::string path, const std::string& reason);
+    PageExtent BorrowedPageSize(int pageInPack) const;
     int OpenPackFile(const std::string& path, int pack);
 
     std::unique_ptr<MuContext> context_;

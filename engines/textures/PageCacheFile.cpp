@@ -1,5 +1,6 @@
 #include "engines/textures/PageCacheFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,21 @@ namespace quillby {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 24;
+
+// The header's page size lays the page's row out before the page renders, so a wrong one
+// must not reach the view: no side beyond PDF's largest page (200 inches), and no page more
+// than 32 times as long as it is wide (or the reverse).
+constexpr std::int32_t kMaxPageSide = 14400;
+constexpr std::int32_t kMaxPageAspect = 32;
+
+bool IsPlausiblePageSize(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0 || width > kMaxPageSide || height > kMaxPageSide)
+        return false;
+    const std::int32_t shorter = std::min(width, height);
+    const std::int32_t longer = std::max(width, height);
+    return longer <= shorter * kMaxPageAspect;
+}
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value)
 {
@@ -78,6 +94,23 @@ bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pag
     return true;
 }
 
+void RemoveLeftoverTemporaries(const std::string& cacheFolder)
+{
+    const auto isLeftover = [](const std::string& name) {
+        const auto digits = name.find_first_not_of("0123456789");
+        return digits != 0 && digits != std::string::npos && name.compare(digits, 4, ".tmp") == 0;
+    };
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(cacheFolder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (isLeftover(it->path().filename().string()) && it->is_regular_file(typeError)) {
+            DebugLogFmt("removing leftover %s", it->path().c_str());
+            DeleteFile(it->path().string());
+        }
+    }
+}
+
 std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -107,6 +140,8 @@ std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool de
     const PageCacheHeader& h = image.header;
     if (h.kind != 1)
         return reject("no image");
+    if (!IsPlausiblePageSize(h.pageWidth, h.pageHeight))
+        return reject("no page has that size");
     if (h.imageLength <= 0 || static_cast<std::size_t>(h.imageLength) != bytes.size() - kHeaderBytes)
         return reject("image length does not match the file");
     auto bitmap = LoadPngIntoBitmap32(bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes);

@@ -35,11 +35,15 @@ std::vector<std::uint8_t> EncodePageCacheFile(const Bitmap32& bitmap, int pageWi
 // Writes the file through a temporary name and a rename, so a reader never sees half a file.
 bool WritePageCacheFile(const Bitmap32& bitmap, const std::string& path, int pageWidth, int pageHeight);
 
+// Removes the temporary files a write left behind when the program ended in its middle (a
+// page file name followed by ".tmp" and anything). Must not run while pages are written.
+void RemoveLeftoverTemporaries(const std::string& cacheFolder);
+
 // Only the header; nothing when the file is shorter than 24 bytes.
 std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path);
 
-// Reads a file whose header and PNG check out: kind 1, image length equal to the rest of the
-// file, a complete PNG whose size matches the header. Anything else gives nothing, and when
+// Reads a file whose header and PNG check out: kind 1, a page size some page could have,
+// image length equal to the rest of the file, a complete PNG whose size matches the header. Anything else gives nothing, and when
 // `deleteBad` is set the bad file is deleted so that the page gets rendered again.
 std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool deleteBad = true);
 

@@ -250,7 +250,7 @@ bool TTextureFactory::OpenBook(const BookGeometry& book)
     book_ = book;
     ++bookOpening_;
     bookOpened_ = false;
-    thread_->SetBook(book_, bookOpening_);
+    thread_->SetBook(book_, bookOpening_, cacheFolder_);
     DebugLogFmt("slave.Openbook %d", book.pageCount);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/PageCacheFile.h"
 #include "engines/textures/TextureImage.h"
+#include "engines/textures/TextureSize.h"
 
 namespace quillby {
 
@@ -39,11 +40,12 @@ void TTextureRenderThread::Stop()
         thread_.join();
 }
 
-void TTextureRenderThread::SetBook(const BookGeometry& book, std::uint64_t bookOpening)
+void TTextureRenderThread::SetBook(const BookGeometry& book, std::uint64_t bookOpening, const std::string& cacheFolder)
 {
     {
         std::lock_guard lock(mutex_);
         book_ = book;
+        cacheFolder_ = cacheFolder;
         bookOpening_ = bookOpening;
         bookChanged_ = true;
     }
@@ -104,6 +106,7 @@ void TTextureRenderThread::Run()
 
     for (;;) {
         BookGeometry nextBook;
+        std::string cacheFolder;
         bool bookChanged = false;
         bool retry = false;
         {
@@ -120,6 +123,7 @@ void TTextureRenderThread::Run()
                 bookChanged_ = false;
                 bookChanged = true;
                 nextBook = book_;
+                cacheFolder = cacheFolder_;
                 opening = bookOpening_;
             }
             retry = waitingForPack && std::chrono::steady_clock::now() >= retryAt;
@@ -129,6 +133,10 @@ void TTextureRenderThread::Run()
             waitingForPack = false;
             retryAt = std::chrono::steady_clock::time_point::max();
             if (!nextBook.bookFolder.empty()) {
+                // In this process only this thread writes cache files, and it writes none now:
+                // a temporary file there was left by a run that ended mid-write.
+                if (!cacheFolder.empty())
+                    RemoveLeftoverTemporaries(cacheFolder);
                 renderer_->Open(nextBook);
                 justOpened = true;
             }
@@ -200,8 +208,10 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
     });
     if (!adjusted)
         return;
-    result.renderWidth = adjusted->width;
-    result.renderHeight = adjusted->height;
+    // Whatever the hook asked for, no texture side exceeds the limit.
+    const TextureSize size = ClampTextureSize({adjusted->width, adjusted->height});
+    result.renderWidth = size.width;
+    result.renderHeight = size.height;
 
     {
         std::lock_guard lock(mutex_);

@@ -77,7 +77,8 @@ public:
     void Stop();
 
     // The book to show from the next loop turn on; `bookOpening` identifies this opening.
-    void SetBook(const BookGeometry& book, std::uint64_t bookOpening);
+    // Temporary files left in `cacheFolder` by an earlier run are removed first.
+    void SetBook(const BookGeometry& book, std::uint64_t bookOpening, const std::string& cacheFolder = {});
     void ClearBook(std::uint64_t bookOpening);
     // A request was queued or the queue changed.
     void Wake();
@@ -100,6 +101,7 @@ private:
     bool workPending_ = false;
     bool bookChanged_ = false;
     BookGeometry book_;
+    std::string cacheFolder_;
     std::uint64_t bookOpening_ = 0;
     Bitmap32 spareImage_;
 

@@ -216,7 +216,12 @@ protected:
     {
         Show(view);
         folder = MakeTempDir("book") / "4711/";
-        WriteGeneratedBook(folder, "4711", 6, 4);
+        // The pages paint no paper of their own: the white margin is the renderer's.
+        WriteGeneratedBook(folder, "4711", 6, 4, [](int page) {
+            GeneratedPage p = MarkerPage(page);
+            p.paper = false;
+            return p;
+        });
     }
 
     // Opens the book in a colour mode and waits for page 1.

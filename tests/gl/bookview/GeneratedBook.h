@@ -18,6 +18,7 @@ struct GeneratedPage {
     int width = 600;
     int height = 800;
     int r = 0, g = 0, b = 0;
+    bool paper = true;  // false: the page paints no white background of its own
 };
 
 // A PDF document of the given pages.
@@ -26,8 +27,10 @@ inline std::string MakePdf(const std::vector<GeneratedPage>& pages)
     pdfwriter::PdfWriter pdf;
     for (const GeneratedPage& p : pages) {
         const auto channel = [](int v) { return static_cast<std::uint8_t>(v); };
+        const std::string paper =
+            p.paper ? pdfwriter::PdfWriter::FilledRect(255, 255, 255, 0, 0, p.width, p.height) : "";
         pdf.AddPage(p.width, p.height,
-                    pdfwriter::PdfWriter::FilledRect(255, 255, 255, 0, 0, p.width, p.height) +
+                    paper +
                         pdfwriter::PdfWriter::FilledRect(channel(p.r), channel(p.g), channel(p.b), p.width / 6,
                                                          p.height / 6, p.width * 4 / 6, p.height * 4 / 6));
     }

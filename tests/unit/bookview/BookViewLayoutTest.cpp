@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tests/unit/bookview/BookViewFixture.h"
@@ -171,6 +172,36 @@ TEST_F(BookViewLayout, RenderSizeAdjustGivesThePageItsAspect)
     w = 512, h = 512;
     model.RenderSizeAdjust(1, h, w, 800, 600);
     EXPECT_EQ(h, 512);
+}
+
+TEST_F(BookViewLayout, NoRenderedPageExceeds4096AfterItsAspectIsApplied)
+{
+    struct Case {
+        int pageWidth, pageHeight;
+        double zoom;
+        int pagesPerRow;
+    };
+    // The request is clamped before the page's aspect is known; a page taller than the row's
+    // default shape grows past the limit unless the adjusted size is clamped again.
+    const Case cases[] = {
+        {300, 600, 3.0, 1},  // 2370 x 3360 asked, 2370 x 4740 by the aspect
+        {300, 600, 6.0, 2},  // the same for each page of a spread
+        {100, 1000, 1.0, 1},  // 790 x 7900 by the aspect at zoom 1
+        {600, 800, 5.0, 1},  // clamped when asked, within the limit after the aspect
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pageWidth << "x" << c.pageHeight << " zoom " << c.zoom);
+        textures.pageSize = [c](int) { return std::make_pair(c.pageWidth, c.pageHeight); };
+        Open(100, c.pagesPerRow);
+        model.SetZoom(c.zoom);
+        model.GoToPage(4, false, false);
+        textures.DeliverAll();
+        const ViewTexture* t = model.PageRows()[1]->left.texture;
+        ASSERT_NE(t, nullptr);
+        EXPECT_LE(std::max(t->renderWidth, t->renderHeight), 4096);
+        EXPECT_NEAR(static_cast<double>(t->renderHeight) / t->renderWidth,
+                    static_cast<double>(c.pageHeight) / c.pageWidth, 1.0 / t->renderWidth * 10);
+    }
 }
 
 TEST_F(BookViewLayout, RenderSizeAdjustFindsTheRightPageOfASpread)

@@ -87,36 +87,48 @@ TEST_F(BookViewScroll, ZoomSettleReloadsTexturesAtTheNewSize)
     }
 }
 
-TEST_F(BookViewScroll, FirstPageFitsOnceItsSizeIsKnown)
+TEST_F(BookViewScroll, FirstPageFitsAsSoonAsAnyPageSizeIsKnown)
 {
+    const double fitted = (600 - 5) / (800.0 * 790 / 600);
     Open(100);
     model.GoToPage(1, true, false);
     EXPECT_TRUE(model.FirstPageFitPending());
     EXPECT_EQ(model.Zoom(), 1.0);
-    // Another page arriving first changes nothing.
+    // Another page arriving first already tells the book's page size.
     for (const auto& t : textures.Textures())
         if (t->page == 2 && !t->state.thumbnail)
             textures.Deliver(*t);
-    EXPECT_EQ(model.Zoom(), 1.0);
-    textures.DeliverAll();
     EXPECT_FALSE(model.FirstPageFitPending());
-    EXPECT_NEAR(model.Zoom(), (600 - 5) / (800.0 * 790 / 600), 1.0 / 790);
+    EXPECT_NEAR(model.Zoom(), fitted, 1.0 / 790);
     // Later deliveries leave the reader's zoom alone.
     model.SetZoom(1.3);
+    textures.DeliverAll();
     model.NextPage();
     textures.DeliverAll();
     EXPECT_NEAR(model.Zoom(), 1.3, 1e-9);
-}
 
-TEST_F(BookViewScroll, FirstPageFitUsesACachedThumbnailAtOnce)
-{
+    // A cached thumbnail's header is enough.
     Open(100);
     model.GoToPage(1, false, false);
     textures.DeliverThumbnails();
-    EXPECT_TRUE(model.FirstPageFitPending());  // the page texture has no placeholder yet
-    // A page texture made after its thumbnail borrows the thumbnail's size: no wait.
-    model.GoToPage(5, false, false);
     EXPECT_FALSE(model.FirstPageFitPending());
+    EXPECT_NEAR(model.Zoom(), fitted, 1.0 / 790);
+}
+
+TEST_F(BookViewScroll, FirstPageFitsWhileItsPackIsMissing)
+{
+    // Pages 1 to 10 have no size (their pack has not arrived); the next pack's pages do.
+    textures.pageSize = [](int page) { return page <= 10 ? std::make_pair(0, 0) : std::make_pair(600, 800); };
+    for (const int perRow : {1, 2}) {
+        SCOPED_TRACE(perRow);
+        Open(100, perRow);
+        model.GoToPage(9, true, false);
+        textures.DeliverAll();
+        EXPECT_FALSE(model.FirstPageFitPending());
+        // The opening row is fitted as if its pages had the size of those that are known.
+        const double rowHeight = (perRow == 2 ? 0.5 : 1.0) * 790 * 800.0 / 600;
+        EXPECT_NEAR(model.Zoom(), (600 - 5) / rowHeight, 1.0 / 790);
+    }
 }
 
 TEST_F(BookViewScroll, ScrollingTowardsTheStartStopsBelowTheFirstPage)

@@ -16,7 +16,8 @@ struct ViewTexture {
     int page = 0;
     int refCount = 0;
     bool queued = false;
-    int renderHeight = 0;  // after the view's render-size adjustment
+    int renderWidth = 0;  // after the view's render-size adjustment
+    int renderHeight = 0;
 };
 
 }  // namespace quillby
@@ -120,6 +121,7 @@ public:
         int h = t.state.requestedHeight;
         if (onAdjust_ && !t.state.thumbnail)
             onAdjust_(t.page, h, w, ph, pw);
+        t.renderWidth = w;
         t.renderHeight = h;
         t.state.pageWidth = pw;
         t.state.pageHeight = ph;

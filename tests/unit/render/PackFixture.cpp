@@ -26,7 +26,7 @@ bool RunCommand(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-void WriteFixtureBook(const BookGeometry& book)
+void WriteFixtureBook(const BookGeometry& book, FixturePaper paper)
 {
     std::filesystem::create_directories(book.bookFolder);
     const int packs = PackCount(book.pageCount, book.packSize);
@@ -36,8 +36,11 @@ void WriteFixtureBook(const BookGeometry& book)
             const int stored = pack * book.packSize + i;
             const int bookPage = book.invertReadDirection ? book.pageCount + 1 - stored : stored;
             const PageMarker m = MarkerOf(bookPage);
+            const std::string background = paper == FixturePaper::White
+                ? pdfwriter::PdfWriter::FilledRect(255, 255, 255, 0, 0, kFixturePageWidth, kFixturePageHeight)
+                : std::string();
             pdf.AddPage(kFixturePageWidth, kFixturePageHeight,
-                        pdfwriter::PdfWriter::FilledRect(255, 255, 255, 0, 0, kFixturePageWidth, kFixturePageHeight) +
+                        background +
                             pdfwriter::PdfWriter::FilledRect(m.rgb[0], m.rgb[1], m.rgb[2], m.left,
                                                              kFixturePageHeight - m.top - 40, 40, 40));
         }

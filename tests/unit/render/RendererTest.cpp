@@ -20,10 +20,11 @@ using quillby::test::MakeTempDir;
 
 namespace {
 
-BookGeometry FixtureBook(const std::string& id, int pageCount, int packSize, bool rtl)
+BookGeometry FixtureBook(const std::string& id, int pageCount, int packSize, bool rtl,
+                         test::FixturePaper paper = test::FixturePaper::White)
 {
     BookGeometry book {id, pageCount, packSize, rtl, (MakeTempDir("book") / id).string()};
-    test::WriteFixtureBook(book);
+    test::WriteFixtureBook(book, paper);
     return book;
 }
 
@@ -107,8 +108,10 @@ TEST(PackGeometry, NamesAndPageMappingFollowTheTables)
 
 TEST(MuRenderer, EveryPageOfAThreePackBookRendersItsOwnMarker)
 {
+    // The right-to-left book's pages paint no background: the renderer's white shows.
     for (const bool rtl : {false, true}) {
-        const BookGeometry book = FixtureBook(rtl ? "77" : "76", 25, 10, rtl);
+        const BookGeometry book =
+            FixtureBook(rtl ? "77" : "76", 25, 10, rtl, rtl ? test::FixturePaper::None : test::FixturePaper::White);
         TMuRenderer renderer;
         ASSERT_TRUE(renderer.Open(book));
         ASSERT_TRUE(renderer.IsOpen());
@@ -211,47 +214,160 @@ TEST(MuRenderer, MissingPackBorrowsSizeAndRendersNothing)
     EXPECT_FALSE(badId.RenderPage(1, 10, 10, image));
 }
 
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Overwrites bytes in place, keeping the file's length (and so every other offset).
+void Patch(const fs::path& p, const std::string& from, const std::string& to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = ReadAll(p);
+    const auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+    WriteAll(p, bytes);
+}
+
+// The offset after "startxref", moved by `delta` bytes.
+void MoveStartXref(const fs::path& p, int delta)
+{
+    std::string bytes = ReadAll(p);
+    const auto at = bytes.rfind("startxref\n");
+    ASSERT_NE(at, std::string::npos);
+    const auto number = at + 10;
+    const auto end = bytes.find('\n', number);
+    const long offset = std::stol(bytes.substr(number, end - number));
+    bytes.replace(number, end - number, std::to_string(offset + delta));
+    WriteAll(p, bytes);
+}
+
+// The cross-reference entry of the first page object, one byte off.
+void MoveFirstPageObject(const fs::path& p)
+{
+    const std::string bytes = ReadAll(p);
+    const auto kids = bytes.find("/Kids[");
+    ASSERT_NE(kids, std::string::npos);
+    const int object = std::stoi(bytes.substr(kids + 6));
+    const auto table = bytes.rfind("xref\n0 ");
+    ASSERT_NE(table, std::string::npos);
+    const auto entries = bytes.find('\n', table + 5) + 1;
+    const auto entry = entries + static_cast<std::size_t>(object) * 20;  // entries are 20 bytes each
+    const long offset = std::stol(bytes.substr(entry, 10));
+    std::string moved = std::to_string(offset + 1);
+    moved.insert(0, 10 - moved.size(), '0');
+    Patch(p, bytes.substr(entry, 10), moved);
+}
+
+// The page tree keeps its count but lists only the first page: the others cannot be loaded.
+void DropAllButTheFirstKid(const fs::path& p)
+{
+    const std::string bytes = ReadAll(p);
+    const auto kids = bytes.find("/Kids[");
+    ASSERT_NE(kids, std::string::npos);
+    const auto first = bytes.find(" R", kids) + 2;
+    const auto close = bytes.find(']', first);
+    Patch(p, bytes.substr(first, close - first), std::string(close - first, ' '));
+}
+
+}  // namespace
+
 TEST(MuRenderer, DamagedPackIsClosedRemovedAndReported)
 {
     struct Case {
         const char* name;
         void (*damage)(const fs::path&);
+        int page;  // a page of pack 1 that shows the damage
     };
     const Case cases[] = {
-        {"not a PDF", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "this is no PDF at all"; }},
-        {"cut off", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) * 3 / 4); }},
-        {"broken cross-reference",
-         [](const fs::path& p) {
-             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-             std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-             const auto at = bytes.rfind("startxref");
-             ASSERT_NE(at, std::string::npos);
-             f.seekp(static_cast<std::streamoff>(at + 10));
-             f << "12";  // points into the middle of an object
-         }},
+        {"not a PDF", [](const fs::path& p) { WriteAll(p, "this is no PDF at all"); }, 15},
+        // MuPDF repairs it, but the last pages' objects are gone.
+        {"cut off", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) * 3 / 4); }, 20},
         {"page count does not fit",
          [](const fs::path& p) {
              BookGeometry other {"99", 3, 3, false, p.parent_path().string() + "/other"};
              test::WriteFixtureBook(other);
              fs::copy_file(test::FixturePackPath(other, 0), p, fs::copy_options::overwrite_existing);
-         }},
+         },
+         15},
+        {"pages missing from the page tree", DropAllButTheFirstKid, 15},
+    };
+    for (const Case& c : cases)
+        for (const bool sizeFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (sizeFirst ? ", found by the size" : ", found by rendering"));
+            const BookGeometry book = FixtureBook("82", 25, 10, false);
+            const fs::path damaged = test::FixturePackPath(book, 1);
+            c.damage(damaged);
+            TMuRenderer renderer;
+            renderer.Open(book);
+            std::vector<std::string> reported;
+            renderer.SetOnPackDamaged([&](const std::string& path, const std::string&) { reported.push_back(path); });
+            Bitmap32 image;
+            EXPECT_TRUE(renderer.RenderPage(1, 10, 10, image));
+            if (sizeFirst) {
+                // Once the damage is found the size is borrowed from pack 0, as for a missing pack.
+                EXPECT_EQ(renderer.PageSize(c.page), (PageExtent {300, 400}));
+                EXPECT_FALSE(renderer.RenderPage(c.page, 10, 10, image));
+            } else {
+                EXPECT_FALSE(renderer.RenderPage(c.page, 10, 10, image));
+                EXPECT_EQ(renderer.PageSize(c.page), (PageExtent {300, 400}));
+            }
+            EXPECT_EQ(reported, std::vector<std::string> {damaged.string()});
+            EXPECT_FALSE(fs::exists(damaged));
+            EXPECT_EQ(renderer.OpenFiles().size(), 1u);
+            EXPECT_TRUE(renderer.RenderPage(21, 10, 10, image));
+        }
+}
+
+TEST(MuRenderer, PackThatMuPdfRepairsRendersAsItIs)
+{
+    // Deleting such a pack would only bring the same bytes down again, and again.
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"startxref a little off", [](const fs::path& p) { MoveStartXref(p, 3); }},
+        {"startxref into the middle of an object", [](const fs::path& p) { MoveStartXref(p, -60); }},
+        {"an object's offset a little off", MoveFirstPageObject},
+        {"zero bytes after %%EOF", [](const fs::path& p) { WriteAll(p, ReadAll(p) + std::string(4096, '\0')); }},
     };
     for (const Case& c : cases) {
-        const BookGeometry book = FixtureBook("82", 25, 10, false);
-        const fs::path damaged = test::FixturePackPath(book, 1);
-        c.damage(damaged);
+        SCOPED_TRACE(c.name);
+        const BookGeometry book = FixtureBook("83", 25, 10, false);
+        std::vector<Bitmap32> intact;
+        {
+            TMuRenderer renderer;
+            renderer.Open(book);
+            for (int page = 11; page <= 20; ++page) {
+                intact.emplace_back();
+                ASSERT_TRUE(renderer.RenderPage(page, 60, 80, intact.back()));
+            }
+        }
+        const fs::path repaired = test::FixturePackPath(book, 1);
+        c.damage(repaired);
         TMuRenderer renderer;
         renderer.Open(book);
-        std::vector<std::string> reported;
-        renderer.SetOnPackDamaged([&](const std::string& path, const std::string&) { reported.push_back(path); });
-        Bitmap32 image;
-        EXPECT_TRUE(renderer.RenderPage(1, 10, 10, image)) << c.name;
-        // The size query finds the damage first; the size is then borrowed from pack 0.
-        EXPECT_EQ(renderer.PageSize(15), (PageExtent {300, 400})) << c.name;
-        EXPECT_FALSE(renderer.RenderPage(15, 10, 10, image)) << c.name;
-        EXPECT_EQ(reported, std::vector<std::string> {damaged.string()}) << c.name;
-        EXPECT_FALSE(fs::exists(damaged)) << c.name;
-        EXPECT_EQ(renderer.OpenFiles().size(), 1u) << c.name;
-        EXPECT_TRUE(renderer.RenderPage(21, 10, 10, image)) << c.name;
+        bool reported = false;
+        renderer.SetOnPackDamaged([&](const std::string&, const std::string&) { reported = true; });
+        for (int page = 11; page <= 20; ++page) {
+            EXPECT_EQ(renderer.PageSize(page), (PageExtent {300, 400})) << page;
+            Bitmap32 image;
+            ASSERT_TRUE(renderer.RenderPage(page, 60, 80, image)) << page;
+            EXPECT_EQ(image, intact[static_cast<std::size_t>(page - 11)]) << page;
+        }
+        ASSERT_EQ(renderer.OpenFiles().size(), 1u);
+        EXPECT_TRUE(renderer.OpenFiles().front()->WasRepaired());
+        EXPECT_FALSE(reported);
+        EXPECT_TRUE(fs::exists(repaired));
     }
 }

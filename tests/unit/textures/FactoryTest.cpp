@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,7 +71,8 @@ public:
     BookGeometry OpenFixture(const std::string& id, int pageCount = 25, int packSize = 10)
     {
         BookGeometry book {id, pageCount, packSize, false, (test::MakeTempDir("book") / id).string()};
-        test::WriteFixtureBook(book);
+        // Pages without a background of their own: the white around the markers is the renderer's.
+        test::WriteFixtureBook(book, test::FixturePaper::None);
         factory->SetCacheFolder(book.bookFolder + "/temp/");
         factory->OpenBook(book);
         return book;
@@ -112,8 +114,8 @@ TEST_F(FactoryTest, LowestQueuedPageRendersFirst)
         EXPECT_EQ(image.width, 256);
         EXPECT_EQ(image.height, 256);
         EXPECT_TRUE(Near(MarkerColourIn(image, 150, 200, t->Page), test::MarkerOf(t->Page).rgb)) << t->Page;
-        for (const auto& [x, y] :
-             {std::pair {200, 100}, std::pair {100, 230}, std::pair {255, 255}})  // outside the page
+        for (const auto& [x, y] : {std::pair {2, 2}, std::pair {148, 198},  // the page's paper
+                                   std::pair {200, 100}, std::pair {100, 230}, std::pair {255, 255}})  // outside
             EXPECT_EQ((std::array<std::uint8_t, 4> {image.Pixel(x, y)[0], image.Pixel(x, y)[1], image.Pixel(x, y)[2],
                                                     image.Pixel(x, y)[3]}),
                       (std::array<std::uint8_t, 4> {255, 255, 255, 255}));
@@ -227,6 +229,16 @@ TEST_F(FactoryTest, RenderSizeAdjustSetsTheHeight)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::array<int, 5> {2, 1, 90, 400, 300}));
     EXPECT_DOUBLE_EQ(t->VExtent, 120.0 / 128);
+
+    // A hook asking for more than the longest texture side gets the page scaled down into it.
+    factory->OnRenderSizeAdjust = [](TTextureFactory&, int, int& h, int&, int, int) { h = 9000; };
+    TNuvTexture* tall = factory->Acquire(nullptr, 3, 90, 1, false, false);
+    ASSERT_TRUE(DrainUntil([&] { return tall->TextureName != 0; }));
+    const Bitmap32& image = store->images.at(tall->TextureName);
+    EXPECT_EQ(image.width, 64);  // 41 x 4096: round(90 * 4096 / 9000) wide
+    EXPECT_EQ(image.height, 4096);
+    EXPECT_DOUBLE_EQ(tall->UExtent, 41.0 / 64);
+    EXPECT_DOUBLE_EQ(tall->VExtent, 1.0);
 }
 
 TEST_F(FactoryTest, StaleResultsNeverReachATexture)
@@ -310,11 +322,38 @@ TEST_F(FactoryTest, DamagedPackIsReportedAndRemoved)
     fs::resize_file(pack0, fs::file_size(pack0) / 2);
     std::vector<std::pair<std::string, std::string>> damaged;
     factory->OnPackDamaged = [&](const std::string& id, const std::string& path) { damaged.emplace_back(id, path); };
-    factory->Acquire(nullptr, 2, 150, 200, false, false);
+    // Cut off, MuPDF repairs the pack; its last page is gone.
+    factory->Acquire(nullptr, 10, 150, 200, false, false);
     TNuvTexture* later = factory->Acquire(nullptr, 15, 150, 200, false, false);
     ASSERT_TRUE(DrainUntil([&] { return later->TextureName != 0 && !damaged.empty(); }));
     EXPECT_EQ(damaged, (std::vector<std::pair<std::string, std::string>> {{"107", pack0.string()}}));
     EXPECT_FALSE(fs::exists(pack0));
+}
+
+TEST_F(FactoryTest, LeftoverTemporaryCacheFilesGoWhenABookOpens)
+{
+    BookGeometry book {"109", 25, 10, false, (test::MakeTempDir("book") / "109").string()};
+    test::WriteFixtureBook(book);
+    const fs::path cache = fs::path(book.bookFolder) / "temp";
+    fs::create_directories(cache);
+    // Files a run left behind when it ended between writing and renaming, and files to keep.
+    const std::vector<std::string> leftovers {"07.tmp4242", "123.tmp-Ab12Cd", "05.tmp"};
+    const std::vector<std::string> kept {"07", "notes.tmp1", "cover.tmp"};
+    for (const auto& name : leftovers)
+        std::ofstream(cache / name) << "half a file";
+    ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 255), (cache / "07").string(), 300, 400));
+    for (const auto& name : {"notes.tmp1", "cover.tmp"})
+        std::ofstream(cache / name) << "not ours";
+
+    factory->SetCacheFolder(cache.string() + "/");
+    factory->OpenBook(book);
+    // The clean-up comes before the first page of the opening renders.
+    TNuvTexture* page = factory->Acquire(nullptr, 3, 150, 200, false, false);
+    ASSERT_TRUE(DrainUntil([&] { return page->TextureName != 0; }));
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(fs::exists(cache / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(cache / name)) << name;
 }
 
 TEST_F(FactoryTest, PagesOutsideTheBookAreNeverQueued)

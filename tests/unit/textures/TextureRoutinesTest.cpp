@@ -259,6 +259,29 @@ TEST(PageCacheFile, AFileThatDoesNotCheckOutIsDeleted)
     }
 }
 
+TEST(PageCacheFile, APageSizeNoPageHasIsRefused)
+{
+    // The header's page size lays the row out before the page renders: 1 x 100000 would make
+    // a row tens of millions of units high.
+    struct Case {
+        int width, height;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {300, 400, true},   {595, 842, true},    {14400, 14400, true}, {10, 320, true},
+        {1, 100000, false}, {0, 400, false},     {300, 0, false},      {-300, 400, false},
+        {300, -400, false}, {14401, 400, false}, {10, 321, false},     {400, 1, false},
+    };
+    const fs::path path = test::MakeTempDir("cache") / "05";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ASSERT_TRUE(WritePageCacheFile(Pattern(64, 64, 1), path.string(), c.width, c.height));
+        const auto read = ReadPageCacheFile(path.string());
+        EXPECT_EQ(read.has_value(), c.accepted);
+        EXPECT_EQ(fs::exists(path), c.accepted);  // a refused file goes, and the page renders anew
+    }
+}
+
 TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
 {
     for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
