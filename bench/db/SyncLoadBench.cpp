@@ -1,7 +1,9 @@
-// 10,000 books inserted, then the same 10,000 updated, in one transaction: once through our layer
-// (SqliteConnection, TransactionGuard, SqliteStatement with DbValue bindings), once through the
-// bare SQLite C API with the same statements. Each round uses a fresh database made from the
-// template; the median of the rounds is printed with the ratio layer / bare.
+// 10,000 books inserted, then the same 10,000 updated, in one transaction: through our layer
+// three ways (one SqliteStatement for all rows; Execute per row, which reuses the connection's
+// cached statement; a SqliteStatement prepared for each row) beside the bare SQLite C API with the
+// same statements. Each round uses a fresh database per variant made from the template, and the
+// variants take turns in every position of the order; min, median and max of the rounds are printed
+// with the ratio of the medians to the bare loop.
 
 #include <sqlite3.h>
 
@@ -24,7 +26,7 @@ using quillby::DbValue;
 namespace {
 
 constexpr int kBooks = 10000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 8;  // twice in each of the four places of the order
 
 constexpr const char* kInsert =
     "INSERT INTO mybooks (user_name, book_id, book_edition, book_name, author, publisher_id, publisher_name, "
@@ -118,7 +120,8 @@ void RunLayer(const std::string& path, const std::vector<Book>& books)
     transaction.Commit();
 }
 
-// The same work with one Execute call per row (a statement prepared for each book).
+// The same work with one Execute call per row: the connection keeps the statement it prepared for
+// the first row and reuses it.
 void RunLayerExecute(const std::string& path, const std::vector<Book>& books)
 {
     quillby::SqliteConnection db(path);
@@ -134,6 +137,25 @@ void RunLayerExecute(const std::string& path, const std::vector<Book>& books)
                    {v[0],  v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7],  v[8],  v[9],  v[10], v[11], v[12],
                     v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23], v[24], v[25]});
     }
+    transaction.Commit();
+}
+
+// The same work with a statement prepared, bound, run and finalized for each row.
+void RunLayerPreparedPerRow(const std::string& path, const std::vector<Book>& books)
+{
+    quillby::SqliteConnection db(path);
+    quillby::TransactionGuard transaction(db);
+    const auto runOnce = [&db](const char* sql, const auto& values) {
+        quillby::SqliteStatement statement(db, sql);
+        int index = 1;
+        for (const std::string& value : values)
+            statement.Bind(index++, DbValue(value));
+        statement.Run();
+    };
+    for (const Book& b : books)
+        runOnce(kInsert, InsertValues(b));
+    for (const Book& b : books)
+        runOnce(kUpdate, UpdateValues(b));
     transaction.Commit();
 }
 
@@ -176,10 +198,21 @@ double Milliseconds(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
+struct Variant {
+    const char* label;
+    const char* file;  // database name prefix
+    void (*run)(const std::string& path, const std::vector<Book>& books);
+    std::vector<double> ms;
+};
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 }  // namespace
@@ -192,28 +225,30 @@ int main()
     const fs::path folder = pattern;
     const std::vector<Book> books = MakeBooks();
 
-    std::vector<double> layer, execute, bare;
+    std::vector<Variant> variants = {
+        {"bare C API, one prepared statement", "bare", RunBare, {}},
+        {"layer, one SqliteStatement", "layer", RunLayer, {}},
+        {"layer, Execute per row (cached)", "execute", RunLayerExecute, {}},
+        {"layer, statement prepared per row", "perrow", RunLayerPreparedPerRow, {}},
+    };
+    const size_t count = variants.size();
     for (int round = 0; round < kRounds; ++round) {
-        // Alternate the order so neither side always runs on a warmer cache.
-        const std::string a = FreshDatabase(folder, round, "layer");
-        const std::string b = FreshDatabase(folder, round, "bare");
-        const std::string c = FreshDatabase(folder, round, "execute");
-        if (round % 2 == 0) {
-            layer.push_back(Milliseconds([&] { RunLayer(a, books); }));
-            bare.push_back(Milliseconds([&] { RunBare(b, books); }));
-        } else {
-            bare.push_back(Milliseconds([&] { RunBare(b, books); }));
-            layer.push_back(Milliseconds([&] { RunLayer(a, books); }));
+        // Each variant takes every place in the order in turn, so none always runs on a warmer cache.
+        for (size_t turn = 0; turn < count; ++turn) {
+            Variant& v = variants[(turn + static_cast<size_t>(round)) % count];
+            const std::string path = FreshDatabase(folder, round, v.file);
+            v.ms.push_back(Milliseconds([&] { v.run(path, books); }));
+            fs::remove(path);
         }
-        execute.push_back(Milliseconds([&] { RunLayerExecute(c, books); }));
     }
     fs::remove_all(folder);
 
-    const double l = Median(layer), e = Median(execute), r = Median(bare);
-    std::printf("sync load: %d inserts + %d updates in one transaction, median of %d rounds\n", kBooks, kBooks,
-                kRounds);
-    std::printf("  bare prepared-statement loop      %8.1f ms\n", r);
-    std::printf("  layer, one prepared statement     %8.1f ms   ratio %.2f\n", l, l / r);
-    std::printf("  layer, Execute per row            %8.1f ms   ratio %.2f\n", e, e / r);
+    std::printf("sync load: %d inserts + %d updates in one transaction, %d rounds (ms)\n", kBooks, kBooks, kRounds);
+    std::printf("  %-36s %8s %8s %8s   %s\n", "variant", "min", "median", "max", "median ratio to bare");
+    const double bare = SpreadOf(variants.front().ms).median;
+    for (const Variant& v : variants) {
+        const Spread s = SpreadOf(v.ms);
+        std::printf("  %-36s %8.1f %8.1f %8.1f   %.2f\n", v.label, s.min, s.median, s.max, s.median / bare);
+    }
     return 0;
 }

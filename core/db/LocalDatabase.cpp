@@ -191,8 +191,10 @@ void EnsureColumn(SqliteConnection& connection, const std::string& table, const 
         throw SqliteError("refused column definition " + table + "." + column + " " + type + " DEFAULT " +
                               defaultLiteral,
                           SQLITE_MISUSE);
-    const std::string present =
-        connection.QueryValue("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?", {table, column});
+    // SQLite matches column names without regard to ASCII letter case: "synclastread" is already
+    // syncLastRead, and adding it again fails.
+    const std::string present = connection.QueryValue(
+        "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE", {table, column});
     if (present != "0")
         return;
     connection.ExecuteScript("ALTER TABLE " + table + " ADD " + column + " " + type + " DEFAULT " + defaultLiteral);

@@ -27,7 +27,9 @@ OldDataSources DefaultOldDataSources();
 
 // Copies each of the database, "PrgCfg.crx", the reader resources ("nuvread") and the thumbnails
 // ("Thumbnail") that is missing in dataFolder from the first source that has it. Nothing that
-// exists in the data folder is overwritten; failures are ignored.
+// exists in the data folder is overwritten; failures are ignored. Each file arrives under a
+// temporary name and is renamed into place when whole, and a folder item's copy is recorded in the
+// data folder until it ends, so a run killed during the copy is finished by the next run.
 void MigrateOldData(const std::string& dataFolder, const OldDataSources& sources);
 void MigrateOldData();
 

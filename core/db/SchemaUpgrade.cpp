@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +80,37 @@ bool NeedsTemplate(const std::string& path)
     }
 }
 
+// The tables every later step and accessor expects; a template without one of them is damaged.
+constexpr const char* kTemplateTables[] = {"users", "mybooks", "collections"};
+
+// Answers why the template's bytes are not a usable database, or "" when they are. The very bytes
+// that are about to be written are opened, read-only and in memory, so what is checked is what
+// lands in the data folder.
+std::string TemplateDamage(const std::string& bytes)
+{
+    try {
+        SqliteConnection db(":memory:", SqliteConnection::OpenMode::ReadWriteCreate);
+        const auto size = static_cast<sqlite3_int64>(bytes.size());
+        auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+        if (image == nullptr)
+            return "out of memory";
+        std::memcpy(image, bytes.data(), bytes.size());
+        const int rc = sqlite3_deserialize(db.Handle(), "main", image, size, size,
+                                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+        if (rc != SQLITE_OK)
+            return sqlite3_errstr(rc);  // the image was freed by the call
+        const std::string check = db.QueryValue("PRAGMA quick_check");
+        if (check != "ok")
+            return check;
+        for (const char* table : kTemplateTables)
+            if (db.QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}) == "0")
+                return std::string("it has no table ") + table;
+    } catch (const SqliteError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 // The database is either absent or a whole copy of the template, even after a crash.
 void CreateFromTemplate(const std::string& databasePath, const std::string& templatePath)
 {
@@ -90,6 +122,10 @@ void CreateFromTemplate(const std::string& databasePath, const std::string& temp
                                    " is missing; the local database cannot be created.");
     if (bytes->empty())
         throw DatabaseUpgradeError("The template database " + Quoted(templatePath) + " is empty.");
+    // A damaged copy would stop every later start, even after the program folder is mended.
+    if (const std::string damage = TemplateDamage(*bytes); !damage.empty())
+        throw DatabaseUpgradeError("The template database " + Quoted(templatePath) +
+                                   " is damaged; the local database cannot be created: " + damage);
 
     const fs::path folder = fs::path(databasePath).parent_path();
     if (!fs::is_directory(folder, ec)) {

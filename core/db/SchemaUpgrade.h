@@ -26,7 +26,8 @@ DatabaseLocations DefaultDatabaseLocations();
 
 // Makes sure the database exists and has the current schema. A missing, empty (0-byte) or
 // table-less database is replaced by a copy of the template (made under a temporary name and
-// renamed into place), then the schema is raised step by step to the current version; each step
+// renamed into place; a template that is not a sound database with the three tables is refused
+// before anything is written), then the schema is raised step by step to the current version; each step
 // adds its columns and writes its version in one transaction. A version above the current one is
 // left alone. Throws DatabaseUpgradeError.
 void UpgradeDatabase();

@@ -87,6 +87,57 @@ TEST(SchemaUpgradeTest, MissingTemplateIsAClearErrorAndLeavesNoDatabase)
     EXPECT_TRUE(fs::is_empty(database.parent_path()));
 }
 
+// A damaged template is refused before anything is written, so the next start, with the program
+// folder mended, makes the database from the good template.
+TEST(SchemaUpgradeTest, DamagedTemplateIsRefusedBeforeItIsCopied)
+{
+    const std::string good = test::ReadFileBytes(test::TemplateDatabasePath());
+    const auto withoutTable = [](const char* table) {
+        const fs::path made = test::MakeTempDir("tpl") / "Excdi2.dll";
+        test::CopyTemplate(made);
+        SqliteConnection(made.string()).ExecuteScript(std::string("DROP TABLE ") + table);
+        return test::ReadFileBytes(made);
+    };
+    const auto noTables = [] {
+        const fs::path made = test::MakeTempDir("tpl") / "Excdi2.dll";
+        SqliteConnection(made.string(), SqliteConnection::OpenMode::ReadWriteCreate)
+            .ExecuteScript("PRAGMA user_version = 11");
+        return test::ReadFileBytes(made);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a database", std::string(4096, 'x')},
+        {"no tables", noTables()},
+        {"no collections table", withoutTable("collections")},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"header only", good.substr(0, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = test::MakeTempDir("damaged");
+        const fs::path database = folder / "data" / "tomeva.dll";
+        DatabaseLocations locations = LocationsFor(database);
+        locations.templatePath = (folder / "system" / "Excdi2.dll").string();
+        test::WriteFileBytes(locations.templatePath, c.bytes);
+        try {
+            UpgradeDatabase(locations);
+            FAIL() << "no error";
+        } catch (const DatabaseUpgradeError& e) {
+            EXPECT_NE(std::string(e.what()).find("The template database \"" + locations.templatePath + "\" is damaged"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(fs::exists(database));
+
+        test::WriteFileBytes(locations.templatePath, good);
+        UpgradeDatabase(locations);
+        EXPECT_EQ(Version(database), "21");
+    }
+}
+
 TEST(SchemaUpgradeTest, DefaultPlacesAreTheDataFolderAndTheFolderOfTheExecutable)
 {
     // Tests run from the build tree, where no template lies beside the executable.
@@ -170,6 +221,33 @@ TEST(SchemaUpgradeTest, Version12ThatAlreadyHasDisplayNameUpgrades)
     SqliteConnection db(database.string());
     EXPECT_EQ(test::TableInfo(db, "users"), test::DocumentedColumns("users"));
     EXPECT_EQ(db.Query("SELECT display_name FROM users"), (std::vector<DbRow> {{"Alice A."}}));
+}
+
+// SQLite takes column names without regard to letter case, so a column written in other letters
+// is the step's column already.
+TEST(SchemaUpgradeTest, ColumnPresentInOtherLetterCaseCountsAsPresent)
+{
+    struct Case {
+        int version;
+        const char* table;
+        const char* column;  // as an older program wrote it
+        const char* type;
+    };
+    for (const Case& c : {Case {17, "users", "synclastread", "integer DEFAULT 1"},
+                          Case {11, "mybooks", "Invert_Read_Direction", "integer DEFAULT 0"},
+                          Case {20, "mybooks", "LANGUAGE", "Varchar(5,0) DEFAULT \"\""}}) {
+        SCOPED_TRACE(c.column);
+        const fs::path database = test::MakeTempDir("case") / "tomeva.dll";
+        test::MakeDatabaseAtVersion(database, c.version);
+        SqliteConnection(database.string())
+            .ExecuteScript(std::string("ALTER TABLE ") + c.table + " ADD " + c.column + " " + c.type);
+        UpgradeDatabase(LocationsFor(database));
+        EXPECT_EQ(Version(database), "21");
+        SqliteConnection db(database.string());
+        EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+                                {c.table, c.column}),
+                  "1");
+    }
 }
 
 TEST(SchemaUpgradeTest, StepAfterACrashBetweenColumnsAndVersionSkipsTheExistingColumn)
