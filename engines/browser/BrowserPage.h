@@ -3,16 +3,23 @@
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <memory>
 
+class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace quillby {
 
-// The page every embedded browser of the program uses. A failed load of the main frame shows
-// one fixed bilingual message instead of the browser's technical error page, and the view
-// it is shown in opens no context menu.
+class CertificateTrust;
+
+// The page every embedded browser of the program uses. A main-frame load that cannot reach the
+// server (refused, reset, name not found, TLS failure, time-out) shows one fixed bilingual
+// message instead of the browser's technical error page; a server's own page for an HTTP error
+// status is shown as it is. A certificate the browser does not trust is accepted only when its
+// chain verifies against the deployment's CA bundle for the host, so the local store's own CA
+// works. The view the page is shown in opens no context menu.
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 
@@ -35,6 +42,10 @@ public:
 
     ~BrowserPage() override;
 
+    // The PEM file of CAs this page trusts beyond the browser's own: the deployment's ca_bundle
+    // unless set here; empty trusts no other CA.
+    void SetCaBundle(const QString& path);
+
 signals:
     // The fixed message replaced the page that failed to load from failedUrl.
     void errorPageShown(const QUrl& failedUrl);
@@ -42,6 +53,9 @@ signals:
 private:
     void Attach(QWebEngineView* view);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnCertificateError(const QWebEngineCertificateError& error);
+
+    std::shared_ptr<const CertificateTrust> trust_;
 };
 
 }  // namespace quillby

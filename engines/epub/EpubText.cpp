@@ -43,23 +43,22 @@ std::string ExtractFolderPart(const std::string& text)
 
 std::string DecodeHref(const std::string& text)
 {
+    // The fragment is cut first: an escaped "%23" belongs to the file name.
+    const std::string path = text.substr(0, text.rfind('#'));
     std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+    decoded.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size()) {
+            const int high = HexValue(path[i + 1]);
+            const int low = HexValue(path[i + 2]);
             if (high >= 0 && low >= 0) {
                 decoded.push_back(static_cast<char>(high * 16 + low));
                 i += 2;
                 continue;
             }
         }
-        decoded.push_back(text[i]);
+        decoded.push_back(path[i]);
     }
-    const auto hash = decoded.rfind('#');
-    if (hash != std::string::npos)
-        decoded.erase(hash);
     return decoded;
 }
 

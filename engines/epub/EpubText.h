@@ -15,8 +15,8 @@ std::string ExtractLastPathPart(const std::string& text);
 // The part up to and including the last '\' or '/'; empty when neither occurs.
 std::string ExtractFolderPart(const std::string& text);
 
-// Every valid percent escape decoded (the bytes form UTF-8, so Thai file names come back
-// readable), then everything from the last '#' on removed.
+// Everything from the last raw '#' on removed, then every valid percent escape decoded (the
+// bytes form UTF-8, so Thai file names come back readable). An escaped "%23" stays in the name.
 std::string DecodeHref(const std::string& text);
 
 // The whole content of the device from its start; empty for none.

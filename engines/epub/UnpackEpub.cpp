@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "core/util/DebugLog.h"
@@ -90,6 +91,21 @@ struct PlannedEntry {
     bool isFolder;
 };
 
+// Keeps only the last entry written to each path, as unzip does when it overwrites.
+std::vector<PlannedEntry> LastEntryPerPath(const std::vector<PlannedEntry>& plan)
+{
+    std::unordered_map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        last[plan[i].path] = i;
+    std::vector<PlannedEntry> kept;
+    kept.reserve(last.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (last.at(plan[i].path) == i)
+            kept.push_back(plan[i]);
+    }
+    return kept;
+}
+
 // Checks every entry before anything is written; throws when the container must be refused.
 std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive)
 {
@@ -109,12 +125,14 @@ std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive)
         if (entry.size > kMaxEpubUnpackedBytes - total)
             throw std::runtime_error("unpacked size beyond the bound");
         total += entry.size;
-        const bool isFolder = path->back() == '/';
+        const bool isFolder = path->empty() || path->back() == '/';
         if (isFolder && entry.size != 0)
             throw std::runtime_error("folder entry with data: " + entry.name);
+        if (path->empty())
+            continue;  // "./": the staging folder itself
         plan.push_back({i, *path, entry.size, isFolder});
     }
-    return plan;
+    return LastEntryPerPath(plan);
 }
 
 void Extract(const ZipArchive& archive, const std::vector<PlannedEntry>& plan, const fs::path& staging)
@@ -207,7 +225,7 @@ std::optional<std::string> SafeEntryPath(const std::string& entryName)
         path += part;
     }
     if (path.empty())
-        return std::nullopt;
+        return std::string();  // only "." parts: the folder the container is unpacked into
     if (isFolder)
         path += '/';
     return path;

@@ -14,8 +14,10 @@ inline constexpr std::uint64_t kMaxEpubUnpackedBytes = 2ULL * 1024 * 1024 * 1024
 // Nothing happens when the book was unpacked before (temp/META-INF/container.xml exists, in any
 // letter case). Every entry is checked first: a name that is absolute, has a drive letter or a
 // ".." part, a link or special-file entry, more than kMaxEpubEntries entries or more than
-// kMaxEpubUnpackedBytes in all refuse the container. It is extracted into a staging folder that
-// becomes temp/ only once everything was written, so a half-unpacked book never looks unpacked.
+// kMaxEpubUnpackedBytes in all refuse the container. Harmless habits of zip tools are accepted:
+// "./" parts, an entry for "./" itself, and a name stored twice (the last one wins, as unzip
+// does). The container is extracted into a staging folder that becomes temp/ only once
+// everything was written, so a half-unpacked book never looks unpacked.
 // A missing, damaged or refused container ends quietly; the caller finds container.xml missing.
 void UnpackEpub(const std::string& bookFolder);
 
@@ -25,7 +27,8 @@ std::string FindContainerXml(const std::string& unpackedFolder);
 
 // The relative path ('/'-separated, "." parts dropped) an entry name may be written to, or none when
 // the name is empty, absolute, starts with a drive letter or has a ".." part. Backslashes count
-// as separators. A trailing separator marks a folder and is kept.
+// as separators. A trailing separator marks a folder and is kept. A name of "." parts only ("./")
+// gives an empty path: the folder the container is unpacked into.
 std::optional<std::string> SafeEntryPath(const std::string& entryName);
 
 }  // namespace quillby

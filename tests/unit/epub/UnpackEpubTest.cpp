@@ -2,6 +2,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 #include "engines/epub/UnpackEpub.h"
@@ -162,6 +163,15 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
              fs::resize_file(box.Container(), fs::file_size(box.Container()) / 2);
          })},
         {"not a zip", Writer([](const Sandbox& box) { std::ofstream(box.Container()) << "<html>404</html>"; })},
+        {"a file and a folder of one name", Writer([](const Sandbox& box) {
+             test::WriteZipWithDeclaredSizes(
+                 box.Container(),
+                 {{"META-INF/container.xml", "<container/>", 12}, {"OEBPS/x", "file", 4}, {"OEBPS/x/", "", 0}});
+         })},
+        {"./ with data", Writer([](const Sandbox& box) {
+             test::WriteZipWithDeclaredSizes(box.Container(),
+                                             {{"META-INF/container.xml", "<container/>", 12}, {".", "data", 4}});
+         })},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -170,6 +180,54 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
         UnpackEpub(box.BookFolder());
         // Only the container itself: no temp/, no staging folder, nothing beside or above the book.
         EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
+    }
+}
+
+TEST(UnpackEpub, AcceptsWhatCommonZipToolsWrite)
+{
+    using Writer = std::function<void(const fs::path&)>;
+    const std::string container = test::SampleEpub()[1].data;
+    const struct {
+        const char* name;
+        Writer write;
+        std::map<std::string, std::string> expected;  // path under temp/ -> content
+    } rows[] = {
+        {"every name under ./ and an entry for ./ itself",
+         Writer([](const fs::path& zip) {
+             std::vector<ZipFixtureEntry> entries = {{"./", "", Kind::Folder}};
+             for (ZipFixtureEntry entry : test::SampleEpub()) {
+                 entry.name = "./" + entry.name;
+                 entries.push_back(entry);
+             }
+             test::WriteZip(zip, entries);
+         }),
+         {{"META-INF/container.xml", container}, {"OEBPS/Text/ch1.xhtml", "<html><body><p>one</p></body></html>"}}},
+        {"a name stored twice",
+         Writer([&](const fs::path& zip) {
+             test::WriteZipWithDeclaredSizes(zip,
+                                             {{"META-INF/container.xml", container, container.size()},
+                                              {"OEBPS/a.xhtml", "first", 5},
+                                              {"OEBPS/b.xhtml", "b", 1},
+                                              {"OEBPS/a.xhtml", "second", 6}});
+         }),
+         {{"META-INF/container.xml", container}, {"OEBPS/a.xhtml", "second"}, {"OEBPS/b.xhtml", "b"}}},
+        {"one file with and without ./",
+         Writer([&](const fs::path& zip) {
+             test::WriteZipWithDeclaredSizes(
+                 zip,
+                 {{"./META-INF/container.xml", "old", 3}, {"META-INF/container.xml", container, container.size()}});
+         }),
+         {{"META-INF/container.xml", container}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sandbox box;
+        row.write(box.Container());
+        UnpackEpub(box.BookFolder());
+        const fs::path temp = box.book / "temp";
+        for (const auto& [path, content] : row.expected)
+            EXPECT_EQ(ReadAll(temp / path), content) << path;
+        EXPECT_FALSE(FindContainerXml(temp.string()).empty());
     }
 }
 
@@ -193,7 +251,9 @@ TEST(UnpackEpub, EntryNamesAreCheckedBeforeUse)
         {"a..b/c..", "a..b/c.."},
         {"", std::nullopt},
         {"/", std::nullopt},
-        {"./", std::nullopt},
+        {"./", ""},
+        {".", ""},
+        {"././", ""},
         {"../evil", std::nullopt},
         {"a/../../evil", std::nullopt},
         {"a\\..\\evil", std::nullopt},

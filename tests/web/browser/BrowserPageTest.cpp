@@ -1,14 +1,19 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 #include "engines/browser/BrowserPage.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TeststoreProcess.h"
 
 namespace quillby {
 namespace {
@@ -60,6 +65,148 @@ struct LoadRecorder {
     }
     std::vector<QWebEngineLoadingInfo::LoadStatus> statuses;
 };
+
+// Loads the URL and waits until the main frame's load has ended one way or another.
+QWebEngineLoadingInfo::LoadStatus LoadAndWait(QWebEnginePage& page, const QUrl& url)
+{
+    std::optional<QWebEngineLoadingInfo::LoadStatus> ended;
+    QEventLoop loop;
+    QTimer::singleShot(kLoadTimeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(&page, &QWebEnginePage::loadingChanged, &loop, [&](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+            ended = info.status();
+            loop.quit();
+        }
+    });
+    page.load(url);
+    loop.exec();
+    return ended.value_or(QWebEngineLoadingInfo::LoadStartedStatus);
+}
+
+// A server on 127.0.0.1 that answers every request with the same raw bytes, or resets the
+// connection once the request arrived when there are none.
+class RawServer {
+public:
+    explicit RawServer(QByteArray reply) : reply_(std::move(reply))
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (reply_.isEmpty()) {
+                        socket->abort();  // unread request bytes make the close a reset
+                        return;
+                    }
+                    socket->readAll();
+                    socket->write(reply_);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(server_.serverPort())); }
+
+private:
+    QByteArray reply_;
+    QTcpServer server_;
+};
+
+QByteArray HttpReply(int status, const char* reason, const QByteArray& body)
+{
+    return QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: %3\r\n"
+                          "Connection: close\r\n\r\n")
+               .arg(status)
+               .arg(QLatin1String(reason))
+               .arg(body.size())
+               .toLatin1() +
+        body;
+}
+
+TEST(BrowserPage, ShowsTheServersOwnPageForAnErrorStatus)
+{
+    const struct {
+        int status;
+        const char* reason;
+        const char* text;
+    } rows[] = {
+        {404, "Not Found", "No such book on this shelf"},
+        {500, "Internal Server Error", "The store is resting"},
+        {503, "Service Unavailable", "Back soon"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        QWebEngineView view;
+        auto* page = new BrowserPage(&view, BrowserPage::Profile::OffTheRecord);
+        view.show();
+        ShowStartPage(*page);
+        QSignalSpy shown(page, &BrowserPage::errorPageShown);
+        RawServer server(
+            HttpReply(row.status, row.reason, QByteArray("<html><body><p>") + row.text + "</p></body></html>"));
+        LoadAndWait(*page, server.Url());
+        EXPECT_EQ(PlainText(*page).toStdString(), row.text);
+        EXPECT_EQ(shown.size(), 0);
+    }
+}
+
+TEST(BrowserPage, ADroppedConnectionShowsTheFixedMessage)
+{
+    QWebEngineView view;
+    auto* page = new BrowserPage(&view, BrowserPage::Profile::OffTheRecord);
+    view.show();
+    ShowStartPage(*page);
+    RawServer server {QByteArray()};
+    QSignalSpy shown(page, &BrowserPage::errorPageShown);
+    page->load(server.Url());
+    ASSERT_TRUE(shown.wait(kLoadTimeoutMs));
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(finished.wait(kLoadTimeoutMs));
+    EXPECT_EQ(PlainText(*page), BrowserPage::ErrorText());
+}
+
+// The local store over HTTPS, with the CA it made at start.
+class BrowserPageOverHttps : public ::testing::Test {
+protected:
+    QUrl StorePage() const
+    {
+        return QUrl(QString::fromStdString(store_.Https() + "/page_redirect.php?action=facebook_redirect"));
+    }
+    test::TeststoreProcess store_;
+};
+
+TEST_F(BrowserPageOverHttps, ShowsAPageWhoseCertificateComesFromTheBundle)
+{
+    QWebEngineView view;
+    auto* page = new BrowserPage(&view, BrowserPage::Profile::OffTheRecord);
+    page->SetCaBundle(QString::fromStdString(store_.CaFile()));
+    view.show();
+    QSignalSpy shown(page, &BrowserPage::errorPageShown);
+    EXPECT_EQ(LoadAndWait(*page, StorePage()), QWebEngineLoadingInfo::LoadSucceededStatus);
+    EXPECT_EQ(PlainText(*page).toStdString(), "Thank you for sharing!");
+    EXPECT_EQ(shown.size(), 0);
+}
+
+TEST_F(BrowserPageOverHttps, RefusesACertificateFromAnotherCa)
+{
+    const std::filesystem::path folder = test::MakeTempDir("bundles");
+    // A CA that even carries the store CA's name, but not its key.
+    test::WritePemFile(folder / "other.pem", {test::MakeTestAuthority("Quillby teststore CA")});
+    for (const QString& bundle : {QString::fromStdString((folder / "other.pem").string()), QString()}) {
+        SCOPED_TRACE(bundle.toStdString());
+        QWebEngineView view;
+        auto* page = new BrowserPage(&view, BrowserPage::Profile::OffTheRecord);
+        page->SetCaBundle(bundle);
+        view.show();
+        ShowStartPage(*page);
+        QSignalSpy shown(page, &BrowserPage::errorPageShown);
+        page->load(StorePage());
+        ASSERT_TRUE(shown.wait(kLoadTimeoutMs));
+        EXPECT_EQ(shown.last().at(0).toUrl(), StorePage());
+        QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+        ASSERT_TRUE(finished.wait(kLoadTimeoutMs));
+        EXPECT_EQ(PlainText(*page), BrowserPage::ErrorText());
+    }
+}
 
 TEST(BrowserPage, RefusedConnectionShowsTheFixedMessage)
 {
