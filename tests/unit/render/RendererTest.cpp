@@ -255,9 +255,9 @@ void MoveStartXref(const fs::path& p, int delta)
 void MoveFirstPageObject(const fs::path& p)
 {
     const std::string bytes = ReadAll(p);
-    const auto kids = bytes.find("/Kids[");
+    const auto kids = bytes.find('[', bytes.find("/Kids"));
     ASSERT_NE(kids, std::string::npos);
-    const int object = std::stoi(bytes.substr(kids + 6));
+    const int object = std::stoi(bytes.substr(kids + 1));
     const auto table = bytes.rfind("xref\n0 ");
     ASSERT_NE(table, std::string::npos);
     const auto entries = bytes.find('\n', table + 5) + 1;
@@ -272,7 +272,7 @@ void MoveFirstPageObject(const fs::path& p)
 void DropAllButTheFirstKid(const fs::path& p)
 {
     const std::string bytes = ReadAll(p);
-    const auto kids = bytes.find("/Kids[");
+    const auto kids = bytes.find('[', bytes.find("/Kids"));
     ASSERT_NE(kids, std::string::npos);
     const auto first = bytes.find(" R", kids) + 2;
     const auto close = bytes.find(']', first);
