@@ -30,9 +30,6 @@ public:
     std::atomic<bool> ReloginNeeded {false};
     // The render thread has opened the current page-image book.
     std::atomic<bool> BookOpened {false};
-    // Pages per pack file of the open page-image book (the renderer gets the book's geometry with
-    // each opening; this copy is safe to read from any thread).
-    std::atomic<int32_t> PackSize {0};
     // The lite-mode hint may be shown when a page-image book opens.
     std::atomic<bool> LiteModeHintEnabled {false};
 

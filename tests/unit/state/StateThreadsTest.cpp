@@ -22,14 +22,14 @@ TEST(State, SharedFieldsAcrossThreads)
                 const std::string seen = global.ProxyServer();
                 EXPECT_EQ(seen.rfind("proxy", 0), 0u);
                 global.BookOpened = (i % 2) == 0;
-                global.PackSize = i;
+                global.LiteModeHintEnabled = i == 999;
                 global.CurrentUser->ColorMode = i % 3;
             }
         });
     }
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(global.PackSize.load(), 999);
+    EXPECT_TRUE(global.LiteModeHintEnabled.load());
     EXPECT_EQ(global.NoProxy(), "localhost");
 }
 
