@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/paths/StaleTemporaries.h"
 #include "core/util/DebugLog.h"
 #include "core/util/FileDescriptor.h"
 #include "engines/epub/ZipArchive.h"
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace quillby {
 namespace {
-
-constexpr const char* kStagingPrefix = "temp.unpacking-";
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
@@ -158,7 +157,7 @@ void RemoveLeftoverStaging(const fs::path& bookFolder)
     std::error_code ec;
     std::vector<fs::path> leftovers;
     for (fs::directory_iterator it(bookFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind(kStagingPrefix, 0) == 0)
+        if (it->path().filename().string().starts_with(kEpubStagingPrefix))
             leftovers.push_back(it->path());
     }
     for (const fs::path& leftover : leftovers)
@@ -172,7 +171,7 @@ void UnpackInto(const fs::path& book)
     const ZipArchive archive((book / "01.nvbk").string());
     const std::vector<PlannedEntry> plan = PlanExtraction(archive);
 
-    std::string pattern = (book / kStagingPrefix).string() + "XXXXXX";
+    std::string pattern = (book / std::string(kEpubStagingPrefix)).string() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "cannot create the staging folder");
     const fs::path staging = pattern;

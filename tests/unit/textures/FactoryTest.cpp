@@ -205,8 +205,12 @@ TEST_F(FactoryTest, CutOffCacheFileLeadsToANewRender)
 {
     OpenFixture("103");
     const fs::path cacheFile = fs::path(factory->CacheFolder()) / "04";
-    ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 0), cacheFile.string(), 300, 400));
-    fs::resize_file(cacheFile, fs::file_size(cacheFile) / 2);
+    // Written aside and copied in whole: the render thread clears leftover temporaries of the
+    // cache folder while the book opens.
+    const fs::path scratch = test::MakeTempDir("scratch") / "04";
+    ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 0), scratch.string(), 300, 400));
+    fs::resize_file(scratch, fs::file_size(scratch) / 2);
+    fs::copy_file(scratch, cacheFile, fs::copy_options::overwrite_existing);
     TNuvTexture* thumb = factory->Acquire(nullptr, 4, 512, 512, true, false);
     EXPECT_EQ(thumb->TextureName, 0u);
     EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {4}));
