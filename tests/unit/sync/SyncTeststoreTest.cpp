@@ -62,6 +62,11 @@ std::unique_ptr<test::TeststoreProcess> SyncTeststoreTest::store;
 
 TEST_F(SyncTeststoreTest, TenThousandBooksArriveOnceAndAnIdenticalSyncWritesNothing)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized store takes longer than the client's 30 s read limit to write 10,000 books; the
+    // volume is the main build's to check, the rules are checked here on small replies.
+    GTEST_SKIP() << "volume test: main build only";
+#endif
     const std::string token = SignIn("bigshelf", "big12345");
     ASSERT_FALSE(token.empty());
     const std::string reply = Client().WsSyncMyBooks(token, "0");
