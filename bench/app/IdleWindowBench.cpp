@@ -1,6 +1,7 @@
 // What the idle main window costs: CPU seconds (user + system, every thread of the process) over
 // ten seconds with the shelf showing and the search box focused, its caret blinking; beside it
-// the baseline, an empty window whose only control is a focused QLineEdit, in the same run.
+// the baseline, an empty window whose only control is a focused QLineEdit, in the same run. The
+// shelf is measured before any book and again after the reading screen showed once.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_app_idle_window [seconds]
 #include <sys/resource.h>
 
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "app/mainwindow/FormMain.h"
 #include "app/seams/Connectivity.h"
 #include "engines/animation/TAnimateThread.h"
+#include "engines/bookview/GLBookRenderer.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
 #include "engines/textures/GlTextureStore.h"
 #include "engines/textures/TTextureFactory.h"
@@ -106,9 +109,23 @@ int main(int argc, char** argv)
         if (!search)
             return 1;
         mainWindow = IdleCpuSeconds(*form, *search, seconds);
-        // Once the reading screen has shown, its book view belongs to the window for good.
+        // Once the reading screen has shown, its book view belongs to the window for good; it is
+        // readied and paints as it does when a book opens.
         form->ShowScreen(TFormMain::Screen::Pdf);
-        RunEventLoop(500);
+        RunEventLoop(200);
+        GLBookRenderer* view = nullptr;
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (auto* candidate = qobject_cast<GLBookRenderer*>(window))
+                view = candidate;
+        if (!view)
+            return 1;
+        view->InitGL();
+        QElapsedTimer waited;
+        waited.start();
+        while (view->PaintCount() == 0 && waited.elapsed() < 5000)
+            RunEventLoop(20);
+        if (view->PaintCount() == 0)
+            std::fprintf(stderr, "the book view never painted\n");
         form->ShowScreen(TFormMain::Screen::Shelf);
         afterReading = IdleCpuSeconds(*form, *search, seconds);
         form = nullptr;
@@ -120,7 +137,8 @@ int main(int argc, char** argv)
     std::printf("  main window, shelf showing:         %.3f CPU s (%.2f %% of a core)\n", mainWindow,
                 100.0 * mainWindow / seconds);
     std::printf("  ratio: %.2f\n", baseline > 0 ? mainWindow / baseline : 0.0);
-    std::printf("  main window, shelf after the reading screen showed: %.3f CPU s (ratio %.2f)\n", afterReading,
-                baseline > 0 ? afterReading / baseline : 0.0);
+    std::printf("  main window, shelf after the reading screen showed and its book view painted: %.3f CPU s "
+                "(ratio %.2f)\n",
+                afterReading, baseline > 0 ? afterReading / baseline : 0.0);
     return 0;
 }

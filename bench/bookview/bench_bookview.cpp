@@ -55,7 +55,7 @@ ScrollResult ScriptedScroll(ViewerSetup& viewer, double contentStep, int duratio
         model.DetectCurrentPage(false);
         QElapsedTimer part;
         part.start();
-        viewer.view.repaint();
+        viewer.view.PaintNow();
         r.paintMs += part.nsecsElapsed() / 1e6;
         part.restart();
         QCoreApplication::processEvents();

@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     quillby::bench::RunUntil([&] { return viewer.CurrentRowRendered() && viewer.factory.QueuedPages().empty(); },
                              15000);
     viewer.view.Model().ScrollPosition().JumpToTargets();
+    viewer.view.PaintNow();
     const QImage image = viewer.view.grabFramebuffer();
     if (!rendered || !image.save(args.value("screenshot"))) {
         std::fprintf(stderr, "no picture saved\n");

@@ -1,8 +1,8 @@
 #include "engines/bookview/GLBookRenderer.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
@@ -54,13 +54,13 @@ QSurfaceFormat GLBookRenderer::ViewFormat()
     return format;
 }
 
-GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& animations, QWidget* parent)
-    : QOpenGLWidget(parent), textures_(textures), animations_(animations), model_(textures, ViewAnimation {animations}),
-      input_(model_)
+GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& animations)
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), textures_(textures), animations_(animations),
+      model_(textures, ViewAnimation {animations}), input_(model_)
 {
     setFormat(ViewFormat());
-    setMouseTracking(false);
-    setFocusPolicy(Qt::NoFocus);
+    // A click on the view leaves the keyboard focus where it was in the main window.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
 
     zoomSettleTimer_.setInterval(700);
     zoomSettleTimer_.setSingleShot(true);
@@ -68,7 +68,7 @@ GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& ani
     autoScrollTimer_.setInterval(50);
     connect(&autoScrollTimer_, &QTimer::timeout, this, [this] { input_.AutoScrollTimer(QCursor::pos().y()); });
 
-    model_.SetOnRepaint([this] { update(); });
+    model_.SetOnRepaint([this] { ScheduleRepaint(); });
     model_.SetOnRestartZoomSettle([this] { zoomSettleTimer_.start(); });
     input_.SetOnCursor([this](BookViewInput::Cursor c) { SetCursorShape(c); });
     input_.SetOnAutoScrollTimer([this](bool on) {
@@ -85,7 +85,8 @@ GLBookRenderer::~GLBookRenderer()
         animations_.SetOnChange(nullptr);
     if (panel_)
         panel_->removeEventFilter(this);
-    // Textures are deleted in the view's context.
+    // Textures are deleted in the view's context (current on an offscreen surface once the
+    // container has destroyed the window's own).
     MakeContextCurrent();
 }
 
@@ -105,7 +106,7 @@ void GLBookRenderer::SetOnViewEvent(TBookViewEvent callback)
 void GLBookRenderer::SetInvertReadDirection(bool invert)
 {
     model_.SetInvertReadDirection(invert);
-    update();
+    ScheduleRepaint();
 }
 
 void GLBookRenderer::AttachToPanel(QWidget* panel)
@@ -113,8 +114,10 @@ void GLBookRenderer::AttachToPanel(QWidget* panel)
     if (!panel || panel_)
         return;
     panel_ = panel;
-    setParent(panel);
-    setGeometry(panel->rect());
+    container_ = QWidget::createWindowContainer(this, panel);
+    container_->setObjectName(objectName());
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setGeometry(panel->rect());
     panel->installEventFilter(this);
     model_.Attach(panel->width(), panel->height());
     SyncSizes();
@@ -126,12 +129,15 @@ void GLBookRenderer::InitGL()
         animationHooked_ = true;
         animations_.SetOnChange([this](TAnimateThread&, bool changed) {
             if (changed)
-                update();
+                ScheduleRepaint();
         });
         animations_.Resume();
     }
-    show();
-    update();
+    // The container shows and hides the view with its panel: shown on its own, the view would
+    // lie over whatever screen the main window shows.
+    if (container_)
+        container_->show();
+    ScheduleRepaint();
 }
 
 bool GLBookRenderer::MakeContextCurrent()
@@ -140,6 +146,23 @@ bool GLBookRenderer::MakeContextCurrent()
         return false;
     makeCurrent();
     return true;
+}
+
+void GLBookRenderer::ScheduleRepaint()
+{
+    repaintPending_ = true;
+    update();
+}
+
+void GLBookRenderer::PaintNow()
+{
+    if (!isExposed())
+        return;
+    // The update marks the window dirty; the request delivered now paints and swaps it, and the
+    // one queued by update() then finds nothing left to paint.
+    update();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 bool GLBookRenderer::OpenBook(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder)
@@ -167,6 +190,7 @@ void GLBookRenderer::resizeGL(int, int)
 
 void GLBookRenderer::paintGL()
 {
+    repaintPending_ = false;
     if (!glReady_)
         return;
     ++paintCount_;
@@ -187,18 +211,41 @@ void GLBookRenderer::SyncSizes()
 
 void GLBookRenderer::resizeEvent(QResizeEvent* event)
 {
-    QOpenGLWidget::resizeEvent(event);
+    QOpenGLWindow::resizeEvent(event);
     SyncSizes();
 }
 
 bool GLBookRenderer::eventFilter(QObject* watched, QEvent* event)
 {
     // Anchored to all four sides of the panel.
-    if (watched == panel_ && event->type() == QEvent::Resize) {
-        setGeometry(panel_->rect());
+    if (watched == panel_ && event->type() == QEvent::Resize && container_) {
+        container_->setGeometry(panel_->rect());
         SyncSizes();
     }
-    return QOpenGLWidget::eventFilter(watched, event);
+    return QOpenGLWindow::eventFilter(watched, event);
+}
+
+void GLBookRenderer::PassToPanel(QMouseEvent& event)
+{
+    // A window passes no unhandled mouse event on to the widgets under it, as a child widget
+    // did: the panel gets it here.
+    if (!panel_)
+        return;
+    const QPointF global = event.globalPosition();
+    const QPointF local = panel_->mapFromGlobal(global);
+    QMouseEvent passed(event.type(), local, local, global, event.button(), event.buttons(), event.modifiers(),
+                       event.pointingDevice());
+    QCoreApplication::sendEvent(panel_, &passed);
+}
+
+void GLBookRenderer::PassContextMenuToPanel(QMouseEvent& event)
+{
+    // A right press asks for the panel's context menu whether or not the view used the press.
+    if (!panel_ || event.button() != Qt::RightButton)
+        return;
+    const QPoint global = event.globalPosition().toPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, panel_->mapFromGlobal(global), global, event.modifiers());
+    QCoreApplication::sendEvent(panel_, &menu);
 }
 
 void GLBookRenderer::SetCursorShape(BookViewInput::Cursor cursor)
@@ -225,7 +272,8 @@ void GLBookRenderer::mousePressEvent(QMouseEvent* event)
     if (input_.MouseDown(ToButton(event->button()), p.x(), p.y(), event->globalPosition().toPoint().y()))
         event->accept();
     else
-        event->ignore();  // the panel's own handling (its context menu) follows
+        PassToPanel(*event);
+    PassContextMenuToPanel(*event);
 }
 
 void GLBookRenderer::mouseMoveEvent(QMouseEvent* event)
@@ -246,28 +294,39 @@ void GLBookRenderer::mouseReleaseEvent(QMouseEvent* event)
 
 void GLBookRenderer::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QWidget* parent = panel_ ? panel_.data() : parentWidget();
-    const int parentTop = parent ? parent->mapToGlobal(QPoint(0, 0)).y() : mapToGlobal(QPoint(0, 0)).y();
+    const int parentTop = panel_ ? panel_->mapToGlobal(QPoint(0, 0)).y() : mapToGlobal(QPoint(0, 0)).y();
     input_.DblClick(event->globalPosition().toPoint().y(), parentTop);
-    event->ignore();
+    PassToPanel(*event);
 }
 
 void GLBookRenderer::wheelEvent(QWheelEvent* event)
 {
+    // The main window turns the wheel anywhere on it into zoom or scroll through an event filter
+    // on its widgets, which never sees this window's events: the container is offered the wheel
+    // first (a sent wheel event goes to that widget alone), and the view scrolls itself only
+    // when nobody took it.
+    if (container_) {
+        const QPointF local = container_->mapFromGlobal(event->globalPosition());
+        QWheelEvent offered(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                            event->modifiers(), event->phase(), event->inverted(), event->source(),
+                            event->pointingDevice());
+        QCoreApplication::sendEvent(container_, &offered);
+        if (offered.isAccepted()) {
+            event->accept();
+            return;
+        }
+    }
     ScrollByWheel(event->angleDelta().y());
     event->accept();
 }
 
-void GLBookRenderer::enterEvent(QEnterEvent* event)
+bool GLBookRenderer::event(QEvent* event)
 {
-    input_.MouseEnter();
-    QOpenGLWidget::enterEvent(event);
-}
-
-void GLBookRenderer::leaveEvent(QEvent* event)
-{
-    input_.MouseLeave();
-    QOpenGLWidget::leaveEvent(event);
+    if (event->type() == QEvent::Enter)
+        input_.MouseEnter();
+    else if (event->type() == QEvent::Leave)
+        input_.MouseLeave();
+    return QOpenGLWindow::event(event);
 }
 
 }  // namespace quillby

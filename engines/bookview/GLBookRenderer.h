@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +22,12 @@ class BookViewPainter;
 // the layout; this widget paints it with fixed-function OpenGL and turns mouse input into
 // model operations.
 //
-// The widget keeps one compatibility-profile context for its whole life: it is attached once
-// to its panel and never moves to another window, and InitGL only makes sure it exists.
-class GLBookRenderer : public QOpenGLWidget {
+// The view is a window of its own, embedded in its panel through a window container: an OpenGL
+// widget would send every repaint of the main window through OpenGL composition for good, even
+// while the shelf shows. The view keeps one compatibility-profile context for its whole life:
+// it is attached once to its panel and never moves to another window, and InitGL only makes
+// sure it exists.
+class GLBookRenderer : public QOpenGLWindow {
     Q_OBJECT
 public:
     using TBookViewEvent = std::function<void(GLBookRenderer& view, const QString& name, double value)>;
@@ -32,15 +36,20 @@ public:
     // The surface format the view asks for (OpenGL 2.1 compatibility, 24-bit colour, 16-bit depth).
     static QSurfaceFormat ViewFormat();
 
-    GLBookRenderer(IBookTextureSource& textures, TAnimateThread& animations, QWidget* parent = nullptr);
+    GLBookRenderer(IBookTextureSource& textures, TAnimateThread& animations);
     ~GLBookRenderer() override;
 
+    // Embeds the view in the panel, filling it; the panel's container then owns the view.
     void AttachToPanel(QWidget* panel);
+    // The widget holding the view in its panel; null before AttachToPanel.
+    QWidget* Container() const { return container_; }
     void InitGL();
     bool GlReady() const { return glReady_; }
     // Makes the view's context current (for texture uploads outside painting); false before
     // the context exists.
     bool MakeContextCurrent();
+    // Paints at once rather than at the next update request (scripted scrolling, read-back).
+    void PaintNow();
 
     void SetCacheFolder(const std::string& folder) { model_.SetCacheFolder(folder); }
     bool OpenBook(const std::string& bookId, int pageCount, int packSize, const std::string& bookFolder);
@@ -66,6 +75,9 @@ public:
     BookViewModel& Model() { return model_; }
     BookViewInput& Input() { return input_; }
     int PaintCount() const { return paintCount_; }
+    // A repaint was asked for and has not happened yet (a window paints at its next update
+    // request, not when the event queue next runs dry).
+    bool RepaintPending() const { return repaintPending_; }
     bool ZoomSettlePending() const { return zoomSettleTimer_.isActive(); }
 
 protected:
@@ -79,18 +91,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;  // entering and leaving the view
 
 private:
     void SetCursorShape(BookViewInput::Cursor cursor);
     void SyncSizes();
+    void ScheduleRepaint();
+    void PassToPanel(QMouseEvent& event);
+    void PassContextMenuToPanel(QMouseEvent& event);
 
     IBookTextureSource& textures_;
     TAnimateThread& animations_;
     BookViewModel model_;
     BookViewInput input_;
     QPointer<QWidget> panel_;
+    QPointer<QWidget> container_;
     QTimer zoomSettleTimer_;
     QTimer autoScrollTimer_;
     QOpenGLFunctions_1_1* gl_ = nullptr;
@@ -98,6 +113,7 @@ private:
     TBookViewEvent onViewEvent_;
     AfterPaint onAfterPaint_;
     bool glReady_ = false;
+    bool repaintPending_ = false;
     bool animationHooked_ = false;
     int paintCount_ = 0;
 };

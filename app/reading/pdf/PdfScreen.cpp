@@ -29,9 +29,8 @@ PdfScreen::PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, Q
     BuildToolbar();
     BuildPanels();
     if (textures && animations) {
-        // Without a parent until the screen first shows: an OpenGL widget anywhere in a window
-        // sends every repaint of that window through OpenGL composition, and the shelf's blinking
-        // caret alone would then cost several per cent of a core.
+        // A window of its own, embedded in PanelBookView the first time the screen shows, so
+        // the main window's own widgets are never composited through OpenGL.
         bookView_ = new GLBookRenderer(*textures, *animations);
         bookView_->setObjectName(QStringLiteral("BookView"));
     }
@@ -39,13 +38,14 @@ PdfScreen::PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, Q
 
 PdfScreen::~PdfScreen()
 {
-    if (bookView_ && !bookView_->parent())
+    // Once attached, the view belongs to its container in PanelBookView.
+    if (bookView_ && !bookView_->Container())
         delete bookView_;
 }
 
 void PdfScreen::showEvent(QShowEvent* event)
 {
-    if (bookView_ && !bookView_->parent())
+    if (bookView_ && !bookView_->Container())
         bookView_->AttachToPanel(panelBookView_);
     QWidget::showEvent(event);
 }

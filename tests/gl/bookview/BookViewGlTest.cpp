@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
@@ -56,6 +57,7 @@ protected:
     static QImage Grab(GLBookRenderer& view)
     {
         view.Model().ScrollPosition().JumpToTargets();
+        view.PaintNow();
         return view.grabFramebuffer();
     }
 
@@ -193,16 +195,96 @@ TEST_F(GlViewFake, MouseAndWheelReachTheModel)
     EXPECT_EQ(view.cursor().shape(), Qt::OpenHandCursor);
 }
 
+TEST_F(GlViewFake, TheWindowAroundTheViewIsNeverComposited)
+{
+    // An OpenGL surface in the panel's window would mean every repaint of its widgets goes
+    // through OpenGL composition; the view paints in a window of its own.
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_EQ(panel.windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(view.surfaceType(), QSurface::OpenGLSurface);
+    view.OpenBook("4711", 10, 10, "/nowhere/");
+    DeliverPage(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.PaintCount() > 0; }, 5000));
+    EXPECT_EQ(panel.windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(view.Container()->parentWidget(), &panel);
+    EXPECT_EQ(view.Container()->geometry(), panel.rect());
+    panel.resize(640, 480);
+    EXPECT_EQ(view.Container()->geometry(), panel.rect());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.width() == 640 && view.height() == 480; }, 5000));
+}
+
+// Records the events the view passes on to the widgets; with `takeWheel` it takes the wheel, as
+// the main window's filter does on the reading screen.
+class PanelEvents : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::Wheel:
+            ++wheels;
+            return takeWheel;
+        case QEvent::ContextMenu:
+            menuAt = static_cast<QContextMenuEvent*>(event)->pos();
+            return true;
+        case QEvent::MouseButtonPress:
+            ++presses;
+            return false;
+        default:
+            return false;
+        }
+    }
+    bool takeWheel = false;
+    int wheels = 0;
+    int presses = 0;
+    QPoint menuAt {-1, -1};
+};
+
+TEST_F(GlViewFake, WheelAndContextMenuStillReachTheWidgets)
+{
+    view.OpenBook("4711", 10, 10, "/nowhere/");
+    view.GoToPage(1, true, false);
+    view.SetZoom(0.5);
+    view.Model().ScrollPosition().JumpToTargets();
+    PanelEvents events;
+    qApp->installEventFilter(&events);
+    const double y = view.Model().ScrollPosition().TargetY();
+    auto turn = [&] {
+        QWheelEvent wheel(QPointF(400, 300), view.mapToGlobal(QPointF(400, 300)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
+    };
+    // Taken by the window's widgets: the view leaves it to them.
+    events.takeWheel = true;
+    turn();
+    EXPECT_EQ(events.wheels, 1);
+    EXPECT_DOUBLE_EQ(view.Model().ScrollPosition().TargetY(), y);
+    // Left alone: the view scrolls.
+    events.takeWheel = false;
+    turn();
+    EXPECT_EQ(events.wheels, 2);
+    EXPECT_LT(view.Model().ScrollPosition().TargetY(), y);
+
+    // The right button is no view gesture: the press and the menu request go to the panel.
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(120, 80));
+    EXPECT_EQ(events.presses, 1);
+    EXPECT_EQ(events.menuAt, QPoint(120, 80));
+    // A left press drags the view and stays with it.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(events.presses, 1);
+    qApp->removeEventFilter(&events);
+}
+
 TEST_F(GlViewFake, NothingPaintsWhileNothingMoves)
 {
     view.OpenBook("4711", 10, 10, "/nowhere/");
     view.GoToPage(1, true, false);
     DeliverPage(1);
     // The first-page fit scrolls and then reloads after the zoom settles; wait for both to end.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !animations.TimerActive() && !view.ZoomSettlePending(); }, 20000));
-    // The reload after the zoom settled asked for one last repaint: let it happen.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    // The reload after the zoom settled asks for one last repaint: let it happen too.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !animations.TimerActive() && !view.ZoomSettlePending() && !view.RepaintPending(); }, 20000));
     const int paints = view.PaintCount();
     QTest::qWait(300);
     EXPECT_EQ(view.PaintCount(), paints);
