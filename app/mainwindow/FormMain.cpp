@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -19,8 +20,33 @@
 #include "app/seams/Connectivity.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSort.h"
+#include "app/sync/ActiveWindowSeam.h"
+#include "app/sync/ShelfSyncControls.h"
+#include "app/sync/SyncArea.h"
 
 namespace quillby {
+
+namespace {
+
+// The reading screens as the synchronisation sees them; neither tells yet which book it shows.
+class FrameReadingScreens final : public IReadingScreens {
+public:
+    FrameReadingScreens(TFormMain& main, PdfScreen& pdf) : main_(main), pdf_(pdf) { }
+    Shown ShownBook() override { return {}; }
+    void Back(Screen screen) override
+    {
+        if (screen == Screen::Pdf)
+            pdf_.CloseBook();
+        if (screen != Screen::None)
+            main_.ShowScreen(TFormMain::Screen::Shelf);
+    }
+
+private:
+    TFormMain& main_;
+    PdfScreen& pdf_;
+};
+
+}  // namespace
 
 TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
     : QMainWindow(parent), services_(services), global_(global)
@@ -37,12 +63,35 @@ TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+    // The area's tasks may still hand over to the adapters below.
+    delete sync_;
 }
 
 void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
 {
     closeDlg_ = closeDlg;
     about_ = about;
+}
+
+void TFormMain::AttachSync(SyncLinks links)
+{
+    readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_);
+    activeWindow_ = std::make_unique<QtActiveWindow>(this);
+    shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, nullptr);
+    SyncArea::Services services {
+        state_,           global_,         links.store,   links.pool,     work_,       services_.messages,
+        *readingScreens_, links.downloads, links.signOut, *activeWindow_, *shelfSync_, links.databasePath,
+        nullptr};
+    auto timer = [this](const char* name) { return findChild<QTimer*>(QLatin1String(name)); };
+    sync_ = new SyncArea(services,
+                         {timer("TimerSyncMyBook"), timer("TimerGetForeground"), timer("TimerCheckBookValid"),
+                          timer("TimerGetThumbnail")},
+                         this, this);
+    sync_->SetWaitingForm(links.waiting);
+    if (auto* button = shelf_->findChild<QAbstractButton*>(QStringLiteral("ButtonSync")))
+        connect(button, &QAbstractButton::clicked, sync_, &SyncArea::ButtonSyncClick);
+    if (auto* item = findChild<QAction*>(QStringLiteral("Sync1")))
+        connect(item, &QAction::triggered, sync_, &SyncArea::Sync1Click);
 }
 
 void TFormMain::FormCreate()
@@ -134,8 +183,11 @@ void TFormMain::BuildTimers()
 
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
     connect(timerRestoreWindow_, &QTimer::timeout, this, &TFormMain::TimerRestoreWindowTimer);
-    connect(timerCheckInternet_, &QTimer::timeout, this,
-            [this] { state_.IsOnline = services_.connectivity.IsConnected(); });
+    connect(timerCheckInternet_, &QTimer::timeout, this, [this] {
+        state_.IsOnline = services_.connectivity.IsConnected();
+        if (sync_)
+            sync_->ConnectivityChecked(state_.IsOnline);
+    });
 }
 
 MainCloseFlow::Hooks TFormMain::CloseHooks()
@@ -289,6 +341,8 @@ void TFormMain::SetUpShelf()
         shelf_->SelectSort(static_cast<int>(*key));
     }
     timerRestoreWindow_->start();
+    if (sync_)
+        sync_->StartForegroundWatch();
 }
 
 void TFormMain::TimerRestoreWindowTimer()

@@ -7,6 +7,7 @@
 #include "app/mainwindow/MainCloseFlow.h"
 #include "app/mainwindow/MainWindowState.h"
 #include "app/seams/AppServices.h"
+#include "app/sync/SyncSeams.h"
 
 class QAction;
 class QMenu;
@@ -24,6 +25,10 @@ class TFormAbout;
 class ShelfScreen;
 class PdfScreen;
 class EpubScreen;
+class SyncArea;
+class IActiveWindow;
+class TaskPool;
+class TWaiting;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -49,6 +54,19 @@ public:
     ~TFormMain() override;
 
     void SetDialogs(TCloseDlg* closeDlg, TFormAbout* about);
+
+    // What the synchronisation needs from outside the window.
+    struct SyncLinks {
+        ISyncStore& store;
+        TaskPool& pool;
+        ISignOut& signOut;
+        IDownloads& downloads;
+        TWaiting* waiting = nullptr;
+        std::string databasePath;
+    };
+    // Builds the synchronisation area over the window's timers and screens.
+    void AttachSync(SyncLinks links);
+    SyncArea* Sync() { return sync_; }
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -118,6 +136,10 @@ private:
     QTimer* timerRestoreWindow_ = nullptr;
     QTimer* timerDownloadBook_ = nullptr;
     QTimer* timerCheckInternet_ = nullptr;
+    std::unique_ptr<IReadingScreens> readingScreens_;
+    std::unique_ptr<IActiveWindow> activeWindow_;
+    std::unique_ptr<ISyncShelf> shelfSync_;
+    SyncArea* sync_ = nullptr;
 };
 
 }  // namespace quillby

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "app/shelf/ShelfSort.h"
+#include "app/sync/VersionPoll.h"
+#include "core/state/Book.h"
 
 namespace quillby {
 
@@ -15,6 +17,12 @@ struct MainWindowState {
 
     // Shelf sort: most recently opened first until the user picks another order.
     ShelfSort CurrentSort = SortFor(ShelfSortKey::RecentActivity);
+
+    // The signed-in user's mybooks rows in memory, built once per user and extended by the
+    // synchronisations (user-interface thread).
+    TBookList BookList;
+    // Ticks spent in other programs; the handlers of the program's own modal dialogs reset it.
+    ForegroundWatch Foreground;
 
     // The close handler closes an open EPUB book once, even if the close is asked for again.
     bool EpubClosedOnExit = false;

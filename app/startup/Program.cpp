@@ -12,7 +12,11 @@
 #include "app/startup/RealServices.h"
 #include "app/startup/SplashForm.h"
 #include "app/startup/Waiting.h"
+#include "app/sync/CredentialSignOut.h"
+#include "app/sync/SyncArea.h"
+#include "app/sync/SyncSeams.h"
 #include "app/testhook/TestHook.h"
+#include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
 #include "engines/animation/TAnimateThread.h"
@@ -25,10 +29,11 @@ namespace quillby {
 namespace {
 
 // The start-up steps that belong to the main window's areas; those not built yet do nothing.
+// The start-up's synchronisation blocks: the sequence needs its answer before it goes on.
 class MainWindowSteps final : public IStartupSteps {
 public:
     explicit MainWindowSteps(TFormMain& main) : main_(main) { }
-    bool RunStoreSync() override { return false; }
+    bool RunStoreSync() override { return main_.Sync() && main_.Sync()->RunStoreSyncNow(); }
     void SetUpShelf() override { main_.SetUpShelf(); }
     void CheckForUpdate() override { }
 
@@ -115,6 +120,10 @@ bool Program::Start()
         {*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(), animations_.get()},
         *global_);
     add(main_, "TFormMain");
+    syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
+    signOut_ = std::make_unique<CredentialSignOut>(*users_, *global_);
+    downloads_ = std::make_unique<NoDownloads>();
+    main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");

@@ -34,6 +34,9 @@ class TAnimateThread;
 class TTextureFactory;
 class TextureFactoryAdapter;
 class IStartupSteps;
+class ISyncStore;
+class ISignOut;
+class IDownloads;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
@@ -68,6 +71,10 @@ private:
     // The process's one store client (it reads the proxy through global_), and the login's view of it.
     std::unique_ptr<DeployedStoreClient> storeClient_;
     std::unique_ptr<RealLoginStore> store_;
+    // The synchronisation's view of the store, its sign-out and the downloads it cancels.
+    std::unique_ptr<ISyncStore> syncStore_;
+    std::unique_ptr<ISignOut> signOut_;
+    std::unique_ptr<IDownloads> downloads_;
     // The reading engines: the animation driver and the texture factory with its render thread.
     // They outlive the forms (the book view uses them) and stop with the program.
     std::unique_ptr<TAnimateThread> animations_;

@@ -1,0 +1,236 @@
+#include "app/sync/SyncArea.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/mainwindow/MainWindowState.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/startup/Waiting.h"
+#include "app/sync/ActiveWindowSeam.h"
+#include "app/sync/VersionPoll.h"
+#include "app/tasks/UiTasks.h"
+#include "core/paths/DataFolders.h"
+#include "core/state/Global.h"
+#include "core/util/DebugLog.h"
+
+namespace quillby {
+
+namespace {
+
+const char* const kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
+const char* const kInvalidTokenText = "Invalid token! Please re-sign in.\r";
+const char* const kCurrentBookUpdatedText =
+    "Found new update for current book.\rApp will temporary close to update this.";
+
+}  // namespace
+
+SyncArea::SyncArea(Services services, Timers timers, QWidget* window, QObject* parent)
+    : QObject(parent), services_(std::move(services)), timers_(timers), window_(window),
+      database_(services_.databasePath.empty() ? LocalDatabase() : LocalDatabase(services_.databasePath)),
+      tasks_(std::make_unique<UiTasks>(services_.pool, this))
+{
+    if (!services_.deleteBookFolder)
+        services_.deleteBookFolder = [](const std::string& userName, const std::string& bookId) {
+            DeleteBookFolder(userName, bookId);
+        };
+    tasks_->RegisterWith(services_.work, "sync");
+    // Each of these fires once per start; whoever wants another tick starts it again.
+    for (QTimer* timer : {timers_.syncMyBook, timers_.getForeground, timers_.checkBookValid})
+        timer->setSingleShot(true);
+    connect(timers_.syncMyBook, &QTimer::timeout, this, &SyncArea::TimerSyncMyBookTimer);
+    connect(timers_.getForeground, &QTimer::timeout, this, &SyncArea::TimerGetForegroundTimer);
+    connect(timers_.checkBookValid, &QTimer::timeout, this, &SyncArea::TimerCheckBookValidTimer);
+}
+
+SyncArea::~SyncArea() = default;
+
+void SyncArea::ButtonSyncClick()
+{
+    if (!services_.state.IsOnline) {
+        services_.messages.Message(window_, QString(), QString::fromUtf8(kOfflineText), MessageIcon::None);
+        return;
+    }
+    timers_.syncMyBook->start();
+}
+
+void SyncArea::Sync1Click()
+{
+    timers_.syncMyBook->start();
+}
+
+void SyncArea::TimerSyncMyBookTimer()
+{
+    timers_.syncMyBook->stop();
+    StartStoreSync();
+}
+
+bool SyncArea::BeginRun()
+{
+    timers_.syncMyBook->stop();
+    // A run whose hand-over was dropped (the close or the logout broke it off) ended without its
+    // closing steps: restore the window before deciding.
+    if (running_ && syncTask_ && syncTask_->IsCancelled())
+        EndRun(SyncOutcome::Kind::Failed);
+    if (running_ || !services_.global.CurrentUser)
+        return false;
+    running_ = true;
+    if (waiting_) {
+        waiting_->ShowSyncLine(true);
+        if (waiting_->ShowOnSync) {
+            waiting_->show();
+            waiting_->repaint();
+        }
+        waiting_->ShowOnSync = true;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    services_.shelf.SetSyncControlsEnabled(false);
+    services_.state.IsOnline = true;
+    TUser& user = *services_.global.CurrentUser;
+    LibrarySync(database_, user.UserName).LoadBookList(services_.state.BookList, false);
+    return true;
+}
+
+bool SyncArea::RunStoreSyncNow()
+{
+    if (!BeginRun())
+        return false;
+    TUser& user = *services_.global.CurrentUser;
+    const std::string reply = services_.store.SyncMyBooks(user.Token, user.MyBooksVersion, nullptr);
+    return ApplyReply(reply, user.UserName);
+}
+
+void SyncArea::StartStoreSync()
+{
+    if (!BeginRun())
+        return;
+    const TUser* user = services_.global.CurrentUser.get();
+    ISyncStore& store = services_.store;
+    syncTask_ = tasks_->Run(
+        this,
+        [&store, token = user->Token, version = user->MyBooksVersion](const CancelToken& cancel) {
+            return store.SyncMyBooks(token, version, &cancel);
+        },
+        [this, user, userName = user->UserName](std::string reply) {
+            // A reply for a user who is no longer signed in is not theirs to apply.
+            if (!SameUser(user, userName))
+                reply.clear();
+            ApplyReply(reply, userName);
+        });
+}
+
+bool SyncArea::ApplyReply(const std::string& reply, const std::string& userName)
+{
+    TBookList& books = services_.state.BookList;
+    const SyncOutcome outcome =
+        reply.empty() ? SyncOutcome() : LibrarySync(database_, userName).ApplyReply(reply, books);
+    TUser* user = services_.global.CurrentUser.get();
+    if (user && !outcome.version.empty())
+        user->MyBooksVersion = outcome.version;
+
+    if (outcome.kind == SyncOutcome::Kind::InvalidToken) {
+        // At start-up the main window is still disabled and minimised: a box it owned could not
+        // be answered.
+        QWidget* owner = window_ && window_->isEnabled() && window_->isVisible() ? window_ : nullptr;
+        services_.messages.Message(owner, QString(), QString::fromLatin1(kInvalidTokenText), MessageIcon::None);
+        services_.signOut.SignOut();
+        services_.global.ReloginNeeded = true;
+    } else if (outcome.kind == SyncOutcome::Kind::Updated) {
+        HandleOutdatedBooks(outcome, userName);
+        services_.shelf.Refresh();
+    }
+    EndRun(outcome.kind);
+    return outcome.kind == SyncOutcome::Kind::InvalidToken;
+}
+
+void SyncArea::HandleOutdatedBooks(const SyncOutcome& outcome, const std::string& userName)
+{
+    // After the commit: leaving a reading screen writes its position, which must not wait on the
+    // run's transaction.
+    for (const std::string& bookId : outcome.outdatedBooks) {
+        const IReadingScreens::Shown shown = services_.reading.ShownBook();
+        if (shown.screen != IReadingScreens::Screen::None && shown.bookId == bookId) {
+            services_.messages.Warning(QApplication::activeWindow(), QString::fromLatin1(kCurrentBookUpdatedText));
+            services_.reading.Back(shown.screen);
+        }
+        // A download still running would write the old edition's files into the new folder.
+        services_.downloads.Cancel(bookId);
+        services_.deleteBookFolder(userName, bookId);
+    }
+}
+
+void SyncArea::EndRun(SyncOutcome::Kind kind)
+{
+    services_.shelf.SetSyncControlsEnabled(true);
+    services_.shelf.FocusShelf();
+    services_.state.Foreground.Reset();
+    timers_.getThumbnail->start();
+    if (waiting_)
+        waiting_->hide();
+    QApplication::restoreOverrideCursor();
+    syncTask_.reset();
+    running_ = false;
+    emit RunFinished(kind);
+}
+
+bool SyncArea::SameUser(const TUser* user, const std::string& userName) const
+{
+    const TUser* current = services_.global.CurrentUser.get();
+    return current && current == user && current->UserName == userName;
+}
+
+void SyncArea::ConnectivityChecked(bool online)
+{
+    if (online)
+        timers_.getForeground->start();
+    else
+        services_.state.Foreground.Reset();
+}
+
+void SyncArea::StartForegroundWatch()
+{
+    timers_.getForeground->start();
+}
+
+void SyncArea::TimerGetForegroundTimer()
+{
+    timers_.getForeground->stop();
+    if (services_.state.Foreground.Tick(services_.activeWindow.Front()))
+        timers_.checkBookValid->start();
+}
+
+bool SyncArea::PollRunning() const
+{
+    return pollTask_ && !pollTask_->Finished();
+}
+
+void SyncArea::TimerCheckBookValidTimer()
+{
+    timers_.checkBookValid->stop();
+    const TUser* user = services_.global.CurrentUser.get();
+    if (PollRunning() || !user)
+        return;
+    ISyncStore& store = services_.store;
+    pollTask_ = tasks_->Run(
+        this,
+        [&store, database = database_, token = user->Token](const CancelToken& cancel) {
+            // The stored version goes into a local: TUser belongs to the user-interface thread.
+            std::string stored;
+            try {
+                stored = database.GetUserField("mybooks_version");
+            } catch (const std::exception& e) {
+                DebugLog(std::string("version poll: ") + e.what());
+                return false;
+            }
+            return PollReplyNeedsSync(store.IsMyBooksValid(token, &cancel), stored);
+        },
+        [this, user, userName = user->UserName](bool needsSync) {
+            const bool wanted = needsSync && SameUser(user, userName);
+            if (wanted)
+                timers_.syncMyBook->start();
+            emit PollFinished(wanted);
+        });
+}
+
+}  // namespace quillby

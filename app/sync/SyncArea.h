@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/sync/LibrarySync.h"
+#include "app/sync/SyncSeams.h"
+#include "core/db/LocalDatabase.h"
+
+class QTimer;
+class QWidget;
+
+namespace quillby {
+
+class BackgroundWork;
+class IActiveWindow;
+class IMessageBoxes;
+class TaskHandle;
+class TaskPool;
+class TGlobal;
+struct TUser;
+class TWaiting;
+class UiTasks;
+struct MainWindowState;
+
+// The main window's store synchronisation: the runs with the please-wait form, their triggers
+// (the Sync button, the menu item, the version poll, all through TimerSyncMyBook), the
+// foreground watch and the library-version poll on the task pool.
+class SyncArea : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        MainWindowState& state;
+        TGlobal& global;
+        ISyncStore& store;
+        TaskPool& pool;
+        BackgroundWork& work;
+        IMessageBoxes& messages;
+        IReadingScreens& reading;
+        IDownloads& downloads;
+        ISignOut& signOut;
+        IActiveWindow& activeWindow;
+        ISyncShelf& shelf;
+        std::string databasePath;
+        // Deletes a book's downloaded files; DeleteBookFolder unless a test records it.
+        std::function<void(const std::string& userName, const std::string& bookId)> deleteBookFolder;
+    };
+    // The main window's timer objects this area drives.
+    struct Timers {
+        QTimer* syncMyBook;
+        QTimer* getForeground;
+        QTimer* checkBookValid;
+        QTimer* getThumbnail;
+    };
+
+    SyncArea(Services services, Timers timers, QWidget* window, QObject* parent = nullptr);
+    ~SyncArea() override;
+
+    // The please-wait form; without one a run shows none.
+    void SetWaitingForm(TWaiting* waiting) { waiting_ = waiting; }
+
+    // The start-up's run: the request blocks, and the answer is true when the store rejected the
+    // token (the user was signed out).
+    bool RunStoreSyncNow();
+    // The timer's run: the request goes to the task pool and the reply is applied on this thread
+    // when it arrives; the window stays responsive meanwhile.
+    void StartStoreSync();
+    // A run is under way (its request, or one of its message boxes).
+    bool Running() const { return running_; }
+
+    void ButtonSyncClick();
+    void Sync1Click();
+    // Every connectivity check of the main window: online arms the foreground watch, offline
+    // resets it.
+    void ConnectivityChecked(bool online);
+    // Starts the foreground watch (the shelf set-up does).
+    void StartForegroundWatch();
+
+    void TimerSyncMyBookTimer();
+    void TimerGetForegroundTimer();
+    void TimerCheckBookValidTimer();
+    bool PollRunning() const;
+
+signals:
+    // A run ended and the window was restored (the reply applied, or nothing to apply).
+    void RunFinished(SyncOutcome::Kind kind);
+    // A version poll's answer reached this thread (dropped answers included, as false).
+    void PollFinished(bool needsSync);
+
+private:
+    bool BeginRun();
+    // Applies the reply; true when the store rejected the token.
+    bool ApplyReply(const std::string& reply, const std::string& userName);
+    void HandleOutdatedBooks(const SyncOutcome& outcome, const std::string& userName);
+    void EndRun(SyncOutcome::Kind kind);
+    bool SameUser(const TUser* user, const std::string& userName) const;
+
+    Services services_;
+    Timers timers_;
+    QWidget* window_;
+    TWaiting* waiting_ = nullptr;
+    LocalDatabase database_;
+    std::unique_ptr<UiTasks> tasks_;
+    std::shared_ptr<TaskHandle> syncTask_;
+    std::shared_ptr<TaskHandle> pollTask_;
+    bool running_ = false;
+};
+
+}  // namespace quillby
