@@ -135,6 +135,7 @@ void TFormMain::BuildMenus()
     QAction* about = helpMenu_->addAction(QStringLiteral("About"));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, &TFormMain::About1Click);
+    shelf_->AddMenusTo(bar);
 }
 
 void TFormMain::SettingLanguage()
@@ -169,7 +170,6 @@ void TFormMain::BuildTimers()
     MakeTimer("TimerGetThumbnail", 1000, false);
     MakeTimer("TimerGetForeground", 1000, false);
     timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, false);
-    MakeTimer("TimerSearchShelf", 200, false);
     timerCheckInternet_ = MakeTimer("TimerCheckInternet", 2000, true);
     MakeTimer("TimerCloseHint", 30000, false);
     timerFirstTime_ = MakeTimer("TimerFirstTime", 30000, false);
@@ -340,6 +340,7 @@ void TFormMain::SetUpShelf()
         state_.CurrentSort = SortFor(*key);
         shelf_->SelectSort(static_cast<int>(*key));
     }
+    shelf_->SetUpShelf();
     timerRestoreWindow_->start();
     if (sync_)
         sync_->StartForegroundWatch();

@@ -6,14 +6,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTreeWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/seams/AppServices.h"
 #include "app/shelf/ShelfLayout.h"
+#include "app/shelf/ShelfListView.h"
+#include "app/shelf/ShelfSearchBox.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/SystemPictures.h"
 
@@ -76,6 +81,30 @@ ShelfScreen::ShelfScreen(ILanguage& language, QWidget* parent) : QWidget(parent)
                           Q(language_.Caption("SortAuthor")), Q(language_.Caption("SortPub")),
                           Q(language_.Caption("SortCat"))});
     comboSort_->setCurrentIndex(0);
+    controls_.sortBox = comboSort_;
+    controls_.popup = BuildShelfPopupMenu(this);
+    controls_.bookMenu = BuildShelfBookMenu(this);
+}
+
+ShelfScreen::~ShelfScreen() = default;
+
+void ShelfScreen::Connect(ShelfController::Services services)
+{
+    controller_ = std::make_unique<ShelfController>(std::move(services), controls_, nullptr);
+    connect(controller_.get(), &ShelfController::SyncRequested, this, &ShelfScreen::SyncRequested);
+}
+
+void ShelfScreen::SetUpShelf()
+{
+    if (controller_)
+        controller_->SetUpShelf();
+}
+
+void ShelfScreen::AddMenusTo(QMenuBar* bar)
+{
+    // My Book comes first, before the account menu.
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.first(), controls_.bookMenu.menu);
 }
 
 void ShelfScreen::BuildHeader()
@@ -89,7 +118,10 @@ void ShelfScreen::BuildHeader()
     website->setIconSize(QSize(28, 28));
     buttonWebsite_ = website;
     MakePictureButton(panelHeadControl_, "ButtonSync", "ui-05.dat", QRect(136, 25, 36, 36));
-    MakeChild<QLineEdit>(panelHeadControl_, "EditSearchShelf", QRect(180, 28, 200, 30));
+    auto* searchTimer = new QTimer(this);
+    searchTimer->setObjectName(QStringLiteral("TimerSearchShelf"));
+    controls_.search = new ShelfSearchBox(panelHeadControl_, searchTimer);
+    controls_.search->setGeometry(180, 28, 200, 30);
     MakePicture(panelHeadControl_, "ImageEnSearch", "ui-06.dat", QRect(384, 28, 30, 30));
     panelHeadControl_->resize(420, 86);
 }
@@ -100,6 +132,13 @@ void ShelfScreen::BuildLeftColumn()
     panelLeft_ = MakePanel(this, "PanelLeft", kLightGrey);
     auto* groupEdit = MakeChild<QGroupBox>(panelLeft_, "GroupBoxEdit", QRect(8, 8, 204, 70));
     groupEdit->hide();
+    controls_.edit = MakeTextButton(groupEdit, "ButtonShelfEdit", QStringLiteral("Edit"), QRect(4, 10, 96, 26));
+    controls_.edit->setToolTip(QStringLiteral("Edit My Shelf"));
+    controls_.selectAll =
+        MakeTextButton(groupEdit, "ButtonShelfSelectAll", QStringLiteral("Select all"), QRect(104, 10, 96, 26));
+    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 38, 96, 26));
+    controls_.selectAll->setEnabled(false);
+    controls_.toArchive->setEnabled(false);
     // Moves the books selected in edit mode to My Cloud; edit mode enables it.
     auto* moveToCloud = MakeTextButton(groupEdit, "moveToCloudGroupBoxBtn", Q(language_.Caption("MoveToCloud")),
                                        QRect(104, 38, 96, 26));
@@ -107,10 +146,16 @@ void ShelfScreen::BuildLeftColumn()
     moveToCloudFont.setPointSize(10);
     moveToCloud->setFont(moveToCloudFont);
     moveToCloud->setEnabled(false);
+    controls_.moveToCloud = moveToCloud;
 
     auto* groupView = MakeChild<QGroupBox>(panelLeft_, "GroupBoxView", QRect(8, 90, 204, 77));
-    MakePictureButton(groupView, "ViewAsThumbBtn", "ui-02.dat", QRect(8, 8, 30, 30));
-    MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(42, 8, 30, 30));
+    controls_.viewAsThumb = MakePictureButton(groupView, "ViewAsThumbBtn", "ui-02.dat", QRect(8, 8, 30, 30));
+    controls_.viewAsList = MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(42, 8, 30, 30));
+    controls_.thumbnailMode = MakeChild<QRadioButton>(groupView, "RadioButtonThumbnail", QRect(78, 12, 70, 22));
+    controls_.thumbnailMode->setText(QStringLiteral("Thumbnail"));
+    controls_.thumbnailMode->setChecked(true);
+    controls_.listMode = MakeChild<QRadioButton>(groupView, "RadioButtonList", QRect(150, 12, 50, 22));
+    controls_.listMode->setText(QStringLiteral("List"));
     comboSort_ = MakeChild<QComboBox>(groupView, "ComboBoxSortShelf", QRect(8, 42, 188, 28));
 
     auto* groupLibrary = MakeChild<QGroupBox>(panelLeft_, "GroupBox1", QRect(8, 250, 204, 120));
@@ -140,18 +185,18 @@ void ShelfScreen::BuildPages()
             auto* shelf = MakePanel(nullptr, "ImageEnViewShelf", kLightGrey);
             shelf->setCursor(LoadSystemCursor(QStringLiteral("Cursor/openhand.cur")));
             scrollBoxMyShelf_->setWidget(shelf);
+            controls_.thumbnailView = scrollBoxMyShelf_;
             pageLayout->addWidget(scrollBoxMyShelf_);
         } else if (tab == 5) {
-            auto* list = new QTreeWidget(page);
-            list->setObjectName(QStringLiteral("ListViewMyShelf"));
-            list->setStyleSheet(QString::fromLatin1(kLightGrey));
-            pageLayout->addWidget(list);
+            controls_.list = new ShelfListView(page);
+            pageLayout->addWidget(controls_.list);
         } else if (tab == 7) {
             pageLayout->addWidget(MakePanel(page, "moveToCloudWebView"));
         }
         pageControl_->addWidget(page);
     }
     pageControl_->setCurrentIndex(0);
+    controls_.pages = pageControl_;
     panelBtLine_ = MakePanel(this, "PanelBtLine", kLightGrey);
 }
 

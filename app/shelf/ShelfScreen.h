@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "app/shelf/ShelfController.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenuBar;
+class QRadioButton;
+class QTimer;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -20,6 +26,17 @@ class ShelfScreen : public QWidget {
     Q_OBJECT
 public:
     ShelfScreen(ILanguage& language, QWidget* parent);
+    ~ShelfScreen() override;
+
+    // Gives the shelf its database, seams and neighbouring areas; until then the shelf shows its
+    // controls but runs none of its handlers.
+    void Connect(ShelfController::Services services);
+    // The shelf's handlers, for the frame and the cover view to route to; null before Connect.
+    ShelfController* Controller() { return controller_.get(); }
+    // The shelf's part of the sign-in set-up (nothing before Connect).
+    void SetUpShelf();
+    // The main menu "My Book" joins the window's menu bar.
+    void AddMenusTo(QMenuBar* bar);
 
     // The shelf's part of TFormMain.FormResize. The bottom strip and the collection list follow
     // the whole window's height (frame and title included), the rest the screen's own size.
@@ -37,6 +54,10 @@ public:
     void ShowFirstRunTip();
     void HideFirstRunTip();
     bool FirstRunTipShown() const;
+
+signals:
+    // Sync1 in the My Book menu.
+    void SyncRequested();
 
 private:
     void BuildHeader();
@@ -59,6 +80,8 @@ private:
     QStackedWidget* pageControl_ = nullptr;
     QScrollArea* scrollBoxMyShelf_ = nullptr;
     QComboBox* comboSort_ = nullptr;
+    ShelfController::Controls controls_;
+    std::unique_ptr<ShelfController> controller_;
     QLabel* firstRunTip_ = nullptr;
     bool shelfReady_ = false;
     int shelfColumnsLaidOut_ = 0;

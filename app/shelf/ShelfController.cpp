@@ -1,0 +1,480 @@
+#include "app/shelf/ShelfController.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "app/seams/AppServices.h"
+#include "app/seams/Clock.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/seams/UrlOpener.h"
+#include "app/shelf/ShelfListView.h"
+#include "app/shelf/ShelfSearch.h"
+#include "app/shelf/ShelfSearchBox.h"
+#include "core/db/LocalDatabase.h"
+#include "core/paths/DataFolders.h"
+#include "core/state/Global.h"
+#include "core/util/DebugLog.h"
+
+namespace quillby {
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+constexpr ShelfSortKey kSortKeys[] = {ShelfSortKey::RecentActivity, ShelfSortKey::Title, ShelfSortKey::Author,
+                                      ShelfSortKey::Publisher, ShelfSortKey::Category};
+
+}  // namespace
+
+ShelfController::ShelfController(Services services, Controls controls, QObject* parent)
+    : QObject(parent), s_(std::move(services)), c_(controls)
+{
+    Connect();
+}
+
+void ShelfController::Connect()
+{
+    connect(c_.list, &ShelfListView::RowClicked, this, &ShelfController::ListViewMyShelfClick);
+    connect(c_.list, &ShelfListView::SortChosen, this, &ShelfController::ListViewMyShelfColumnClick);
+    connect(c_.list, &ShelfListView::MenuRequested, this, [this](std::optional<int> row, const QPoint& at) {
+        PopupMenuMyShelfPopup(row);
+        c_.popup.menu->popup(at);
+    });
+    connect(c_.search, &ShelfSearchBox::SearchDue, this, &ShelfController::SearchShelf);
+    // activated: only the user's choice, not the sort set by code.
+    connect(c_.sortBox, &QComboBox::activated, this, &ShelfController::ComboBoxSortShelfChange);
+    connect(c_.thumbnailMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButtonThumbnailClick();
+    });
+    connect(c_.listMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButtonListClick();
+    });
+    connect(c_.viewAsThumb, &QAbstractButton::clicked, this, &ShelfController::ViewAsThumbBtnClick);
+    connect(c_.viewAsList, &QAbstractButton::clicked, this, &ShelfController::ViewAsListBtnClick);
+    connect(c_.edit, &QAbstractButton::clicked, this, &ShelfController::ButtonShelfEditClick);
+    connect(c_.selectAll, &QAbstractButton::clicked, this, &ShelfController::ButtonShelfSelectAllClick);
+
+    const ShelfPopupMenu& p = c_.popup;
+    connect(p.open, &QAction::triggered, this, &ShelfController::Open1Click);
+    connect(p.download, &QAction::triggered, this,
+            [this] { s_.downloads.DownloadFromMenu(state_.ShelfCurrentBookId); });
+    connect(p.cancelDownload, &QAction::triggered, this,
+            [this] { s_.downloads.CancelDownload(state_.ShelfCurrentBookId); });
+    connect(p.moveToCollection, &QMenu::triggered, this, &ShelfController::MoveToCollectionItemClick);
+    connect(p.moveToCloud, &QAction::triggered, this, [this] { s_.cloud.MoveBookToCloud(state_.ShelfCurrentBookId); });
+    connect(p.share, &QAction::triggered, this, &ShelfController::ShareToFacebookMenuItemClicked);
+    connect(p.review, &QAction::triggered, this, &ShelfController::AddReviewAndRatingMenuItemClicked);
+    connect(p.buy, &QAction::triggered, this, &ShelfController::BuyThisBookMenuItemClicked);
+
+    connect(c_.bookMenu.sync, &QAction::triggered, this, &ShelfController::SyncRequested);
+    for (std::size_t i = 0; i < c_.bookMenu.sortBy.size(); ++i)
+        connect(c_.bookMenu.sortBy[i], &QAction::triggered, this, [this, i] { SortBy(kSortKeys[i]); });
+}
+
+std::string ShelfController::UserName() const
+{
+    return s_.global.CurrentUser ? s_.global.CurrentUser->UserName : std::string();
+}
+
+int ShelfController::Page() const
+{
+    return c_.pages->currentIndex();
+}
+
+ShelfFilter ShelfController::CurrentFilter() const
+{
+    return {UserName(), state_.ShelfCollectionFilter, s_.sort, c_.search->text().toStdString()};
+}
+
+void ShelfController::SetUpShelf()
+{
+    const TUser* user = s_.global.CurrentUser.get();
+    const std::string userName = UserName();
+    if (QWidget* window = c_.pages->window())
+        window->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
+                               QStringLiteral("'s shelf"));
+
+    // A logout kept the collection shown; the next user starts with every collection.
+    state_.ShelfCollectionFilter.reset();
+
+    std::vector<CollectionRow> collections;
+    for (const DbRow& row : s_.database.Open().Query(
+             "SELECT collection_id, collection_name FROM collections WHERE user_name = ?", {userName}))
+        collections.push_back({row[0], row[1]});
+    FillMoveToCollection(c_.popup.moveToCollection, collections);
+
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::create_directories(GetDataRoot() + "/tomeva/nuvread", ignored);
+    fs::create_directories(GetResourceFolder(), ignored);
+    const std::string thumbnails = GetThumbnailFolder();
+    fs::create_directories(thumbnails, ignored);
+    for (const char* size : {"tiny", "small", "middle", "large", "extra"})
+        fs::create_directories(thumbnails + size, ignored);
+
+    c_.popup.moveToCollection->setEnabled(!collections.empty());
+    s_.collections.SetUpCollections(collections);
+
+    // Only a damaged pack inside the resource folder is deleted; the value goes in every case.
+    const std::string damaged = s_.settings.Get("deleteThisFile");
+    if (!damaged.empty())
+        DeletePackFile(damaged);
+    s_.settings.Set("deleteThisFile", "");
+
+    s_.covers.ResetWheel();
+    s_.collections.SelectLibraryItem(0);
+
+    if (const std::optional<ShelfSortKey> key = SortKeyFromSetting(s_.settings.Get("nuv sort")))
+        SortBy(*key);
+
+    if (s_.settings.Get("nuv view") == "1") {
+        c_.pages->setCurrentIndex(kListPage);
+        c_.listMode->setChecked(true);
+        FillShelfList();
+    } else {
+        c_.pages->setCurrentIndex(kThumbnailPage);
+        c_.thumbnailMode->setChecked(true);
+        s_.covers.BuildShelfPages();
+    }
+
+    s_.collections.UpdateShelfCaptions();
+    state_.ShelfReady = true;
+    s_.cloud.OfferArchiveToCloud();
+    s_.global.LiteModeHintEnabled = true;
+}
+
+void ShelfController::FillShelfList()
+{
+    if (state_.EditMode)
+        LeaveShelfEditMode();
+    c_.edit->setEnabled(false);  // edit mode belongs to the thumbnail page
+    const std::vector<ShelfListRow> rows = LoadShelfListRows(s_.database, CurrentFilter());
+    c_.list->Fill(rows, [this](const std::string& bookId) { return s_.downloads.IsQueued(bookId); });
+    state_.ShelfBookIds.clear();
+    for (const ShelfListRow& row : rows)
+        state_.ShelfBookIds.push_back(row.bookId);
+    state_.ShelfSelected.assign(rows.size(), false);
+    state_.ShelfListCount = static_cast<int>(rows.size());
+}
+
+void ShelfController::RefreshCurrentView()
+{
+    if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())
+        s_.covers.BuildShelfPages();
+    else if (Page() == kListPage && c_.listMode->isChecked())
+        FillShelfList();
+    else
+        return;
+    FocusCurrentView();
+}
+
+void ShelfController::FocusCurrentView()
+{
+    if (Page() == kThumbnailPage && c_.thumbnailView)
+        c_.thumbnailView->setFocus();
+    else if (Page() == kListPage)
+        c_.list->setFocus();
+}
+
+void ShelfController::ButtonShelfEditClick()
+{
+    if (state_.EditMode) {
+        LeaveShelfEditMode();
+    } else {
+        state_.EditMode = true;
+        c_.edit->setText(Q(s_.language.Caption("Done")));
+        for (QPushButton* button : {c_.selectAll, c_.toArchive, c_.moveToCloud})
+            button->setEnabled(true);
+    }
+    FocusCurrentView();
+}
+
+void ShelfController::LeaveShelfEditMode()
+{
+    state_.EditMode = false;
+    state_.AllSelected = false;
+    c_.edit->setText(Q(s_.language.Caption("Edit")));
+    c_.selectAll->setText(Q(s_.language.Caption("SelectAll")));
+    for (QPushButton* button : {c_.selectAll, c_.toArchive, c_.moveToCloud})
+        button->setEnabled(false);
+    state_.ShelfSelected.assign(state_.ShelfSelected.size(), false);
+    s_.covers.ClearSelectionMarks();
+}
+
+void ShelfController::ButtonShelfSelectAllClick()
+{
+    if (Page() == kThumbnailPage)
+        SetSelectAll(!state_.AllSelected);
+    FocusCurrentView();
+}
+
+void ShelfController::SetSelectAll(bool all)
+{
+    // Queued books are selected too: a move takes the whole shelf.
+    state_.AllSelected = all;
+    state_.ShelfSelected.assign(state_.ShelfBookIds.size(), all);
+    if (!all)
+        s_.covers.ClearSelectionMarks();
+    c_.selectAll->setText(Q(s_.language.Caption(all ? "DeSelect" : "SelectAll")));
+}
+
+void ShelfController::ListViewMyShelfClick(int row)
+{
+    if (row < 0 || row >= static_cast<int>(state_.ShelfBookIds.size()))
+        return;
+    Dispatch(OpenRequest::From::List, state_.ShelfBookIds[static_cast<std::size_t>(row)], row);
+}
+
+void ShelfController::Open1Click()
+{
+    const std::string& book = state_.ShelfCurrentBookId;
+    if (book.empty())
+        return;
+    const auto at = std::find(state_.ShelfBookIds.begin(), state_.ShelfBookIds.end(), book);
+    Dispatch(OpenRequest::From::OpenItem, book, static_cast<int>(at - state_.ShelfBookIds.begin()));
+}
+
+OpenDecision ShelfController::CoverClick(const std::string& bookId, int coverIndex)
+{
+    OpenRequest request;
+    request.from = OpenRequest::From::Cover;
+    request.editMode = state_.EditMode;
+    request.queued = s_.downloads.IsQueued(bookId);
+    if (state_.EditMode) {
+        const OpenDecision decision = DecideOpen(request);
+        const auto at = std::find(state_.ShelfBookIds.begin(), state_.ShelfBookIds.end(), bookId);
+        const auto i = static_cast<std::size_t>(at - state_.ShelfBookIds.begin());
+        if (decision.action == OpenDecision::Action::ToggleSelection && i < state_.ShelfSelected.size())
+            state_.ShelfSelected[i] = !state_.ShelfSelected[i];
+        return decision;
+    }
+    Dispatch(OpenRequest::From::Cover, bookId, coverIndex);
+    return {};
+}
+
+void ShelfController::Dispatch(OpenRequest::From from, const std::string& bookId, int index)
+{
+    const std::string user = UserName();
+    const LocalDatabase& db = s_.database;
+    OpenRequest request;
+    request.from = from;
+    request.hasStruct = from == OpenRequest::From::List ? db.GetBookField(user, "has_struct", bookId) : "";
+    request.downloadDate = db.GetBookField(user, "download_date", bookId);
+    // The files are looked at only for a downloaded book, the type only for a book that opens.
+    request.filesPresent =
+        request.hasStruct != "1" && request.downloadDate != "0" && s_.downloads.BookFilesPresent(bookId);
+    request.fileType = db.GetBookField(user, "file_type", bookId);
+    const OpenDecision decision = DecideOpen(request);
+    using Action = OpenDecision::Action;
+    switch (decision.action) {
+    case Action::ReadyToDownloadMessage:
+        s_.messages.Information(c_.pages->window(), QStringLiteral("Ready to Download"));
+        return;
+    case Action::QueueDownload:
+        if (decision.resetDownloadDate)
+            db.SetBookField(user, "download_date", bookId, "0");
+        s_.downloads.ToggleBookDownload(bookId, index);
+        return;
+    case Action::OpenPdf:
+        // From a cover the PDF screen stamps the last opening itself when it leaves the book.
+        if (!decision.stampLastOpen)
+            MarkOpened(bookId, false);
+        s_.reading.OpenPdfBook(bookId);
+        if (decision.stampLastOpen)
+            MarkOpened(bookId, true);
+        return;
+    case Action::OpenEpub:
+        s_.reading.OpenEpubBook(bookId);
+        MarkOpened(bookId, decision.stampLastOpen);
+        return;
+    case Action::Nothing:
+    case Action::ToggleSelection:
+        return;
+    }
+}
+
+void ShelfController::MarkOpened(const std::string& bookId, bool stampLastOpen)
+{
+    const std::string user = UserName();
+    s_.database.SetBookField(user, "is_new", bookId, "0");
+    s_.database.SetBookField(user, "has_new_edition", bookId, "0");
+    if (stampLastOpen) {
+        const auto sinceEpoch =
+            std::chrono::duration_cast<std::chrono::milliseconds>(s_.clock.Now().time_since_epoch());
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(sinceEpoch.count());
+        s_.database.SetBookField(user, "last_open_date", bookId,
+                                 now.toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString());
+    }
+}
+
+void ShelfController::PopupMenuMyShelfPopup(std::optional<int> listRow)
+{
+    if (Page() == kListPage) {
+        const bool valid = listRow && *listRow >= 0 && *listRow < static_cast<int>(state_.ShelfBookIds.size());
+        state_.ShelfCurrentBookId = valid ? state_.ShelfBookIds[static_cast<std::size_t>(*listRow)] : std::string();
+    }
+    std::optional<ShelfMenuBook> book;
+    const std::string& id = state_.ShelfCurrentBookId;
+    if (!id.empty()) {
+        const std::string user = UserName();
+        book = ShelfMenuBook {s_.database.GetBookField(user, "download_date", id), s_.downloads.IsQueued(id),
+                              s_.database.GetBookField(user, "is_sample", id) == "1"};
+    }
+    ApplyMenuState(c_.popup, MenuStateFor(book), s_.language);
+}
+
+void ShelfController::MoveToCollectionItemClick(const QAction* item)
+{
+    if (!item || !item->data().isValid())
+        return;
+    const long long id = item->data().toLongLong();
+    const std::string user = UserName();
+    if ((Page() == kThumbnailPage || Page() == kListPage) && !state_.ShelfCurrentBookId.empty())
+        s_.database.SetBookField(user, "collection_id", state_.ShelfCurrentBookId, id);
+    for (std::size_t i = 0; i < state_.ShelfSelected.size() && i < state_.ShelfBookIds.size(); ++i) {
+        if (!state_.ShelfSelected[i])
+            continue;
+        state_.ShelfSelected[i] = false;
+        s_.database.SetBookField(user, "collection_id", state_.ShelfBookIds[i], id);
+    }
+    if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())
+        s_.covers.BuildShelfPages();
+    else if (Page() == kListPage && c_.listMode->isChecked())
+        FillShelfList();
+    s_.collections.UpdateShelfCaptions();
+    FocusCurrentView();
+    LeaveShelfEditMode();
+}
+
+void ShelfController::OpenStorePage(const std::string& action, const std::string& bookId)
+{
+    // The token travels in the address: the link is handed over and never logged.
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(Q(s_.storeWebHost));
+    url.setPath(QStringLiteral("/elibraryforstudent/nuvsite.php"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("action"), Q(action));
+    query.addQueryItem(QStringLiteral("book_id"), Q(bookId));
+    const std::string token = s_.global.CurrentUser ? s_.global.CurrentUser->Token : std::string();
+    query.addQueryItem(QStringLiteral("token"), Q(token));
+    if (action == "MyCart")
+        query.addQueryItem(QStringLiteral("app_platform"), QStringLiteral("WIN"));
+    else
+        url.setFragment(QStringLiteral("review"));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    s_.urls.Open(url);
+}
+
+void ShelfController::BuyThisBookMenuItemClicked()
+{
+    OpenStorePage("MyCart", state_.ShelfCurrentBookId);
+}
+
+void ShelfController::AddReviewAndRatingMenuItemClicked()
+{
+    OpenStorePage("BookDetails", state_.ShelfCurrentBookId);
+}
+
+void ShelfController::ShareToFacebookMenuItemClicked()
+{
+    DebugLog("my book: " + state_.ShelfCurrentBookId);
+    if (s_.sharing.ShareBookOnFacebook(state_.ShelfCurrentBookId))
+        return;
+    DebugLog("Exception in sharing book on facebook");
+    s_.messages.Information(c_.pages->window(),
+                            QStringLiteral("Something wrong with Facebook Sharing, please try again later."));
+}
+
+void ShelfController::ListViewMyShelfColumnClick(ShelfSortKey key)
+{
+    SortBy(key);
+}
+
+void ShelfController::SortBy(ShelfSortKey key)
+{
+    s_.sort = SortFor(key);
+    c_.sortBox->setCurrentIndex(static_cast<int>(key));
+    RefreshCurrentView();
+}
+
+void ShelfController::ComboBoxSortShelfChange()
+{
+    // The shown caption decides, the language file's captions in this order; the last match wins.
+    const std::string text = c_.sortBox->currentText().toStdString();
+    static const std::pair<const char*, ShelfSortKey> kCaptions[] = {
+        {"SortTitle", ShelfSortKey::Title},           {"SortAuthor", ShelfSortKey::Author},
+        {"SortPub", ShelfSortKey::Publisher},         {"SortCat", ShelfSortKey::Category},
+        {"SortRecent", ShelfSortKey::RecentActivity},
+    };
+    s_.sort.descending = false;
+    for (const auto& [caption, key] : kCaptions)
+        if (text == s_.language.Caption(caption))
+            s_.sort = SortFor(key);
+    RefreshCurrentView();
+}
+
+void ShelfController::RadioButtonThumbnailClick()
+{
+    if (Page() != kListPage)
+        return;
+    c_.pages->setCurrentIndex(kThumbnailPage);
+    s_.covers.BuildShelfPages();
+    FocusCurrentView();
+}
+
+void ShelfController::RadioButtonListClick()
+{
+    if (Page() != kThumbnailPage)
+        return;
+    c_.pages->setCurrentIndex(kListPage);
+    FillShelfList();
+    FocusCurrentView();
+}
+
+void ShelfController::ViewAsThumbBtnClick()
+{
+    c_.thumbnailMode->setChecked(true);
+    s_.settings.Set("nuv view", "0");
+}
+
+void ShelfController::ViewAsListBtnClick()
+{
+    c_.listMode->setChecked(true);
+    s_.settings.Set("nuv view", "1");
+}
+
+void ShelfController::SearchShelf()
+{
+    s_.collections.SelectCollectionButton(-1);
+    state_.ShelfCollectionFilter.reset();
+    if (Page() == kCloudPage) {
+        s_.collections.SelectLibraryItem(1);
+        s_.cloud.LoadDeletedBooks(EscapeSearchText(c_.search->SearchText()));
+        return;
+    }
+    s_.collections.SelectLibraryItem(0);
+    if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())
+        s_.covers.BuildShelfPages();
+    else if (Page() == kListPage && c_.listMode->isChecked())
+        FillShelfList();
+    else
+        return;
+    s_.collections.UpdateShelfCaptions();
+}
+
+}  // namespace quillby

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QObject>
+#include <optional>
+#include <string>
+
+#include "app/shelf/ShelfActions.h"
+#include "app/shelf/ShelfMenus.h"
+#include "app/shelf/ShelfPorts.h"
+#include "app/shelf/ShelfQuery.h"
+#include "app/shelf/ShelfState.h"
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QWidget;
+
+namespace quillby {
+
+class IClock;
+class ILanguage;
+class IMessageBoxes;
+class ISettingsStore;
+class IUrlOpener;
+class LocalDatabase;
+class ShelfListView;
+class ShelfSearchBox;
+class TGlobal;
+
+// The shelf's handlers: set-up after sign-in, the list page, edit mode, the context menu, the open
+// dispatch, the delayed search, the sort and the view choice. The decisions are the widget-free
+// rules beside it (ShelfQuery, ShelfSort, ShelfActions, ...); this class applies them to the
+// shelf's controls and hands the rest to the neighbouring areas through ShelfPorts.
+class ShelfController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        const LocalDatabase& database;
+        TGlobal& global;
+        ISettingsStore& settings;
+        ILanguage& language;
+        IMessageBoxes& messages;
+        IUrlOpener& urls;
+        IClock& clock;
+        std::string storeWebHost;  // "name" or "name:port"
+        ShelfSort& sort;  // the main window's current sort
+        ICollections& collections;
+        ICloud& cloud;
+        IShelfDownloads& downloads;
+        IShelfReading& reading;
+        IShelfCovers& covers;
+        IBookSharing& sharing;
+    };
+    // The shelf's controls, built by ShelfScreen.
+    struct Controls {
+        QStackedWidget* pages = nullptr;  // PageControlNuv
+        ShelfListView* list = nullptr;
+        ShelfSearchBox* search = nullptr;
+        QComboBox* sortBox = nullptr;
+        QRadioButton* thumbnailMode = nullptr;
+        QRadioButton* listMode = nullptr;
+        QAbstractButton* viewAsThumb = nullptr;
+        QAbstractButton* viewAsList = nullptr;
+        QWidget* thumbnailView = nullptr;  // ScrollBoxMyShelf, for the focus
+        QPushButton* edit = nullptr;
+        QPushButton* selectAll = nullptr;
+        QPushButton* toArchive = nullptr;
+        QPushButton* moveToCloud = nullptr;
+        ShelfPopupMenu popup;
+        ShelfBookMenu bookMenu;
+    };
+
+    static constexpr int kThumbnailPage = 0;
+    static constexpr int kListPage = 5;
+    static constexpr int kCloudPage = 7;
+
+    ShelfController(Services services, Controls controls, QObject* parent);
+
+    ShelfState& State() { return state_; }
+    // The filter every shelf query uses now.
+    ShelfFilter CurrentFilter() const;
+
+    void SetUpShelf();
+    void FillShelfList();
+    void RefreshCurrentView();
+    void FocusCurrentView();
+    void LeaveShelfEditMode();
+
+    // Handlers.
+    void ButtonShelfEditClick();
+    void ButtonShelfSelectAllClick();
+    void ListViewMyShelfClick(int row);
+    void ListViewMyShelfColumnClick(ShelfSortKey key);
+    // Before the context menu shows: the list row under the pointer on the list page (none when
+    // there is no row), the last pressed cover's book on the thumbnail page.
+    void PopupMenuMyShelfPopup(std::optional<int> listRow);
+    void SetCurrentBook(const std::string& bookId) { state_.ShelfCurrentBookId = bookId; }
+    void Open1Click();
+    void MoveToCollectionItemClick(const QAction* item);
+    void BuyThisBookMenuItemClicked();
+    void AddReviewAndRatingMenuItemClicked();
+    void ShareToFacebookMenuItemClicked();
+    // A cover click outside edit mode, or a selection toggle in it; `coverIndex` is the cover view.
+    OpenDecision CoverClick(const std::string& bookId, int coverIndex);
+    void SortBy(ShelfSortKey key);  // RecentActivity1Click ... Category1Click
+    void ComboBoxSortShelfChange();
+    void RadioButtonThumbnailClick();
+    void RadioButtonListClick();
+    void ViewAsThumbBtnClick();
+    void ViewAsListBtnClick();
+    void SearchShelf();  // the delayed search is due
+
+signals:
+    // Sync1 in the My Book menu.
+    void SyncRequested();
+
+private:
+    void Connect();
+    std::string UserName() const;
+    void Dispatch(OpenRequest::From from, const std::string& bookId, int index);
+    void MarkOpened(const std::string& bookId, bool stampLastOpen);
+    void OpenStorePage(const std::string& action, const std::string& bookId);
+    void SetSelectAll(bool all);
+    int Page() const;
+
+    Services s_;
+    Controls c_;
+    ShelfState state_;
+};
+
+}  // namespace quillby

@@ -1,0 +1,118 @@
+#include "app/shelf/ShelfListView.h"
+
+#include <QHeaderView>
+
+namespace quillby {
+namespace {
+
+constexpr int kBookIdRole = Qt::UserRole;
+constexpr int kStatusColumn = 5;
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+ShelfListView::ShelfListView(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("ListViewMyShelf"));
+    setColumnCount(6);
+    setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Author"), QStringLiteral("Publisher"),
+                     QStringLiteral("Category"), QStringLiteral("Modified date"), QStringLiteral("Status")});
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);  // hot tracking
+    setFrameShape(QFrame::NoFrame);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Thai titles need a Thai face where Segoe UI is missing.
+    QFont listFont(QStringLiteral("Segoe UI"));
+    listFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Loma"), QStringLiteral("Garuda")});
+    listFont.setPixelSize(16);
+    setFont(listFont);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(header(), &QHeaderView::sectionClicked, this, &ShelfListView::HeaderClicked);
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { emit RowClicked(indexOfTopLevelItem(item)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { emit MenuRequested(RowAt(point), viewport()->mapToGlobal(point)); });
+}
+
+QColor ShelfListView::ColourFor(ListStatus::Colour colour, const QPalette& palette)
+{
+    switch (colour) {
+    case ListStatus::Colour::Window:
+        return palette.color(QPalette::Base);
+    case ListStatus::Colour::Silver:
+        return QColor(0xC0, 0xC0, 0xC0);
+    case ListStatus::Colour::InactiveCaption:
+        return QColor(0xD7, 0xE4, 0xF2);  // the desktop's inactive-caption gradient colour
+    }
+    return palette.color(QPalette::Base);
+}
+
+void ShelfListView::Fill(const std::vector<ShelfListRow>& rows, const std::function<bool(const std::string&)>& queued)
+{
+    clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const ShelfListRow& row : rows) {
+        const ListStatus status = ListStatusFor(row.downloadDate, queued(row.bookId));
+        auto* item =
+            new QTreeWidgetItem(QStringList {Q(row.bookName), Q(row.author), Q(row.publisherName), Q(row.categoryName),
+                                             Q(FormatModifiedDate(row.lastOpenDate)), Q(status.text)});
+        item->setData(0, kBookIdRole, Q(row.bookId));
+        const QBrush background(ColourFor(status.colour, palette()));
+        for (int column = 0; column < columnCount(); ++column)
+            item->setBackground(column, background);
+        items.append(item);
+    }
+    addTopLevelItems(items);
+}
+
+void ShelfListView::SetBookStatus(const std::string& bookId, const std::string& status)
+{
+    const QString id = Q(bookId);
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        if (item->data(0, kBookIdRole).toString() == id)
+            item->setText(kStatusColumn, Q(status));
+    }
+}
+
+std::string ShelfListView::StatusOf(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(kStatusColumn).toStdString() : std::string();
+}
+
+std::string ShelfListView::BookIdAt(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, kBookIdRole).toString().toStdString() : std::string();
+}
+
+std::optional<int> ShelfListView::RowAt(const QPoint& viewportPoint) const
+{
+    QTreeWidgetItem* item = itemAt(viewportPoint);
+    if (!item)
+        return std::nullopt;
+    return indexOfTopLevelItem(item);
+}
+
+void ShelfListView::HeaderClicked(int section)
+{
+    // Only the header's caption decides; "Status" sorts nothing.
+    if (const std::optional<ShelfSortKey> key = SortKeyForListColumn(headerItem()->text(section).toStdString()))
+        emit SortChosen(*key);
+}
+
+}  // namespace quillby

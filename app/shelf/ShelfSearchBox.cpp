@@ -1,0 +1,90 @@
+#include "app/shelf/ShelfSearchBox.h"
+
+#include <QTimer>
+
+#include "app/shelf/ShelfSearch.h"
+
+namespace quillby {
+namespace {
+
+const QString kPlaceholder = QString::fromUtf8(kSearchPlaceholder.data(), kSearchPlaceholder.size());
+
+}  // namespace
+
+ShelfSearchBox::ShelfSearchBox(QWidget* parent, QTimer* searchTimer) : QLineEdit(parent), timer_(searchTimer)
+{
+    setObjectName(QStringLiteral("EditSearchShelf"));
+    setToolTip(QStringLiteral("Search"));
+    timer_->setInterval(kTickInterval);
+    timer_->stop();
+    connect(timer_, &QTimer::timeout, this, &ShelfSearchBox::TimerSearchShelfTimer);
+    ShowPlaceholder();
+}
+
+std::string ShelfSearchBox::SearchText() const
+{
+    const std::string text = this->text().toStdString();
+    return IsSearch(text) ? text : std::string();
+}
+
+void ShelfSearchBox::ShowPlaceholder()
+{
+    setText(kPlaceholder);
+    QFont italic = font();
+    italic.setItalic(true);
+    setFont(italic);
+    QPalette silver = palette();
+    silver.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(silver);
+}
+
+void ShelfSearchBox::EditSearchShelfEnter()
+{
+    if (text() != kPlaceholder)
+        return;
+    clear();
+    setFont(QFont());
+    setPalette(QPalette());
+}
+
+void ShelfSearchBox::EditSearchShelfExit()
+{
+    if (text().isEmpty())
+        ShowPlaceholder();
+}
+
+void ShelfSearchBox::EditSearchShelfKeyUp()
+{
+    if (!timer_->isActive())
+        timer_->start();
+    ticks_ = 0;
+}
+
+void ShelfSearchBox::TimerSearchShelfTimer()
+{
+    if (++ticks_ < kTicksBeforeSearch)
+        return;
+    timer_->stop();
+    ticks_ = 0;
+    emit SearchDue();
+}
+
+void ShelfSearchBox::focusInEvent(QFocusEvent* event)
+{
+    EditSearchShelfEnter();
+    QLineEdit::focusInEvent(event);
+}
+
+void ShelfSearchBox::focusOutEvent(QFocusEvent* event)
+{
+    EditSearchShelfExit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void ShelfSearchBox::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    EditSearchShelfKeyUp();
+}
+
+}  // namespace quillby

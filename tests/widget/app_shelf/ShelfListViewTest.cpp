@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "app/shelf/ShelfListView.h"
+#include "tests/widget/app_shelf/ShelfFixture.h"
+
+namespace quillby {
+namespace {
+
+using namespace test;
+
+class ShelfListViewTest : public ShelfFixture {
+protected:
+    ShelfListView* List() { return Control<ShelfListView>("ListViewMyShelf"); }
+    QStringList Row(int row)
+    {
+        QStringList texts;
+        for (int column = 0; column < 6; ++column)
+            texts << List()->topLevelItem(row)->text(column);
+        return texts;
+    }
+    QColor Background(int row, int column) { return List()->topLevelItem(row)->background(column).color(); }
+};
+
+TEST_F(ShelfListViewTest, RowsShowTheirTextsAndStatusColoursInTheSortOrder)
+{
+    AddBook("11", "Beta", "0", "20240305091500");
+    AddBook("12", "alpha", "20240101000000", "20231224183000");
+    AddBook("13", "Gamma", "0");  // never opened
+    downloads.queued = {"13"};
+    sort = SortFor(ShelfSortKey::Title);
+    ShowListPage();
+
+    ShelfListView* list = List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    QStringList headers;
+    for (int column = 0; column < list->columnCount(); ++column)
+        headers << list->headerItem()->text(column);
+    EXPECT_EQ(headers, (QStringList {"Title", "Author", "Publisher", "Category", "Modified date", "Status"}));
+    EXPECT_EQ(list->font().pixelSize(), 16);
+    EXPECT_EQ(list->font().family(), "Segoe UI");
+    EXPECT_GT(list->font().families().size(), 1);  // a Thai face behind it
+
+    // The list sorts by the column itself (capitals first), not by its lower-case form.
+    EXPECT_EQ(Row(0),
+              (QStringList {"Beta", "Author Beta", "Pub Beta", "Cat Beta", "05/03/2024 09:15", "Ready to download"}));
+    EXPECT_EQ(Row(1),
+              (QStringList {"Gamma", "Author Gamma", "Pub Gamma", "Cat Gamma", "// :", "Waitting for download"}));
+    EXPECT_EQ(Row(2),
+              (QStringList {"alpha", "Author alpha", "Pub alpha", "Cat alpha", "24/12/2023 18:30", "Ready to read"}));
+    for (int column : {0, 5}) {
+        EXPECT_EQ(Background(0, column), QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(Background(1, column), QColor(0xD7, 0xE4, 0xF2));
+        EXPECT_EQ(Background(2, column), list->palette().color(QPalette::Base));
+    }
+    EXPECT_EQ(Shelf().State().ShelfBookIds, (std::vector<std::string> {"11", "13", "12"}));
+    EXPECT_EQ(Shelf().State().ShelfListCount, 3);
+
+    // The download rewrites one book's status while it runs.
+    list->SetBookStatus("13", DownloadingStatus(42));
+    EXPECT_EQ(list->StatusOf(1), "Downloading (42%)");
+    EXPECT_EQ(list->StatusOf(0), "Ready to download");
+}
+
+// The header asks for the sort by its caption; Qt's own sorting never reorders the rows.
+TEST_F(ShelfListViewTest, HeaderClicksSortThroughTheShelfSort)
+{
+    AddBook("11", "b", "0", "20240101000000");
+    AddBook("12", "a", "0", "20240202000000");
+    ShowListPage();
+    struct Case {
+        int column;
+        ShelfSort sort;
+        int comboItem;
+        const char* firstBook;
+    };
+    const Case cases[] = {
+        {0, {ShelfSortKey::Title, false}, 1, "12"},
+        {1, {ShelfSortKey::Author, false}, 2, "12"},
+        {2, {ShelfSortKey::Publisher, false}, 3, "12"},
+        {3, {ShelfSortKey::Category, false}, 4, "12"},
+        {4, {ShelfSortKey::RecentActivity, true}, 0, "12"},
+        {5, {ShelfSortKey::RecentActivity, true}, 0, "12"},  // Status keeps the last sort
+    };
+    auto* combo = Control<QComboBox>("ComboBoxSortShelf");
+    sort = SortFor(ShelfSortKey::Title);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        if (c.column == 4)
+            sort = SortFor(ShelfSortKey::Author);
+        emit List()->header()->sectionClicked(c.column);
+        if (c.column != 5) {
+            EXPECT_EQ(sort, c.sort);
+            EXPECT_EQ(combo->currentIndex(), c.comboItem);
+        }
+        EXPECT_EQ(List()->BookIdAt(0), c.firstBook);
+    }
+    EXPECT_FALSE(List()->isSortingEnabled());
+    // Status: the Recent Activity sort of the column before stays.
+    EXPECT_EQ(sort, SortFor(ShelfSortKey::RecentActivity));
+}
+
+TEST_F(ShelfListViewTest, FillingTheListLeavesEditModeAndDisablesEdit)
+{
+    AddBook("11", "b", "0");
+    auto* edit = Control<QPushButton>("ButtonShelfEdit");
+    edit->click();
+    EXPECT_EQ(edit->text(), "th:Done");
+    EXPECT_TRUE(Control<QPushButton>("ButtonShelfSelectAll")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("ButtonToArchive")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("moveToCloudGroupBoxBtn")->isEnabled());
+
+    ShowListPage();
+    EXPECT_FALSE(Shelf().State().EditMode);
+    EXPECT_EQ(edit->text(), "th:Edit");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>("ButtonShelfSelectAll")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>("moveToCloudGroupBoxBtn")->isEnabled());
+}
+
+}  // namespace
+}  // namespace quillby
