@@ -19,7 +19,8 @@ ShelfPaging StartPaging(int columns, int count)
     columns = std::max(columns, 1);
     ShelfPaging paging;
     paging.panelsShown = count > columns * kShelfRowsPerPage;
-    paging.viewHeight = kShelfRowHeight * std::min(RowsFor(count, columns), kShelfRowsPerPage) + 30;
+    paging.viewHeight =
+        kShelfRowHeight * std::clamp(RowsFor(count, columns), kShelfMinimumRows, kShelfRowsPerPage) + 30;
     return paging;
 }
 

@@ -7,6 +7,8 @@ namespace quillby {
 // The thumbnail shelf shows at most 139 rows of covers a page.
 inline constexpr int kShelfRowsPerPage = 139;
 inline constexpr int kShelfRowHeight = 230;
+// A short shelf still shows four rows of planks.
+inline constexpr int kShelfMinimumRows = 4;
 
 struct ShelfPaging {
     int page = 1;

@@ -19,8 +19,10 @@
 #include "app/shelf/ShelfLayout.h"
 #include "app/shelf/ShelfListView.h"
 #include "app/shelf/ShelfSearchBox.h"
+#include "app/shelf/ThumbnailShelf.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/SystemPictures.h"
+#include "core/paths/DataFolders.h"
 
 namespace quillby {
 
@@ -182,9 +184,9 @@ void ShelfScreen::BuildPages()
             scrollBoxMyShelf_ = new QScrollArea(page);
             scrollBoxMyShelf_->setObjectName(QStringLiteral("ScrollBoxMyShelf"));
             scrollBoxMyShelf_->setWidgetResizable(true);
-            auto* shelf = MakePanel(nullptr, "ImageEnViewShelf", kLightGrey);
-            shelf->setCursor(LoadSystemCursor(QStringLiteral("Cursor/openhand.cur")));
-            scrollBoxMyShelf_->setWidget(shelf);
+            thumbnailShelf_ =
+                new ThumbnailShelf(ShelfPictures::Load(SystemFilePath(QString())), Q(GetThumbnailFolder() + "small/"));
+            scrollBoxMyShelf_->setWidget(thumbnailShelf_);
             controls_.thumbnailView = scrollBoxMyShelf_;
             pageLayout->addWidget(scrollBoxMyShelf_);
         } else if (tab == 5) {

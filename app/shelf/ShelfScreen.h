@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace quillby {
 
 class ILanguage;
+class ThumbnailShelf;
 
 // The shelf (PanelViewer): the header with the store button and the search box, the left column
 // with the view, library and collection boxes, and the page control with the covers, the list
@@ -49,6 +50,8 @@ public:
     int SortIndex() const;
     void SelectSort(int index);
     int CollectionCount() const;
+    // The covers on their planks (page 0), for the shelf's controller to fill and listen to.
+    ThumbnailShelf& CoverShelf() { return *thumbnailShelf_; }
 
     // The first-run tip under the store button; it follows the button through every layout.
     void ShowFirstRunTip();
@@ -79,6 +82,7 @@ private:
     QWidget* buttonGroupLibrary_ = nullptr;
     QStackedWidget* pageControl_ = nullptr;
     QScrollArea* scrollBoxMyShelf_ = nullptr;
+    ThumbnailShelf* thumbnailShelf_ = nullptr;
     QComboBox* comboSort_ = nullptr;
     ShelfController::Controls controls_;
     std::unique_ptr<ShelfController> controller_;

@@ -223,6 +223,20 @@ std::vector<Picture> Pictures()
                  "<rect x='1' y='1' width='10' height='168' fill='#E0E0E0'/>" +
                      Logo(30, 50, 1.0) + Title(62, 140, 11, "#9E9E9E", "Quillby", "middle")});
 
+    // The shelf's plank and its two end pieces. The plank is shaded top to bottom only, so it
+    // stretches to any row width unchanged; the ends stand 84 high and meet it at their inner edge.
+    const std::string wood = "#9A6A3A";
+    const std::string woodDark = "#6F4A26";
+    p.push_back({"ui-44.dat", 44, 84,
+                 "<path d='M14 0 H44 V84 H4 Q0 84 0 80 V60 Q8 56 14 48 Z' fill='" + woodDark +
+                     "'/><rect x='18' y='4' width='22' height='76' fill='" + wood + "'/>"});
+    p.push_back({"ui-45.dat", 160, 31,
+                 "<rect width='160' height='4' fill='#C9955C'/><rect y='4' width='160' height='21' fill='" + wood +
+                     "'/><rect y='25' width='160' height='6' fill='" + woodDark + "'/>"});
+    p.push_back({"ui-46.dat", 44, 84,
+                 "<path d='M30 0 H0 V84 H40 Q44 84 44 80 V60 Q36 56 30 48 Z' fill='" + woodDark +
+                     "'/><rect x='4' y='4' width='22' height='76' fill='" + wood + "'/>"});
+
     // Auto-scroll cursor of the book view (middle button): its hot spot (15, 15) is the centre dot.
     p.push_back({"ui-47.dat", 32, 32,
                  "<g transform='translate(15.5 15.5)'>"
