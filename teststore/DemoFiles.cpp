@@ -21,7 +21,7 @@ constexpr double kPackPageWidth = 420;
 constexpr double kPackPageHeight = 595;
 
 // Bump when the generated files change, so old data folders regenerate.
-constexpr const char* kMarker = "generated-v2";
+constexpr const char* kMarker = "generated-v3";  // v3: small covers of their own
 
 struct Rgb {
     double r, g, b;
@@ -129,21 +129,20 @@ std::string MakePack(const BookInfo& book, int pack)
     return pdf.Finish();
 }
 
-std::string MakeCoverJpeg(const BookInfo& book)
+std::string MakeCoverJpeg(const BookInfo& book, int W, int H)
 {
-    constexpr int W = 200, H = 280;
     std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
     const Rgb a = BookColour(book), b = BookColour(book, 11);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const double t = static_cast<double>(y) / H;
             Rgb c {a.r * (1 - t) + b.r * t, a.g * (1 - t) + b.g * t, a.b * (1 - t) + b.b * t};
-            if (y > 40 && y < 90 && x > 20 && x < W - 20)
+            if (y > H / 7 && y < H * 9 / 28 && x > W / 10 && x < W - W / 10)
                 c = {0.97, 0.96, 0.92};  // title plate
             if (x < 8)
                 c = {c.r * 0.6, c.g * 0.6, c.b * 0.6};  // spine shadow
-            const double dx = x - W / 2.0, dy = y - 190.0;
-            if (dx * dx + dy * dy < 45.0 * 45.0)
+            const double dx = x - W / 2.0, dy = y - H * 190.0 / 280.0, r = W * 45.0 / 200.0;
+            if (dx * dx + dy * dy < r * r)
                 c = {1 - c.r * 0.5, 1 - c.g * 0.5, 1 - c.b * 0.5};
             unsigned char* p = &rgb[(static_cast<size_t>(y) * W + x) * 3];
             p[0] = static_cast<unsigned char>(c.r * 255);
@@ -179,7 +178,7 @@ void EnsureDemoFiles(const fs::path& catalogueFolder)
     fs::remove_all(staging);
     fs::create_directories(staging / "packs");
     fs::create_directories(staging / "epub");
-    fs::create_directories(staging / "covers");
+    fs::create_directories(staging / "covers" / "small");
     std::vector<BookInfo> books = DemoShelfBooks();
     for (const auto& b : DemoCloudBooks())
         books.push_back(b);
@@ -192,6 +191,8 @@ void EnsureDemoFiles(const fs::path& catalogueFolder)
                           MakePack(book, pack));
         }
         WriteFile(staging / "covers" / (book.bookId + ".jpg"), MakeCoverJpeg(book));
+        WriteFile(staging / "covers" / "small" / (book.bookId + ".jpg"),
+                  MakeCoverJpeg(book, kSmallCoverWidth, kSmallCoverHeight));
     }
     WriteFile(staging / kMarker, "demo catalogue\n");
     fs::remove_all(catalogueFolder);

@@ -182,9 +182,21 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
         HandleControl(req, res);
         return;
     }
+    // How many requests are being answered, this one included, as it arrives: the tests read the
+    // reader's parallelism from it.
+    const int inFlight = ++inFlight_;
+    struct Leave {
+        std::atomic<int>& count;
+        ~Leave() { --count; }
+    } leave {inFlight_};
     const std::string contentType = OriginalContentType(req);
-    json entry {{"time", IsoTimeUtc()}, {"scheme", scheme},     {"method", req.method},
-                {"path", req.path},     {"target", req.target}, {"host", req.get_header_value("Host")}};
+    json entry {{"in_flight", inFlight},
+                {"time", IsoTimeUtc()},
+                {"scheme", scheme},
+                {"method", req.method},
+                {"path", req.path},
+                {"target", req.target},
+                {"host", req.get_header_value("Host")}};
     json headers = json::object();
     for (const auto& [key, value] : req.headers)
         if (key != kSavedContentType && key != "LOCAL_ADDR" && key != "LOCAL_PORT" && key != "REMOTE_ADDR" &&

@@ -61,6 +61,7 @@ private:
     std::mutex stopMutex_;
     std::condition_variable stopCondition_;
     std::atomic<bool> stopping_ {false};
+    std::atomic<int> inFlight_ {0};
 };
 
 }  // namespace quillby::teststore

@@ -148,17 +148,15 @@ std::optional<HttpReply> WebSite::BookFile(const std::string& path, const QueryP
         const int pack = std::stoi(m[5]);
         if (pack < 0 || pack >= book.PackCount())
             return std::nullopt;
+        // Books added through the control endpoint have no catalogue files: their packs are made
+        // on request, the same bytes every time.
         auto bytes = ReadFile(catalogue_ / "packs" / (fileId + "_" + std::to_string(pack) + ".nuv"));
-        if (!bytes)
-            return std::nullopt;
-        return Bytes(std::move(*bytes), "application/octet-stream");
+        return Bytes(bytes ? std::move(*bytes) : MakePack(book, pack), "application/octet-stream");
     }
     if (book.fileType != "nvbk")
         return std::nullopt;
     auto bytes = ReadFile(catalogue_ / "epub" / (fileId + ".nvbk"));
-    if (!bytes)
-        return std::nullopt;
-    return Bytes(std::move(*bytes), "application/octet-stream");
+    return Bytes(bytes ? std::move(*bytes) : MakeEpub(book), "application/octet-stream");
 }
 
 std::optional<HttpReply> WebSite::Cover(const std::string& path)
@@ -167,8 +165,9 @@ std::optional<HttpReply> WebSite::Cover(const std::string& path)
     std::smatch m;
     if (!std::regex_match(path, m, pattern))
         return std::nullopt;
+    const bool small = m[1] == "small";
     const std::string bookId = m[2];
-    if (auto bytes = ReadFile(catalogue_ / "covers" / (bookId + ".jpg")))
+    if (auto bytes = ReadFile(catalogue_ / "covers" / (small ? "small" : "") / (bookId + ".jpg")))
         return Bytes(std::move(*bytes), "image/jpeg");
     BookInfo book;
     {
@@ -178,8 +177,9 @@ std::optional<HttpReply> WebSite::Cover(const std::string& path)
             return std::nullopt;
         book = *b;
     }
-    // Books without files of their own (the scale account) get a cover drawn on request.
-    return Bytes(MakeCoverJpeg(book), "image/jpeg");
+    // Books without catalogue files (the scale account, books added through the control
+    // endpoint) get their cover drawn on request.
+    return Bytes(small ? MakeCoverJpeg(book, kSmallCoverWidth, kSmallCoverHeight) : MakeCoverJpeg(book), "image/jpeg");
 }
 
 HttpReply WebSite::PartnerSite(const QueryParams& params)

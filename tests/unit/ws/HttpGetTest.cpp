@@ -81,7 +81,7 @@ protected:
             return ReadAll(catalogue / "packs/0000100103_0.nuv");
         if (path == kEpubPath)
             return ReadAll(catalogue / "epub/0000100201.nvbk");
-        return ReadAll(catalogue / "covers/100101.jpg");
+        return ReadAll(catalogue / "covers/small/100101.jpg");
     }
 
     static std::string Url(const std::string& path, const std::string& base = store->Https())
@@ -335,7 +335,7 @@ TEST_F(HttpGetTest, TenCoversAtOnceThroughOneGetter)
         SCOPED_TRACE(ids[i]);
         EXPECT_TRUE(running[i].get().Ok());
         EXPECT_TRUE(ReadAll(folder / (ids[i] + ".jpg")) ==
-                    ReadAll(store->DataFolder() / "catalogue/covers" / (ids[i] + ".jpg")));
+                    ReadAll(store->DataFolder() / "catalogue/covers/small" / (ids[i] + ".jpg")));
     }
     EXPECT_EQ(Entries(folder).size(), ids.size());
 }

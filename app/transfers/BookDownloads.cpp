@@ -1,0 +1,285 @@
+#include "app/transfers/BookDownloads.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "app/seams/Connectivity.h"
+#include "app/seams/FreeDiskSpace.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/transfers/DownloadDisplay.h"
+#include "app/transfers/DownloadPlan.h"
+#include "core/paths/DataFolders.h"
+#include "core/tasks/TaskPool.h"
+
+namespace quillby {
+
+// The transferring thread reports every few kilobytes; the shelf needs no more than ~20 pictures
+// a second, and a report must never wait for the user-interface thread.
+struct BookDownloads::ProgressGate {
+    std::atomic<long long> lastPostMs {-1000};
+    static long long NowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    bool MayPost(int percent)
+    {
+        const long long now = NowMs();
+        long long last = lastPostMs.load();
+        if (percent < 100 && now - last < 50)
+            return false;
+        return lastPostMs.compare_exchange_strong(last, now) || percent >= 100;
+    }
+};
+
+BookDownloads::BookDownloads(Services services, QTimer& timer, std::string dataFolder, std::string resourceFolder,
+                             std::function<Account()> account, QWidget* messageOwner, QObject* parent)
+    : QObject(parent), services_(services), timer_(timer), dataFolder_(std::move(dataFolder)),
+      resourceFolder_(std::move(resourceFolder)), account_(std::move(account)), messageOwner_(messageOwner),
+      tasks_(services.pool, this)
+{
+    timer_.stop();
+    connect(&timer_, &QTimer::timeout, this, &BookDownloads::TimerDownloadBookTimer);
+}
+
+BookDownloads::~BookDownloads()
+{
+    // The run uses this object's services; it must have returned before they go.
+    if (run_) {
+        run_->Cancel();
+        run_->Wait();
+    }
+}
+
+void BookDownloads::RegisterWith(BackgroundWork& work)
+{
+    tasks_.RegisterWith(work, "book download");
+}
+
+std::string BookDownloads::BookFolder(const std::string& userName, const std::string& bookId) const
+{
+    return resourceFolder_ + userName + "/" + bookId;
+}
+
+bool BookDownloads::RunActive() const
+{
+    return run_ && !run_->Finished();
+}
+
+void BookDownloads::ArmTimer()
+{
+    if (!stopped_ && !heldByLowSpace_ && !queue_.Empty() && !timer_.isActive())
+        timer_.start();
+}
+
+void BookDownloads::ShelfSetUp()
+{
+    useSparePath_ = false;
+    heldByLowSpace_ = false;
+    stopped_ = false;
+    ArmTimer();
+}
+
+void BookDownloads::ToggleBookDownload(const std::string& bookId)
+{
+    if (!queue_.Contains(bookId)) {
+        queue_.Append(bookId);
+        services_.display.ShowQueued(bookId);
+        ArmTimer();
+        return;
+    }
+    if (queue_.IsHead(bookId))
+        BreakOffRun();
+    queue_.Remove(bookId);
+    services_.display.ShowNotQueued(bookId);
+    ArmTimer();
+}
+
+void BookDownloads::Download1Click(const std::string& bookId)
+{
+    if (queue_.Contains(bookId))
+        return;  // the menu offers Download only for a book that is not queued
+    queue_.Append(bookId);
+    const std::string date = services_.rows.GetBookField(bookId, "download_date");
+    if (!date.empty() && date != "0") {
+        // A re-download starts from nothing.
+        DeleteBookFolder(account_().userName, bookId);
+        services_.rows.SetBookField(bookId, "download_date", "0");
+    }
+    services_.display.ShowQueued(bookId);
+    ArmTimer();
+}
+
+void BookDownloads::CancelDownload1Click(const std::string& bookId)
+{
+    if (!queue_.Contains(bookId))
+        return;
+    if (queue_.IsHead(bookId))
+        BreakOffRun();
+    queue_.Remove(bookId);
+    services_.display.ShowNotQueued(bookId);
+    ArmTimer();
+}
+
+bool BookDownloads::BookFilesPresent(const std::string& bookId)
+{
+    return quillby::BookFilesPresent(
+        services_.rows.GetBookField(bookId, "page_count"), services_.rows.GetBookField(bookId, "pack_size"),
+        services_.rows.GetBookField(bookId, "file_type"), BookFolder(account_().userName, bookId), bookId);
+}
+
+void BookDownloads::BreakOffRun()
+{
+    // Only this run's own token: a cover dispatch starting meanwhile cannot clear it.
+    if (run_)
+        run_->Cancel();
+}
+
+void BookDownloads::StopForClose()
+{
+    timer_.stop();
+    stopped_ = true;
+    queue_.Clear();
+    BreakOffRun();
+}
+
+void BookDownloads::StopForLogout()
+{
+    timer_.stop();
+    stopped_ = true;
+    BreakOffRun();
+}
+
+void BookDownloads::ConnectionDropped()
+{
+    if (RunActive())
+        BreakOffRun();
+    ArmTimer();
+}
+
+void BookDownloads::CancelRunOf(const std::string& bookId)
+{
+    if (RunActive() && IndexOfText(bookId, {runBookId_}) == 0)
+        BreakOffRun();
+    ArmTimer();
+}
+
+void BookDownloads::TimerDownloadBookTimer()
+{
+    if (services_.freeSpace.FreeBytes(dataFolder_) >= 0 &&
+        services_.freeSpace.FreeBytes(dataFolder_) < kMinimumFreeBytes) {
+        timer_.stop();
+        heldByLowSpace_ = true;
+        services_.messages.Information(
+            messageOwner_, QString::fromUtf8(download_text::kLowFreeSpace.data(), download_text::kLowFreeSpace.size()));
+        return;
+    }
+    if (RunActive())
+        return;
+    if (run_) {
+        // A broken-off run has returned: its result was dropped, so its end is seen here.
+        run_.reset();
+        emit RunEnded();
+    }
+    if (queue_.Empty()) {
+        timer_.stop();
+        return;
+    }
+    if (!services_.connectivity.IsConnected())
+        return;  // the queue waits for the connection
+    StartRun();
+}
+
+void BookDownloads::StartRun()
+{
+    timer_.stop();
+    const Account account = account_();
+    DownloadRunInput input;
+    input.bookId = *queue_.Head();
+    input.token = account.token;
+    input.bookFolder = BookFolder(account.userName, input.bookId);
+    input.useSparePath = useSparePath_;
+    input.stallLimitMs = stallLimitMs_;
+    runBookId_ = input.bookId;
+
+    auto gate = std::make_shared<ProgressGate>();
+    QPointer<BookDownloads> self(this);
+    DownloadRunHooks hooks;
+    const std::string bookId = input.bookId;
+    hooks.transferStarted = [self, bookId] {
+        QMetaObject::invokeMethod(
+            self,
+            [self, bookId] {
+                if (self)
+                    self->services_.display.ShowTransferStarted(bookId);
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.progress = [self, bookId, gate](int percent) {
+        if (!gate->MayPost(percent))
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self, bookId, percent] {
+                if (self)
+                    self->ReportProgress(bookId, percent);
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.stampNow = stamp_;
+
+    StoreClient& store = services_.store;
+    IHttpGetter& getter = services_.getter;
+    IBookRows& rows = services_.rows;
+    run_ = tasks_.Run(
+        this,
+        [input, &store, &getter, &rows, hooks](const CancelToken& cancel) {
+            return RunBookDownload(input, store, getter, rows, cancel, hooks);
+        },
+        [this, bookId](DownloadRunOutcome outcome) { RunFinished(bookId, outcome); });
+}
+
+void BookDownloads::ReportProgress(const std::string& bookId, int percent)
+{
+    if (RunActive() && bookId == runBookId_)
+        services_.display.ShowProgress(bookId, percent);
+}
+
+void BookDownloads::RunFinished(const std::string& bookId, const DownloadRunOutcome& outcome)
+{
+    using Kind = DownloadRunOutcome::Kind;
+    run_.reset();
+    const auto message = [this](const std::string& text) {
+        services_.messages.Information(messageOwner_, QString::fromStdString(text));
+    };
+    switch (outcome.kind) {
+    case Kind::Completed:
+        queue_.Remove(bookId);
+        services_.display.ShowCompleted(bookId, outcome.downloadDate);
+        break;
+    case Kind::SwitchToSpare:
+        useSparePath_ = true;
+        services_.display.ShowFailed(bookId);
+        break;
+    case Kind::Dropped:
+        if (!outcome.message.empty())
+            message(outcome.message);
+        queue_.Remove(bookId);
+        services_.display.ShowDropped(bookId);
+        break;
+    case Kind::OtherType:
+        message(outcome.message);
+        queue_.Remove(bookId);
+        services_.display.ShowNotQueued(bookId);
+        break;
+    case Kind::Cancelled:
+        break;
+    }
+    ArmTimer();
+    emit RunEnded();
+}
+
+}  // namespace quillby

@@ -1,0 +1,164 @@
+#include "app/transfers/DownloadRun.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/transfers/DownloadPlan.h"
+#include "core/paths/DataFolders.h"
+#include "core/ws/CancelToken.h"
+#include "core/ws/HttpGet.h"
+#include "core/ws/StoreClient.h"
+#include "engines/render/BookGeometry.h"
+
+namespace fs = std::filesystem;
+
+namespace quillby {
+namespace {
+
+// A file streams under the final name + this ending, is checked, then renamed: a temporary never
+// carries a final name (".nuv" or ".nvbk" at the end), so a killed run leaves no half file that
+// looks whole.
+constexpr std::string_view kTempEnding = ".download";
+
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+enum class FileResult { Saved, Failed, Cancelled };
+
+struct FileFailure {
+    long status = 0;  // the HTTP error status, 0 for any other failure
+};
+
+FileResult FetchFile(IHttpGetter& getter, const std::string& url, const fs::path& target, bool container,
+                     const DownloadRunInput& input, const CancelToken& cancel,
+                     const std::function<void(const GetProgress&)>& onProgress, FileFailure& failure)
+{
+    const fs::path temp = target.string() + std::string(kTempEnding);
+    GetRequest request;
+    request.url = url;
+    request.stallLimitMs = input.stallLimitMs;
+    request.cancel = &cancel;
+    request.onProgress = onProgress;
+    const GetResult got = getter.GetToFile(request, temp);
+    if (cancel.IsCancelled() || got.failure == GetFailure::Cancelled) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return FileResult::Cancelled;
+    }
+    if (!got.Ok()) {
+        failure.status = got.failure == GetFailure::HttpStatus ? got.status : 0;
+        return FileResult::Failed;
+    }
+    const bool whole = container ? IsWholeContainer(temp.string()) : IsWholePack(temp.string());
+    std::error_code error;
+    if (whole)
+        fs::rename(temp, target, error);
+    if (!whole || error) {
+        fs::remove(temp, error);
+        return FileResult::Failed;
+    }
+    return FileResult::Saved;
+}
+
+}  // namespace
+
+std::string LocalStampNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+void DeleteDownloadTemporaries(const std::string& bookFolder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(bookFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // Ours, and the getter's own temporaries of them (".<name>.download.XXXXXX.part").
+        const bool ours = EndsWith(name, kTempEnding) ||
+            (name.starts_with('.') && EndsWith(name, ".part") && name.find(kTempEnding) != std::string::npos);
+        std::error_code ignored;
+        if (ours && it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
+    }
+}
+
+DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& store, IHttpGetter& getter,
+                                   IBookRows& rows, const CancelToken& cancel, const DownloadRunHooks& hooks)
+{
+    using Kind = DownloadRunOutcome::Kind;
+    DownloadRunOutcome outcome;
+    DeleteDownloadTemporaries(input.bookFolder);
+
+    const std::string reply = store.WsBookDownloadStartNuv(input.token, input.bookId, &cancel);
+    if (cancel.IsCancelled())
+        return outcome;
+    PlanOrMessage planned = PlanDownload(reply, input.bookId, input.useSparePath);
+    if (!planned.plan) {
+        outcome.kind = Kind::Dropped;
+        outcome.message = planned.message;
+        return outcome;
+    }
+    const DownloadPlan& plan = *planned.plan;
+    if (plan.kind == DownloadPlan::Kind::OtherType) {
+        outcome.kind = Kind::OtherType;
+        outcome.message = download_text::kReadyToDownload;
+        return outcome;
+    }
+
+    rows.SetBookField(input.bookId, "page_count", std::to_string(plan.pageCount));
+    rows.SetBookField(input.bookId, "pack_size", std::to_string(plan.packSize));
+    const bool container = plan.kind == DownloadPlan::Kind::Container;
+    if (container)
+        DeleteFolder(input.bookFolder);  // an earlier edition's unpacked chapters go with it
+    std::error_code error;
+    fs::create_directories(fs::path(input.bookFolder) / "temp", error);
+    if (hooks.transferStarted)
+        hooks.transferStarted();
+
+    for (int pack = 0; pack < plan.packCount; ++pack) {
+        const std::string name = container ? std::string("01.nvbk") : PackFileName(input.bookId, pack);
+        if (!container && FileEntryExists(input.bookFolder + "/" + name, name))
+            continue;
+        auto onProgress = [&hooks, &plan, pack](const GetProgress& p) {
+            if (!hooks.progress)
+                return;
+            const long long total = p.total ? static_cast<long long>(*p.total) : 0;
+            hooks.progress(DownloadPercent(static_cast<long long>(p.received), total, pack, plan.packCount));
+        };
+        FileFailure failure;
+        const std::string url = container ? plan.ContainerUrl() : plan.PackUrl(pack);
+        switch (
+            FetchFile(getter, url, fs::path(input.bookFolder) / name, container, input, cancel, onProgress, failure)) {
+        case FileResult::Saved:
+            break;
+        case FileResult::Cancelled:
+            return outcome;
+        case FileResult::Failed:
+            if (!input.useSparePath) {
+                outcome.kind = Kind::SwitchToSpare;
+                return outcome;
+            }
+            outcome.kind = Kind::Dropped;
+            outcome.message = container && failure.status != 0 ? download_text::ContainerError(failure.status)
+                                                               : std::string(download_text::kPackError);
+            return outcome;
+        }
+    }
+    if (cancel.IsCancelled())
+        return outcome;
+    outcome.kind = Kind::Completed;
+    outcome.downloadDate = hooks.stampNow ? hooks.stampNow() : LocalStampNow();
+    rows.SetBookField(input.bookId, "download_date", outcome.downloadDate);
+    if (hooks.progress)
+        hooks.progress(100);
+    return outcome;
+}
+
+}  // namespace quillby
