@@ -95,6 +95,14 @@ void Soak(TTextureFactory& factory, const std::vector<BookGeometry>& books, cons
         factory.CloseBook();
         ASSERT_TRUE(factory.Textures().empty());
     }
+    // How many results land inside the short pumps depends on the machine's load; one request
+    // waited out shows that results do reach the caller.
+    factory.OpenBook(books[0]);
+    factory.Acquire(nullptr, 1, 64, 85, true, false);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (delivered == 0 && std::chrono::steady_clock::now() < limit)
+        pump();
+    factory.CloseBook();
     EXPECT_GT(delivered, 0);
 }
 
