@@ -45,9 +45,27 @@ PdfScreen::~PdfScreen()
 
 void PdfScreen::showEvent(QShowEvent* event)
 {
-    if (bookView_ && !bookView_->Container())
+    if (bookView_ && !bookView_->Container()) {
         bookView_->AttachToPanel(panelBookView_);
+        StackOverBookView();
+    }
     QWidget::showEvent(event);
+}
+
+void PdfScreen::StackOverBookView()
+{
+    // The book view is a native window, and a native window lies over every plain widget of the
+    // main window. Its container and the panels shown over it become native windows themselves
+    // (without making their ancestors native), the overlays made after the container so that
+    // they stack above it.
+    QWidget* container = bookView_->Container();
+    container->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    container->winId();
+    for (QWidget* overlay : overBookView_) {
+        overlay->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        overlay->winId();
+        overlay->raise();
+    }
 }
 
 void PdfScreen::BuildToolbar()
@@ -118,6 +136,7 @@ void PdfScreen::BuildPanels()
         control->raise();
         control->hide();
     }
+    overBookView_ = {panelLoadingPDF_, panelLiteModeHint_, fullScreenButtons, backwardFull, forwardFull};
 }
 
 void PdfScreen::LayOut()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,7 @@ protected:
 private:
     void BuildToolbar();
     void BuildPanels();
+    void StackOverBookView();
 
     GLBookRenderer* bookView_ = nullptr;
     QWidget* panelHeadReader_ = nullptr;
@@ -54,6 +56,8 @@ private:
     QWidget* panelLiteModeHint_ = nullptr;
     QPushButton* openStruct_ = nullptr;
     QSlider* trackBarZoom_ = nullptr;
+    // The panels and buttons that lie over the book view when they show.
+    std::vector<QWidget*> overBookView_;
 };
 
 }  // namespace quillby
