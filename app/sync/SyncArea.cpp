@@ -78,11 +78,12 @@ bool SyncArea::BeginRun()
     running_ = true;
     if (waiting_) {
         waiting_->ShowSyncLine(true);
-        if (waiting_->ShowOnSync) {
+        if (waiting_->ShowOnSync)
             waiting_->show();
-            waiting_->repaint();
-        }
         waiting_->ShowOnSync = true;
+        // One paint now: the start-up's request blocks this thread until the reply is in.
+        if (waiting_->isVisible())
+            waiting_->repaint();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     services_.shelf.SetSyncControlsEnabled(false);
