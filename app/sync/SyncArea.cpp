@@ -88,8 +88,12 @@ bool SyncArea::BeginRun()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     services_.shelf.SetSyncControlsEnabled(false);
     services_.state.IsOnline = true;
-    TUser& user = *services_.global.CurrentUser;
-    LibrarySync(database_, user.UserName).LoadBookList(services_.state.BookList, false);
+    try {
+        LibrarySync(database_, services_.global.CurrentUser->UserName).LoadBookList(services_.state.BookList, false);
+    } catch (const SqliteError& e) {
+        // The reply's own transaction meets the same fault and changes nothing; the run still ends.
+        DebugLog(std::string("sync: book list not loaded: ") + e.what());
+    }
     return true;
 }
 

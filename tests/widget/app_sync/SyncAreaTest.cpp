@@ -268,6 +268,17 @@ TEST_F(SyncAreaTest, PleaseWaitFormShowsFromTheSecondRunOnWithTheShelfControlsOf
     EXPECT_TRUE(shelf_.controlsEnabled);
 }
 
+TEST_F(SyncAreaTest, UnreadableDatabaseEndsTheRunAndRestoresTheWindow)
+{
+    std::filesystem::remove(path_);
+    store_.syncReply = Reply(json::array({Book("11")}), "v2");
+    EXPECT_FALSE(area_->RunStoreSyncNow());
+    EXPECT_FALSE(area_->Running());
+    EXPECT_TRUE(shelf_.controlsEnabled);
+    EXPECT_EQ(global_.CurrentUser->MyBooksVersion, "0");
+    EXPECT_TRUE(state_.BookList.empty());
+}
+
 TEST_F(SyncAreaTest, TriggerDuringARunOrItsMessageBoxStartsNoSecondRun)
 {
     store_.syncReply = kInvalidToken;
