@@ -78,17 +78,22 @@ bool SyncArea::BeginRun()
     running_ = true;
     if (waiting_) {
         waiting_->ShowSyncLine(true);
-        if (waiting_->ShowOnSync) {
+        if (waiting_->ShowOnSync)
             waiting_->show();
-            waiting_->repaint();
-        }
         waiting_->ShowOnSync = true;
+        // One paint now: the start-up's request blocks this thread until the reply is in.
+        if (waiting_->isVisible())
+            waiting_->repaint();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     services_.shelf.SetSyncControlsEnabled(false);
     services_.state.IsOnline = true;
-    TUser& user = *services_.global.CurrentUser;
-    LibrarySync(database_, user.UserName).LoadBookList(services_.state.BookList, false);
+    try {
+        LibrarySync(database_, services_.global.CurrentUser->UserName).LoadBookList(services_.state.BookList, false);
+    } catch (const SqliteError& e) {
+        // The reply's own transaction meets the same fault and changes nothing; the run still ends.
+        DebugLog(std::string("sync: book list not loaded: ") + e.what());
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "app/mainwindow/BackgroundWork.h"
 #include "app/mainwindow/MainWindowState.h"
 #include "app/seams/MessageBoxes.h"
+#include "app/startup/Waiting.h"
 #include "app/sync/ActiveWindowSeam.h"
 #include "app/sync/StoreFormatSettings.h"
 #include "app/sync/SyncArea.h"
@@ -60,6 +61,8 @@ class FakeStore final : public ISyncStore {
 public:
     std::string SyncMyBooks(const std::string& token, const std::string& version, const CancelToken*) override
     {
+        if (duringSync)
+            duringSync();
         std::lock_guard lock(mutex);
         ++syncCalls;
         sentToken = token;
@@ -75,7 +78,8 @@ public:
         return pollReply;
     }
     std::mutex mutex;
-    std::shared_future<void> pollGate;  // when set, a poll's request waits for it
+    std::shared_future<void> pollGate;
+    std::function<void()> duringSync;  // the blocking start-up run only  // when set, a poll's request waits for it
     std::string syncReply;
     std::string pollReply;
     int syncCalls = 0;
@@ -244,6 +248,35 @@ TEST_F(SyncAreaTest, FailedRequestChangesNothingAndStillRestoresTheWindow)
     EXPECT_EQ(shelf_.refreshes, 0);
     EXPECT_TRUE(shelf_.controlsEnabled);
     EXPECT_TRUE(timers_.getThumbnail->isActive());
+}
+
+TEST_F(SyncAreaTest, PleaseWaitFormShowsFromTheSecondRunOnWithTheShelfControlsOff)
+{
+    TWaiting waiting;
+    area_->SetWaitingForm(&waiting);
+    std::vector<bool> shownDuringRun;
+    store_.duringSync = [&] {
+        shownDuringRun.push_back(waiting.isVisible());
+        EXPECT_FALSE(shelf_.controlsEnabled);
+    };
+    // The start-up clears the flag and shows the form itself for the first run.
+    ASSERT_FALSE(area_->RunStoreSyncNow());
+    ASSERT_FALSE(area_->RunStoreSyncNow());
+    EXPECT_EQ(shownDuringRun, (std::vector<bool> {false, true}));
+    EXPECT_FALSE(waiting.isVisible());
+    EXPECT_TRUE(waiting.ShowOnSync);
+    EXPECT_TRUE(shelf_.controlsEnabled);
+}
+
+TEST_F(SyncAreaTest, UnreadableDatabaseEndsTheRunAndRestoresTheWindow)
+{
+    std::filesystem::remove(path_);
+    store_.syncReply = Reply(json::array({Book("11")}), "v2");
+    EXPECT_FALSE(area_->RunStoreSyncNow());
+    EXPECT_FALSE(area_->Running());
+    EXPECT_TRUE(shelf_.controlsEnabled);
+    EXPECT_EQ(global_.CurrentUser->MyBooksVersion, "0");
+    EXPECT_TRUE(state_.BookList.empty());
 }
 
 TEST_F(SyncAreaTest, TriggerDuringARunOrItsMessageBoxStartsNoSecondRun)

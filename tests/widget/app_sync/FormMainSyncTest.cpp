@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/mainwindow/FormMain.h"
+#include "app/seams/Connectivity.h"
+#include "app/sync/SyncArea.h"
+#include "core/tasks/TaskPool.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby {
+namespace {
+
+using namespace test;
+
+class NoConnectivity final : public IConnectivity {
+public:
+    bool IsConnected() override { return false; }
+};
+
+class SilentStore final : public ISyncStore {
+public:
+    std::string SyncMyBooks(const std::string&, const std::string&, const CancelToken*) override { return ""; }
+    std::string IsMyBooksValid(const std::string&, const CancelToken*) override { return ""; }
+};
+
+class NoSignOut final : public ISignOut {
+public:
+    void SignOut() override { }
+};
+
+// The window hands its timers and the shelf's Sync button to the area.
+class FormMainSyncTest : public ::testing::Test {
+protected:
+    FormMainSyncTest() { form.AttachSync({store, pool, signOut, downloads, nullptr, "unused.db"}); }
+    template <typename T = QWidget>
+    T* Child(const char* name)
+    {
+        return form.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    FakeLanguage language;
+    FakeSettings settings;
+    FakeUserRow users;
+    FakeMessages messages;
+    NoConnectivity connectivity;
+    TGlobal global;
+    SilentStore store;
+    TaskPool pool {1};
+    NoSignOut signOut;
+    NoDownloads downloads;
+    TFormMain form {TFormMain::Services {language, settings, users, messages, connectivity}, global};
+};
+
+TEST_F(FormMainSyncTest, SyncButtonGoesThroughTheTimerOnlyWhileOnline)
+{
+    auto* button = Child<QPushButton>("ButtonSync");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(form.Sync(), nullptr);
+    button->click();
+    ASSERT_EQ(messages.shown.size(), 1U);
+    EXPECT_EQ(messages.shown[0].rfind("Internet connection appear to be offline.\r", 0), 0U);
+    EXPECT_FALSE(Child<QTimer>("TimerSyncMyBook")->isActive());
+
+    form.State().IsOnline = true;
+    button->click();
+    EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isActive());
+    EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isSingleShot());
+}
+
+TEST_F(FormMainSyncTest, ShelfSetUpStartsTheForegroundWatch)
+{
+    EXPECT_FALSE(Child<QTimer>("TimerGetForeground")->isActive());
+    form.SetUpShelf();
+    EXPECT_TRUE(Child<QTimer>("TimerGetForeground")->isActive());
+    EXPECT_TRUE(Child<QTimer>("TimerGetForeground")->isSingleShot());
+}
+
+}  // namespace
+}  // namespace quillby
