@@ -171,6 +171,17 @@ void ShelfController::FillShelfList()
     state_.ShelfListCount = static_cast<int>(rows.size());
 }
 
+void ShelfController::ShowListDownloadProgress(const std::string& bookId, int percent)
+{
+    c_.list->SetBookStatus(bookId, DownloadingStatus(percent));
+}
+
+void ShelfController::ShowListStatus(const std::string& bookId)
+{
+    const std::string downloadDate = s_.database.GetBookField(UserName(), "download_date", bookId);
+    c_.list->SetBookStatus(bookId, ListStatusFor(downloadDate, s_.downloads.IsQueued(bookId)).text);
+}
+
 void ShelfController::RefreshCurrentView()
 {
     if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())

@@ -88,6 +88,9 @@ public:
     void RefreshCurrentView();
     void FocusCurrentView();
     void LeaveShelfEditMode();
+    // The download's progress in the list's "Status" column, and the row's own status when it ends.
+    void ShowListDownloadProgress(const std::string& bookId, int percent);
+    void ShowListStatus(const std::string& bookId);
 
     // Handlers.
     void ButtonShelfEditClick();

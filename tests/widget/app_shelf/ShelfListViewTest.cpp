@@ -60,9 +60,14 @@ TEST_F(ShelfListViewTest, RowsShowTheirTextsAndStatusColoursInTheSortOrder)
     EXPECT_EQ(Shelf().State().ShelfListCount, 3);
 
     // The download rewrites one book's status while it runs.
-    list->SetBookStatus("13", DownloadingStatus(42));
+    Shelf().ShowListDownloadProgress("13", 42);
     EXPECT_EQ(list->StatusOf(1), "Downloading (42%)");
     EXPECT_EQ(list->StatusOf(0), "Ready to download");
+    // ... and puts the row's own status back when it ends.
+    SqliteConnection(path).Execute("UPDATE mybooks SET download_date = '20240601000000' WHERE book_id = '13'");
+    downloads.queued.clear();
+    Shelf().ShowListStatus("13");
+    EXPECT_EQ(list->StatusOf(1), "Ready to read");
 }
 
 // The header asks for the sort by its caption; Qt's own sorting never reorders the rows.
