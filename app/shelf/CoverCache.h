@@ -17,7 +17,8 @@ namespace quillby {
 // cached under a book's id.
 class CoverCache {
 public:
-    static constexpr std::size_t kDefaultBudget = 48u << 20;  // some 330 covers of 160 x 230
+    // Some 180 covers of 150 x 220: the rows in view several times over, so scrolling back decodes nothing.
+    static constexpr std::size_t kDefaultBudget = 24u << 20;
 
     CoverCache(QString folder, QImage defaultCover, std::size_t byteBudget = kDefaultBudget);
 
