@@ -134,6 +134,7 @@ bool BookDownloads::BookFilesPresent(const std::string& bookId)
 void BookDownloads::BreakOffRun()
 {
     // Only this run's own token: a cover dispatch starting meanwhile cannot clear it.
+    progressBookId_.clear();
     if (run_)
         run_->Cancel();
 }
@@ -169,8 +170,8 @@ void BookDownloads::CancelRunOf(const std::string& bookId)
 
 void BookDownloads::TimerDownloadBookTimer()
 {
-    if (services_.freeSpace.FreeBytes(dataFolder_) >= 0 &&
-        services_.freeSpace.FreeBytes(dataFolder_) < kMinimumFreeBytes) {
+    const std::int64_t freeBytes = services_.freeSpace.FreeBytes(dataFolder_);
+    if (freeBytes >= 0 && freeBytes < kMinimumFreeBytes) {
         timer_.stop();
         heldByLowSpace_ = true;
         services_.messages.Information(
@@ -204,6 +205,7 @@ void BookDownloads::StartRun()
     input.useSparePath = useSparePath_;
     input.stallLimitMs = stallLimitMs_;
     runBookId_ = input.bookId;
+    progressBookId_ = input.bookId;
 
     auto gate = std::make_shared<ProgressGate>();
     QPointer<BookDownloads> self(this);
@@ -244,7 +246,8 @@ void BookDownloads::StartRun()
 
 void BookDownloads::ReportProgress(const std::string& bookId, int percent)
 {
-    if (RunActive() && bookId == runBookId_)
+    // Reports still queued when their run ended or was broken off are stale.
+    if (bookId == progressBookId_)
         services_.display.ShowProgress(bookId, percent);
 }
 
@@ -252,6 +255,8 @@ void BookDownloads::RunFinished(const std::string& bookId, const DownloadRunOutc
 {
     using Kind = DownloadRunOutcome::Kind;
     run_.reset();
+    // The run's reports were posted before its end, so they have been shown by now.
+    progressBookId_.clear();
     const auto message = [this](const std::string& text) {
         services_.messages.Information(messageOwner_, QString::fromStdString(text));
     };
