@@ -24,6 +24,9 @@ class TFormAbout;
 class ShelfScreen;
 class PdfScreen;
 class EpubScreen;
+class TransferArea;
+class TaskPool;
+class DeployedStoreClient;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -49,6 +52,9 @@ public:
     ~TFormMain() override;
 
     void SetDialogs(TCloseDlg* closeDlg, TFormAbout* about);
+    // Book downloads and the cover fetch over the program's pool and store client.
+    void AttachTransfers(TaskPool& pool, DeployedStoreClient& store);
+    TransferArea* Transfers() { return transfers_.get(); }
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -117,6 +123,8 @@ private:
     QTimer* timerFirstTime_ = nullptr;
     QTimer* timerRestoreWindow_ = nullptr;
     QTimer* timerDownloadBook_ = nullptr;
+    QTimer* timerGetThumbnail_ = nullptr;
+    std::unique_ptr<TransferArea> transfers_;
     QTimer* timerCheckInternet_ = nullptr;
 };
 

@@ -115,6 +115,7 @@ bool Program::Start()
         {*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(), animations_.get()},
         *global_);
     add(main_, "TFormMain");
+    main_->AttachTransfers(*pool_, *storeClient_);
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");

@@ -103,11 +103,12 @@ void BookDownloads::Download1Click(const std::string& bookId)
     if (queue_.Contains(bookId))
         return;  // the menu offers Download only for a book that is not queued
     queue_.Append(bookId);
-    const std::string date = services_.rows.GetBookField(bookId, "download_date");
+    const std::string userName = account_().userName;
+    const std::string date = services_.rows.GetBookField(userName, bookId, "download_date");
     if (!date.empty() && date != "0") {
         // A re-download starts from nothing.
-        DeleteBookFolder(account_().userName, bookId);
-        services_.rows.SetBookField(bookId, "download_date", "0");
+        DeleteBookFolder(userName, bookId);
+        services_.rows.SetBookField(userName, bookId, "download_date", "0");
     }
     services_.display.ShowQueued(bookId);
     ArmTimer();
@@ -126,9 +127,11 @@ void BookDownloads::CancelDownload1Click(const std::string& bookId)
 
 bool BookDownloads::BookFilesPresent(const std::string& bookId)
 {
+    const std::string userName = account_().userName;
+    IBookRows& rows = services_.rows;
     return quillby::BookFilesPresent(
-        services_.rows.GetBookField(bookId, "page_count"), services_.rows.GetBookField(bookId, "pack_size"),
-        services_.rows.GetBookField(bookId, "file_type"), BookFolder(account_().userName, bookId), bookId);
+        rows.GetBookField(userName, bookId, "page_count"), rows.GetBookField(userName, bookId, "pack_size"),
+        rows.GetBookField(userName, bookId, "file_type"), BookFolder(userName, bookId), bookId);
 }
 
 void BookDownloads::BreakOffRun()
@@ -201,6 +204,7 @@ void BookDownloads::StartRun()
     DownloadRunInput input;
     input.bookId = *queue_.Head();
     input.token = account.token;
+    input.userName = account.userName;
     input.bookFolder = BookFolder(account.userName, input.bookId);
     input.useSparePath = useSparePath_;
     input.stallLimitMs = stallLimitMs_;

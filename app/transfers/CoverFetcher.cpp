@@ -47,9 +47,9 @@ struct CoverFetcher::Dispatch {
     bool roundDone = false;
 };
 
-CoverFetcher::CoverFetcher(Services services, QTimer& timer, std::function<std::vector<std::string>()> bookIds,
+CoverFetcher::CoverFetcher(Services services, QTimer& timer, std::function<std::string()> userName, BookIds bookIds,
                            std::string thumbnailFolder, QObject* parent)
-    : QObject(parent), services_(services), timer_(timer), bookIds_(std::move(bookIds)),
+    : QObject(parent), services_(services), timer_(timer), userName_(std::move(userName)), bookIds_(std::move(bookIds)),
       thumbnailFolder_(std::move(thumbnailFolder)), tasks_(services.pool, this)
 {
     timer_.setSingleShot(true);
@@ -95,8 +95,9 @@ void CoverFetcher::TimerGetThumbnailTimer()
         return;
     QPointer<CoverFetcher> self(this);
     ICoverRefresh& refresh = services_.refresh;
-    auto dispatch = std::make_shared<Dispatch>(services_.pool, services_.store, services_.getter, bookIds_,
-                                               thumbnailFolder_ + "small/");
+    auto dispatch = std::make_shared<Dispatch>(
+        services_.pool, services_.store, services_.getter, [ids = bookIds_, name = userName_()] { return ids(name); },
+        thumbnailFolder_ + "small/");
     dispatch->refresh = [self, &refresh] {
         QMetaObject::invokeMethod(
             self,

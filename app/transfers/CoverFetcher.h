@@ -48,9 +48,11 @@ public:
         ICoverRefresh& refresh;
     };
 
-    // `timer` is the main window's TimerGetThumbnail (1000 ms, one-shot); `bookIds` runs on the
-    // dispatcher's thread; `thumbnailFolder` ends in '/'.
-    CoverFetcher(Services services, QTimer& timer, std::function<std::vector<std::string>()> bookIds,
+    using BookIds = std::function<std::vector<std::string>(const std::string& userName)>;
+    // `timer` is the main window's TimerGetThumbnail (1000 ms, one-shot); `userName` is read when
+    // a dispatch starts, `bookIds` runs on the dispatcher's thread with that name;
+    // `thumbnailFolder` ends in '/'.
+    CoverFetcher(Services services, QTimer& timer, std::function<std::string()> userName, BookIds bookIds,
                  std::string thumbnailFolder, QObject* parent = nullptr);
     ~CoverFetcher() override;
 
@@ -74,7 +76,8 @@ private:
 
     Services services_;
     QTimer& timer_;
-    std::function<std::vector<std::string>()> bookIds_;
+    std::function<std::string()> userName_;
+    BookIds bookIds_;
     std::string thumbnailFolder_;
     UiTasks tasks_;
     std::shared_ptr<TaskHandle> dispatcher_;

@@ -52,7 +52,9 @@ protected:
             ids.push_back(std::to_string(710000 + i));
         refresh = std::make_unique<RecordingRefresh>(thumbnails / "small");
         fetcher = std::make_unique<CoverFetcher>(
-            CoverFetcher::Services {pool, client, getter, connectivity, *refresh}, timer, [this] { return ids; },
+            CoverFetcher::Services {pool, client, getter, connectivity, *refresh}, timer,
+            [] { return std::string("demo"); },
+            [this](const std::string& userName) { return userName == "demo" ? ids : std::vector<std::string> {}; },
             thumbnails.string() + "/");
     }
 
