@@ -23,6 +23,9 @@
 #include "app/sync/ActiveWindowSeam.h"
 #include "app/sync/ShelfSyncControls.h"
 #include "app/sync/SyncArea.h"
+#include "app/transfers/BookDownloads.h"
+#include "app/transfers/CoverFetcher.h"
+#include "app/transfers/TransferArea.h"
 
 namespace quillby {
 
@@ -65,6 +68,14 @@ TFormMain::~TFormMain()
     qApp->removeEventFilter(this);
     // The area's tasks may still hand over to the adapters below.
     delete sync_;
+}
+
+void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
+{
+    transfers_ = std::make_unique<TransferArea>(
+        TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
+        *timerGetThumbnail_, this);
+    transfers_->RegisterWith(work_);
 }
 
 void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
@@ -167,7 +178,7 @@ void TFormMain::BuildTimers()
     // A timer with nothing to do yet stays off, so an idle window does not wake for it; the
     // download queue turns TimerDownloadBook on once book downloads exist.
     MakeTimer("TimerSyncMyBook", 50, false);
-    MakeTimer("TimerGetThumbnail", 1000, false);
+    timerGetThumbnail_ = MakeTimer("TimerGetThumbnail", 1000, false);
     MakeTimer("TimerGetForeground", 1000, false);
     timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, false);
     timerCheckInternet_ = MakeTimer("TimerCheckInternet", 2000, true);
@@ -206,7 +217,13 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     };
     hooks.sortIndex = [this] { return shelf_->SortIndex(); };
     hooks.saveReadingPosition = [this] { services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition())); };
-    hooks.stopDownloads = [this] { timerDownloadBook_->stop(); };
+    hooks.stopDownloads = [this] {
+        timerDownloadBook_->stop();
+        if (transfers_) {
+            transfers_->Downloads().StopForClose();
+            transfers_->Covers().Stop();
+        }
+    };
     hooks.pumpEvents = [](std::chrono::milliseconds limit) {
         // Hand-overs from the tasks still run; the user's clicks wait.
         QEventLoop loop;

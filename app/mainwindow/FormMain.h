@@ -29,6 +29,8 @@ class SyncArea;
 class IActiveWindow;
 class TaskPool;
 class TWaiting;
+class TransferArea;
+class DeployedStoreClient;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -54,6 +56,9 @@ public:
     ~TFormMain() override;
 
     void SetDialogs(TCloseDlg* closeDlg, TFormAbout* about);
+    // Book downloads and the cover fetch over the program's pool and store client.
+    void AttachTransfers(TaskPool& pool, DeployedStoreClient& store);
+    TransferArea* Transfers() { return transfers_.get(); }
 
     // What the synchronisation needs from outside the window.
     struct SyncLinks {
@@ -135,6 +140,8 @@ private:
     QTimer* timerFirstTime_ = nullptr;
     QTimer* timerRestoreWindow_ = nullptr;
     QTimer* timerDownloadBook_ = nullptr;
+    QTimer* timerGetThumbnail_ = nullptr;
+    std::unique_ptr<TransferArea> transfers_;
     QTimer* timerCheckInternet_ = nullptr;
     std::unique_ptr<IReadingScreens> readingScreens_;
     std::unique_ptr<IActiveWindow> activeWindow_;

@@ -120,6 +120,7 @@ bool Program::Start()
         {*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(), animations_.get()},
         *global_);
     add(main_, "TFormMain");
+    main_->AttachTransfers(*pool_, *storeClient_);
     syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
     signOut_ = std::make_unique<CredentialSignOut>(*users_, *global_);
     downloads_ = std::make_unique<NoDownloads>();

@@ -103,11 +103,12 @@ void BookDownloads::Download1Click(const std::string& bookId)
     if (queue_.Contains(bookId))
         return;  // the menu offers Download only for a book that is not queued
     queue_.Append(bookId);
-    const std::string date = services_.rows.GetBookField(bookId, "download_date");
+    const std::string userName = account_().userName;
+    const std::string date = services_.rows.GetBookField(userName, bookId, "download_date");
     if (!date.empty() && date != "0") {
         // A re-download starts from nothing.
-        DeleteBookFolder(account_().userName, bookId);
-        services_.rows.SetBookField(bookId, "download_date", "0");
+        DeleteBookFolder(userName, bookId);
+        services_.rows.SetBookField(userName, bookId, "download_date", "0");
     }
     services_.display.ShowQueued(bookId);
     ArmTimer();
@@ -126,14 +127,17 @@ void BookDownloads::CancelDownload1Click(const std::string& bookId)
 
 bool BookDownloads::BookFilesPresent(const std::string& bookId)
 {
+    const std::string userName = account_().userName;
+    IBookRows& rows = services_.rows;
     return quillby::BookFilesPresent(
-        services_.rows.GetBookField(bookId, "page_count"), services_.rows.GetBookField(bookId, "pack_size"),
-        services_.rows.GetBookField(bookId, "file_type"), BookFolder(account_().userName, bookId), bookId);
+        rows.GetBookField(userName, bookId, "page_count"), rows.GetBookField(userName, bookId, "pack_size"),
+        rows.GetBookField(userName, bookId, "file_type"), BookFolder(userName, bookId), bookId);
 }
 
 void BookDownloads::BreakOffRun()
 {
     // Only this run's own token: a cover dispatch starting meanwhile cannot clear it.
+    progressBookId_.clear();
     if (run_)
         run_->Cancel();
 }
@@ -169,8 +173,8 @@ void BookDownloads::CancelRunOf(const std::string& bookId)
 
 void BookDownloads::TimerDownloadBookTimer()
 {
-    if (services_.freeSpace.FreeBytes(dataFolder_) >= 0 &&
-        services_.freeSpace.FreeBytes(dataFolder_) < kMinimumFreeBytes) {
+    const std::int64_t freeBytes = services_.freeSpace.FreeBytes(dataFolder_);
+    if (freeBytes >= 0 && freeBytes < kMinimumFreeBytes) {
         timer_.stop();
         heldByLowSpace_ = true;
         services_.messages.Information(
@@ -200,10 +204,12 @@ void BookDownloads::StartRun()
     DownloadRunInput input;
     input.bookId = *queue_.Head();
     input.token = account.token;
+    input.userName = account.userName;
     input.bookFolder = BookFolder(account.userName, input.bookId);
     input.useSparePath = useSparePath_;
     input.stallLimitMs = stallLimitMs_;
     runBookId_ = input.bookId;
+    progressBookId_ = input.bookId;
 
     auto gate = std::make_shared<ProgressGate>();
     QPointer<BookDownloads> self(this);
@@ -244,7 +250,8 @@ void BookDownloads::StartRun()
 
 void BookDownloads::ReportProgress(const std::string& bookId, int percent)
 {
-    if (RunActive() && bookId == runBookId_)
+    // Reports still queued when their run ended or was broken off are stale.
+    if (bookId == progressBookId_)
         services_.display.ShowProgress(bookId, percent);
 }
 
@@ -252,6 +259,8 @@ void BookDownloads::RunFinished(const std::string& bookId, const DownloadRunOutc
 {
     using Kind = DownloadRunOutcome::Kind;
     run_.reset();
+    // The run's reports were posted before its end, so they have been shown by now.
+    progressBookId_.clear();
     const auto message = [this](const std::string& text) {
         services_.messages.Information(messageOwner_, QString::fromStdString(text));
     };

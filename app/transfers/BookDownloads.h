@@ -115,6 +115,7 @@ private:
     std::function<std::string()> stamp_;
     std::shared_ptr<TaskHandle> run_;
     std::string runBookId_;
+    std::string progressBookId_;  // the book whose progress is shown; empty between runs
     // Progress hand-overs: at most one every 50 ms, the latest per cent wins.
     struct ProgressGate;
     std::shared_ptr<ProgressGate> progressGate_;

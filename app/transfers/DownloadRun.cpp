@@ -112,8 +112,8 @@ DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& s
         return outcome;
     }
 
-    rows.SetBookField(input.bookId, "page_count", std::to_string(plan.pageCount));
-    rows.SetBookField(input.bookId, "pack_size", std::to_string(plan.packSize));
+    rows.SetBookField(input.userName, input.bookId, "page_count", std::to_string(plan.pageCount));
+    rows.SetBookField(input.userName, input.bookId, "pack_size", std::to_string(plan.packSize));
     const bool container = plan.kind == DownloadPlan::Kind::Container;
     if (container)
         DeleteFolder(input.bookFolder);  // an earlier edition's unpacked chapters go with it
@@ -155,7 +155,7 @@ DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& s
         return outcome;
     outcome.kind = Kind::Completed;
     outcome.downloadDate = hooks.stampNow ? hooks.stampNow() : LocalStampNow();
-    rows.SetBookField(input.bookId, "download_date", outcome.downloadDate);
+    rows.SetBookField(input.userName, input.bookId, "download_date", outcome.downloadDate);
     if (hooks.progress)
         hooks.progress(100);
     return outcome;

@@ -9,19 +9,22 @@ class CancelToken;
 class IHttpGetter;
 class StoreClient;
 
-// The mybooks columns a run reads and writes, for the signed-in user. Callable from any thread
-// (each call opens a connection of its own).
+// The mybooks columns a run reads and writes, in the rows of the user named (copied when the
+// work starts). Callable from any thread (each call opens a connection of its own).
 class IBookRows {
 public:
     virtual ~IBookRows() = default;
-    virtual std::string GetBookField(const std::string& bookId, const std::string& column) = 0;
-    virtual void SetBookField(const std::string& bookId, const std::string& column, const std::string& value) = 0;
+    virtual std::string GetBookField(const std::string& userName, const std::string& bookId,
+                                     const std::string& column) = 0;
+    virtual void SetBookField(const std::string& userName, const std::string& bookId, const std::string& column,
+                              const std::string& value) = 0;
 };
 
 // What one run needs, copied on the user-interface thread when the run starts.
 struct DownloadRunInput {
     std::string bookId;
     std::string token;
+    std::string userName;
     std::string bookFolder;  // the book's own folder, without a trailing '/'
     bool useSparePath = false;
     int stallLimitMs = 30000;

@@ -95,9 +95,9 @@ TEST_F(BookDownloadsTest, PacksArriveWholeAndOnlyMissingPacksAreFetchedAgain)
     EXPECT_EQ(Files(kBook), (std::vector<std::string> {PackName(kBook, 0), PackName(kBook, 1), PackName(kBook, 2)}));
     for (int pack = 0; pack < 3; ++pack)
         EXPECT_EQ(test::ReadAll(Folder(kBook) / PackName(kBook, pack)), Served(kBook, pack)) << pack;
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), kStamp);
-    EXPECT_EQ(rows.GetBookField(kBook, "page_count"), "25");
-    EXPECT_EQ(rows.GetBookField(kBook, "pack_size"), "10");
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "page_count"), "25");
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "pack_size"), "10");
     EXPECT_TRUE(downloads->BookFilesPresent(kBook));
     EXPECT_EQ(display.shown,
               (std::vector<std::string> {"queued " + kBook, "started " + kBook, "completed " + kBook + " " + kStamp}));
@@ -128,7 +128,7 @@ TEST_F(BookDownloadsTest, FirstErrorSwitchesToTheSparePathSilently)
     EXPECT_EQ(Paths("/download/"),
               (std::vector<std::string> {PackPath("primary", kBook, 0), PackPath("spare", kBook, 0),
                                          PackPath("spare", kBook, 1), PackPath("spare", kBook, 2)}));
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), kStamp);
     EXPECT_EQ(test::ReadAll(Folder(kBook) / PackName(kBook, 2)), Served(kBook, 2));
 
     downloads->ShelfSetUp();
@@ -157,10 +157,10 @@ TEST_P(BrokenFileTest, DropsTheBookAndTheQueueGoesOn)
 
     EXPECT_EQ(messages.shown, std::vector<std::string> {std::string(download_text::kPackError)});
     EXPECT_EQ(Files(kBook), std::vector<std::string> {}) << "no final name and no temporary";
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), "");
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), "");
     EXPECT_NE(std::find(display.shown.begin(), display.shown.end(), "dropped " + kBook), display.shown.end());
 
-    EXPECT_EQ(rows.GetBookField(kNext, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kNext, "download_date"), kStamp);
     EXPECT_EQ(Files(kNext).size(), 3u);
     for (const std::string& path : Paths("/download/")) {
         if (path.find(kNext) != std::string::npos) {
@@ -190,8 +190,8 @@ TEST_F(BookDownloadsTest, CancelDuringTheThirdPackKeepsTheFirstTwoAndStampsNothi
     ASSERT_TRUE(WaitIdle());
 
     EXPECT_EQ(Files(kBook), (std::vector<std::string> {PackName(kBook, 0), PackName(kBook, 1)}));
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), "");
-    EXPECT_EQ(rows.GetBookField(kNext, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), "");
+    EXPECT_EQ(rows.GetBookField("demo", kNext, "download_date"), kStamp);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(downloads->UseSparePath()) << "a cancel is not a failure";
 }
@@ -211,12 +211,12 @@ TEST_F(BookDownloadsTest, DroppedConnectionLeavesTheBookAtTheHeadUnstamped)
     downloads->ConnectionDropped();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !downloads->RunActive(); }, 5000));
     ASSERT_TRUE(downloads->Queue().IsHead(kBook));
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), "");
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), "");
     EXPECT_EQ(Files(kBook), std::vector<std::string> {PackName(kBook, 0)});
 
     connectivity.connected = true;
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), kStamp);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Paths(PackPath("primary", kBook, 0)).size(), 1u) << "pack 0 was on disk";
 }
@@ -233,7 +233,7 @@ TEST_F(BookDownloadsTest, LowFreeSpaceHoldsTheQueueUntilTheShelfSetUp)
     freeSpace.bytes = kMinimumFreeBytes;
     downloads->ShelfSetUp();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), kStamp);
 }
 
 TEST_F(BookDownloadsTest, CloseBreaksTheRunOffAndEmptiesTheQueue)
@@ -253,7 +253,7 @@ TEST_F(BookDownloadsTest, CloseBreaksTheRunOffAndEmptiesTheQueue)
     EXPECT_TRUE(downloads->Queue().Empty());
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(Files(kBook), std::vector<std::string> {});
-    EXPECT_EQ(rows.GetBookField(kBook, "download_date"), "");
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), "");
 }
 
 }  // namespace

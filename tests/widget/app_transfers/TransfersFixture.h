@@ -47,12 +47,13 @@ public:
 // mybooks rows of the signed-in user: book id -> column -> value.
 class FakeBookRows : public IBookRows {
 public:
-    std::string GetBookField(const std::string& bookId, const std::string& column) override
+    std::string GetBookField(const std::string&, const std::string& bookId, const std::string& column) override
     {
         std::lock_guard lock(mutex_);
         return rows_[bookId][column];
     }
-    void SetBookField(const std::string& bookId, const std::string& column, const std::string& value) override
+    void SetBookField(const std::string&, const std::string& bookId, const std::string& column,
+                      const std::string& value) override
     {
         std::lock_guard lock(mutex_);
         rows_[bookId][column] = value;
