@@ -14,6 +14,7 @@
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
+#include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/MainLayout.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -28,28 +29,6 @@
 #include "app/transfers/TransferArea.h"
 
 namespace quillby {
-
-namespace {
-
-// The reading screens as the synchronisation sees them; neither tells yet which book it shows.
-class FrameReadingScreens final : public IReadingScreens {
-public:
-    FrameReadingScreens(TFormMain& main, PdfScreen& pdf) : main_(main), pdf_(pdf) { }
-    Shown ShownBook() override { return {}; }
-    void Back(Screen screen) override
-    {
-        if (screen == Screen::Pdf)
-            pdf_.CloseBook();
-        if (screen != Screen::None)
-            main_.ShowScreen(TFormMain::Screen::Shelf);
-    }
-
-private:
-    TFormMain& main_;
-    PdfScreen& pdf_;
-};
-
-}  // namespace
 
 TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
     : QMainWindow(parent), services_(services), global_(global)
