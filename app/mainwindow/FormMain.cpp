@@ -16,17 +16,21 @@
 #include "app/mainwindow/ForceForegroundWindow.h"
 #include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/MainLayout.h"
+#include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/seams/Connectivity.h"
+#include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSort.h"
+#include "app/shelf/ThumbnailShelf.h"
 #include "app/sync/ActiveWindowSeam.h"
 #include "app/sync/ShelfSyncControls.h"
 #include "app/sync/SyncArea.h"
 #include "app/transfers/BookDownloads.h"
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/TransferArea.h"
+#include "core/deploy/DeploymentSettings.h"
 
 namespace quillby {
 
@@ -82,6 +86,23 @@ void TFormMain::AttachSync(SyncLinks links)
         connect(button, &QAbstractButton::clicked, sync_, &SyncArea::ButtonSyncClick);
     if (auto* item = findChild<QAction*>(QStringLiteral("Sync1")))
         connect(item, &QAction::triggered, sync_, &SyncArea::Sync1Click);
+}
+
+void TFormMain::AttachShelf(const std::string& databasePath)
+{
+    shelfLinks_ = std::make_unique<ShelfLinks>(*shelf_, transfers_->Downloads(), databasePath);
+    ShelfLinks& links = *shelfLinks_;
+    shelf_->Connect({links.Database(), global_, services_.settings, services_.language, services_.messages,
+                     links.Urls(), links.Clock(), GetDeploymentSettings().storeWebHost, state_.CurrentSort, links,
+                     links, links, links, links, links});
+    ThumbnailShelf& covers = shelf_->CoverShelf();
+    covers.SetHintSource(&links.Database(), global_.CurrentUser ? global_.CurrentUser->UserName : std::string());
+    connect(&covers, &ThumbnailShelf::coverClicked, this, [this](int position) {
+        ShelfController* controller = shelf_->Controller();
+        const std::vector<std::string>& ids = controller->State().ShelfBookIds;
+        if (position >= 0 && position < static_cast<int>(ids.size()))
+            controller->CoverClick(ids[static_cast<std::size_t>(position)], position);
+    });
 }
 
 void TFormMain::FormCreate()

@@ -30,6 +30,7 @@ class IActiveWindow;
 class TaskPool;
 class TWaiting;
 class TransferArea;
+class ShelfLinks;
 class DeployedStoreClient;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
@@ -71,6 +72,8 @@ public:
     };
     // Builds the synchronisation area over the window's timers and screens.
     void AttachSync(SyncLinks links);
+    // Joins the shelf to the database and the areas built so far (after AttachTransfers).
+    void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
 
     MainWindowState& State() { return state_; }
@@ -142,6 +145,7 @@ private:
     QTimer* timerDownloadBook_ = nullptr;
     QTimer* timerGetThumbnail_ = nullptr;
     std::unique_ptr<TransferArea> transfers_;
+    std::unique_ptr<ShelfLinks> shelfLinks_;
     QTimer* timerCheckInternet_ = nullptr;
     std::unique_ptr<IReadingScreens> readingScreens_;
     std::unique_ptr<IActiveWindow> activeWindow_;

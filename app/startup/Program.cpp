@@ -125,6 +125,7 @@ bool Program::Start()
     signOut_ = std::make_unique<CredentialSignOut>(*users_, *global_);
     downloads_ = std::make_unique<NoDownloads>();
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
+    main_->AttachShelf(GetDatabasePath());
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
