@@ -91,11 +91,7 @@ void BookDownloads::ToggleBookDownload(const std::string& bookId)
         ArmTimer();
         return;
     }
-    if (queue_.IsHead(bookId))
-        BreakOffRun();
-    queue_.Remove(bookId);
-    services_.display.ShowNotQueued(bookId);
-    ArmTimer();
+    CancelDownload1Click(bookId);
 }
 
 void BookDownloads::Download1Click(const std::string& bookId)
