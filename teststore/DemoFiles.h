@@ -15,9 +15,10 @@ void EnsureDemoFiles(const std::filesystem::path& catalogueFolder);
 std::string MakePack(const BookInfo& book, int pack);
 // The book's EPUB container ("01.nvbk" once downloaded).
 std::string MakeEpub(const BookInfo& book);
-// The large cover is 200 x 280; the small one fits the shelf's 160 x 230 cell (160 x 224).
+// The large cover is 200 x 280; the small one stands on the shelf's base line, 200 pixels into a
+// 160 x 230 cell, without reaching into the row above (140 x 196).
 inline constexpr int kLargeCoverWidth = 200, kLargeCoverHeight = 280;
-inline constexpr int kSmallCoverWidth = 160, kSmallCoverHeight = 224;
+inline constexpr int kSmallCoverWidth = 140, kSmallCoverHeight = 196;
 std::string MakeCoverJpeg(const BookInfo& book, int width = kLargeCoverWidth, int height = kLargeCoverHeight);
 // A stand-in installer: deterministic bytes for the offered version.
 std::string MakeInstallerBytes(const std::string& version);

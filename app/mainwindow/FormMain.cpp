@@ -71,7 +71,10 @@ void TFormMain::AttachSync(SyncLinks links)
 {
     readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_);
     activeWindow_ = std::make_unique<QtActiveWindow>(this);
-    shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, nullptr);
+    shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, [this] {
+        if (ShelfController* controller = shelf_->Controller())
+            controller->RefreshCurrentView();
+    });
     SyncArea::Services services {
         state_,           global_,         links.store,   links.pool,     work_,       services_.messages,
         *readingScreens_, links.downloads, links.signOut, *activeWindow_, *shelfSync_, links.databasePath,
@@ -95,14 +98,7 @@ void TFormMain::AttachShelf(const std::string& databasePath)
     shelf_->Connect({links.Database(), global_, services_.settings, services_.language, services_.messages,
                      links.Urls(), links.Clock(), GetDeploymentSettings().storeWebHost, state_.CurrentSort, links,
                      links, links, links, links, links});
-    ThumbnailShelf& covers = shelf_->CoverShelf();
-    covers.SetHintSource(&links.Database(), global_.CurrentUser ? global_.CurrentUser->UserName : std::string());
-    connect(&covers, &ThumbnailShelf::coverClicked, this, [this](int position) {
-        ShelfController* controller = shelf_->Controller();
-        const std::vector<std::string>& ids = controller->State().ShelfBookIds;
-        if (position >= 0 && position < static_cast<int>(ids.size()))
-            controller->CoverClick(ids[static_cast<std::size_t>(position)], position);
-    });
+    transfers_->SetShelf(links, links);
 }
 
 void TFormMain::FormCreate()
@@ -195,7 +191,10 @@ void TFormMain::BuildTimers()
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
     connect(timerRestoreWindow_, &QTimer::timeout, this, &TFormMain::TimerRestoreWindowTimer);
     connect(timerCheckInternet_, &QTimer::timeout, this, [this] {
+        const bool wasOnline = state_.IsOnline;
         state_.IsOnline = services_.connectivity.IsConnected();
+        if (shelfLinks_ && wasOnline != state_.IsOnline)
+            shelfLinks_->ShowOnline(state_.IsOnline);
         if (sync_)
             sync_->ConnectivityChecked(state_.IsOnline);
     });
@@ -356,6 +355,13 @@ void TFormMain::SetUpShelf()
     if (const std::optional<ShelfSortKey> key = SortKeyFromSetting(services_.settings.Get("nuv sort"))) {
         state_.CurrentSort = SortFor(*key);
         shelf_->SelectSort(static_cast<int>(*key));
+    }
+    if (shelfLinks_) {
+        ThumbnailShelf& covers = shelf_->CoverShelf();
+        covers.SetHintSource(&shelfLinks_->Database(), global_.CurrentUser ? global_.CurrentUser->UserName : "");
+        shelfLinks_->ShowOnline(state_.IsOnline);
+        // A new sign-in tries the primary path again and lets a queue held for space go on.
+        transfers_->Downloads().ShelfSetUp();
     }
     shelf_->SetUpShelf();
     timerRestoreWindow_->start();

@@ -5,6 +5,7 @@
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/transfers/BookDownloads.h"
+#include "app/transfers/DownloadQueue.h"
 
 namespace quillby {
 
@@ -49,6 +50,54 @@ void ShelfLinks::BuildShelfPages()
         state.ShelfBookIds.push_back(row.bookId);
     state.ShelfSelected.assign(rows.size(), false);
     shelf_.CoverShelf().BuildShelfPages(std::move(rows));
+}
+
+void ShelfLinks::ResetWheel()
+{
+    shelf_.CoverShelf().ResetWheel();
+}
+
+void ShelfLinks::ShowSelection(bool editMode, const std::vector<bool>& selected)
+{
+    ThumbnailShelf& covers = shelf_.CoverShelf();
+    covers.SetEditMode(editMode);
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        covers.SetSelected(static_cast<int>(i), selected[i]);
+}
+
+void ShelfLinks::ShowProgress(const std::string& bookId, int percent)
+{
+    shelf_.CoverShelf().SetDownloadProgress(bookId, percent);
+    if (ShelfController* controller = shelf_.Controller())
+        controller->ShowListDownloadProgress(bookId, percent);
+}
+
+void ShelfLinks::ShowCompleted(const std::string& bookId, const std::string& downloadDate)
+{
+    shelf_.CoverShelf().SetBookDownloaded(bookId, downloadDate);
+    ShowQueueChange(bookId);
+}
+
+void ShelfLinks::ShowQueueChange(const std::string& bookId)
+{
+    shelf_.CoverShelf().SetDownloadQueue(downloads_.Queue().Ids());
+    if (ShelfController* controller = shelf_.Controller())
+        controller->ShowListStatus(bookId);
+}
+
+void ShelfLinks::RefreshShelfOverlays()
+{
+    shelf_.CoverShelf().RefreshShelfOverlays();
+}
+
+void ShelfLinks::ShowOnline(bool online)
+{
+    shelf_.CoverShelf().SetOnline(online);
+}
+
+void DownloadCancel::Cancel(const std::string& bookId)
+{
+    downloads_.CancelRunOf(bookId);
 }
 
 }  // namespace quillby

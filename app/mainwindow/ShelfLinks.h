@@ -6,6 +6,9 @@
 #include "app/seams/Clock.h"
 #include "app/seams/UrlOpener.h"
 #include "app/shelf/ShelfPorts.h"
+#include "app/sync/SyncSeams.h"
+#include "app/transfers/CoverFetcher.h"
+#include "app/transfers/DownloadDisplay.h"
 #include "core/db/LocalDatabase.h"
 
 namespace quillby {
@@ -13,14 +16,17 @@ namespace quillby {
 class BookDownloads;
 class ShelfScreen;
 
-// The shelf's ports joined to the areas that exist: downloads and the cover shelf. Collections, My
-// Cloud, the reading screens and sharing are still to come: their ports do nothing yet.
+// The shelf's ports joined to the areas that exist: downloads and the cover shelf, and the other way
+// the downloads' states and the fetched covers shown on the shelf. Collections, My Cloud, the
+// reading screens and sharing are still to come: their ports do nothing yet.
 class ShelfLinks final : public ICollections,
                          public ICloud,
                          public IShelfDownloads,
                          public IShelfReading,
                          public IShelfCovers,
-                         public IBookSharing {
+                         public IBookSharing,
+                         public IDownloadDisplay,
+                         public ICoverRefresh {
 public:
     ShelfLinks(ShelfScreen& shelf, BookDownloads& downloads, std::string databasePath);
 
@@ -47,17 +53,44 @@ public:
     void OpenEpubBook(const std::string&) override { }
 
     void BuildShelfPages() override;
-    void ResetWheel() override { }
+    void ResetWheel() override;
     void ClearSelectionMarks() override { }
+    void ShowSelection(bool editMode, const std::vector<bool>& selected) override;
 
     bool ShareBookOnFacebook(const std::string&) override { return false; }
 
+    void ShowQueued(const std::string& bookId) override { ShowQueueChange(bookId); }
+    void ShowTransferStarted(const std::string& bookId) override { ShowProgress(bookId, 0); }
+    void ShowProgress(const std::string& bookId, int percent) override;
+    void ShowCompleted(const std::string& bookId, const std::string& downloadDate) override;
+    void ShowNotQueued(const std::string& bookId) override { ShowQueueChange(bookId); }
+    void ShowFailed(const std::string& bookId) override { ShowQueueChange(bookId); }
+    void ShowDropped(const std::string& bookId) override { ShowQueueChange(bookId); }
+
+    void RefreshShelfOverlays() override;
+
+    // The connectivity watch's answer: the head of the queue shows as downloading only online.
+    void ShowOnline(bool online);
+
 private:
+    // The covers follow the whole queue; the list shows the book's own status.
+    void ShowQueueChange(const std::string& bookId);
+
     ShelfScreen& shelf_;
     BookDownloads& downloads_;
     LocalDatabase database_;
     DesktopUrlOpener urls_;
     SystemClock clock_;
+};
+
+// The synchronisation's cancel of a book whose files it is about to replace.
+class DownloadCancel final : public IDownloads {
+public:
+    explicit DownloadCancel(BookDownloads& downloads) : downloads_(downloads) { }
+    void Cancel(const std::string& bookId) override;
+
+private:
+    BookDownloads& downloads_;
 };
 
 }  // namespace quillby

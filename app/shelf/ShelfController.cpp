@@ -210,6 +210,7 @@ void ShelfController::ButtonShelfEditClick()
         c_.edit->setText(Q(s_.language.Caption("Done")));
         for (QPushButton* button : {c_.selectAll, c_.toArchive, c_.moveToCloud})
             button->setEnabled(true);
+        s_.covers.ShowSelection(true, state_.ShelfSelected);
     }
     FocusCurrentView();
 }
@@ -224,6 +225,7 @@ void ShelfController::LeaveShelfEditMode()
         button->setEnabled(false);
     state_.ShelfSelected.assign(state_.ShelfSelected.size(), false);
     s_.covers.ClearSelectionMarks();
+    s_.covers.ShowSelection(false, state_.ShelfSelected);
 }
 
 void ShelfController::ButtonShelfSelectAllClick()
@@ -241,6 +243,7 @@ void ShelfController::SetSelectAll(bool all)
     if (!all)
         s_.covers.ClearSelectionMarks();
     c_.selectAll->setText(Q(s_.language.Caption(all ? "DeSelect" : "SelectAll")));
+    s_.covers.ShowSelection(state_.EditMode, state_.ShelfSelected);
 }
 
 void ShelfController::ListViewMyShelfClick(int row)
@@ -269,8 +272,10 @@ OpenDecision ShelfController::CoverClick(const std::string& bookId, int coverInd
         const OpenDecision decision = DecideOpen(request);
         const auto at = std::find(state_.ShelfBookIds.begin(), state_.ShelfBookIds.end(), bookId);
         const auto i = static_cast<std::size_t>(at - state_.ShelfBookIds.begin());
-        if (decision.action == OpenDecision::Action::ToggleSelection && i < state_.ShelfSelected.size())
+        if (decision.action == OpenDecision::Action::ToggleSelection && i < state_.ShelfSelected.size()) {
             state_.ShelfSelected[i] = !state_.ShelfSelected[i];
+            s_.covers.ShowSelection(true, state_.ShelfSelected);
+        }
         return decision;
     }
     Dispatch(OpenRequest::From::Cover, bookId, coverIndex);

@@ -66,6 +66,8 @@ public:
     virtual void ResetWheel() = 0;
     // Edit mode ended: every cover's selection mark goes.
     virtual void ClearSelectionMarks() = 0;
+    // The covers' edit mode and selection marks, by shelf position, after they changed.
+    virtual void ShowSelection(bool editMode, const std::vector<bool>& selected) = 0;
 };
 
 // Sharing a book; false when the share failed.

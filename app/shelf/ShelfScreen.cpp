@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include "app/seams/AppServices.h"
 #include "app/shelf/ShelfLayout.h"
 #include "app/shelf/ShelfListView.h"
+#include "app/shelf/ShelfPaging.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/widgets/FormParts.h"
@@ -94,6 +97,17 @@ void ShelfScreen::Connect(ShelfController::Services services)
 {
     controller_ = std::make_unique<ShelfController>(std::move(services), controls_, nullptr);
     connect(controller_.get(), &ShelfController::SyncRequested, this, &ShelfScreen::SyncRequested);
+    connect(thumbnailShelf_, &ThumbnailShelf::coverClicked, this, [this](int position) {
+        const std::vector<std::string>& ids = controller_->State().ShelfBookIds;
+        if (position >= 0 && position < static_cast<int>(ids.size()))
+            controller_->CoverClick(ids[static_cast<std::size_t>(position)], position);
+    });
+    connect(thumbnailShelf_, &ThumbnailShelf::contextRequested, this, &ShelfScreen::CoverMenuRequested);
+    // A build left edit mode on the covers: the edit buttons follow.
+    connect(thumbnailShelf_, &ThumbnailShelf::editModeLeft, this, [this] {
+        if (controller_->State().EditMode)
+            controller_->LeaveShelfEditMode();
+    });
 }
 
 void ShelfScreen::SetUpShelf()
@@ -150,15 +164,16 @@ void ShelfScreen::BuildLeftColumn()
     moveToCloud->setEnabled(false);
     controls_.moveToCloud = moveToCloud;
 
-    auto* groupView = MakeChild<QGroupBox>(panelLeft_, "GroupBoxView", QRect(8, 90, 204, 77));
-    controls_.viewAsThumb = MakePictureButton(groupView, "ViewAsThumbBtn", "ui-02.dat", QRect(8, 8, 30, 30));
-    controls_.viewAsList = MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(42, 8, 30, 30));
-    controls_.thumbnailMode = MakeChild<QRadioButton>(groupView, "RadioButtonThumbnail", QRect(78, 12, 70, 22));
+    // The box's title takes the top line: its controls stand below it.
+    auto* groupView = MakeChild<QGroupBox>(panelLeft_, "GroupBoxView", QRect(8, 90, 204, 92));
+    controls_.viewAsThumb = MakePictureButton(groupView, "ViewAsThumbBtn", "ui-02.dat", QRect(8, 22, 30, 30));
+    controls_.viewAsList = MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(40, 22, 30, 30));
+    controls_.thumbnailMode = MakeChild<QRadioButton>(groupView, "RadioButtonThumbnail", QRect(74, 26, 82, 22));
     controls_.thumbnailMode->setText(QStringLiteral("Thumbnail"));
     controls_.thumbnailMode->setChecked(true);
-    controls_.listMode = MakeChild<QRadioButton>(groupView, "RadioButtonList", QRect(150, 12, 50, 22));
+    controls_.listMode = MakeChild<QRadioButton>(groupView, "RadioButtonList", QRect(156, 26, 46, 22));
     controls_.listMode->setText(QStringLiteral("List"));
-    comboSort_ = MakeChild<QComboBox>(groupView, "ComboBoxSortShelf", QRect(8, 42, 188, 28));
+    comboSort_ = MakeChild<QComboBox>(groupView, "ComboBoxSortShelf", QRect(8, 56, 188, 28));
 
     auto* groupLibrary = MakeChild<QGroupBox>(panelLeft_, "GroupBox1", QRect(8, 250, 204, 120));
     buttonGroupLibrary_ = MakeChild<QWidget>(groupLibrary, "ButtonGroupLibrary", QRect(4, 20, 196, 90));
@@ -184,9 +199,25 @@ void ShelfScreen::BuildPages()
             scrollBoxMyShelf_ = new QScrollArea(page);
             scrollBoxMyShelf_->setObjectName(QStringLiteral("ScrollBoxMyShelf"));
             scrollBoxMyShelf_->setWidgetResizable(true);
+            // The paging panels scroll with the covers, above and below them.
+            auto* shelfPages = new QWidget();
+            shelfPages->setObjectName(QStringLiteral("ShelfPages"));
+            auto* pagesColumn = new QVBoxLayout(shelfPages);
+            pagesColumn->setContentsMargins(0, 0, 0, 0);
+            pagesColumn->setSpacing(0);
             thumbnailShelf_ =
                 new ThumbnailShelf(ShelfPictures::Load(SystemFilePath(QString())), Q(GetThumbnailFolder() + "small/"));
-            scrollBoxMyShelf_->setWidget(thumbnailShelf_);
+            panelPageShelfTop_ =
+                MakePagingPanel(shelfPages, "PanelPageShelfTop", "ButtonNextShelfTop", "ButtonPrewShelfTop");
+            panelPageShelfBt_ =
+                MakePagingPanel(shelfPages, "PanelPageShelfBt", "ButtonNextShelfBt", "ButtonPrewShelfBt");
+            pagesColumn->addWidget(panelPageShelfTop_);
+            pagesColumn->addWidget(thumbnailShelf_);
+            pagesColumn->addWidget(panelPageShelfBt_);
+            pagesColumn->addStretch();
+            scrollBoxMyShelf_->setWidget(shelfPages);
+            connect(thumbnailShelf_, &ThumbnailShelf::pagingChanged, this, &ShelfScreen::ShowPagingPanels);
+            ShowPagingPanels();
             controls_.thumbnailView = scrollBoxMyShelf_;
             pageLayout->addWidget(scrollBoxMyShelf_);
         } else if (tab == 5) {
@@ -200,6 +231,51 @@ void ShelfScreen::BuildPages()
     pageControl_->setCurrentIndex(0);
     controls_.pages = pageControl_;
     panelBtLine_ = MakePanel(this, "PanelBtLine", kLightGrey);
+}
+
+QWidget* ShelfScreen::MakePagingPanel(QWidget* parent, const char* name, const char* next, const char* previous)
+{
+    QWidget* panel = MakePanel(parent, name);
+    panel->setFixedHeight(41);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addStretch();
+    for (auto [buttonName, caption] : {std::pair {previous, "Previous"}, std::pair {next, "Next"}}) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), panel);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        row->addWidget(button);
+        // Both panels page the same shelf.
+        connect(button, &QPushButton::clicked, this, [this, forward = buttonName == next] {
+            if (forward)
+                thumbnailShelf_->ShowNextPage();
+            else
+                thumbnailShelf_->ShowPreviousPage();
+        });
+    }
+    row->addStretch();
+    return panel;
+}
+
+void ShelfScreen::ShowPagingPanels()
+{
+    const ShelfPaging& paging = thumbnailShelf_->Paging();
+    for (QWidget* panel : {panelPageShelfTop_, panelPageShelfBt_}) {
+        panel->setVisible(paging.panelsShown);
+        for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+            const bool next = button->objectName().startsWith(QLatin1String("ButtonNext"));
+            button->setEnabled(next ? paging.nextEnabled : paging.previousEnabled);
+        }
+    }
+}
+
+void ShelfScreen::CoverMenuRequested(int position)
+{
+    const std::vector<std::string>& ids = controller_->State().ShelfBookIds;
+    if (position < 0 || position >= static_cast<int>(ids.size()))
+        return;
+    controller_->SetCurrentBook(ids[static_cast<std::size_t>(position)]);
+    controller_->PopupMenuMyShelfPopup(std::nullopt);
+    controls_.popup.menu->popup(QCursor::pos());
 }
 
 void ShelfScreen::LayOut(int windowHeight)

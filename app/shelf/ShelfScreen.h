@@ -67,6 +67,9 @@ private:
     void BuildLeftColumn();
     void BuildPages();
     void PlaceFirstRunTip();
+    QWidget* MakePagingPanel(QWidget* parent, const char* name, const char* next, const char* previous);
+    void ShowPagingPanels();
+    void CoverMenuRequested(int position);
 
     ILanguage& language_;
     QWidget* panelRedLine_ = nullptr;
@@ -83,6 +86,8 @@ private:
     QStackedWidget* pageControl_ = nullptr;
     QScrollArea* scrollBoxMyShelf_ = nullptr;
     ThumbnailShelf* thumbnailShelf_ = nullptr;
+    QWidget* panelPageShelfTop_ = nullptr;
+    QWidget* panelPageShelfBt_ = nullptr;
     QComboBox* comboSort_ = nullptr;
     ShelfController::Controls controls_;
     std::unique_ptr<ShelfController> controller_;

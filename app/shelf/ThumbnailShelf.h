@@ -37,6 +37,8 @@ public:
     void BuildShelfPages(std::vector<ShelfRow> rows);
     // Picks up covers fetched since and the current download and connectivity states.
     void RefreshShelfOverlays() { update(); }
+    // A new sign-in starts counting wheel notches afresh.
+    void ResetWheel() { wheel_ = ShelfWheel(); }
     void ShowNextPage();
     void ShowPreviousPage();
 

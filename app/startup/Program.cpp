@@ -7,6 +7,7 @@
 #include "app/login/FormLogin.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
+#include "app/mainwindow/ShelfLinks.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/startup/RealServices.h"
@@ -16,6 +17,7 @@
 #include "app/sync/SyncArea.h"
 #include "app/sync/SyncSeams.h"
 #include "app/testhook/TestHook.h"
+#include "app/transfers/TransferArea.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
@@ -123,7 +125,7 @@ bool Program::Start()
     main_->AttachTransfers(*pool_, *storeClient_);
     syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
     signOut_ = std::make_unique<CredentialSignOut>(*users_, *global_);
-    downloads_ = std::make_unique<NoDownloads>();
+    downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
     placeholder("TFormMyPrivilage", "FormMyPrivilage");

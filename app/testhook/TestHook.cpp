@@ -10,6 +10,9 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include "app/shelf/ThumbnailShelf.h"
 
 namespace quillby {
 
@@ -173,6 +176,39 @@ QString TestHook::Handle(const QString& line)
             QApplication::sendEvent(widget, &press);
         });
         return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("rows")) {
+        // A list's rows, columns joined by "|", rows by ";".
+        auto* tree = qobject_cast<QTreeWidget*>(widget);
+        if (!tree)
+            return QStringLiteral("ERR not a list");
+        QStringList rows;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int column = 0; column < tree->columnCount(); ++column)
+                cells << tree->topLevelItem(i)->text(column);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char(';'));
+    }
+    if (command == QLatin1String("covers")) {
+        // The cover shelf's books in shelf order, each with 1 once its files are on disk.
+        auto* shelf = qobject_cast<ThumbnailShelf*>(widget);
+        if (!shelf)
+            return QStringLiteral("ERR not the cover shelf");
+        QStringList covers;
+        for (const ShelfRow& row : shelf->Rows())
+            covers << QString::fromStdString(row.bookId) +
+                    (row.downloadDate == "0" ? QStringLiteral(":0") : QStringLiteral(":1"));
+        return covers.join(QLatin1Char(','));
+    }
+    if (command == QLatin1String("emit")) {
+        // emit <widget> <signal> <int>: what a click on a cover or a row hands on.
+        const QByteArray signal = rest.section(QLatin1Char(' '), 0, 0).toLatin1();
+        const int value = rest.section(QLatin1Char(' '), 1, 1).toInt();
+        const bool sent =
+            QMetaObject::invokeMethod(widget, signal.constData(), Qt::QueuedConnection, Q_ARG(int, value));
+        return sent ? QStringLiteral("OK") : QStringLiteral("ERR no such signal");
     }
     if (command == QLatin1String("grab"))
         return widget->window()->grab().save(rest, "PNG") ? QStringLiteral("OK") : QStringLiteral("ERR grab");

@@ -105,6 +105,20 @@ bool ReaderProcess::WaitFor(const std::string& line, const std::string& expected
     return false;
 }
 
+std::optional<std::string> ReaderProcess::WaitUntil(const std::string& line,
+                                                    const std::function<bool(const std::string&)>& accept,
+                                                    std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string answer = Command(line);
+        if (accept(answer))
+            return answer;
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
 int ReaderProcess::WaitForExit(std::chrono::milliseconds limit)
 {
     if (!process_.waitForFinished(static_cast<int>(limit.count())))

@@ -5,7 +5,9 @@
 #include <QString>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tests/support/TeststoreProcess.h"
@@ -40,6 +42,9 @@ public:
     // Repeats `line` until the answer equals `expected`; false after the time-out.
     bool WaitFor(const std::string& line, const std::string& expected,
                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Repeats `line` until `accept` takes the answer; the last answer, or nothing after the time-out.
+    std::optional<std::string> WaitUntil(const std::string& line, const std::function<bool(const std::string&)>& accept,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Waits for the process to end; its exit code, or -1 when it did not end in time or crashed.
     int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(40));
     void Kill();

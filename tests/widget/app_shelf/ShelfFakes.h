@@ -104,6 +104,13 @@ public:
     void BuildShelfPages() override { log_.Add("BuildShelfPages"); }
     void ResetWheel() override { log_.Add("ResetWheel"); }
     void ClearSelectionMarks() override { log_.Add("ClearSelectionMarks"); }
+    void ShowSelection(bool editMode, const std::vector<bool>& selected) override
+    {
+        shownEditMode = editMode;
+        shownSelection = selected;
+    }
+    bool shownEditMode = false;
+    std::vector<bool> shownSelection;
 
 private:
     CallLog& log_;

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "core/db/LocalDatabase.h"
+#include "core/paths/DataFolders.h"
+#include "tests/e2e/app/ReaderHarness.h"
+
+namespace quillby::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class ShelfE2eTest : public ::testing::Test {
+protected:
+    StoreProcess store;
+
+    void SignIn(ReaderProcess& reader)
+    {
+        ASSERT_TRUE(reader.WaitFor("state", "login"));
+        ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
+        ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
+        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
+        ASSERT_TRUE(reader.WaitFor("state", "running", 40s));
+    }
+
+    // The demo account's book ids as the store lists them.
+    std::size_t DemoBookCount() const
+    {
+        return nlohmann::json::parse(store.ControlGet("account?username=demo")).at("books").size();
+    }
+};
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The list shows the account's books after sign-in, and a book the store adds later appears after
+// a press on Sync.
+TEST_F(ShelfE2eTest, ListShowsTheAccountsBooksAndSyncBringsANewOne)
+{
+    SetSettingValue("nuv view", "1");
+    ReaderProcess reader(store);
+    reader.Start();
+    SignIn(reader);
+
+    const std::size_t count = DemoBookCount();
+    ASSERT_GT(count, 0u);
+    const auto listed = reader.WaitUntil("rows ListViewMyShelf", [count](const std::string& rows) {
+        return !rows.empty() && rows.rfind("ERR", 0) != 0 && Split(rows, ';').size() == count;
+    });
+    ASSERT_TRUE(listed) << reader.Command("rows ListViewMyShelf");
+    for (const DbRow& row : LocalDatabase().Open().Query("SELECT book_name FROM mybooks WHERE user_name = ?", {"demo"}))
+        EXPECT_NE(listed->find(row[0]), std::string::npos) << row[0];
+
+    const nlohmann::json added = {{"book_id", "990001"},      {"book_name", "Added At The Store"},
+                                  {"book_author", "Someone"}, {"file_type", "PDF"},
+                                  {"page_count", 7},          {"pack_size", 10}};
+    store.ControlSend("POST", "books", nlohmann::json {{"username", "demo"}, {"upsert", {added}}}.dump());
+    ASSERT_EQ(reader.Command("click ButtonSync"), "OK");
+    const auto synced = reader.WaitUntil("rows ListViewMyShelf", [](const std::string& rows) {
+        return rows.find("Added At The Store") != std::string::npos;
+    });
+    EXPECT_TRUE(synced) << reader.Command("rows ListViewMyShelf");
+
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// On the cover shelf the fetched covers arrive on disk, and a click on a cover that is not
+// downloaded fetches the book: its row is stamped and the cover shows it as downloaded.
+TEST_F(ShelfE2eTest, CoversArriveAndAClickOnACoverDownloadsTheBook)
+{
+    ReaderProcess reader(store);
+    reader.Start();
+    SignIn(reader);
+
+    const auto shelf = reader.WaitUntil(
+        "covers ImageEnViewShelf", [](const std::string& covers) { return covers.find(":0") != std::string::npos; });
+    ASSERT_TRUE(shelf) << reader.Command("covers ImageEnViewShelf");
+    const std::vector<std::string> covers = Split(*shelf, ',');
+
+    // Every book's small cover is fetched after the synchronisation.
+    const std::string smallCovers = GetThumbnailFolder() + "small/";
+    const auto allCovers = reader.WaitUntil(
+        "state",
+        [&](const std::string&) {
+            for (const std::string& cover : covers) {
+                if (!fs::exists(smallCovers + cover.substr(0, cover.find(':')) + ".jpg"))
+                    return false;
+            }
+            return true;
+        },
+        60s);
+    EXPECT_TRUE(allCovers) << "covers missing in " << smallCovers;
+
+    // The first book not on disk is clicked.
+    int position = 0;
+    while (covers[static_cast<std::size_t>(position)].ends_with(":1"))
+        ++position;
+    const std::string& cover = covers[static_cast<std::size_t>(position)];
+    const std::string bookId = cover.substr(0, cover.find(':'));
+    ASSERT_EQ(reader.Command("emit ImageEnViewShelf coverClicked " + std::to_string(position)), "OK");
+    const auto downloaded = reader.WaitUntil(
+        "covers ImageEnViewShelf",
+        [&](const std::string& answer) {
+            const std::vector<std::string> now = Split(answer, ',');
+            return static_cast<int>(now.size()) > position && now[static_cast<std::size_t>(position)] == bookId + ":1";
+        },
+        60s);
+    EXPECT_TRUE(downloaded) << reader.Command("covers ImageEnViewShelf");
+    const std::string stamp = LocalDatabase().GetBookField("demo", "download_date", bookId);
+    EXPECT_EQ(stamp.size(), 14u) << stamp;
+
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace quillby::e2e
