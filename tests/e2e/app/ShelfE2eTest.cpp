@@ -64,7 +64,7 @@ TEST_F(ShelfE2eTest, ListShowsTheAccountsBooksAndSyncBringsANewOne)
         EXPECT_NE(listed->find(row[0]), std::string::npos) << row[0];
 
     const nlohmann::json added = {{"book_id", "990001"},      {"book_name", "Added At The Store"},
-                                  {"book_author", "Someone"}, {"file_type", "PDF"},
+                                  {"book_author", "Someone"}, {"file_type", "nuv"},
                                   {"page_count", 7},          {"pack_size", 10}};
     store.ControlSend("POST", "books", nlohmann::json {{"username", "demo"}, {"upsert", {added}}}.dump());
     ASSERT_EQ(reader.Command("click ButtonSync"), "OK");
@@ -124,6 +124,81 @@ TEST_F(ShelfE2eTest, CoversArriveAndAClickOnACoverDownloadsTheBook)
 
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// A reader killed in the middle of a pack leaves nothing under a final name; the next run fetches
+// only the packs that are missing and clears the killed run's temporaries.
+TEST_F(ShelfE2eTest, KilledMidTransferTheNextRunFetchesOnlyWhatIsMissing)
+{
+    const std::string bookId = "700001";  // 25 pages in packs of 10
+    const nlohmann::json book = {{"book_id", bookId},  {"book_name", "Three Packs"}, {"book_author", "Someone"},
+                                 {"file_type", "nuv"}, {"page_count", 25},           {"pack_size", 10},
+                                 {"has_files", true}};
+    store.ControlSend("POST", "books", nlohmann::json {{"username", "demo"}, {"upsert", {book}}}.dump());
+    const std::string secondPack = "/download/primary/books/" + bookId + "/0000" + bookId + "_1.nuv";
+    store.ControlSend("POST", "faults",
+                      nlohmann::json {{"path", secondPack}, {"kind", "stall"}, {"after_bytes", 500}}.dump());
+
+    auto clickBook = [&](ReaderProcess& reader) {
+        const auto shelf = reader.WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+            return covers.find(bookId + ":") != std::string::npos;
+        });
+        ASSERT_TRUE(shelf);
+        const std::vector<std::string> covers = Split(*shelf, ',');
+        const auto at = std::find(covers.begin(), covers.end(), bookId + ":0");
+        ASSERT_NE(at, covers.end()) << *shelf;
+        ASSERT_EQ(reader.Command("emit ImageEnViewShelf coverClicked " + std::to_string(at - covers.begin())), "OK");
+    };
+    auto requested = [&](const std::string& path) {
+        return store.ControlGet("requests").find("\"path\":\"" + path + "\"") != std::string::npos;
+    };
+    const fs::path folder = fs::path(GetResourceFolder()) / "demo" / bookId;
+    auto finalNames = [&] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (it->is_regular_file() && name.ends_with(".nuv"))
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    {
+        ReaderProcess reader(store);
+        reader.Start();
+        SignIn(reader);
+        clickBook(reader);
+        const auto stalled = reader.WaitUntil(
+            "state", [&](const std::string&) { return requested(secondPack); }, 30s);
+        ASSERT_TRUE(stalled) << reader.Command("msgbox");
+        reader.Kill();
+    }
+    EXPECT_EQ(finalNames(), std::vector<std::string> {"0000" + bookId + "_0.nuv"});
+    EXPECT_EQ(LocalDatabase().GetBookField("demo", "download_date", bookId), "0");
+
+    store.ControlSend("DELETE", "faults", "");
+    store.ControlSend("DELETE", "requests", "");
+    ReaderProcess again(store);
+    again.Start();
+    ASSERT_TRUE(again.WaitFor("state", "running", 40s));
+    clickBook(again);
+    const auto done = again.WaitUntil(
+        "state",
+        [&](const std::string&) { return LocalDatabase().GetBookField("demo", "download_date", bookId) != "0"; }, 60s);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(finalNames(),
+              (std::vector<std::string> {"0000" + bookId + "_0.nuv", "0000" + bookId + "_1.nuv",
+                                         "0000" + bookId + "_2.nuv"}));
+    EXPECT_FALSE(requested("/download/primary/books/" + bookId + "/0000" + bookId + "_0.nuv"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 3u) << "a temporary of the killed run is left";
+
+    again.Command("close FormMain");
+    EXPECT_EQ(again.WaitForExit(), 0);
 }
 
 }  // namespace

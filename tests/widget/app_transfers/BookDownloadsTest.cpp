@@ -171,11 +171,13 @@ TEST_P(BrokenFileTest, DropsTheBookAndTheQueueGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BrokenFileTest,
-    ::testing::Values(BrokenFile {"NotFound", {{"kind", "status"}, {"status", 404}}},
-                      BrokenFile {"TruncatedWithLength",
-                                  {{"kind", "truncate"}, {"mode", "length"}, {"after_bytes", 500}}},
-                      BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}},
-                      BrokenFile {"Stall", {{"kind", "stall"}, {"after_bytes", 500}, {"stall_ms", 4000}}}),
+    ::testing::Values(
+        BrokenFile {"NotFound", {{"kind", "status"}, {"status", 404}}},
+        BrokenFile {"TruncatedWithLength", {{"kind", "truncate"}, {"mode", "length"}, {"after_bytes", 500}}},
+        BrokenFile {"TruncatedChunked", {{"kind", "truncate"}, {"mode", "chunked"}, {"after_bytes", 500}}},
+        BrokenFile {"ClosedWithoutLength", {{"kind", "truncate"}, {"mode", "none"}, {"after_bytes", 500}}},
+        BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}},
+        BrokenFile {"Stall", {{"kind", "stall"}, {"after_bytes", 500}, {"stall_ms", 4000}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BookDownloadsTest, CancelDuringTheThirdPackKeepsTheFirstTwoAndStampsNothing)
