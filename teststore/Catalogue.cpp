@@ -46,27 +46,30 @@ int BookInfo::PackCount() const
 
 nlohmann::json BookInfo::ToJson() const
 {
-    return {{"book_id", bookId},
-            {"book_edition", edition},
-            {"book_name", name},
-            {"book_author", author},
-            {"publisher_id", publisherId},
-            {"publisher_name", publisherName},
-            {"category_id", categoryId},
-            {"category_name", categoryName},
-            {"buy_date", buyDate},
-            {"book_related", related},
-            {"book_related_score", relatedScore},
-            {"is_sample", isSample},
-            {"file_type", fileType},
-            {"has_struct", hasStruct},
-            {"book_id_offset", bookIdOffset},
-            {"subs_id", subsId},
-            {"subs_name", subsName},
-            {"invert_read_direction", invertReadDirection},
-            {"page_count", pageCount},
-            {"pack_size", packSize},
-            {"has_files", hasFiles}};
+    nlohmann::json j = {{"book_id", bookId},
+                        {"book_edition", edition},
+                        {"book_name", name},
+                        {"book_author", author},
+                        {"publisher_id", publisherId},
+                        {"publisher_name", publisherName},
+                        {"category_id", categoryId},
+                        {"category_name", categoryName},
+                        {"buy_date", buyDate},
+                        {"book_related", related},
+                        {"book_related_score", relatedScore},
+                        {"is_sample", isSample},
+                        {"file_type", fileType},
+                        {"has_struct", hasStruct},
+                        {"book_id_offset", bookIdOffset},
+                        {"subs_id", subsId},
+                        {"subs_name", subsName},
+                        {"invert_read_direction", invertReadDirection},
+                        {"page_count", pageCount},
+                        {"pack_size", packSize},
+                        {"has_files", hasFiles}};
+    if (benchPaddingMb > 0)
+        j["bench_padding_mb"] = benchPaddingMb;
+    return j;
 }
 
 BookInfo BookInfo::FromJson(const nlohmann::json& j)
@@ -102,6 +105,7 @@ BookInfo BookInfo::FromJson(const nlohmann::json& j)
     };
     number("page_count", b.pageCount);
     number("pack_size", b.packSize);
+    number("bench_padding_mb", b.benchPaddingMb);
     if (j.contains("has_files"))
         b.hasFiles = j.at("has_files").get<bool>();
     return b;

@@ -31,6 +31,7 @@ struct BookInfo {
     int pageCount = 0;
     int packSize = 1;
     bool hasFiles = true;  // false: the download hosts answer 404 for its files
+    int benchPaddingMb = 0;  // benchmarks: the first pack grows by this many MiB of comment lines
 
     // Its file id on the download hosts: the book id left-padded with "0" to 10 characters.
     std::string FileId() const;

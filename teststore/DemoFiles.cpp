@@ -126,7 +126,17 @@ std::string MakePack(const BookInfo& book, int pack)
     const int last = std::min(book.pageCount, first + book.packSize - 1);
     for (int page = first; page <= last; ++page)
         pdf.AddPage(kPackPageWidth, kPackPageHeight, PageContent(book, page));
-    return pdf.Finish();
+    std::string bytes = pdf.Finish();
+    if (pack == 0 && book.benchPaddingMb > 0) {
+        // A large pack for the download benchmark: comment lines after the document, closed by a
+        // second end-of-file marker, so it still passes the pack check.
+        const std::string line = "%" + std::string(1022, 'x') + "\n";
+        bytes.reserve(bytes.size() + (static_cast<std::size_t>(book.benchPaddingMb) << 20) + 8);
+        for (int i = 0; i < book.benchPaddingMb * 1024; ++i)
+            bytes += line;
+        bytes += "%%EOF\n";
+    }
+    return bytes;
 }
 
 std::string MakeCoverJpeg(const BookInfo& book, int W, int H)
