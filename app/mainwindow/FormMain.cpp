@@ -13,9 +13,14 @@
 
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
+#include "app/mainwindow/ConnectivityWatch.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
 #include "app/mainwindow/FrameReadingScreens.h"
+#include "app/mainwindow/KeyRouting.h"
+#include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/MainLanguage.h"
 #include "app/mainwindow/MainLayout.h"
+#include "app/mainwindow/MainMenu.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -121,42 +126,39 @@ void TFormMain::BuildMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    accountMenu_ = bar->addMenu(QStringLiteral("Account"));
-    accountMenu_->setObjectName(QStringLiteral("Setting1"));
-    fbConnect_ = accountMenu_->addAction(QStringLiteral("Connect with Facebook"));
-    fbConnect_->setObjectName(QStringLiteral("fbconnect_menuitem"));
-    settingsMenu_ = bar->addMenu(QStringLiteral("Settings"));
-    settingsMenu_->setObjectName(QStringLiteral("Settings1"));
-    QAction* liteMode = settingsMenu_->addAction(QStringLiteral("Lite Mode"));
-    liteMode->setObjectName(QStringLiteral("liteModeMenuItem"));
-    liteMode->setCheckable(true);
-    liteMode->setChecked(services_.users.Get("lite_mode") == "1");
-    QAction* syncLastRead = settingsMenu_->addAction(QStringLiteral("Sync last read"));
-    syncLastRead->setObjectName(QStringLiteral("syncLastReadMenuItem"));
-    syncLastRead->setCheckable(true);
-    syncLastRead->setChecked(services_.users.Get("syncLastRead") == "1");
-    helpMenu_ = bar->addMenu(QStringLiteral("Help"));
-    helpMenu_->setObjectName(QStringLiteral("Help1"));
-    QAction* visit = helpMenu_->addAction(QStringLiteral("Visit Quillby Store"));
-    visit->setObjectName(QStringLiteral("visitStoresite1"));
-    QAction* about = helpMenu_->addAction(QStringLiteral("About"));
-    about->setObjectName(QStringLiteral("About1"));
-    connect(about, &QAction::triggered, this, &TFormMain::About1Click);
+    menus_ = std::make_unique<MainMenus>(BuildMainMenus(*bar));
+    accountMenu_ = menus_->account;
+    settingsMenu_ = menus_->settings;
+    helpMenu_ = menus_->help;
+    fbConnect_ = accountMenu_->findChild<QAction*>(QStringLiteral("fbconnect_menuitem"));
+    findChild<QAction*>(QStringLiteral("liteModeMenuItem"))->setChecked(services_.users.Get("lite_mode") == "1");
+    findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"))->setChecked(services_.users.Get("syncLastRead") == "1");
+    connect(findChild<QAction*>(QStringLiteral("About1")), &QAction::triggered, this, &TFormMain::About1Click);
     shelf_->AddMenusTo(bar);
+    if (auto* book = findChild<QMenu*>(QStringLiteral("Book1")))
+        AddBookMenuItems(*book);
+    commands_ = new MainCommands({services_.language, services_.settings, services_.users, services_.messages, state_,
+                                  global_, GetDeploymentSettings()},
+                                 *this);
+    commands_->Connect(*menus_);
+    connect(commands_, &MainCommands::languageChanged, this, &TFormMain::SettingLanguage);
 }
 
 void TFormMain::SettingLanguage()
 {
-    ILanguage& language = services_.language;
-    auto caption = [&language](const char* key) { return QString::fromStdString(language.Caption(key)); };
-    accountMenu_->setTitle(caption("Account"));
-    fbConnect_->setText(caption("ConnectFB"));
-    settingsMenu_->setTitle(caption("Settings"));
-    findChild<QAction*>(QStringLiteral("liteModeMenuItem"))->setText(caption("LiteMode"));
-    findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"))->setText(caption("SyncLastRead"));
-    helpMenu_->setTitle(caption("Help"));
-    findChild<QAction*>(QStringLiteral("About1"))->setText(caption("About"));
-    shelf_->SettingLanguage();
+    // The window's caption table covers the shelf's controls too.
+    ApplyMainCaptions(*this, services_.language);
+    ShelfController* controller = shelf_->Controller();
+    ApplyShelfCaptions(*this, services_.language,
+                       {controller && controller->State().EditMode, controller && controller->State().AllSelected,
+                        static_cast<int>(state_.CurrentSort.key)});
+    commands_->CheckCurrentLanguage();
+}
+
+void TFormMain::AttachReadingKeys(IPdfReadingKeys& pdf, IEpubReadingKeys& epub)
+{
+    keys_ = std::make_unique<KeyRouting>(pdf, epub);
+    keys_->ConnectViewMenus(*menus_);
 }
 
 QTimer* TFormMain::MakeTimer(const char* name, int interval, bool enabled)
@@ -190,13 +192,24 @@ void TFormMain::BuildTimers()
 
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
     connect(timerRestoreWindow_, &QTimer::timeout, this, &TFormMain::TimerRestoreWindowTimer);
-    connect(timerCheckInternet_, &QTimer::timeout, this, [this] {
-        const bool wasOnline = state_.IsOnline;
-        state_.IsOnline = services_.connectivity.IsConnected();
-        if (shelfLinks_ && wasOnline != state_.IsOnline)
-            shelfLinks_->ShowOnline(state_.IsOnline);
+    auto* watch = new ConnectivityWatch(
+        services_.connectivity, state_,
+        {*timerCheckInternet_, findChild<QTimer*>(QStringLiteral("TimerGetForeground")), accountMenu_, helpMenu_},
+        this);
+    connect(watch, &ConnectivityWatch::checked, this, [this](bool online) {
         if (sync_)
-            sync_->ConnectivityChecked(state_.IsOnline);
+            sync_->ConnectivityChecked(online);
+    });
+    connect(watch, &ConnectivityWatch::connectionMissing, this, [this] {
+        if (transfers_)
+            transfers_->Downloads().ConnectionDropped();
+    });
+    // The head of the queue shows as downloading only while online.
+    connect(watch, &ConnectivityWatch::changed, this, [this](bool online) {
+        if (shelfLinks_)
+            shelfLinks_->ShowOnline(online);
+        else
+            shelf_->CoverShelf().update();
     });
 }
 
@@ -246,6 +259,7 @@ void TFormMain::ShowScreen(Screen screen)
         screens_->setCurrentWidget(epub_);
         break;
     }
+    ShowViewMenus(*menus_, screen == Screen::Pdf, screen == Screen::Epub);
     FormResize();
 }
 
@@ -317,6 +331,8 @@ bool TFormMain::FormMouseWheel(int delta, bool ctrl)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (keys_ && keys_->HandleKeyEvent(*this, watched, event, Showing(Screen::Pdf), Showing(Screen::Epub)))
+        return true;
     // The wheel anywhere on the window reaches the reading screen first.
     if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -399,6 +415,7 @@ void TFormMain::About1Click()
 {
     if (about_)
         about_->exec();
+    commands_->ResetAwayTicks();
 }
 
 void TFormMain::CloseByProgram()

@@ -32,6 +32,11 @@ class TWaiting;
 class TransferArea;
 class ShelfLinks;
 class DeployedStoreClient;
+class IPdfReadingKeys;
+class IEpubReadingKeys;
+class KeyRouting;
+class MainCommands;
+struct MainMenus;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -75,6 +80,10 @@ public:
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
+    // The reading screens' keys and View menus.
+    void AttachReadingKeys(IPdfReadingKeys& pdf, IEpubReadingKeys& epub);
+    // The menu commands the frame handles (the account dialogs' owners call back into them).
+    MainCommands& Commands() { return *commands_; }
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -151,6 +160,9 @@ private:
     std::unique_ptr<IActiveWindow> activeWindow_;
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
+    std::unique_ptr<MainMenus> menus_;
+    MainCommands* commands_ = nullptr;
+    std::unique_ptr<KeyRouting> keys_;
 };
 
 }  // namespace quillby

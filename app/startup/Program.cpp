@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/account/StorePageForms.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
 #include "app/login/FormLogin.h"
@@ -93,7 +94,7 @@ bool Program::Start()
     add(splash_, "TSplashForm");
     auto* closeDlg = new TCloseDlg();
     add(closeDlg, "TCloseDlg");
-    placeholder("TFormContactNuv", "FormContactNuv");
+    add(NewContactForm(*language_), "TFormContactNuv");
     waiting_ = new TWaiting();
     add(waiting_, "TWaiting");
     placeholder("TfrmAutoUpdt", "frmAutoUpdt");
@@ -107,7 +108,7 @@ bool Program::Start()
     placeholder("TFormAddCollection", "FormAddCollection");
     auto* about = new TFormAbout();
     add(about, "TFormAbout");
-    placeholder("TSubscription", "Subscription");
+    add(NewSubscriptionForm(), "TSubscription");
     placeholder("TEditUser", "EditUser");
     animations_ = std::make_unique<TAnimateThread>();
     textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
@@ -128,7 +129,7 @@ bool Program::Start()
     downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
-    placeholder("TFormMyPrivilage", "FormMyPrivilage");
+    add(NewPrivilegeForm(), "TFormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
     // The rating form: empty, created and never shown.

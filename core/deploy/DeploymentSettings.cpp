@@ -69,6 +69,10 @@ DeploymentSettings ParseDeploymentSettings(const std::string& text, const std::s
             s.caBundle = value;
         else if (key == "verify_code_word")
             s.verifyCodeWord = value;
+        else if (key == "remote_support_command")
+            s.remoteSupportCommand = value;
+        else if (key == "social_page_url")
+            s.socialPageUrl = value;
     }
     for (auto [http, https] :
          {std::pair {&s.storeApiHttpHost, &s.storeApiHost}, std::pair {&s.storeWebHttpHost, &s.storeWebHost},

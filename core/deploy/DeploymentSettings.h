@@ -27,6 +27,8 @@ struct DeploymentSettings {
     std::string signInAppSecret;
     std::string caBundle;  // PEM file of trusted CAs; empty = the system's store
     std::string verifyCodeWord;  // shared with the store for the sign-up request
+    std::string remoteSupportCommand;  // remote_support_command: program run by Help > Remote Support
+    std::string socialPageUrl;  // social_page_url: the store's page on the social network
 };
 
 // Parses the text of a deployment file. A relative ca_bundle is taken relative to baseFolder

@@ -230,6 +230,7 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
         "partner_host = p.test\npartner_http_host = p80.test\ndownload_host = d.test\nsignin_host = s.test\n"
         "signin_app_id = 123\nsignin_app_secret = s3cr=t\n"
         "ca_bundle = certs/ca.pem\nverify_code_word = ElevenChars\n"
+        "remote_support_command = /opt/support/run help\nsocial_page_url = https://social.test/store?a=1\n"
         "unknown = x\nnot a setting\n",
         "/opt/q");
     EXPECT_EQ(s.storeApiHost, "api.test:8443");
@@ -245,6 +246,8 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
     EXPECT_EQ(s.signInAppSecret, "s3cr=t");
     EXPECT_EQ(s.caBundle, "/opt/q/certs/ca.pem");
     EXPECT_EQ(s.verifyCodeWord, "ElevenChars");
+    EXPECT_EQ(s.remoteSupportCommand, "/opt/support/run help");
+    EXPECT_EQ(s.socialPageUrl, "https://social.test/store?a=1");
     EXPECT_EQ(ParseDeploymentSettings("ca_bundle = /etc/ca.pem\n", "/opt/q").caBundle, "/etc/ca.pem");
 }
 

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +29,8 @@ using namespace test;
 
 class FakeConnectivity : public IConnectivity {
 public:
-    bool IsConnected() override { return true; }
+    bool connected = true;
+    bool IsConnected() override { return connected; }
 };
 
 class FormMainTest : public ::testing::Test {
@@ -157,7 +159,7 @@ TEST_F(FormMainTest, FirstRunTipShowsUntilTheStoreSiteWasOpened)
 }
 
 // The captions are set at every showing of the window: a language picked on the login since the
-// window was created shows at once; the sort box then waits for a sort command to pick an item.
+// window was created shows at once; the sort box keeps the sort in effect selected.
 TEST_F(FormMainTest, CaptionsFollowTheLanguageAtEveryShowing)
 {
     language.index = 1;
@@ -170,7 +172,7 @@ TEST_F(FormMainTest, CaptionsFollowTheLanguageAtEveryShowing)
     auto* sort = Control<QComboBox>("ComboBoxSortShelf");
     ASSERT_EQ(sort->count(), 5);
     EXPECT_EQ(sort->itemText(1), "en:SortTitle");
-    EXPECT_EQ(sort->currentIndex(), -1);
+    EXPECT_EQ(sort->currentIndex(), 0);
 
     form->hide();
     language.index = 0;
@@ -254,6 +256,75 @@ TEST_F(FormMainTest, LeftColumnBoxesDoNotOverlap)
             EXPECT_FALSE(Control(names[i])->geometry().intersects(Control(names[j])->geometry()));
         }
     }
+}
+
+// A language switch is not a sort command: the shelf keeps its order, the sort box keeps the
+// order's item, and closing stores the user's sort rather than "-1".
+TEST_F(FormMainTest, LanguageSwitchKeepsTheSortAndItsItem)
+{
+    settings.values["nuv sort"] = "1";
+    form->SetUpShelf();
+    form->show();
+    Control<QAction>("EnglishLanguage")->trigger();
+    EXPECT_EQ(settings.values["selectedLanguage"], "1");
+    EXPECT_EQ(language.index, 1);
+    EXPECT_TRUE(Control<QAction>("EnglishLanguage")->isChecked());
+    EXPECT_FALSE(Control<QAction>("ThaiLanguage")->isChecked());
+    EXPECT_EQ(Control<QAction>("About1")->text(), "en:About");
+    auto* sort = Control<QComboBox>("ComboBoxSortShelf");
+    EXPECT_EQ(sort->itemText(1), "en:SortTitle");
+    EXPECT_EQ(sort->currentIndex(), 1);
+    EXPECT_EQ(form->State().CurrentSort, SortFor(ShelfSortKey::Title));
+
+    Control<QAction>("ThaiLanguage")->trigger();
+    EXPECT_EQ(settings.values["selectedLanguage"], "0");
+    EXPECT_EQ(sort->itemText(1), "th:SortTitle");
+    EXPECT_EQ(sort->currentIndex(), 1);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(settings.values["nuv sort"], "1");
+}
+
+// The watch runs on the window's own timer: offline greys Account and Help, online brings them
+// back; the View menus show only with their reading screen.
+TEST_F(FormMainTest, MenusFollowConnectivityAndTheScreen)
+{
+    auto enabled = [this](const char* menu) { return Control<QMenu>(menu)->menuAction()->isEnabled(); };
+    Timer("TimerCheckInternet")->setInterval(1);
+    connectivity.connected = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !enabled("Setting1") && !enabled("Help1"); }, 5000));
+    EXPECT_FALSE(form->State().IsOnline);
+    connectivity.connected = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("Setting1") && enabled("Help1"); }, 5000));
+    EXPECT_TRUE(form->State().IsOnline);
+    EXPECT_TRUE(Control<QMenu>("Settings1")->menuAction()->isEnabled()) << "Settings never needs the store";
+
+    auto shown = [this](const char* menu) { return Control<QMenu>(menu)->menuAction()->isVisible(); };
+    EXPECT_FALSE(shown("View1") || shown("EpubView"));
+    form->ShowScreen(TFormMain::Screen::Pdf);
+    EXPECT_TRUE(shown("View1") && !shown("EpubView"));
+    form->ShowScreen(TFormMain::Screen::Epub);
+    EXPECT_TRUE(!shown("View1") && shown("EpubView"));
+    EXPECT_FALSE(Control<QAction>("MyPrivilage1")->isVisible());
+}
+
+// The Settings items keep what the user chose: the stored values show in a new window, and the
+// lite mode is read again whenever the menu opens (the lite reader may have changed it).
+TEST_F(FormMainTest, SettingsItemsPersistAndLiteModeIsReadAgain)
+{
+    auto* syncLastRead = Control<QAction>("syncLastReadMenuItem");
+    syncLastRead->trigger();
+    EXPECT_TRUE(syncLastRead->isChecked());
+    EXPECT_EQ(users.columns["syncLastRead"], "1");
+
+    users.columns["lite_mode"] = "0";
+    emit Control<QMenu>("Settings1")->aboutToShow();
+    EXPECT_FALSE(Control<QAction>("liteModeMenuItem")->isChecked());
+
+    form = std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity}, global);
+    EXPECT_TRUE(Control<QAction>("syncLastReadMenuItem")->isChecked());
+    EXPECT_FALSE(Control<QAction>("liteModeMenuItem")->isChecked());
+    Control<QAction>("syncLastReadMenuItem")->trigger();
+    EXPECT_EQ(users.columns["syncLastRead"], "0");
 }
 
 TEST_F(FormMainTest, ClosingOnTheShelfWritesSettingsAndQuits)

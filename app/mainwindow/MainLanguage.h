@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+class QWidget;
+
+namespace quillby {
+
+class ILanguage;
+
+// One row of the window's caption table: the language file's word (key "Caption_" + word) and the
+// object name of the control it captions. One word may feed several controls.
+struct CaptionRow {
+    std::string_view word;
+    std::string_view control;
+};
+
+// The rows that copy a caption as it is, in the order they are applied.
+std::span<const CaptionRow> MainCaptionRows();
+
+// Applies the copy rows to the window's menus, actions, group boxes, buttons and labels; a missing
+// key gives an empty caption, a control that does not exist (yet) is passed over.
+void ApplyMainCaptions(QWidget& window, ILanguage& language);
+
+// The shelf's state the remaining rows follow.
+struct ShelfCaptionState {
+    bool editMode = false;
+    bool allSelected = false;
+    int sortIndex = 0;  // the sort in effect, the sort box's item to select again
+};
+
+// The rows that are more than a copy: the edit buttons follow the shelf's edit state, the sort box
+// is filled again and keeps the sort in effect selected (so closing stores the user's sort, not
+// "-1"), "All Books" keeps its book count, and "My Shelf" is set only when the list has items.
+void ApplyShelfCaptions(QWidget& window, ILanguage& language, const ShelfCaptionState& state);
+
+}  // namespace quillby

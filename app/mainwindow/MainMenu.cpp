@@ -1,0 +1,111 @@
+#include "app/mainwindow/MainMenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quillby {
+namespace {
+
+struct ItemRow {
+    const char* name;
+    const char* caption;
+};
+
+QMenu* AddMenu(QMenuBar& bar, const char* name, const char* caption, std::initializer_list<ItemRow> items)
+{
+    QMenu* menu = bar.addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    for (const ItemRow& item : items) {
+        QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+    }
+    return menu;
+}
+
+QAction* Item(QMenu* menu, const char* name)
+{
+    return menu->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+MainMenus BuildMainMenus(QMenuBar& bar)
+{
+    MainMenus m;
+    m.account = AddMenu(bar, "Setting1", "Account",
+                        {{"MySubscliption1", "My Subscription"},
+                         {"MyPrivilage1", "My Privilege"},
+                         {"EditProfile1", "Edit Profile"},
+                         {"ChangePassword1", "Change Password"},
+                         {"fbconnect_menuitem", "Connect with Facebook"},
+                         {"Logout1", "Logout"}});
+    Item(m.account, "MyPrivilage1")->setVisible(false);
+
+    m.pdfView = AddMenu(bar, "View1", "View",
+                        {{"Z1", "Zoom in (+)"},
+                         {"Zoomout1", "Zoom out (-)"},
+                         {"Fittowidth1", "Fit to width (W)"},
+                         {"Fittoheight1", "Fit to height (H)"},
+                         {"Singlepage1", "Single page (S)"},
+                         {"Twopage1", "Two pages (T)"},
+                         {"Daymode1", "Day mode (D)"},
+                         {"Nightmode1", "Night mode (N)"},
+                         {"Sepiamode1", "Sepia mode (P)"}});
+    m.epubView = AddMenu(bar, "EpubView", "View",
+                         {{"FullscreenF111", "Full screen (F11)"},
+                          {"Zoomin2", "Zoom in (+)"},
+                          {"Zoomout3", "Zoom out (-)"},
+                          {"PreviousChapterKeyLeft1", "Previous chapter (Key Left)"},
+                          {"NextChapterKeyright2", "Next chapter (Key Right)"},
+                          {"DaymodeD2", "Day mode (D)"},
+                          {"NightMode2", "Night mode (N)"},
+                          {"SepiaMode2", "Sepia mode (S)"},
+                          {"Contenttable1", "Content table (T)"}});
+
+    m.settings = AddMenu(bar, "Settings1", "Settings",
+                         {{"liteModeMenuItem", "Enable LITE Mode on PDF Reader"},
+                          {"syncLastReadMenuItem", "Enable sync last reading page across devices"}});
+    for (const char* name : {"liteModeMenuItem", "syncLastReadMenuItem"})
+        Item(m.settings, name)->setCheckable(true);
+
+    m.language =
+        AddMenu(bar, "LanguageMenu", "Language", {{"ThaiLanguage", "ภาษาไทย"}, {"EnglishLanguage", "English"}});
+    auto* languages = new QActionGroup(m.language);
+    for (const char* name : {"ThaiLanguage", "EnglishLanguage"}) {
+        QAction* item = Item(m.language, name);
+        item->setCheckable(true);
+        languages->addAction(item);
+    }
+    Item(m.language, "ThaiLanguage")->setChecked(true);
+
+    m.help = AddMenu(bar, "Help1", "Help",
+                     {{"Contact1", "Contact"},
+                      {"Remotesupport1", "Remote Support"},
+                      {"visitFacebookpage1", "Visit Facebook page"},
+                      {"visitStoresite1", "Visit Quillby Store"},
+                      {"About1", "About"},
+                      {"Update1", "Check for update"}});
+    ShowViewMenus(m, false, false);
+    return m;
+}
+
+void AddBookMenuItems(QMenu& book)
+{
+    const QList<QAction*> items = book.actions();
+    auto* allBooks = new QAction(QStringLiteral("All books"), &book);
+    allBooks->setObjectName(QStringLiteral("MyShelf2"));
+    allBooks->setVisible(false);
+    book.insertAction(items.isEmpty() ? nullptr : items.first(), allBooks);
+    QMenu* collections = book.addMenu(QStringLiteral("Collection"));
+    collections->setObjectName(QStringLiteral("Collection2"));
+}
+
+void ShowViewMenus(const MainMenus& menus, bool pdfShowing, bool epubShowing)
+{
+    menus.pdfView->menuAction()->setVisible(pdfShowing);
+    menus.epubView->menuAction()->setVisible(epubShowing);
+}
+
+}  // namespace quillby

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <set>
+
+#include "app/mainwindow/FormMain.h"
+#include "app/mainwindow/MainLanguage.h"
+#include "app/seams/Connectivity.h"
+#include "core/lang/LanguageFile.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby {
+namespace {
+
+using namespace test;
+
+// The shipped language files of the program folder, switched as the Language menu switches them.
+class ShippedLanguage : public ILanguage {
+public:
+    int index = 0;
+    std::set<std::string> missing;  // words read as if the file lacked them
+    int Index() override { return index; }
+    void SetIndex(int i) override { index = i; }
+    std::string Caption(const std::string& word) override
+    {
+        return missing.count(word) ? std::string() : File(index).Caption(word);
+    }
+    static LanguageFile File(int index)
+    {
+        const char* folder = std::getenv("QUILLBY_PROGRAM_DIR");
+        return LanguageFile(std::string(folder ? folder : ".") + (index == 1 ? "/English.lng" : "/Thai.lng"));
+    }
+};
+
+class OnlineProbe : public IConnectivity {
+public:
+    bool IsConnected() override { return true; }
+};
+
+QString CaptionOf(QObject* control)
+{
+    if (auto* menu = qobject_cast<QMenu*>(control))
+        return menu->title();
+    if (auto* action = qobject_cast<QAction*>(control))
+        return action->text();
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+        return box->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    return QStringLiteral("<no caption>");
+}
+
+class MainLanguageTest : public ::testing::Test {
+protected:
+    ShippedLanguage language;
+    FakeSettings settings;
+    FakeUserRow users;
+    FakeMessages messages;
+    OnlineProbe connectivity;
+    TGlobal global;
+    std::unique_ptr<TFormMain> form =
+        std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity}, global);
+};
+
+class MainLanguageRows : public MainLanguageTest, public ::testing::WithParamInterface<int> { };
+
+// Every row of the table reaches its control in both languages, from the files the program ships.
+TEST_P(MainLanguageRows, EveryRowReachesItsControl)
+{
+    ASSERT_TRUE(ShippedLanguage::File(GetParam()).IsLoaded());
+    language.index = GetParam();
+    form->SettingLanguage();
+    // Made by areas not built into this window yet: the EPUB screen's pop-up menu.
+    const std::set<std::string_view> elsewhere = {"NextChapterKeyright1"};
+    for (const CaptionRow& row : MainCaptionRows()) {
+        SCOPED_TRACE(std::string(row.control));
+        QObject* control = form->findChild<QObject*>(QString::fromLatin1(row.control.data(), row.control.size()));
+        if (elsewhere.count(row.control)) {
+            EXPECT_EQ(control, nullptr) << "built now: take it off the list";
+            continue;
+        }
+        ASSERT_NE(control, nullptr);
+        const std::string expected = language.Caption(std::string(row.word));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(CaptionOf(control).toStdString(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThaiAndEnglish, MainLanguageRows, ::testing::Values(0, 1));
+
+TEST_F(MainLanguageTest, MissingKeyGivesAnEmptyCaptionAndOneKeyFeedsSeveralControls)
+{
+    language.index = 1;
+    language.missing = {"About"};
+    form->SettingLanguage();
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("About1"))->text(), "");
+    const QString zoomIn = QString::fromStdString(language.Caption("ZoomIn"));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Z1"))->text(), zoomIn);
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Zoomin2"))->text(), zoomIn);
+}
+
+// The rows that are more than a copy, on the shelf's controls alone.
+class ShelfCaptionsTest : public ::testing::Test {
+protected:
+    FakeLanguage language;
+    QWidget window;
+    QPushButton* edit = Button(&window, "ButtonShelfEdit");
+    QPushButton* selectAll = Button(&window, "ButtonShelfSelectAll");
+    QComboBox* sort = new QComboBox(&window);
+    QWidget* library = Column("ButtonGroupLibrary", {"All Books (12)", "My Cloud"});
+    QWidget* collections = Column("ButtonGroupCollection", {});
+
+    void SetUp() override
+    {
+        sort->setObjectName(QStringLiteral("ComboBoxSortShelf"));
+        sort->addItems({"a", "b", "c", "d", "e"});
+    }
+    static QPushButton* Button(QWidget* parent, const char* name)
+    {
+        auto* button = new QPushButton(parent);
+        button->setObjectName(QString::fromLatin1(name));
+        return button;
+    }
+    QWidget* Column(const char* name, const QStringList& items)
+    {
+        auto* column = new QWidget(&window);
+        column->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(column);
+        for (const QString& item : items)
+            layout->addWidget(new QPushButton(item, column));
+        layout->addStretch();
+        return column;
+    }
+    QString Item(QWidget* column, int index)
+    {
+        return qobject_cast<QPushButton*>(column->layout()->itemAt(index)->widget())->text();
+    }
+};
+
+TEST_F(ShelfCaptionsTest, EditButtonsFollowTheShelfAndTheSortItemStaysSelected)
+{
+    struct Case {
+        ShelfCaptionState state;
+        const char* edit;
+        const char* selectAll;
+    };
+    const Case cases[] = {
+        {{false, false, 0}, "en:Edit", "en:SelectAll"},
+        {{true, false, 3}, "en:Done", "en:SelectAll"},
+        {{true, true, 1}, "en:Done", "en:DeSelect"},
+    };
+    language.index = 1;
+    int changes = 0;
+    QObject::connect(sort, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit + std::string(" ") + c.selectAll);
+        ApplyShelfCaptions(window, language, c.state);
+        EXPECT_EQ(edit->text(), c.edit);
+        EXPECT_EQ(selectAll->text(), c.selectAll);
+        ASSERT_EQ(sort->count(), 5);
+        EXPECT_EQ(sort->itemText(0), "en:SortRecent");
+        EXPECT_EQ(sort->itemText(4), "en:SortCat");
+        EXPECT_EQ(sort->currentIndex(), c.state.sortIndex);
+    }
+    EXPECT_EQ(changes, 0) << "refilling the sort box is not a sort command";
+    EXPECT_EQ(Item(library, 0), "en:AllBook (12)") << "the book count stays";
+    EXPECT_EQ(Item(library, 1), "en:MyCloud");
+    EXPECT_EQ(collections->layout()->itemAt(0)->widget(), nullptr) << "no collection item was made up";
+
+    auto* myShelf = new QPushButton(QStringLiteral("My Shelf"), collections);
+    qobject_cast<QVBoxLayout*>(collections->layout())->insertWidget(0, myShelf);
+    language.index = 0;
+    ApplyShelfCaptions(window, language, {});
+    EXPECT_EQ(myShelf->text(), "th:MyShelf");
+    EXPECT_EQ(Item(library, 0), "th:AllBook (12)");
+}
+
+}  // namespace
+}  // namespace quillby
