@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -222,6 +223,35 @@ TEST_F(UpdateAreaTest, ClosingWithTheTitleBarWhileDownloadingCancelsAndKeepsTheC
     EXPECT_EQ(ReadWholeFile(chosen), "the user's own file");
     EXPECT_EQ(test::FolderNames(folder_), (Lines {"PrgCfg.crx", "Saved.exe", "log.txt"}));
     EXPECT_TRUE(urls_.opened.empty());
+}
+
+TEST_F(UpdateAreaTest, TheProgramsCloseBreaksTheDownloadOff)
+{
+    store_.AddFault(
+        {{"path", store_.InstallerPath()}, {"kind", "stall"}, {"after_bytes", 100000}, {"stall_ms", 30000}});
+    const std::string chosen = Folder() + "Saved.exe";
+    save_.answer = QString::fromStdString(chosen);
+    OnEachShowing([this](int showing) {
+        if (showing == 1) {
+            Click();
+            return;
+        }
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(area_.get(), &UpdateArea::ProgressShown, area_.get(), [this, once](int state) {
+            if (state == DownloadReport::Downloading) {
+                EXPECT_FALSE(work_.AllFinished());
+                work_.BreakOffAll();
+            } else if (state == DownloadReport::Cancelled) {
+                QObject::disconnect(*once);
+                CloseByTitleBar();
+            }
+        });
+    });
+    area_->Update1Click();
+
+    EXPECT_EQ(area_->Model().Current().panel1, UpdateDialogModel::kPanelCancelled);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return work_.AllFinished(); }, 20000));
+    EXPECT_EQ(test::FolderNames(folder_), (Lines {"PrgCfg.crx", "log.txt"}));
 }
 
 TEST_F(UpdateAreaTest, CancellingTheSaveDialogShowsTheDialogOnceMoreWithANewCheck)
