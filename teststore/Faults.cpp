@@ -74,6 +74,7 @@ Fault Fault::FromJson(const nlohmann::json& rule)
         f.delayMs = number("delay_ms", 0);
         f.afterBytes = static_cast<size_t>(number("after_bytes", 0));
         f.stallMs = number("stall_ms", 60000);
+        f.resume = rule.contains("resume") && rule.at("resume").get<bool>();
         const std::string mode = rule.contains("mode") ? text("mode") : "length";
         if (mode == "length")
             f.truncation = Truncation::Length;
@@ -105,6 +106,7 @@ nlohmann::json Fault::ToJson() const
                       {"delay_ms", delayMs},
                       {"after_bytes", afterBytes},
                       {"stall_ms", stallMs},
+                      {"resume", resume},
                       {"mode", TruncationName(truncation)}};
     if (!method.empty())
         j["method"] = method;

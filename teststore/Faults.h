@@ -25,6 +25,7 @@ struct Fault {
     int delayMs = 0;  // before the headers, for every kind
     size_t afterBytes = 0;  // stall and truncate: bytes of the body sent first
     int stallMs = 60000;  // stall: how long nothing comes before the connection closes
+    bool resume = false;  // stall: after the pause the rest of the body comes, and nothing closes
     Truncation truncation = Truncation::Length;
     std::string body;  // status, html, reply: the body (a default when empty)
     std::string contentType;

@@ -280,6 +280,22 @@ void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res
     const size_t sendFirst = std::min(fault->afterBytes, body->size());
     if (fault->kind == Fault::Kind::Stall) {
         const int stallMs = fault->stallMs;
+        if (fault->resume) {
+            auto paused = std::make_shared<bool>(false);
+            res.set_content_provider(
+                body->size(), reply.contentType,
+                [this, body, sendFirst, stallMs, paused](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < sendFirst)
+                        return sink.write(body->data() + offset, sendFirst - offset);
+                    if (!*paused) {
+                        *paused = true;
+                        if (!Pause(stallMs))
+                            return false;  // the store is stopping
+                    }
+                    return sink.write(body->data() + offset, body->size() - offset);
+                });
+            return;
+        }
         res.set_content_provider(body->size(), reply.contentType,
                                  [this, body, sendFirst, stallMs](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset < sendFirst) {

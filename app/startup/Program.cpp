@@ -19,6 +19,8 @@
 #include "app/sync/SyncSeams.h"
 #include "app/testhook/TestHook.h"
 #include "app/transfers/TransferArea.h"
+#include "app/update/TfrmAutoUpdt.h"
+#include "app/update/UpdateLinks.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
@@ -35,13 +37,18 @@ namespace {
 // The start-up's synchronisation blocks: the sequence needs its answer before it goes on.
 class MainWindowSteps final : public IStartupSteps {
 public:
-    explicit MainWindowSteps(TFormMain& main) : main_(main) { }
+    MainWindowSteps(TFormMain& main, UpdateLinks* update) : main_(main), update_(update) { }
     bool RunStoreSync() override { return main_.Sync() && main_.Sync()->RunStoreSyncNow(); }
     void SetUpShelf() override { main_.SetUpShelf(); }
-    void CheckForUpdate() override { }
+    void CheckForUpdate() override
+    {
+        if (update_)
+            update_->CheckForUpdate();
+    }
 
 private:
     TFormMain& main_;
+    UpdateLinks* update_;
 };
 
 }  // namespace
@@ -97,7 +104,8 @@ bool Program::Start()
     add(NewContactForm(*language_), "TFormContactNuv");
     waiting_ = new TWaiting();
     add(waiting_, "TWaiting");
-    placeholder("TfrmAutoUpdt", "frmAutoUpdt");
+    auto* autoUpdt = new TfrmAutoUpdt();
+    add(autoUpdt, "TfrmAutoUpdt");
     global_ = std::make_unique<TGlobal>();
     creationOrder_.emplace_back("TGlobal");
     // One store client for every area that calls the store, going through the system proxy.
@@ -129,6 +137,8 @@ bool Program::Start()
     downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
+    update_ =
+        new UpdateLinks(*main_, *autoUpdt, {*pool_, storeClient_->Getter(), *messages_, *connectivity_, *language_});
     add(NewPrivilegeForm(), "TFormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
@@ -164,7 +174,7 @@ bool Program::Start()
 
     StartupSequence::Services services {*settings_, *users_, *device_, *credentials_};
     splash_->show();
-    mainSteps_ = std::make_unique<MainWindowSteps>(*main_);
+    mainSteps_ = std::make_unique<MainWindowSteps>(*main_, update_);
     splash_->Attach(services, *global_, waiting_, login_, main_, *mainSteps_);
     if (hook_)
         hook_->SetStateSource([this] { return StartupSequence::StateName(splash_->Sequence()->CurrentState()); });

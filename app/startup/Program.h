@@ -37,6 +37,7 @@ class IStartupSteps;
 class ISyncStore;
 class ISignOut;
 class IDownloads;
+class UpdateLinks;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
@@ -89,6 +90,7 @@ private:
     TWaiting* waiting_ = nullptr;
     TFormLogin* login_ = nullptr;
     TFormMain* main_ = nullptr;
+    UpdateLinks* update_ = nullptr;  // a child of main_
     std::unique_ptr<IStartupSteps> mainSteps_;
     TestHook* hook_ = nullptr;
 };

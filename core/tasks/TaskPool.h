@@ -65,8 +65,10 @@ public:
     static constexpr size_t kBookDownload = 1;
     static constexpr size_t kVersionPoll = 1;
     static constexpr size_t kPositionReports = 1;
-    static constexpr size_t kProgramThreads =
-        kCoverDispatcher + kCoverSlots + kBookDownload + kVersionPoll + kPositionReports;
+    static constexpr size_t kUpdateCheck = 1;
+    static constexpr size_t kUpdateDownload = 1;
+    static constexpr size_t kProgramThreads = kCoverDispatcher + kCoverSlots + kBookDownload + kVersionPoll +
+        kPositionReports + kUpdateCheck + kUpdateDownload;
 
 private:
     struct Queued {

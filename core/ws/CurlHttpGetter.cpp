@@ -82,6 +82,7 @@ GetResult CurlHttpGetter::Transfer(const GetRequest& request, std::uint64_t limi
     settings.proxy = proxy_ ? proxy_(request.url) : std::string();
     settings.connectTimeoutMs = request.connectTimeoutMs;
     settings.stallLimitMs = request.stallLimitMs;
+    settings.stallCheckEveryMs = request.stallCheckEveryMs;
     settings.followRedirects = request.followRedirects;
     settings.cancel = request.cancel;
     CurlTransfer transfer(settings);

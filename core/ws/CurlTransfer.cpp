@@ -221,6 +221,8 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
     s.sink = &sink;
 
     const auto stallLimit = std::chrono::milliseconds(s.settings.stallLimitMs);
+    const auto checkEvery = std::chrono::milliseconds(s.settings.stallCheckEveryMs);
+    Clock::time_point nextCheck;
     bool connected = false;
     bool done = false;
     CURLcode result = CURLE_OK;
@@ -251,13 +253,18 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
             if (curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
                 connected = true;
                 s.lastActivity = Clock::now();
+                nextCheck = s.lastActivity;
             }
         }
         // The connect time-out governs until the connection stands; after that, silence may last
         // no longer than the stall limit.
-        if (connected && Clock::now() - s.lastActivity > stallLimit) {
-            stopped = TransferEnd::Stalled;
-            break;
+        const auto now = Clock::now();
+        if (connected && (checkEvery.count() <= 0 || now >= nextCheck)) {
+            if (now - s.lastActivity > stallLimit) {
+                stopped = TransferEnd::Stalled;
+                break;
+            }
+            nextCheck += checkEvery;
         }
         curl_multi_poll(s.multi.get(), nullptr, 0, kPollIntervalMs, nullptr);
     }

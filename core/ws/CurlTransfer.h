@@ -20,6 +20,7 @@ struct TransferSettings {
     std::string proxy;  // "host:port" or a proxy URL; empty: direct, whatever the environment says
     int connectTimeoutMs = 10000;
     int stallLimitMs = 30000;  // longest wait with no data moving once connected
+    int stallCheckEveryMs = 0;  // 0: the limit is watched all the time; else only at this period
     bool followRedirects = false;
     const CancelToken* cancel = nullptr;
 };

@@ -23,6 +23,9 @@ struct GetRequest {
     std::string url;
     int connectTimeoutMs = 10000;
     int stallLimitMs = 30000;  // the longest wait without data once connected
+    // 0: the stall limit is watched all the time; else only every this many milliseconds from the
+    // connection on, as a watchdog that looks now and then would.
+    int stallCheckEveryMs = 0;
     bool followRedirects = true;  // to http or https; never from https to http
     const CancelToken* cancel = nullptr;  // raised from any thread, ends the transfer within 0.5 s
     // Called on the transferring thread whenever data arrives; keep it short (hand the figures to

@@ -72,6 +72,20 @@ TEST(TeststoreFaults, DelayStallAndTruncationAreVisibleToTheClient)
     EXPECT_EQ(stalled.body, whole.body.substr(0, 700));
     EXPECT_EQ(stalled.headers.at("content-length"), length);
 
+    // A stall that resumes: after the pause the rest comes on the same connection.
+    AddFault(store,
+             {{"path", "/covers/"},
+              {"kind", "stall"},
+              {"after_bytes", 700},
+              {"stall_ms", 600},
+              {"resume", true},
+              {"times", 1}});
+    start = std::chrono::steady_clock::now();
+    const HttpResult resumed = HttpGet(url);
+    EXPECT_EQ(resumed.curlCode, CURLE_OK);
+    EXPECT_EQ(resumed.body, whole.body);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+
     struct Case {
         const char* mode;
         int curlCode;
