@@ -86,7 +86,7 @@ void TFormChngPass::SetBusy(bool busy)
 
 void TFormChngPass::ButtonChangeConfirmClick()
 {
-    if (Busy())
+    if (Busy() || !global_.CurrentUser)
         return;
     if (!labelEnterPassword_->isHidden() || editNew_->text().isEmpty() || editRetype_->text().isEmpty()) {
         services_.messages.Warning(this, Q(account::kRequiredFieldEmpty));

@@ -126,6 +126,11 @@ void TEditUser::SetBusy(bool busy)
 
 void TEditUser::LoadProfile()
 {
+    // Only the signed-in user has a profile.
+    if (!global_.CurrentUser) {
+        QDialog::reject();
+        return;
+    }
     SetBusy(true);
     tasks_.Run(
         this,
