@@ -3,6 +3,12 @@
 #include <QApplication>
 
 #include "app/account/StorePageForms.h"
+#include "app/account/AccountDialogLinks.h"
+#include "app/account/AccountStore.h"
+#include "app/account/FormChangePassword.h"
+#include "app/account/FormCreateUser.h"
+#include "app/account/FormEditUser.h"
+#include "app/account/FormForgetPassword.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
 #include "app/login/FormLogin.h"
@@ -111,13 +117,17 @@ bool Program::Start()
     // One store client for every area that calls the store, going through the system proxy.
     storeClient_ = std::make_unique<DeployedStoreClient>(*global_);
     store_ = std::make_unique<RealLoginStore>(storeClient_->Client());
-    placeholder("TFormCreateUser", "FormCreateUser");
-    placeholder("TFormChngPass", "FormChngPass");
+    accountStore_ = std::make_unique<StoreAccountStore>(storeClient_->Client());
+    auto* createUser = new TFormCreateUser({*accountStore_, *language_, *messages_, *pool_});
+    add(createUser, "TFormCreateUser");
+    auto* changePassword = new TFormChngPass({*accountStore_, *language_, *messages_, *pool_}, *global_);
+    add(changePassword, "TFormChngPass");
     placeholder("TFormAddCollection", "FormAddCollection");
     auto* about = new TFormAbout();
     add(about, "TFormAbout");
     add(NewSubscriptionForm(), "TSubscription");
-    placeholder("TEditUser", "EditUser");
+    auto* editUser = new TEditUser({*accountStore_, *users_, *language_, *messages_, *pool_}, *global_);
+    add(editUser, "TEditUser");
     animations_ = std::make_unique<TAnimateThread>();
     textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
         if (main_)
@@ -140,7 +150,7 @@ bool Program::Start()
     update_ =
         new UpdateLinks(*main_, *autoUpdt, {*pool_, storeClient_->Getter(), *messages_, *connectivity_, *language_});
     add(NewPrivilegeForm(), "TFormMyPrivilage");
-    placeholder("TFormForget", "FormForget");
+    add(new TFormForget(), "TFormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
     // The rating form: empty, created and never shown.
     PlaceholderForm* rating = placeholder("TForm1", "Form1");
@@ -162,6 +172,8 @@ bool Program::Start()
     }
     main_->SetDialogs(closeDlg, about);
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
+    AttachSignUp(*login_, *createUser);
+    AttachAccountMenu(*main_, *editUser, *changePassword, main_->State().Foreground, *global_);
 
     connect(splash_, &TSplashForm::ProgramEnding, this, &Program::Finished, Qt::QueuedConnection);
     if (hook_) {

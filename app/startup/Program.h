@@ -38,6 +38,7 @@ class ISyncStore;
 class ISignOut;
 class IDownloads;
 class UpdateLinks;
+class StoreAccountStore;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
@@ -72,6 +73,8 @@ private:
     // The process's one store client (it reads the proxy through global_), and the login's view of it.
     std::unique_ptr<DeployedStoreClient> storeClient_;
     std::unique_ptr<RealLoginStore> store_;
+    // The account dialogs' view of it.
+    std::unique_ptr<StoreAccountStore> accountStore_;
     // The synchronisation's view of the store, its sign-out and the downloads it cancels.
     std::unique_ptr<ISyncStore> syncStore_;
     std::unique_ptr<ISignOut> signOut_;

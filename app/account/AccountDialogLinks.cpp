@@ -1,0 +1,51 @@
+#include "app/account/AccountDialogLinks.h"
+
+#include <QAction>
+#include <QMainWindow>
+
+#include "app/account/FormChangePassword.h"
+#include "app/account/FormCreateUser.h"
+#include "app/account/FormEditUser.h"
+#include "app/login/FormLogin.h"
+#include "app/sync/VersionPoll.h"
+#include "core/state/Global.h"
+
+namespace quillby {
+
+void AttachSignUp(TFormLogin& login, TFormCreateUser& signUp)
+{
+    login.createUser = [&signUp](QString& userName, QString& password) {
+        const TFormCreateUser::Result result = signUp.ShowSignUp();
+        if (!result.registered)
+            return false;
+        userName = result.userName;
+        password = result.password;
+        return true;
+    };
+    login.closeCreateUser = [&signUp] {
+        if (signUp.isVisible())
+            signUp.reject();
+    };
+}
+
+void AttachAccountMenu(QMainWindow& window, TEditUser& profile, TFormChngPass& password, ForegroundWatch& foreground,
+                       TGlobal& global)
+{
+    if (auto* item = window.findChild<QAction*>(QStringLiteral("EditProfile1"))) {
+        QObject::connect(item, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
+            profile.exec();
+            const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
+            window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + QString::fromStdString(displayName) +
+                                  QStringLiteral("'s shelf"));
+            foreground.Reset();
+        });
+    }
+    if (auto* item = window.findChild<QAction*>(QStringLiteral("ChangePassword1"))) {
+        QObject::connect(item, &QAction::triggered, &password, [&password, &foreground] {
+            password.exec();
+            foreground.Reset();
+        });
+    }
+}
+
+}  // namespace quillby

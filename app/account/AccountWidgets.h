@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <string>
+
+#include "app/account/AccountRules.h"
+
+class QDate;
+class QDateEdit;
+class QLabel;
+class QRadioButton;
+class QWidget;
+
+namespace quillby::account {
+
+inline QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+inline std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+// The hourglass over the whole program while a store request of a dialog runs; set and restored
+// in pairs whatever order the calls come in.
+class WaitCursor {
+public:
+    WaitCursor() = default;
+    ~WaitCursor() { Set(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void Set(bool on);
+    bool On() const { return on_; }
+
+private:
+    bool on_ = false;
+};
+
+// A red warning label of the account dialogs.
+QLabel* MakeWarningLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text);
+// The birthday picker, showing the untouched day.
+QDateEdit* MakeBirthdayPicker(QWidget* parent, const QRect& geometry);
+Day DayOf(const QDate& date);
+QDate DateOf(const Day& day);
+
+// Centres a dialog on the window of its parent (left = parent left + (parent width - width) / 2).
+void CentreOnParent(QWidget* dialog);
+
+// The three gender buttons as one value.
+Gender CheckedGender(const QRadioButton* male, const QRadioButton* female);
+void CheckGender(Gender gender, QRadioButton* unspecified, QRadioButton* male, QRadioButton* female);
+
+}  // namespace quillby::account

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+
+#include "app/account/AccountWidgets.h"
+#include "app/tasks/UiTasks.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillby {
+
+class IAccountStore;
+class ILanguage;
+class IMessageBoxes;
+class TGlobal;
+
+// The password dialog: the current password, the new one twice, sent to the store on the task
+// pool. Nothing is stored locally, and the three boxes are emptied whenever the dialog opens or
+// closes.
+class TFormChngPass : public QDialog {
+    Q_OBJECT
+public:
+    struct Services {
+        IAccountStore& store;
+        ILanguage& language;
+        IMessageBoxes& messages;
+        TaskPool& pool;
+    };
+
+    TFormChngPass(Services services, TGlobal& global, QWidget* parent = nullptr);
+    ~TFormChngPass() override;
+
+    bool Busy() const { return waitCursor_.On(); }
+
+    void ButtonChangeConfirmClick();
+    void SettingLanguage();
+    // Closing is refused while a store request runs: its answer belongs to this opening.
+    void reject() override;
+    void done(int result) override;
+
+signals:
+    void RequestFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RunChecks();
+    void ClearPasswords();
+    void SetBusy(bool busy);
+
+    Services services_;
+    TGlobal& global_;
+    QLineEdit* editCurrent_;
+    QLineEdit* editNew_;
+    QLineEdit* editRetype_;
+    QLabel* labelEnterPassword_;
+    QLabel* labelPasswordWarning_;
+    QPushButton* buttonConfirm_;
+    QPushButton* buttonReset_;
+    account::WaitCursor waitCursor_;
+    // Last member: destroyed first, it waits for a running request.
+    UiTasks tasks_;
+};
+
+}  // namespace quillby
