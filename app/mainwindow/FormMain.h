@@ -32,6 +32,9 @@ class TWaiting;
 class TransferArea;
 class ShelfLinks;
 class DeployedStoreClient;
+class IPdfReading;
+class ILiteReader;
+class LiteReaderLinks;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -75,6 +78,10 @@ public:
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
+    // The lite reader and media viewer over the page-image screen, the switch timer and the Settings item.
+    void AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStoreClient& store,
+                          const std::string& databasePath);
+    ILiteReader* LiteReader();
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -151,6 +158,7 @@ private:
     std::unique_ptr<IActiveWindow> activeWindow_;
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
+    std::unique_ptr<LiteReaderLinks> liteReader_;
 };
 
 }  // namespace quillby
