@@ -235,6 +235,9 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     hooks.sortIndex = [this] { return shelf_->SortIndex(); };
     hooks.saveReadingPosition = [this] { services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition())); };
     hooks.stopDownloads = [this] {
+        // The media viewer's window lives in this process: it goes before the wait.
+        if (liteReader_)
+            liteReader_->Reader().CloseMediaViewer();
         timerDownloadBook_->stop();
         if (transfers_) {
             transfers_->Downloads().StopForClose();

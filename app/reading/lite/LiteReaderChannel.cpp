@@ -1,6 +1,8 @@
 #include "app/reading/lite/LiteReaderChannel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -217,7 +219,9 @@ void LiteReaderChannel::SwitchToLiteModeBtnClick()
 
 void LiteReaderChannel::SetReaderPanel(QWidget* readerPanel)
 {
+    OnLiteModeHintImgClosed();
     delete hint_;
+    readerPanel_ = readerPanel;
     if (!readerPanel)
         return;
     hint_ = new LiteModeHintPanel(readerPanel);
@@ -238,8 +242,10 @@ void LiteReaderChannel::ShowLiteModeHint(bool countIt)
         return;
     if (countIt)
         services_.users.Set("lite_mode_hint_count", std::to_string(*count));
-    if (hint_)
-        hint_->ShowAtBottomLeft();
+    if (!hint_)
+        return;
+    hint_->ShowAtBottomLeft();
+    qApp->installEventFilter(this);
 }
 
 void LiteReaderChannel::OnLiteModeHintImgClicked()
@@ -255,8 +261,21 @@ void LiteReaderChannel::OnLiteModeHintImgClicked()
 
 void LiteReaderChannel::OnLiteModeHintImgClosed()
 {
+    qApp->removeEventFilter(this);
     if (hint_)
         hint_->hide();
+}
+
+bool LiteReaderChannel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && hint_ && readerPanel_ && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool onPanel = widget == readerPanel_ || readerPanel_->isAncestorOf(widget);
+        const bool onHint = widget == hint_ || hint_->isAncestorOf(widget);
+        if (onPanel && !onHint)
+            OnLiteModeHintImgClosed();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LiteReaderChannel::ShowFixedMessage()

@@ -93,6 +93,10 @@ signals:
     // missing, and the message shown).
     void LiteReaderOpeningDone();
 
+protected:
+    // While the hint shows, a click anywhere on the reader panel outside it hides it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The values of the book's rows; the store is asked (when on) for the page to open at.
     void StartLiteReader(const LiteBookValues& values, int pageToOpenAt);
@@ -112,6 +116,7 @@ private:
     std::string liteBookId_;
     // Counts openings, so a late store reply for an earlier one is dropped.
     unsigned openingSerial_ = 0;
+    QPointer<QWidget> readerPanel_;
     QPointer<LiteModeHintPanel> hint_;
 };
 

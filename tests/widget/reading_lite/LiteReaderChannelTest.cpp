@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QWidget>
 #include <condition_variable>
@@ -308,6 +310,8 @@ TEST_F(LiteReaderChannelTest, HintShowsOnThreeOpeningsAndAClickSwitchesToTheLite
     Recording lite("full", readers::kLiteReaderLibrary);
     QWidget readerPanel;
     readerPanel.resize(1000, 600);
+    QWidget bookView(&readerPanel);
+    bookView.setGeometry(0, 0, 1000, 600);
     readerPanel.show();
     global.LiteModeHintEnabled = true;
     users.columns["lite_mode"] = "0";
@@ -323,7 +327,11 @@ TEST_F(LiteReaderChannelTest, HintShowsOnThreeOpeningsAndAClickSwitchesToTheLite
         EXPECT_TRUE(channel->HintShowing());
         EXPECT_EQ(users.columns["lite_mode_hint_count"], count);
         EXPECT_EQ(hint->geometry(), QRect(0, 600 - 141 - 1, 404, 141));
-        channel->OnLiteModeHintImgClosed();  // a click on the view
+        // The first time its close button, then a click anywhere on the view.
+        if (std::string(count) == "1")
+            hint->findChild<QToolButton*>(QStringLiteral("liteModeHintImgCloseBtn"))->click();
+        else
+            QTest::mouseClick(&bookView, Qt::LeftButton, Qt::NoModifier, QPoint(700, 100));
         EXPECT_FALSE(channel->HintShowing());
     }
     channel->OpenedInBookView();
