@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/reading/lite/OutsideLibrary.h"
 #include "core/db/LocalDatabase.h"
@@ -13,6 +14,7 @@
 #include "readers/ReaderEntryPoints.h"
 #include "tests/gl/bookview/GeneratedBook.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TeststoreHttp.h"
 #include "tests/unit/db/DbTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -53,11 +55,11 @@ protected:
             close_();
     }
 
-    QWidget* Open(int page, int colourMode = 0)
+    QWidget* Open(int page, int colourMode = 0, const std::string& token = "tok", int sync = 0)
     {
         const std::int32_t status =
             start_(folder_.c_str(), kUser, "Quillby E-Library - Ann's Tales", kBook, "0", databasePath_.c_str(), kPages,
-                   3, page, 0, 0, colourMode, "tok", 0, 0, "https://store.test/");
+                   3, page, 0, 0, colourMode, token.c_str(), sync, 0, "https://store.test/");
         EXPECT_EQ(status, 0);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("LiteReaderWindow") && widget->isVisible())
@@ -168,6 +170,38 @@ TEST_F(LiteReaderLibraryTest, ClosingStoresThePageAndReportsTheClose)
     EXPECT_EQ(BookColumn("current_page"), "4");
     EXPECT_EQ(UserColumn("mode_switching"), "2");
     EXPECT_EQ(UserColumn("lite_mode"), "1");
+}
+
+TEST_F(LiteReaderLibraryTest, WithSyncTheClosedPageIsReportedToTheStore)
+{
+    test::TeststoreProcess store;
+    // The library's store client reads the deployment the program would find beside itself.
+    const fs::path deployment = store.DataFolder() / "deployment.conf";
+    std::ofstream(deployment) << "store_api_host = " << store.HttpsHost()
+                              << "\nstore_api_http_host = " << store.HttpHost() << "\nca_bundle = " << store.CaFile()
+                              << "\n";
+    ::setenv("QUILLBY_DEPLOYMENT", deployment.c_str(), 1);
+    const std::string token = test::DemoToken(store);
+
+    QPointer<QWidget> window = Open(5, 0, token, 1);
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(close_(), 0);
+    EXPECT_EQ(BookColumn("current_page"), "6");
+
+    const auto reported = [&store] {
+        const auto log = nlohmann::json::parse(test::HttpGet(store.Control() + "/requests").body);
+        for (const auto& request : log)
+            if (request.value("store_method", "") == "userSetCurrentReadingPage")
+                for (const auto& part : request["parts"])
+                    if (part.value("name", "") == "data")
+                        return nlohmann::json::parse(part.value("text", "{}"));
+        return nlohmann::json();
+    };
+    nlohmann::json data;
+    QTRY_VERIFY_WITH_TIMEOUT(!(data = reported()).is_null(), 20000);
+    EXPECT_EQ(data.value("current_page_pdf", ""), "6");
+    EXPECT_EQ(data["book_id"].dump(), "4711");
 }
 
 }  // namespace
