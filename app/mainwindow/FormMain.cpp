@@ -23,6 +23,8 @@
 #include "app/mainwindow/MainMenu.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubScreen.h"
+#include "app/reading/lite/LiteReaderChannel.h"
+#include "app/reading/lite/LiteReaderLinks.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/seams/Connectivity.h"
 #include "app/shelf/ShelfController.h"
@@ -64,6 +66,21 @@ void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
         TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
         *timerGetThumbnail_, this);
     transfers_->RegisterWith(work_);
+}
+
+void TFormMain::AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStoreClient& store,
+                                 const std::string& databasePath)
+{
+    liteReader_ =
+        std::make_unique<LiteReaderLinks>(LiteReaderLinks::Links {services_.users, global_, services_.messages, pdf,
+                                                                  pool, store, work_, databasePath, this},
+                                          *findChild<QTimer*>(QStringLiteral("switchToNormalModeTimer")),
+                                          *findChild<QAction*>(QStringLiteral("liteModeMenuItem")));
+}
+
+ILiteReader* TFormMain::LiteReader()
+{
+    return liteReader_ ? &liteReader_->Reader() : nullptr;
 }
 
 void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
@@ -230,6 +247,9 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     hooks.sortIndex = [this] { return shelf_->SortIndex(); };
     hooks.saveReadingPosition = [this] { services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition())); };
     hooks.stopDownloads = [this] {
+        // The media viewer's window lives in this process: it goes before the wait.
+        if (liteReader_)
+            liteReader_->Reader().CloseMediaViewer();
         timerDownloadBook_->stop();
         if (transfers_) {
             transfers_->Downloads().StopForClose();

@@ -37,6 +37,9 @@ class IEpubReadingKeys;
 class KeyRouting;
 class MainCommands;
 struct MainMenus;
+class IPdfReading;
+class ILiteReader;
+class LiteReaderLinks;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -84,6 +87,10 @@ public:
     void AttachReadingKeys(IPdfReadingKeys& pdf, IEpubReadingKeys& epub);
     // The menu commands the frame handles (the account dialogs' owners call back into them).
     MainCommands& Commands() { return *commands_; }
+    // The lite reader and media viewer over the page-image screen, the switch timer and the Settings item.
+    void AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStoreClient& store,
+                          const std::string& databasePath);
+    ILiteReader* LiteReader();
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -163,6 +170,7 @@ private:
     std::unique_ptr<MainMenus> menus_;
     MainCommands* commands_ = nullptr;
     std::unique_ptr<KeyRouting> keys_;
+    std::unique_ptr<LiteReaderLinks> liteReader_;
 };
 
 }  // namespace quillby

@@ -1,0 +1,64 @@
+#include "app/reading/lite/LiteModeHintPanel.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace quillby {
+
+namespace {
+
+// The picture of the hint: a label that reports a click.
+class HintPicture : public QLabel {
+public:
+    HintPicture(QWidget* parent, LiteModeHintPanel* panel) : QLabel(parent), panel_(panel) { }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            emit panel_->Accepted();
+    }
+
+private:
+    LiteModeHintPanel* panel_;
+};
+
+}  // namespace
+
+LiteModeHintPanel::LiteModeHintPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelLiteModeHint"));
+    setFixedSize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+
+    auto* picture = new HintPicture(this, this);
+    picture->setObjectName(QStringLiteral("liteModeHintImg"));
+    picture->setCursor(Qt::PointingHandCursor);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setWordWrap(true);
+    picture->setText(QStringLiteral("Pages slow to show? Try Lite Mode: a lighter reader for this book."));
+    picture->setGeometry(0, 0, kWidth, kHeight);
+
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("liteModeHintImgCloseBtn"));
+    close->setText(QStringLiteral("\u00d7"));
+    close->setAutoRaise(true);
+    close->setGeometry(kWidth - kCloseSide, 0, kCloseSide, kCloseSide);
+    connect(close, &QToolButton::clicked, this, &LiteModeHintPanel::Closed);
+    hide();
+}
+
+void LiteModeHintPanel::ShowAtBottomLeft()
+{
+    const int parentHeight = parentWidget() ? parentWidget()->height() : 0;
+    move(0, parentHeight - height() - 1);
+    show();
+    raise();
+}
+
+}  // namespace quillby

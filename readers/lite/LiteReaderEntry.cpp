@@ -1,0 +1,79 @@
+// The C edge of the lite reader: nothing thrown gets past it, every failure is a non-zero status.
+
+#include <QApplication>
+#include <QPointer>
+
+#include "readers/ReaderEntryPoints.h"
+#include "readers/lite/LiteReaderWindow.h"
+
+namespace {
+
+constexpr std::int32_t kOk = 0;
+constexpr std::int32_t kFailed = 1;
+// The library runs inside a program's QApplication and never makes one of its own.
+constexpr std::int32_t kNoApplication = 2;
+
+QPointer<quillby::lite::LiteReaderWindow> openWindow;
+
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+void CloseOpenWindow()
+{
+    if (openWindow) {
+        openWindow->close();
+        delete openWindow.data();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) std::int32_t
+start_read_book(const char* bookFolder, const char* userName, const char* windowTitle, const char* bookId,
+                const char* /*bookIdOffset*/, const char* databasePath, std::int32_t pageCount, std::int32_t packSize,
+                std::int32_t pageToOpenAt, std::int32_t rightToLeft, std::int32_t doublePageMode,
+                std::int32_t colourMode, const char* token, std::int32_t sync, std::int32_t /*hasMultimedia*/,
+                const char* /*mediaListUrl*/)
+{
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return kNoApplication;
+        CloseOpenWindow();
+        quillby::lite::LiteBook book;
+        book.bookFolder = Text(bookFolder);
+        book.userName = Text(userName);
+        book.windowTitle = Text(windowTitle);
+        book.bookId = Text(bookId);
+        book.databasePath = Text(databasePath);
+        book.pageCount = pageCount;
+        book.packSize = packSize;
+        book.startPage = pageToOpenAt;
+        book.rightToLeft = rightToLeft == 1;
+        book.twoPages = doublePageMode != 0;
+        book.colourMode = colourMode;
+        book.token = Text(token);
+        book.sync = sync == 1;
+        openWindow = new quillby::lite::LiteReaderWindow(std::move(book));
+        openWindow->show();
+        openWindow->raise();
+        openWindow->activateWindow();
+        return kOk;
+    } catch (...) {
+        return kFailed;
+    }
+}
+
+__attribute__((visibility("default"))) std::int32_t close_pdf_reader()
+{
+    try {
+        CloseOpenWindow();
+        return kOk;
+    } catch (...) {
+        return kFailed;
+    }
+}
+}

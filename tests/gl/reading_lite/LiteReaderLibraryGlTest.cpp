@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/reading/lite/OutsideLibrary.h"
+#include "core/db/LocalDatabase.h"
+#include "core/db/SchemaUpgrade.h"
+#include "readers/ReaderEntryPoints.h"
+#include "tests/gl/bookview/GeneratedBook.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TeststoreHttp.h"
+#include "tests/unit/db/DbTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace quillby {
+namespace {
+
+constexpr int kPages = 7;
+const char* const kUser = "ann";
+const char* const kBook = "4711";
+
+// A 7-page book in packs of 3 and a database with its row, in a fresh folder.
+class LiteReaderLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path root = test::MakeTempDir("lite");
+        folder_ = (root / kUser / kBook).string() + "/";
+        test::WriteGeneratedBook(folder_, kBook, kPages, 3);
+        databasePath_ = (root / "tomeva.dll").string();
+        UpgradeDatabase({databasePath_, test::TemplateDatabasePath().string(), {}});
+        const LocalDatabase database(databasePath_);
+        database.Open().Execute("INSERT INTO mybooks (user_name, book_id, book_name, page_count, pack_size, "
+                                "current_page, last_open_date) VALUES (?, ?, 'Tales', '7', '3', '1', '20200101000000')",
+                                {std::string(kUser), std::string(kBook)});
+        database.SetUserField("lite_mode", "1");
+        database.SetUserField("mode_switching", "0");
+        ASSERT_TRUE(library_.Load()) << library_.LoadError();
+        start_ = reinterpret_cast<StartReadBookFn>(library_.Find(readers::kStartReadBook));
+        close_ = reinterpret_cast<ClosePdfReaderFn>(library_.Find(readers::kClosePdfReader));
+        ASSERT_NE(start_, nullptr);
+        ASSERT_NE(close_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (close_)
+            close_();
+    }
+
+    QWidget* Open(int page, int colourMode = 0, const std::string& token = "tok", int sync = 0)
+    {
+        const std::int32_t status =
+            start_(folder_.c_str(), kUser, "Quillby E-Library - Ann's Tales", kBook, "0", databasePath_.c_str(), kPages,
+                   3, page, 0, 0, colourMode, token.c_str(), sync, 0, "https://store.test/");
+        EXPECT_EQ(status, 0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("LiteReaderWindow") && widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+    // The window as the X server shows it.
+    static QImage OnScreen(QWidget* window)
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->repaint();
+        QCoreApplication::processEvents();
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Pixels of a page's marker colour on screen (the markers of neighbouring pages differ).
+    static int MarkerPixels(const QImage& image, int page)
+    {
+        const test::GeneratedPage marker = test::MarkerPage(page);
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - marker.r) <= 2 && std::abs(c.green() - marker.g) <= 2 &&
+                    std::abs(c.blue() - marker.b) <= 2)
+                    ++count;
+            }
+        return count;
+    }
+
+    std::string UserColumn(const char* column) const { return LocalDatabase(databasePath_).GetUserField(column); }
+    std::string BookColumn(const char* column) const
+    {
+        return LocalDatabase(databasePath_).GetBookField(kUser, column, kBook);
+    }
+
+    std::string folder_;
+    std::string databasePath_;
+    OutsideLibrary library_ {test::TestEnvironment::ProgramDir().string() + "/lib", readers::kLiteReaderLibrary};
+    StartReadBookFn start_ = nullptr;
+    ClosePdfReaderFn close_ = nullptr;
+};
+
+TEST_F(LiteReaderLibraryTest, OpensAtTheGivenPageAndTurnsWithinTheBook)
+{
+    QPointer<QWidget> window = Open(3);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Quillby E-Library - Ann's Tales");
+    QImage shown = OnScreen(window);
+    EXPECT_GT(MarkerPixels(shown, 3), 1000);
+    EXPECT_EQ(MarkerPixels(shown, 2), 0);
+    EXPECT_EQ(MarkerPixels(shown, 4), 0);
+
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    shown = OnScreen(window);
+    EXPECT_GT(MarkerPixels(shown, kPages), 1000) << "turning past the end stays on the last page";
+
+    // A page beyond the book opens at its last page.
+    window = Open(57);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(MarkerPixels(OnScreen(window), kPages), 1000);
+}
+
+TEST_F(LiteReaderLibraryTest, NightModeShowsThePageInverted)
+{
+    QPointer<QWidget> window = Open(3, 1);
+    ASSERT_NE(window, nullptr);
+    const QImage shown = OnScreen(window);
+    const test::GeneratedPage marker = test::MarkerPage(3);
+    int inverted = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QColor c = shown.pixelColor(x, y);
+            if (std::abs(c.red() - (255 - marker.r)) <= 2 && std::abs(c.green() - (255 - marker.g)) <= 2 &&
+                std::abs(c.blue() - (255 - marker.b)) <= 2)
+                ++inverted;
+        }
+    EXPECT_GT(inverted, 1000);
+    EXPECT_EQ(MarkerPixels(shown, 3), 0);
+}
+
+TEST_F(LiteReaderLibraryTest, ContinueHandsTheBookBackAndTheCloseDoesNotUndoIt)
+{
+    QPointer<QWidget> window = Open(3);
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Right);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("continueInNormalReader"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QTRY_VERIFY(window.isNull());
+    EXPECT_EQ(BookColumn("current_page"), "4");
+    EXPECT_NE(BookColumn("last_open_date"), "20200101000000");
+    EXPECT_EQ(UserColumn("lite_mode"), "0");
+    EXPECT_EQ(UserColumn("mode_switching"), "1");
+    close_();
+    EXPECT_EQ(UserColumn("mode_switching"), "1");
+}
+
+TEST_F(LiteReaderLibraryTest, ClosingStoresThePageAndReportsTheClose)
+{
+    QPointer<QWidget> window = Open(5);
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(close_(), 0);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(BookColumn("current_page"), "4");
+    EXPECT_EQ(UserColumn("mode_switching"), "2");
+    EXPECT_EQ(UserColumn("lite_mode"), "1");
+}
+
+TEST_F(LiteReaderLibraryTest, WithSyncTheClosedPageIsReportedToTheStore)
+{
+    test::TeststoreProcess store;
+    // The library's store client reads the deployment the program would find beside itself.
+    const fs::path deployment = store.DataFolder() / "deployment.conf";
+    std::ofstream(deployment) << "store_api_host = " << store.HttpsHost()
+                              << "\nstore_api_http_host = " << store.HttpHost() << "\nca_bundle = " << store.CaFile()
+                              << "\n";
+    ::setenv("QUILLBY_DEPLOYMENT", deployment.c_str(), 1);
+    const std::string token = test::DemoToken(store);
+
+    QPointer<QWidget> window = Open(5, 0, token, 1);
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(close_(), 0);
+    EXPECT_EQ(BookColumn("current_page"), "6");
+
+    const auto reported = [&store] {
+        const auto log = nlohmann::json::parse(test::HttpGet(store.Control() + "/requests").body);
+        for (const auto& request : log)
+            if (request.value("store_method", "") == "userSetCurrentReadingPage")
+                for (const auto& part : request["parts"])
+                    if (part.value("name", "") == "data")
+                        return nlohmann::json::parse(part.value("text", "{}"));
+        return nlohmann::json();
+    };
+    nlohmann::json data;
+    QTRY_VERIFY_WITH_TIMEOUT(!(data = reported()).is_null(), 20000);
+    EXPECT_EQ(data.value("current_page_pdf", ""), "6");
+    EXPECT_EQ(data["book_id"].dump(), "4711");
+}
+
+}  // namespace
+}  // namespace quillby
