@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "app/collections/CollectionsArea.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
@@ -103,6 +104,27 @@ void TFormMain::AttachShelf(const std::string& databasePath)
         if (position >= 0 && position < static_cast<int>(ids.size()))
             controller->CoverClick(ids[static_cast<std::size_t>(position)], position);
     });
+}
+
+void TFormMain::AttachCollections(IAddCollectionDialog& dialog)
+{
+    CollectionsArea::Services services {shelfLinks_->Database(),
+                                        global_,
+                                        services_.language,
+                                        services_.messages,
+                                        dialog,
+                                        *shelf_,
+                                        *shelfLinks_,
+                                        state_,
+                                        [this] {
+                                            if (sync_)
+                                                sync_->ButtonSyncClick();
+                                        },
+                                        [this] { findChild<QTimer*>(QStringLiteral("TimerSyncMyBook"))->start(); },
+                                        nullptr,
+                                        [this] { return WindowHeight(); }};
+    collections_ = std::make_unique<CollectionsArea>(std::move(services));
+    shelfLinks_->ForwardTo(collections_.get(), nullptr);
 }
 
 void TFormMain::FormCreate()

@@ -32,6 +32,8 @@ class TWaiting;
 class TransferArea;
 class ShelfLinks;
 class DeployedStoreClient;
+class CollectionsArea;
+class IAddCollectionDialog;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -75,6 +77,8 @@ public:
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
+    // The collection group and its menus over the shelf (after AttachShelf and AttachSync).
+    void AttachCollections(IAddCollectionDialog& dialog);
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<IActiveWindow> activeWindow_;
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
+    std::unique_ptr<CollectionsArea> collections_;
 };
 
 }  // namespace quillby

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/collections/FormAddCollection.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
 #include "app/login/FormLogin.h"
@@ -102,7 +103,8 @@ bool Program::Start()
     store_ = std::make_unique<RealLoginStore>(storeClient_->Client());
     placeholder("TFormCreateUser", "FormCreateUser");
     placeholder("TFormChngPass", "FormChngPass");
-    placeholder("TFormAddCollection", "FormAddCollection");
+    auto* addCollection = new TFormAddCollection(*messages_);
+    add(addCollection, "TFormAddCollection");
     auto* about = new TFormAbout();
     add(about, "TFormAbout");
     placeholder("TSubscription", "Subscription");
@@ -126,6 +128,7 @@ bool Program::Start()
     downloads_ = std::make_unique<NoDownloads>();
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
+    main_->AttachCollections(*addCollection);
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
