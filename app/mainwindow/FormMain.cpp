@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "app/cloud/CloudLinks.h"
 #include "app/collections/CollectionsArea.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
@@ -106,7 +107,7 @@ void TFormMain::AttachShelf(const std::string& databasePath)
     });
 }
 
-void TFormMain::AttachCollections(IAddCollectionDialog& dialog)
+void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting)
 {
     CollectionsArea::Services services {shelfLinks_->Database(),
                                         global_,
@@ -121,10 +122,16 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog)
                                                 sync_->ButtonSyncClick();
                                         },
                                         [this] { findChild<QTimer*>(QStringLiteral("TimerSyncMyBook"))->start(); },
-                                        nullptr,
+                                        [this] {
+                                            if (cloud_)
+                                                cloud_->ArchiveOrMyCloudButtonGroupItemsClick();
+                                        },
                                         [this] { return WindowHeight(); }};
     collections_ = std::make_unique<CollectionsArea>(std::move(services));
-    shelfLinks_->ForwardTo(collections_.get(), nullptr);
+    cloud_ = std::make_unique<CloudArea>(
+        DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
+                               *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
+    shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
 }
 
 void TFormMain::FormCreate()

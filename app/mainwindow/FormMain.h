@@ -33,6 +33,7 @@ class TransferArea;
 class ShelfLinks;
 class DeployedStoreClient;
 class CollectionsArea;
+class CloudArea;
 class IAddCollectionDialog;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
@@ -77,8 +78,9 @@ public:
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
-    // The collection group and its menus over the shelf (after AttachShelf and AttachSync).
-    void AttachCollections(IAddCollectionDialog& dialog);
+    // The collection group and its menus, and My Cloud, over the shelf (after AttachShelf and
+    // AttachSync); a move to My Cloud synchronises without the please-wait form.
+    void AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting);
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
     std::unique_ptr<CollectionsArea> collections_;
+    std::unique_ptr<CloudArea> cloud_;
 };
 
 }  // namespace quillby

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/cloud/FormArchiveToCloud.h"
 #include "app/collections/FormAddCollection.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
@@ -128,7 +129,7 @@ bool Program::Start()
     downloads_ = std::make_unique<NoDownloads>();
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
-    main_->AttachCollections(*addCollection);
+    main_->AttachCollections(*addCollection, *storeClient_, waiting_);
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
@@ -137,7 +138,7 @@ bool Program::Start()
     rating->resize(541, 394);
     rating->setWindowTitle(QStringLiteral("Form1"));
     placeholder("TFBShareDialog", "FBShareDialog");
-    placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
+    add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
     placeholder("TFootnoteDialog", "FootnoteDialog");
 
     // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
