@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "app/cloud/CloudLinks.h"
+#include "app/collections/CollectionsArea.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/ConnectivityWatch.h"
@@ -121,6 +123,33 @@ void TFormMain::AttachShelf(const std::string& databasePath)
                      links.Urls(), links.Clock(), GetDeploymentSettings().storeWebHost, state_.CurrentSort, links,
                      links, links, links, links, links});
     transfers_->SetShelf(links, links);
+}
+
+void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting)
+{
+    CollectionsArea::Services services {shelfLinks_->Database(),
+                                        global_,
+                                        services_.language,
+                                        services_.messages,
+                                        dialog,
+                                        *shelf_,
+                                        *shelfLinks_,
+                                        state_,
+                                        [this] {
+                                            if (sync_)
+                                                sync_->ButtonSyncClick();
+                                        },
+                                        [this] { findChild<QTimer*>(QStringLiteral("TimerSyncMyBook"))->start(); },
+                                        [this] {
+                                            if (cloud_)
+                                                cloud_->ArchiveOrMyCloudButtonGroupItemsClick();
+                                        },
+                                        [this] { return WindowHeight(); }};
+    collections_ = std::make_unique<CollectionsArea>(std::move(services));
+    cloud_ = std::make_unique<CloudArea>(
+        DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
+                               *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
+    shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
 }
 
 void TFormMain::FormCreate()

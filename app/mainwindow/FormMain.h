@@ -40,6 +40,9 @@ struct MainMenus;
 class IPdfReading;
 class ILiteReader;
 class LiteReaderLinks;
+class CollectionsArea;
+class CloudArea;
+class IAddCollectionDialog;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -91,6 +94,9 @@ public:
     void AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStoreClient& store,
                           const std::string& databasePath);
     ILiteReader* LiteReader();
+    // The collection group and its menus, and My Cloud, over the shelf (after AttachShelf and
+    // AttachSync); a move to My Cloud synchronises without the please-wait form.
+    void AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting);
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -171,6 +177,8 @@ private:
     MainCommands* commands_ = nullptr;
     std::unique_ptr<KeyRouting> keys_;
     std::unique_ptr<LiteReaderLinks> liteReader_;
+    std::unique_ptr<CollectionsArea> collections_;
+    std::unique_ptr<CloudArea> cloud_;
 };
 
 }  // namespace quillby

@@ -34,14 +34,49 @@ public:
     IUrlOpener& Urls() { return urls_; }
     IClock& Clock() { return clock_; }
 
-    void SetUpCollections(const std::vector<CollectionRow>&) override { }
-    void SelectLibraryItem(int) override { }
-    void SelectCollectionButton(int) override { }
-    void UpdateShelfCaptions() override { }
+    // The collection and My Cloud areas, once built; until then their ports do nothing.
+    void ForwardTo(ICollections* collections, ICloud* cloud)
+    {
+        collections_ = collections;
+        cloud_ = cloud;
+    }
 
-    void OfferArchiveToCloud() override { }
-    void LoadDeletedBooks(const std::string&) override { }
-    void MoveBookToCloud(const std::string&) override { }
+    void SetUpCollections(const std::vector<CollectionRow>& rows) override
+    {
+        if (collections_)
+            collections_->SetUpCollections(rows);
+    }
+    void SelectLibraryItem(int index) override
+    {
+        if (collections_)
+            collections_->SelectLibraryItem(index);
+    }
+    void SelectCollectionButton(int index) override
+    {
+        if (collections_)
+            collections_->SelectCollectionButton(index);
+    }
+    void UpdateShelfCaptions() override
+    {
+        if (collections_)
+            collections_->UpdateShelfCaptions();
+    }
+
+    void OfferArchiveToCloud() override
+    {
+        if (cloud_)
+            cloud_->OfferArchiveToCloud();
+    }
+    void LoadDeletedBooks(const std::string& escapedFilter) override
+    {
+        if (cloud_)
+            cloud_->LoadDeletedBooks(escapedFilter);
+    }
+    void MoveBookToCloud(const std::string& bookId) override
+    {
+        if (cloud_)
+            cloud_->MoveBookToCloud(bookId);
+    }
 
     void ToggleBookDownload(const std::string& bookId, int index) override;
     bool BookFilesPresent(const std::string& bookId) override;
@@ -81,6 +116,8 @@ private:
     LocalDatabase database_;
     DesktopUrlOpener urls_;
     SystemClock clock_;
+    ICollections* collections_ = nullptr;
+    ICloud* cloud_ = nullptr;
 };
 
 // The synchronisation's cancel of a book whose files it is about to replace.

@@ -9,6 +9,8 @@
 #include "app/account/FormCreateUser.h"
 #include "app/account/FormEditUser.h"
 #include "app/account/FormForgetPassword.h"
+#include "app/cloud/FormArchiveToCloud.h"
+#include "app/collections/FormAddCollection.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
 #include "app/login/FormLogin.h"
@@ -122,7 +124,8 @@ bool Program::Start()
     add(createUser, "TFormCreateUser");
     auto* changePassword = new TFormChngPass({*accountStore_, *language_, *messages_, *pool_}, *global_);
     add(changePassword, "TFormChngPass");
-    placeholder("TFormAddCollection", "FormAddCollection");
+    auto* addCollection = new TFormAddCollection(*messages_);
+    add(addCollection, "TFormAddCollection");
     auto* about = new TFormAbout();
     add(about, "TFormAbout");
     add(NewSubscriptionForm(), "TSubscription");
@@ -147,6 +150,7 @@ bool Program::Start()
     downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
+    main_->AttachCollections(*addCollection, *storeClient_, waiting_);
     update_ =
         new UpdateLinks(*main_, *autoUpdt, {*pool_, storeClient_->Getter(), *messages_, *connectivity_, *language_});
     add(NewPrivilegeForm(), "TFormMyPrivilage");
@@ -157,7 +161,7 @@ bool Program::Start()
     rating->resize(541, 394);
     rating->setWindowTitle(QStringLiteral("Form1"));
     placeholder("TFBShareDialog", "FBShareDialog");
-    placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
+    add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
     placeholder("TFootnoteDialog", "FootnoteDialog");
 
     // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.

@@ -1,0 +1,272 @@
+#include "app/cloud/CloudArea.h"
+
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "app/cloud/ArchivedBooks.h"
+#include "app/cloud/CloudMoves.h"
+#include "app/collections/CollectionRules.h"
+#include "app/collections/CollectionsArea.h"
+#include "app/mainwindow/MainWindowState.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/shelf/ShelfController.h"
+#include "app/shelf/ShelfScreen.h"
+#include "app/shelf/ShelfSearchBox.h"
+#include "app/sync/LibrarySync.h"
+#include "core/db/LocalDatabase.h"
+#include "core/state/Global.h"
+#include "core/util/DebugLog.h"
+#include "engines/browser/BrowserPage.h"
+
+namespace quillby {
+namespace {
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+CloudArea::CloudArea(Services services, QObject* parent) : QObject(parent), s_(std::move(services))
+{
+    if (auto* button = s_.shelf.findChild<QAbstractButton*>(QStringLiteral("moveToCloudGroupBoxBtn")))
+        connect(button, &QAbstractButton::clicked, this, &CloudArea::MoveToCloudGroupBoxBtnClick);
+}
+
+CloudArea::~CloudArea() = default;
+
+std::string CloudArea::UserName() const
+{
+    return s_.global.CurrentUser ? s_.global.CurrentUser->UserName : std::string();
+}
+
+std::string CloudArea::Token() const
+{
+    return s_.global.CurrentUser ? s_.global.CurrentUser->Token : std::string();
+}
+
+ShelfController* CloudArea::Shelf() const
+{
+    return s_.shelf.Controller();
+}
+
+int CloudArea::Page() const
+{
+    return s_.shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"))->currentIndex();
+}
+
+void CloudArea::DeleteBookFiles(const std::string& bookId)
+{
+    if (s_.deleteSmallCover)
+        s_.deleteSmallCover(bookId);
+    s_.deleteBookFolder(UserName(), bookId);
+}
+
+void CloudArea::RebuildBookList()
+{
+    try {
+        LibrarySync(s_.database, UserName()).LoadBookList(s_.state.BookList, true);
+    } catch (const SqliteError& e) {
+        DebugLog(std::string("cloud: book list not rebuilt: ") + e.what());
+    }
+}
+
+std::string CloudArea::SendMove(const std::vector<std::string>& ids, bool removeFiles)
+{
+    CloudMoveSteps steps;
+    const std::string token = Token();
+    steps.send = [this, token](const std::string& joined) { return s_.deleteFromMyBook(token, joined); };
+    steps.cancelDownload = [this](const std::string& id) {
+        if (s_.downloads.IsQueued(id))
+            s_.downloads.CancelDownload(id);
+    };
+    steps.deleteFiles = [this](const std::string& id) { s_.deleteBookFolder(UserName(), id); };
+    steps.rebuildBookList = [this] { RebuildBookList(); };
+    CloudReply reply;
+    try {
+        reply = MoveBooksToCloud(s_.database, UserName(), ids, steps, removeFiles);
+    } catch (const SqliteError& e) {
+        DebugLog(std::string("cloud: rows not deleted: ") + e.what());
+        return std::string();
+    }
+    if (!reply.readable)
+        s_.messages.Information(s_.shelf.window(), Q(kOfflineText));
+    return reply.code;
+}
+
+void CloudArea::MoveToCloudGroupBoxBtnClick()
+{
+    QWidget* window = s_.shelf.window();
+    ShelfController* shelf = Shelf();
+    if (shelf && s_.messages.ConfirmYesNo(window, Q(kMoveConfirmText))) {
+        const ShelfState& state = shelf->State();
+        const std::vector<std::string> ids = SelectedBookIds(state.ShelfBookIds, state.ShelfSelected);
+        const bool moved = SendMove(ids, true) == kMoveSuccessCode;
+        s_.messages.Information(window, Q(moved ? kMoveSuccessText : kMoveFailText));
+        s_.state.Foreground.Reset();
+        if (s_.syncMyBooks)
+            s_.syncMyBooks();
+        if (Page() == ShelfController::kThumbnailPage)
+            s_.covers.BuildShelfPages();
+        shelf->LeaveShelfEditMode();
+    }
+    if (QWidget* focused = window->focusWidget())
+        focused->clearFocus();
+    if (shelf)
+        shelf->FocusCurrentView();
+}
+
+void CloudArea::MoveBookToCloud(const std::string& bookId)
+{
+    QWidget* window = s_.shelf.window();
+    ShelfController* shelf = Shelf();
+    if (s_.messages.ConfirmYesNo(window, Q(kMoveConfirmText))) {
+        const std::string code = SendMove({bookId}, false);
+        if (code == kMoveSuccessCode) {
+            s_.messages.Information(window, Q(kMoveSuccessText));
+            s_.state.Foreground.Reset();
+            s_.deleteBookFolder(UserName(), bookId);
+        } else if (!code.empty()) {
+            s_.messages.Information(window, QString::fromStdString(code));
+        }
+        if (s_.syncMyBooks)
+            s_.syncMyBooks();
+        if (Page() == ShelfController::kThumbnailPage)
+            s_.covers.BuildShelfPages();
+        else if (Page() == ShelfController::kListPage && shelf)
+            shelf->FillShelfList();
+    }
+    s_.state.Foreground.Reset();
+    if (shelf)
+        shelf->LeaveShelfEditMode();
+}
+
+QUrl CloudArea::MyCloudUrl(const std::string& escapedFilter) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(QString::fromStdString(s_.partnerHost));
+    url.setPath(QStringLiteral("/nuvsite.php"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("action"), QStringLiteral("ListMyDeleteBook"));
+    query.addQueryItem(QStringLiteral("token"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(Token()))));
+    QString text = query.query(QUrl::FullyEncoded);
+    // The filter arrives escaped the way the store's page expects it.
+    if (!escapedFilter.empty())
+        text += QStringLiteral("&filter_value=") + QString::fromStdString(escapedFilter);
+    url.setQuery(text, QUrl::StrictMode);
+    return url;
+}
+
+void CloudArea::ShowPage(const QUrl& url)
+{
+    auto* pages = s_.shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
+    if (!view_) {
+        // The token is in the address: nothing of the page may outlive it.
+        QWidget* holder =
+            pages->widget(ShelfController::kCloudPage)->findChild<QWidget*>(QStringLiteral("moveToCloudWebView"));
+        view_ = new QWebEngineView(holder);
+        view_->setObjectName(QStringLiteral("moveToCloudWebViewBrowser"));
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view_);
+        new BrowserPage(view_, BrowserPage::Profile::OffTheRecord);
+    }
+    pages->setCurrentIndex(ShelfController::kCloudPage);
+    view_->load(url);
+}
+
+void CloudArea::ArchiveOrMyCloudButtonGroupItemsClick()
+{
+    s_.collections.SelectCollectionButton(-1);
+    s_.collections.SelectLibraryItem(2);
+    if (ShelfController* shelf = Shelf())
+        shelf->State().ShelfCollectionFilter.reset();
+    ShowPage(MyCloudUrl(std::string()));
+}
+
+void CloudArea::LoadDeletedBooks(const std::string& escapedFilter)
+{
+    ShowPage(MyCloudUrl(escapedFilter));
+}
+
+void CloudArea::ShowShelfAfterOffer()
+{
+    ShelfController* shelf = Shelf();
+    auto* pages = s_.shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
+    const bool thumbnails = s_.shelf.findChild<QRadioButton*>(QStringLiteral("RadioButtonThumbnail"))->isChecked();
+    pages->setCurrentIndex(thumbnails ? ShelfController::kThumbnailPage : ShelfController::kListPage);
+    if (thumbnails)
+        s_.covers.BuildShelfPages();
+    else if (shelf)
+        shelf->FillShelfList();
+    if (shelf)
+        shelf->FocusCurrentView();
+    s_.collections.UpdateShelfCaptions();
+}
+
+void CloudArea::OfferArchiveToCloud()
+{
+    if (archiveMigrationAsked_)
+        return;
+    archiveMigrationAsked_ = true;
+    const std::string user = UserName();
+    ShelfController* shelf = Shelf();
+    if (!shelf)
+        return;
+    const ShelfFilter filter = shelf->CurrentFilter();
+    if (LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort).empty())
+        return;
+    const int choice = s_.askArchiveChoice ? s_.askArchiveChoice() : 1;
+    bool ok = true;
+    if (choice == 1) {
+        const std::vector<ArchivedBook> books = LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort);
+        std::vector<std::string> ids;
+        for (const ArchivedBook& book : books)
+            ids.push_back(book.bookId);
+        ArchiveToCloudSteps steps;
+        steps.move = [this](const std::string& id) {
+            const std::string code = SendMove({id}, false);
+            return code;
+        };
+        steps.deleteFiles = [this](const std::string& id) { DeleteBookFiles(id); };
+        steps.online = [this] { return s_.state.IsOnline.load(); };
+        ok = MoveArchivedBooksToCloud(ids, steps);
+    } else {
+        try {
+            std::optional<long long> collection;
+            if (choice == 3) {
+                const OldArchiveCollection archive = EnsureOldArchiveCollection(s_.database, user);
+                if (archive.created)
+                    s_.collections.AppendCollection({archive.id, std::string(kOldArchiveCollection)});
+                // The group takes the new button's room and the collection menus have an item now.
+                s_.collections.FitGroupAndEnableMenus();
+                collection = QString::fromStdString(archive.id).toLongLong();
+            } else {
+                shelf->State().ShelfCollectionFilter.reset();
+                s_.collections.SelectLibraryItem(0);
+                s_.collections.SelectCollectionButton(-1);
+            }
+            const std::vector<std::string> ids = ArchivedIdsMatching(
+                LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
+            // As the archive's loader always did: Edit is enabled by the number of books found.
+            if (auto* edit = s_.shelf.findChild<QAbstractButton*>(QStringLiteral("ButtonShelfEdit")))
+                edit->setEnabled(!ids.empty());
+            RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
+        } catch (const SqliteError& e) {
+            DebugLog(std::string("cloud: archive not restored: ") + e.what());
+            ok = false;
+        }
+        ShowShelfAfterOffer();
+    }
+    s_.messages.Information(s_.shelf.window()->isEnabled() ? s_.shelf.window() : nullptr,
+                            Q(ok ? kOfferDoneText : kOfferFailText));
+}
+
+}  // namespace quillby

@@ -1,0 +1,60 @@
+#include "app/cloud/CloudLinks.h"
+
+#include <QDateTime>
+#include <QWidget>
+#include <filesystem>
+
+#include "app/cloud/FormArchiveToCloud.h"
+#include "app/startup/Waiting.h"
+#include "app/sync/SyncArea.h"
+#include "core/deploy/DeploymentSettings.h"
+#include "core/paths/DataFolders.h"
+#include "core/ws/DeployedStoreClient.h"
+
+namespace quillby {
+
+CloudArea::Services DeployedCloudServices(const CloudLinkParts& p)
+{
+    DeployedStoreClient& store = p.store;
+    TWaiting* waiting = p.waiting;
+    SyncArea* const* sync = p.sync;
+    QWidget* window = p.window;
+    return {
+        p.database,
+        p.global,
+        p.messages,
+        p.shelf,
+        p.covers,
+        p.downloads,
+        p.state,
+        p.collections,
+        [&store](const std::string& token, const std::string& ids) {
+            return store.Client().WsDeleteFromMyBook(token, ids);
+        },
+        [](const std::string& userName, const std::string& bookId) { DeleteBookFolder(userName, bookId); },
+        [](const std::string& bookId) {
+            // Only a book id of digits names a cover file.
+            if (bookId.empty() || bookId.find_first_not_of("0123456789") != std::string::npos)
+                return;
+            std::error_code ignored;
+            std::filesystem::remove(GetThumbnailFolder() + "small/" + bookId + ".jpg", ignored);
+        },
+        [waiting, sync] {
+            if (waiting)
+                waiting->ShowOnSync = false;
+            if (*sync)
+                (*sync)->RunStoreSyncNow();
+        },
+        [window] {
+            // A window of its own: at the shelf set-up the main window is disabled and minimised.
+            TFormArchiveToCloud offer;
+            offer.move(window->frameGeometry().center() - offer.rect().center());
+            offer.exec();
+            return offer.GetChoice();
+        },
+        [] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString(); },
+        GetDeploymentSettings().partnerHost,
+    };
+}
+
+}  // namespace quillby

@@ -1,0 +1,34 @@
+#include "app/cloud/CloudMoves.h"
+
+#include "core/db/LocalDatabase.h"
+
+namespace quillby {
+
+CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& userName,
+                            const std::vector<std::string>& bookIds, const CloudMoveSteps& steps, bool removeFiles)
+{
+    if (bookIds.empty())
+        return {true, true, std::string(kMoveSuccessCode)};
+    CloudReply reply = ReadCloudReply(steps.send(JoinBookIds(bookIds)));
+    if (!reply.removed)
+        return reply;
+    for (const std::string& id : bookIds)
+        if (steps.cancelDownload)
+            steps.cancelDownload(id);
+    {
+        SqliteConnection db = database.Open();
+        TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
+        for (const std::string& id : bookIds)
+            db.Execute("DELETE FROM mybooks WHERE book_id = ? AND user_name = ?", {id, userName});
+        transaction.Commit();
+    }
+    // Files go only once their rows are gone, so no book is left on the shelf without its files.
+    if (removeFiles && steps.deleteFiles)
+        for (const std::string& id : bookIds)
+            steps.deleteFiles(id);
+    if (steps.rebuildBookList)
+        steps.rebuildBookList();
+    return reply;
+}
+
+}  // namespace quillby

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cloud/CloudRules.h"
+
+namespace quillby {
+
+class LocalDatabase;
+
+// Moving books to My Cloud once the user confirmed: the request, then (on the store's yes) the
+// books leave the device. The steps are the program's own or a test's.
+struct CloudMoveSteps {
+    // deleteFromMyBook with the ids joined as JoinBookIds does; the reply's body, empty on failure.
+    std::function<std::string(const std::string& joinedIds)> send;
+    // A book about to leave: its download is cancelled first.
+    std::function<void(const std::string& bookId)> cancelDownload;
+    // After the rows are gone: the book's files.
+    std::function<void(const std::string& bookId)> deleteFiles;
+    // After the rows are gone: the in-memory book list follows the database.
+    std::function<void()> rebuildBookList;
+};
+
+// Sends the request for `bookIds` (none: nothing is sent and the answer is a success). On the
+// store's yes each book's download is cancelled, the rows go in one transaction, then (with
+// `removeFiles`) each book's files, then the book list is rebuilt.
+CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& userName,
+                            const std::vector<std::string>& bookIds, const CloudMoveSteps& steps, bool removeFiles);
+
+}  // namespace quillby

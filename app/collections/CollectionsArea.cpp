@@ -1,0 +1,502 @@
+#include "app/collections/CollectionsArea.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/collections/CollectionRules.h"
+#include "app/collections/FormAddCollection.h"
+#include "app/mainwindow/MainWindowState.h"
+#include "app/seams/AppServices.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/shelf/ShelfController.h"
+#include "app/shelf/ShelfLayout.h"
+#include "app/shelf/ShelfScreen.h"
+#include "app/shelf/ShelfSearch.h"
+#include "app/shelf/ShelfSearchBox.h"
+#include "core/db/LocalDatabase.h"
+#include "core/state/Global.h"
+
+namespace quillby {
+namespace {
+
+QString Shown(const std::string& text)
+{
+    return QString::fromStdString(EscapeMnemonics(text));
+}
+
+// A click on the "Add" label.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> click) : QObject(parent), click_(std::move(click)) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            click_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+}  // namespace
+
+CollectionsArea::CollectionsArea(Services services, QObject* parent) : QObject(parent), s_(std::move(services))
+{
+    BindShelfControls();
+}
+
+CollectionsArea::~CollectionsArea() = default;
+
+void CollectionsArea::BindShelfControls()
+{
+    ShelfScreen& shelf = s_.shelf;
+    groupBox_ = shelf.findChild<QGroupBox*>(QStringLiteral("GroupBoxCollection"));
+    group_ = shelf.findChild<QWidget*>(QStringLiteral("ButtonGroupCollection"));
+    groupLayout_ = qobject_cast<QVBoxLayout*>(group_->layout());
+    pages_ = shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
+    thumbnailMode_ = shelf.findChild<QRadioButton*>(QStringLiteral("RadioButtonThumbnail"));
+    search_ = shelf.findChild<ShelfSearchBox*>();
+    movetoCollection1_ = shelf.findChild<QMenu*>(QStringLiteral("MovetoCollection1"));
+
+    // My Shelf, the button the shelf built.
+    if (auto* myShelf = qobject_cast<QPushButton*>(groupLayout_->itemAt(0)->widget())) {
+        myShelf->setObjectName(QStringLiteral("ButtonGroupCollectionItems0"));
+        myShelf->setCheckable(true);
+        myShelf->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(myShelf, &QPushButton::clicked, this, [this] { ButtonGroupCollectionItems0Click(); });
+        connect(myShelf, &QWidget::customContextMenuRequested, this, [this, myShelf](const QPoint& at) {
+            popupIndex_ = 0;
+            PopupMenuCollectionPopup();
+            popupMenuCollection_->popup(myShelf->mapToGlobal(at));
+        });
+        buttons_.push_back(myShelf);
+    }
+
+    QWidget* library = shelf.findChild<QWidget*>(QStringLiteral("ButtonGroupLibrary"));
+    for (int i = 0; i < 2; ++i) {
+        auto* button = qobject_cast<QPushButton*>(library->layout()->itemAt(i)->widget());
+        button->setObjectName(QStringLiteral("ButtonGroupLibraryItems%1").arg(i));
+        button->setCheckable(true);
+        libraryButtons_.push_back(button);
+    }
+    connect(libraryButtons_[0], &QPushButton::clicked, this, [this] { AllBooksButtonGroupLibraryItemsClick(); });
+    connect(libraryButtons_[1], &QPushButton::clicked, this, [this] {
+        if (s_.showMyCloud)
+            s_.showMyCloud();
+    });
+
+    if (QLabel* add = shelf.findChild<QLabel*>(QStringLiteral("LabelAdd"))) {
+        add->setCursor(Qt::PointingHandCursor);
+        add->installEventFilter(new ClickFilter(this, [this] { ButtonAddCollectionClick(); }));
+    }
+
+    popupMenuCollection_ = new QMenu(&shelf);
+    popupMenuCollection_->setObjectName(QStringLiteral("PopupMenuCollection"));
+    rename1_ = popupMenuCollection_->addAction(QStringLiteral("Rename"));
+    rename1_->setObjectName(QStringLiteral("Rename1"));
+    delete1_ = popupMenuCollection_->addAction(QStringLiteral("Delete"));
+    delete1_->setObjectName(QStringLiteral("Delete1"));
+    connect(rename1_, &QAction::triggered, this, &CollectionsArea::Rename1Click);
+    connect(delete1_, &QAction::triggered, this, &CollectionsArea::Delete1Click);
+    PopupMenuCollectionPopup();
+
+    popupMenuMove_ = new QMenu(&shelf);
+    popupMenuMove_->setObjectName(QStringLiteral("PopupMenuMove"));
+    collection1_ = popupMenuMove_->addMenu(QStringLiteral("Collection"));
+    collection1_->setObjectName(QStringLiteral("Collection1"));
+    connect(collection1_, &QMenu::triggered, this, [this](QAction* item) {
+        // Opened by the Move to button: the selected books move, not the context menu's book.
+        if (ShelfController* controller = Shelf()) {
+            controller->State().ShelfCurrentBookId.clear();
+            controller->MoveToCollectionItemClick(item);
+        }
+    });
+
+    if (QMenu* book = shelf.findChild<QMenu*>(QStringLiteral("Book1"))) {
+        collection2_ = book->addMenu(QStringLiteral("Collection"));
+        collection2_->setObjectName(QStringLiteral("Collection2"));
+        connect(collection2_, &QMenu::triggered, this, &CollectionsArea::ShowCollectionFromMenu);
+    }
+
+    if (auto* moveTo = shelf.findChild<QPushButton*>(QStringLiteral("ButtonToArchive")))
+        connect(moveTo, &QPushButton::clicked, this, &CollectionsArea::ButtonToArchiveClick);
+}
+
+std::string CollectionsArea::UserName() const
+{
+    return s_.global.CurrentUser ? s_.global.CurrentUser->UserName : std::string();
+}
+
+ShelfController* CollectionsArea::Shelf() const
+{
+    return s_.shelf.Controller();
+}
+
+bool CollectionsArea::ThumbnailMode() const
+{
+    return thumbnailMode_->isChecked();
+}
+
+int CollectionsArea::Page() const
+{
+    return pages_->currentIndex();
+}
+
+void CollectionsArea::SetUpCollections(const std::vector<CollectionRow>& rows)
+{
+    while (buttons_.size() > 1)
+        RemoveAt(static_cast<int>(buttons_.size()) - 1);
+    rows_.clear();
+    for (QMenu* menu : {collection1_, movetoCollection1_, collection2_})
+        if (menu)
+            menu->clear();
+    AddMenuItems({"0", s_.language.Caption("MyShelf")});
+    // In the order they were added: every new id is one more than the largest.
+    std::vector<CollectionRow> added = rows;
+    std::stable_sort(added.begin(), added.end(), [](const CollectionRow& a, const CollectionRow& b) {
+        return QString::fromStdString(a.id).toLongLong() < QString::fromStdString(b.id).toLongLong();
+    });
+    for (const CollectionRow& row : added)
+        AppendCollection(row);
+    FitGroup();
+    // With no collection there is nothing to move to or show.
+    for (QMenu* menu : {collection1_, movetoCollection1_, collection2_})
+        if (menu)
+            menu->setEnabled(!rows.empty());
+    selectedCollection_ = -1;
+    SelectCollectionButton(-1);
+    popupIndex_ = 0;
+}
+
+QPushButton* CollectionsArea::MakeButton(int index)
+{
+    auto* button = new QPushButton(group_);
+    button->setFixedHeight(layout::kCollectionButtonHeight);
+    button->setFlat(true);
+    button->setCheckable(true);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    groupLayout_->insertWidget(index, button);
+    connect(button, &QPushButton::clicked, this, [this, button] {
+        const auto at = std::find(buttons_.begin(), buttons_.end(), button);
+        ComboBoxCollectionChange(static_cast<int>(at - buttons_.begin()));
+    });
+    connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& at) {
+        popupIndex_ = static_cast<int>(std::find(buttons_.begin(), buttons_.end(), button) - buttons_.begin());
+        PopupMenuCollectionPopup();
+        popupMenuCollection_->popup(button->mapToGlobal(at));
+    });
+    return button;
+}
+
+void CollectionsArea::AddMenuItems(const CollectionRow& row)
+{
+    const struct {
+        QMenu* menu;
+        std::string_view prefix;
+    } kMenus[] = {{collection1_, kMoveMenuHintPrefix},
+                  {movetoCollection1_, kMoveMenuHintPrefix},
+                  {collection2_, kShowMenuHintPrefix}};
+    for (const auto& m : kMenus) {
+        if (!m.menu)
+            continue;
+        QAction* item = m.menu->addAction(Shown(row.name));
+        const std::string hint = CollectionHint(m.prefix, row.id);
+        item->setStatusTip(QString::fromStdString(hint));
+        item->setObjectName(m.menu->objectName() + QStringLiteral("_") + QString::fromStdString(hint));
+        item->setData(QVariant::fromValue<qlonglong>(QString::fromStdString(row.id).toLongLong()));
+    }
+}
+
+void CollectionsArea::AppendCollection(const CollectionRow& row)
+{
+    AddMenuItems(row);
+    rows_.push_back(row);
+    QPushButton* button = MakeButton(static_cast<int>(buttons_.size()));
+    buttons_.push_back(button);
+    button->setObjectName(QStringLiteral("CollectionButton_") + QString::fromStdString(row.id));
+    const int count = s_.database.CountBooksInCollection(UserName(), row.id, "1");
+    button->setText(Shown(CollectionButtonCaption(row.name, count)));
+}
+
+void CollectionsArea::FitGroup()
+{
+    const int height = s_.windowHeight ? s_.windowHeight() : s_.shelf.window()->frameGeometry().height();
+    const int listHeight = layout::CollectionListHeight(height, static_cast<int>(buttons_.size()));
+    group_->setFixedHeight(listHeight);
+    groupBox_->setFixedHeight(layout::CollectionGroupHeight(listHeight));
+}
+
+void CollectionsArea::FitGroupAndEnableMenus()
+{
+    FitGroup();
+    for (QMenu* menu : {collection1_, movetoCollection1_, collection2_})
+        if (menu)
+            menu->setEnabled(true);
+}
+
+void CollectionsArea::SelectLibraryItem(int index)
+{
+    selectedLibrary_ = index;
+    for (std::size_t i = 0; i < libraryButtons_.size(); ++i)
+        libraryButtons_[i]->setChecked(static_cast<int>(i) == index);
+}
+
+void CollectionsArea::SelectCollectionButton(int index)
+{
+    selectedCollection_ = index;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setChecked(static_cast<int>(i) == index);
+}
+
+void CollectionsArea::UpdateShelfCaptions()
+{
+    const std::string user = UserName();
+    ShelfController* shelf = Shelf();
+    const std::string searchText = search_ ? search_->text().toStdString() : std::string();
+    LibraryCaptionInput input;
+    input.searching = IsSearch(searchText);
+    input.onShelfPage = Page() == ShelfController::kThumbnailPage || Page() == ShelfController::kListPage;
+    if (shelf)
+        input.shownCount = Page() == ShelfController::kListPage ? shelf->State().ShelfListCount
+                                                                : static_cast<int>(shelf->State().ShelfBookIds.size());
+    input.allCount = s_.database.CountBooksByName(user, "1", "");
+    if (const std::optional<std::string> caption =
+            LibraryButtonCaption(input, s_.language.Caption("SearchResult"), s_.language.Caption("AllBook")))
+        libraryButtons_[0]->setText(QString::fromStdString(*caption));
+
+    const std::vector<std::string> captions =
+        CollectionCaptions(s_.database, user, s_.language.Caption("MyShelf"), rows_);
+    for (std::size_t i = 0; i < buttons_.size() && i < captions.size(); ++i)
+        buttons_[i]->setText(Shown(captions[i]));
+}
+
+void CollectionsArea::ButtonAddCollectionClick()
+{
+    const std::string user = UserName();
+    auto taken = [this, user](const std::string& name) { return !s_.database.GetCollectionId(user, name).empty(); };
+    const std::string proposed = NextFreeCollectionName(taken);
+    const std::string name =
+        s_.dialog.AskName(QStringLiteral("Add new collection"), QString::fromStdString(proposed), taken);
+    s_.state.Foreground.Reset();
+    if (name.empty())
+        return;
+    s_.database.InsertCollection(user, name);
+    AppendCollection({s_.database.GetCollectionId(user, name), name});
+    FitGroupAndEnableMenus();
+}
+
+void CollectionsArea::PopupMenuCollectionPopup()
+{
+    const bool collection = popupIndex_ >= 1 && popupIndex_ < static_cast<int>(buttons_.size());
+    rename1_->setEnabled(collection);
+    delete1_->setEnabled(collection);
+}
+
+void CollectionsArea::Rename1Click()
+{
+    if (popupIndex_ < 1 || popupIndex_ > static_cast<int>(rows_.size()))
+        return;
+    const std::string user = UserName();
+    const std::string old = rows_[static_cast<std::size_t>(popupIndex_ - 1)].name;
+    auto taken = [this, user](const std::string& name) { return !s_.database.GetCollectionId(user, name).empty(); };
+    const std::string name = s_.dialog.AskName(QStringLiteral("Rename collection"), QString::fromStdString(old), taken);
+    s_.state.Foreground.Reset();
+    if (name.empty())
+        return;
+    s_.database.RenameCollection(user, old, name);
+    RenameAt(popupIndex_, name);
+}
+
+void CollectionsArea::RenameAt(int index, const std::string& name)
+{
+    CollectionRow& row = rows_[static_cast<std::size_t>(index - 1)];
+    row.name = name;
+    const int count = s_.database.CountBooksInCollection(UserName(), row.id, "1");
+    buttons_[static_cast<std::size_t>(index)]->setText(Shown(CollectionButtonCaption(name, count)));
+    for (QMenu* menu : {collection1_, collection2_, movetoCollection1_})
+        if (menu && index < menu->actions().size())
+            menu->actions().at(index)->setText(Shown(name));
+}
+
+void CollectionsArea::Delete1Click()
+{
+    if (popupIndex_ < 1 || popupIndex_ > static_cast<int>(rows_.size()))
+        return;
+    const int index = popupIndex_;
+    const CollectionRow row = rows_[static_cast<std::size_t>(index - 1)];
+    if (!s_.messages.ConfirmYesNo(s_.shelf.window(),
+                                  QStringLiteral("Do you want to DELETE collection : ") +
+                                      QString::fromStdString(row.name)))
+        return;
+    const std::string id = DeleteCollectionReturningBooks(s_.database, UserName(), row.name);
+    const bool wasShowing = selectedCollection_ == index;
+    RemoveAt(index);
+    FitGroup();
+    if (selectedCollection_ > index)
+        SelectCollectionButton(selectedCollection_ - 1);
+    popupIndex_ = 0;
+    PopupMenuCollectionPopup();
+    // The shelf showed the collection that is gone: its books are on My Shelf now.
+    ShelfController* shelf = Shelf();
+    const bool filtered =
+        shelf && shelf->State().ShelfCollectionFilter && std::to_string(*shelf->State().ShelfCollectionFilter) == id;
+    if (wasShowing || filtered)
+        ButtonGroupCollectionItems0Click();
+}
+
+void CollectionsArea::RemoveAt(int index)
+{
+    for (QMenu* menu : {movetoCollection1_, collection1_, collection2_}) {
+        if (!menu || index >= menu->actions().size())
+            continue;
+        QAction* item = menu->actions().at(index);
+        menu->removeAction(item);
+        delete item;
+    }
+    QPushButton* button = buttons_[static_cast<std::size_t>(index)];
+    buttons_.erase(buttons_.begin() + index);
+    if (index >= 1 && index <= static_cast<int>(rows_.size()))
+        rows_.erase(rows_.begin() + (index - 1));
+    groupLayout_->removeWidget(button);
+    button->deleteLater();
+    button->hide();
+    if (selectedCollection_ == index)
+        selectedCollection_ = -1;
+}
+
+void CollectionsArea::ShowFilter(long long collectionId)
+{
+    if (ShelfController* shelf = Shelf())
+        shelf->State().ShelfCollectionFilter = collectionId;
+}
+
+void CollectionsArea::ComboBoxCollectionChange(int index)
+{
+    SelectCollectionButton(index);
+    ShelfController* shelf = Shelf();
+    if (index > 0 && index <= static_cast<int>(rows_.size()) && shelf) {
+        const std::string id = s_.database.GetCollectionId(UserName(), rows_[static_cast<std::size_t>(index - 1)].name);
+        ShowFilter(QString::fromStdString(id).toLongLong());
+        const bool fromCloud = Page() == ShelfController::kCloudPage;
+        if (ThumbnailMode()) {
+            if (Page() == ShelfController::kThumbnailPage || fromCloud) {
+                pages_->setCurrentIndex(ShelfController::kThumbnailPage);
+                s_.covers.BuildShelfPages();
+            }
+        } else if (Page() == ShelfController::kListPage || fromCloud) {
+            pages_->setCurrentIndex(ShelfController::kListPage);
+            shelf->FillShelfList();
+        }
+        if (fromCloud && s_.syncNow)
+            s_.syncNow();
+    }
+    if (shelf)
+        shelf->FocusCurrentView();
+    SelectLibraryItem(-1);
+}
+
+void CollectionsArea::ButtonGroupCollectionItems0Click()
+{
+    SelectCollectionButton(0);
+    ShowFilter(0);
+    ShelfController* shelf = Shelf();
+    const bool fromCloud = Page() == ShelfController::kCloudPage;
+    if (shelf &&
+        (fromCloud || Page() == (ThumbnailMode() ? ShelfController::kThumbnailPage : ShelfController::kListPage))) {
+        pages_->setCurrentIndex(ThumbnailMode() ? ShelfController::kThumbnailPage : ShelfController::kListPage);
+        // From My Cloud the books restored there arrive before the shelf is rebuilt.
+        if (fromCloud && s_.syncNow)
+            s_.syncNow();
+        if (ThumbnailMode())
+            s_.covers.BuildShelfPages();
+        else
+            shelf->FillShelfList();
+        shelf->FocusCurrentView();
+    }
+    SelectLibraryItem(-1);
+    UpdateShelfCaptions();
+}
+
+void CollectionsArea::AllBooksButtonGroupLibraryItemsClick()
+{
+    if (ShelfController* shelf = Shelf())
+        shelf->State().ShelfCollectionFilter.reset();
+    SelectLibraryItem(0);
+    SelectCollectionButton(-1);
+    if (Page() == ShelfController::kCloudPage && s_.state.IsOnline && s_.armSyncTimer)
+        s_.armSyncTimer();
+    ShelfController* shelf = Shelf();
+    if (ThumbnailMode()) {
+        pages_->setCurrentIndex(ShelfController::kThumbnailPage);
+        s_.covers.BuildShelfPages();
+    } else {
+        pages_->setCurrentIndex(ShelfController::kListPage);
+        if (shelf)
+            shelf->FillShelfList();
+    }
+    if (shelf)
+        shelf->FocusCurrentView();
+    UpdateShelfCaptions();
+}
+
+void CollectionsArea::ShowCollectionFromMenu(const QAction* item)
+{
+    if (!item || !collection2_)
+        return;
+    const int index = static_cast<int>(collection2_->actions().indexOf(const_cast<QAction*>(item)));
+    const std::optional<std::string> id = CollectionIdFromHint(item->statusTip().toStdString(), kShowMenuHintPrefix);
+    if (index < 0 || !id)
+        return;
+    // On My Cloud the menu does what the buttons do: back to the shelf, then a synchronisation.
+    if (Page() == ShelfController::kCloudPage) {
+        if (*id == "0")
+            ButtonGroupCollectionItems0Click();
+        else
+            ComboBoxCollectionChange(index);
+        return;
+    }
+    SelectCollectionButton(index);
+    ShowFilter(QString::fromStdString(*id).toLongLong());
+    ShelfController* shelf = Shelf();
+    if (!shelf)
+        return;
+    if (ThumbnailMode() && Page() == ShelfController::kThumbnailPage)
+        s_.covers.BuildShelfPages();
+    else if (!ThumbnailMode() && Page() == ShelfController::kListPage)
+        shelf->FillShelfList();
+    shelf->FocusCurrentView();
+    if (*id != "0")
+        SelectLibraryItem(-1);
+}
+
+void CollectionsArea::ButtonToArchiveClick()
+{
+    ShelfController* shelf = Shelf();
+    if (Page() == ShelfController::kThumbnailPage) {
+        const QPoint origin = s_.shelf.window()->frameGeometry().topLeft();
+        popupMenuMove_->popup(origin + QPoint(116, 224));
+    }
+    if (QWidget* focused = s_.shelf.window()->focusWidget())
+        focused->clearFocus();
+    if (shelf)
+        shelf->FocusCurrentView();
+}
+
+}  // namespace quillby

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+#include "app/cloud/CloudArea.h"
+#include "app/collections/CollectionsArea.h"
+#include "app/collections/FormAddCollection.h"
+#include "app/mainwindow/MainWindowState.h"
+#include "app/shelf/ShelfScreen.h"
+#include "app/shelf/ShelfSearchBox.h"
+#include "core/db/SchemaUpgrade.h"
+#include "core/state/Global.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/unit/db/DbTestSupport.h"
+#include "tests/widget/app_shelf/ShelfFakes.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby::test {
+
+// Answers the add and rename dialog with the names a test lines up; an empty answer is a cancel.
+class ScriptedDialog : public IAddCollectionDialog {
+public:
+    std::deque<std::string> answers;
+    std::vector<std::string> asked;  // caption: proposed text
+    std::vector<bool> answerTaken;
+    std::string AskName(const QString& caption, const QString& text,
+                        std::function<bool(const std::string&)> taken) override
+    {
+        asked.push_back(caption.toStdString() + ": " + text.toStdString());
+        std::string answer = answers.empty() ? std::string() : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        answerTaken.push_back(!answer.empty() && taken(answer));
+        return answerTaken.back() ? std::string() : answer;
+    }
+};
+
+class CollectionsAreaTest : public ::testing::Test {
+protected:
+    CallLog log;
+    FakeLanguage language;
+    FakeSettings settings;
+    FakeMessages messages;
+    RecordingUrls urls;
+    FixedClock clock;
+    TGlobal global;
+    MainWindowState state;
+    ShelfSort sort = SortFor(ShelfSortKey::RecentActivity);
+    std::string path = (MakeTempDir("collectionsui") / "tomeva.dll").string();
+    std::unique_ptr<LocalDatabase> database;
+    RecordingCloud cloud {log};
+    RecordingDownloads downloads {log};
+    std::unique_ptr<RecordingReading> reading;
+    RecordingCovers covers {log};
+    RecordingSharing sharing {log};
+    ScriptedDialog dialog;
+    std::unique_ptr<ShelfScreen> screen;
+    std::unique_ptr<CollectionsArea> area;
+    // My Cloud's store and disk, recorded; each request takes the next reply.
+    std::deque<std::string> replies;
+    int choice = 1;
+    std::unique_ptr<CloudArea> cloudArea;
+
+    void SetUp() override
+    {
+        CopyTemplate(path);
+        UpgradeDatabase({path, TemplateDatabasePath().string(), {}});
+        database = std::make_unique<LocalDatabase>(path);
+        reading = std::make_unique<RecordingReading>(log, *database);
+        global.CurrentUser = std::make_unique<TUser>();
+        global.CurrentUser->UserName = "reader";
+        screen = std::make_unique<ShelfScreen>(language, nullptr);
+        screen->resize(1200, 800);
+        area = std::make_unique<CollectionsArea>(CollectionsArea::Services {
+            *database, global, language, messages, dialog, *screen, covers, state, [this] { log.Add("Sync"); },
+            [this] { log.Add("ArmSyncTimer"); }, [this] { log.Add("MyCloud"); }, [] { return 1000; }});
+        cloudArea = std::make_unique<CloudArea>(CloudArea::Services {
+            *database, global, messages, *screen, covers, downloads, state, *area,
+            [this](const std::string& token, const std::string& ids) {
+                log.Add("Send " + token + " " + ids);
+                std::string reply = replies.empty() ? std::string() : replies.front();
+                if (!replies.empty())
+                    replies.pop_front();
+                return reply;
+            },
+            [this](const std::string& user, const std::string& id) {
+                log.Add("Folder " + user + "/" + id + (Row(id) ? " row" : " gone"));
+            },
+            [this](const std::string& id) { log.Add("Cover " + id); }, [this] { log.Add("SyncMyBooks"); },
+            [this] {
+                log.Add("Offer");
+                return choice;
+            },
+            [] { return std::string("20261214010203"); }, "partner.test:8443"});
+        screen->Connect({*database, global, settings, language, messages, urls, clock, "store.test", sort, *area, cloud,
+                         downloads, *reading, covers, sharing});
+    }
+
+    void AddBook(const std::string& id, long long collection, int active = 1)
+    {
+        database->Open().Execute(
+            "INSERT INTO mybooks (user_name, book_id, book_name, collection_id, is_active) VALUES (?, ?, ?, ?, ?)",
+            {"reader", id, "Book " + id, collection, active});
+    }
+    bool Row(const std::string& bookId) { return !database->GetBookField("reader", "book_id", bookId).empty(); }
+    std::string Collection(const std::string& bookId)
+    {
+        return database->GetBookField("reader", "collection_id", bookId);
+    }
+
+    template <typename T = QWidget>
+    T* Control(const QString& name)
+    {
+        T* control = screen->findChild<T*>(name);
+        EXPECT_NE(control, nullptr) << name.toStdString();
+        return control;
+    }
+    // The texts of the collection buttons, in order.
+    std::vector<std::string> Buttons()
+    {
+        std::vector<std::string> texts;
+        QWidget* group = Control(QStringLiteral("ButtonGroupCollection"));
+        for (int i = 0; group->layout()->itemAt(i); ++i)
+            if (auto* button = qobject_cast<QPushButton*>(group->layout()->itemAt(i)->widget()))
+                texts.push_back(button->text().toStdString());
+        return texts;
+    }
+    // A menu's items as "caption|hint".
+    std::vector<std::string> Items(const char* menu)
+    {
+        std::vector<std::string> items;
+        for (QAction* item : Control<QMenu>(QString::fromLatin1(menu))->actions())
+            items.push_back(item->text().toStdString() + "|" + item->statusTip().toStdString());
+        return items;
+    }
+    void ShowPage(int page) { Control<QStackedWidget>(QStringLiteral("PageControlNuv"))->setCurrentIndex(page); }
+    int Page() { return Control<QStackedWidget>(QStringLiteral("PageControlNuv"))->currentIndex(); }
+    std::optional<long long> Filter() { return screen->Controller()->State().ShelfCollectionFilter; }
+};
+
+}  // namespace quillby::test
