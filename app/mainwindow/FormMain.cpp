@@ -358,6 +358,9 @@ void TFormMain::SetUpShelf()
         shelf_->SelectSort(static_cast<int>(*key));
     }
     shelf_->SetUpShelf();
+    // A logout stopped the downloads; the next sign-in's shelf lets them run again.
+    if (transfers_)
+        transfers_->Downloads().ShelfSetUp();
     timerRestoreWindow_->start();
     if (sync_)
         sync_->StartForegroundWatch();
