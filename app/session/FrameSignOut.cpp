@@ -116,6 +116,8 @@ void FrameSignOut::BreakOffTransfers()
 
 bool FrameSignOut::WaitForBackgroundWork(std::chrono::milliseconds limit)
 {
+    // No click may start new work while the old winds down; the next sign-in enables the window.
+    main_.setEnabled(false);
     return main_.Work().StopAndWait(limit, [](std::chrono::milliseconds slice) {
         // Hand-overs from the tasks still run; the user's clicks wait.
         QEventLoop loop;

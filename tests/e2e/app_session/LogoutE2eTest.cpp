@@ -77,5 +77,32 @@ TEST(LogoutE2eTest, UnreachableStoreKeepsTheSignIn)
     EXPECT_EQ(reader.WaitForExit(), 0);
 }
 
+// The store rejects the token during a synchronisation the user started: the whole sign-out runs
+// and the login shows, even though the store refuses the logout request as well.
+TEST(LogoutE2eTest, RejectedTokenSignsOutEvenWhenTheLogoutIsRefused)
+{
+    StoreProcess store;
+    ReaderProcess reader(store);
+    reader.Start();
+    SignIn(reader, "demo", "demo1234");
+
+    store.ControlSend("POST", "faults",
+                      R"({"method":"syncMyBooks","kind":"reply","times":1,)"
+                      R"("body":"{\"status\":{\"success\":\"False\",\"message\":\"MYBOOKInvalidToken\"}}"})");
+    store.ControlSend("POST", "faults", R"({"method":"userLogout","kind":"status","status":500,"times":1})");
+    ASSERT_EQ(reader.Command("click ButtonSync"), "OK");
+    ASSERT_TRUE(reader.WaitFor("msgbox", "Invalid token! Please re-sign in.\\r"));
+    ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
+    ASSERT_TRUE(reader.WaitFor("visible FormLogin", "1"));
+    EXPECT_EQ(reader.Command("visible FormMain"), "0");
+    EXPECT_EQ(UserField("enc_token"), "No Token");
+    EXPECT_EQ(UserField("mybooks_version"), "0");
+
+    // The same user signs in again.
+    SignIn(reader, "demo", "demo1234");
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace quillby::e2e

@@ -60,6 +60,7 @@ protected:
         EXPECT_EQ(users.Get("mybooks_version"), "0");
         EXPECT_EQ(users.Get("user_name"), "");
         EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.isEnabled());
         EXPECT_FALSE(global.QuitRequested);
         EXPECT_EQ(facebookToken, "");
     }
