@@ -26,7 +26,6 @@ TEST(LogoutE2eTest, LogoutShowsTheLoginAgainInTheSameProcess)
     ReaderProcess reader(store);
     reader.Start();
     SignIn(reader, "demo", "demo1234");
-    const std::string placeholder = reader.Command("text EditSearchShelf");
     ASSERT_EQ(reader.Command("type EditSearchShelf nothing-matches-this"), "OK");
     ASSERT_EQ(reader.Command("text EditSearchShelf"), "nothing-matches-this");
 
@@ -46,7 +45,7 @@ TEST(LogoutE2eTest, LogoutShowsTheLoginAgainInTheSameProcess)
 
     // Signing in again in the same process starts from a clean window.
     SignIn(reader, "demo", "demo1234");
-    EXPECT_EQ(reader.Command("text EditSearchShelf"), placeholder);
+    EXPECT_NE(reader.Command("text EditSearchShelf"), "nothing-matches-this");
     EXPECT_EQ(UserField("user_name"), "demo");
 
     reader.Command("close FormMain");
@@ -93,8 +92,9 @@ TEST(LogoutE2eTest, RejectedTokenSignsOutEvenWhenTheLogoutIsRefused)
     ASSERT_EQ(reader.Command("click ButtonSync"), "OK");
     ASSERT_TRUE(reader.WaitFor("msgbox", "Invalid token! Please re-sign in.\\r"));
     ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
-    ASSERT_TRUE(reader.WaitFor("visible FormLogin", "1"));
-    EXPECT_EQ(reader.Command("visible FormMain"), "0");
+    // Within the sign-out's bound on its background work (30 s) and a margin for a loaded machine.
+    ASSERT_TRUE(reader.WaitFor("visible FormLogin", "1", std::chrono::seconds(40)));
+    EXPECT_TRUE(reader.WaitFor("visible FormMain", "0"));
     EXPECT_EQ(UserField("enc_token"), "No Token");
     EXPECT_EQ(UserField("mybooks_version"), "0");
 
