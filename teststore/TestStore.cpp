@@ -260,7 +260,8 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
         QueryParams params;
         for (const auto& [key, value] : req.params)
             params.emplace(key, value);
-        reply = site_->Handle(req.method, req.path, params).value_or(HttpReply::NotFound());
+        reply =
+            site_->Handle(req.method, req.path, params, req.get_header_value("Cookie")).value_or(HttpReply::NotFound());
     }
     Send(std::move(reply), fault ? &*fault : nullptr, res);
 }

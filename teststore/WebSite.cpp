@@ -48,6 +48,25 @@ bool Contains(const std::vector<std::string>& list, const std::string& id)
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+// The provider's sign-in cookie: set when a user is approved, read by the OAuth dialog.
+constexpr const char* kProviderSessionCookie = "provider_session";
+
+// The value of `name` in a Cookie header, "" when it is not there.
+std::string CookieValue(const std::string& header, const std::string& name)
+{
+    size_t at = 0;
+    while (at < header.size()) {
+        const size_t end = std::min(header.find(';', at), header.size());
+        std::string pair = header.substr(at, end - at);
+        const size_t first = pair.find_first_not_of(' ');
+        pair = first == std::string::npos ? std::string() : pair.substr(first);
+        if (pair.rfind(name + "=", 0) == 0)
+            return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
 std::string WithParam(const std::string& url, const std::string& key, const std::string& value)
 {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + key + "=" + UrlEncode(value);
@@ -81,7 +100,8 @@ std::string WebSite::InstallerPath() const
     return "/download/nuv/windows-elibrary/QuillbyLibrarySetup_" + VersionDigits(offeredVersion_) + ".exe";
 }
 
-std::optional<HttpReply> WebSite::Handle(const std::string& method, const std::string& path, const QueryParams& params)
+std::optional<HttpReply> WebSite::Handle(const std::string& method, const std::string& path, const QueryParams& params,
+                                         const std::string& cookie)
 {
     if (path.rfind("/download/primary/books/", 0) == 0 || path.rfind("/download/spare/books/", 0) == 0)
         return BookFile(path, params);
@@ -109,7 +129,7 @@ std::optional<HttpReply> WebSite::Handle(const std::string& method, const std::s
     if (path == "/page_redirect.php" && action == "facebook_redirect")
         return HttpReply::Html(200, "Quillby", "<h1>Thank you for sharing!</h1>");
     if (path == "/dialog/oauth")
-        return OAuthDialog(params);
+        return OAuthDialog(params, cookie);
     if (path == "/dialog/oauth/approve")
         return OAuthApprove(params);
     if (path == "/connect/login_success.html")
@@ -332,11 +352,19 @@ HttpReply WebSite::BookDetails(const std::string& bookId, const std::string& tok
     return HttpReply::Html(200, b->name, html);
 }
 
-HttpReply WebSite::OAuthDialog(const QueryParams& params)
+HttpReply WebSite::OAuthDialog(const QueryParams& params, const std::string& cookie)
 {
     const std::string redirect = Param(params, "redirect_uri");
     if (Param(params, "client_id").empty() || redirect.empty())
         return HttpReply::Html(400, "Error", "<h1>Invalid request</h1><p>Missing client_id or redirect_uri.</p>");
+    // A browser still signed in to the provider is sent straight back with a code, as the real
+    // provider does; a browser that kept no cookie sees the chooser again.
+    const std::string signedIn = CookieValue(cookie, kProviderSessionCookie);
+    if (!signedIn.empty() && state_.FindProviderUser(signedIn)) {
+        QueryParams approve = params;
+        approve["user"] = signedIn;
+        return OAuthApprove(approve);
+    }
     std::string rows;
     for (const auto& u : state_.ProviderUsers()) {
         std::string approve = "/dialog/oauth/approve?user=" + u.id + "&redirect_uri=" + UrlEncode(redirect);
@@ -363,7 +391,10 @@ HttpReply WebSite::OAuthApprove(const QueryParams& params)
     std::string location = WithParam(redirect, "code", code);
     if (params.count("state"))
         location = WithParam(location, "state", Param(params, "state"));
-    return HttpReply::Redirect(location);
+    HttpReply reply = HttpReply::Redirect(location);
+    reply.headers.emplace_back("Set-Cookie",
+                               std::string(kProviderSessionCookie) + "=" + u->id + "; Path=/; Secure; HttpOnly");
+    return reply;
 }
 
 HttpReply WebSite::AccessToken(const QueryParams& params)

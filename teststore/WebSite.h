@@ -21,7 +21,9 @@ public:
             std::string offeredVersion);
 
     // nullopt: no such page (the caller answers 404).
-    std::optional<HttpReply> Handle(const std::string& method, const std::string& path, const QueryParams& params);
+    // `cookie`: the request's Cookie header ("" when none).
+    std::optional<HttpReply> Handle(const std::string& method, const std::string& path, const QueryParams& params,
+                                    const std::string& cookie = {});
 
     // "2.1.3.187" -> "020103187": the digits an installer's file name carries.
     static std::string VersionDigits(const std::string& version);
@@ -36,7 +38,7 @@ private:
     HttpReply ContactForm(const std::string& method, const QueryParams& params);
     HttpReply MediaList(const QueryParams& params);
     HttpReply BookDetails(const std::string& bookId, const std::string& token);
-    HttpReply OAuthDialog(const QueryParams& params);
+    HttpReply OAuthDialog(const QueryParams& params, const std::string& cookie);
     HttpReply OAuthApprove(const QueryParams& params);
     HttpReply AccessToken(const QueryParams& params);
     HttpReply FeedDialog(const QueryParams& params);

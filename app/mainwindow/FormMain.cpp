@@ -425,7 +425,8 @@ void TFormMain::SetUpShelf()
         ThumbnailShelf& covers = shelf_->CoverShelf();
         covers.SetHintSource(&shelfLinks_->Database(), global_.CurrentUser ? global_.CurrentUser->UserName : "");
         shelfLinks_->ShowOnline(state_.IsOnline);
-        // A new sign-in tries the primary path again and lets a queue held for space go on.
+        // A new sign-in tries the primary path again, lets a queue held for space go on, and
+        // lets the downloads a logout stopped run again.
         transfers_->Downloads().ShelfSetUp();
     }
     shelf_->SetUpShelf();

@@ -11,24 +11,27 @@
 #include "app/account/FormForgetPassword.h"
 #include "app/cloud/FormArchiveToCloud.h"
 #include "app/collections/FormAddCollection.h"
+#include "app/account/FBShareDialog.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
 #include "app/login/FormLogin.h"
+#include "app/login/TFBLoginForm.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
+#include "app/session/SessionLinks.h"
 #include "app/startup/RealServices.h"
 #include "app/startup/SplashForm.h"
 #include "app/startup/Waiting.h"
-#include "app/sync/CredentialSignOut.h"
 #include "app/sync/SyncArea.h"
 #include "app/sync/SyncSeams.h"
 #include "app/testhook/TestHook.h"
 #include "app/transfers/TransferArea.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "app/update/UpdateLinks.h"
+#include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
@@ -38,6 +41,13 @@
 #include "engines/textures/TTextureFactory.h"
 
 namespace quillby {
+
+// The provider sign-in's store calls, and the sign-up dialog until it offers the provider's prefill.
+struct FacebookServices {
+    explicit FacebookServices(StoreClient& client) : store(client) { }
+    StoreFacebookLogin store;
+    NoSignUpDialog signUp;
+};
 
 namespace {
 
@@ -146,7 +156,11 @@ bool Program::Start()
     add(main_, "TFormMain");
     main_->AttachTransfers(*pool_, *storeClient_);
     syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
-    signOut_ = std::make_unique<CredentialSignOut>(*users_, *global_);
+    auto ownedSession = std::make_unique<SessionLinks>(
+        SessionLinks::Services {storeClient_->Client(), *users_, *settings_, *global_, *messages_}, *main_);
+    SessionLinks* session = ownedSession.get();
+    session->Attach();
+    signOut_ = std::move(ownedSession);
     downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
@@ -155,12 +169,22 @@ bool Program::Start()
         new UpdateLinks(*main_, *autoUpdt, {*pool_, storeClient_->Getter(), *messages_, *connectivity_, *language_});
     add(NewPrivilegeForm(), "TFormMyPrivilage");
     add(new TFormForget(), "TFormForget");
-    placeholder("TFBLoginForm", "FBLoginForm");
+    social_ = std::make_unique<FacebookServices>(storeClient_->Client());
+    const FacebookEndpoints endpoints = FacebookEndpoints::FromDeployment(GetDeploymentSettings());
+    auto* fbLogin = new TFBLoginForm({endpoints,
+                                      storeClient_->Getter(),
+                                      *pool_,
+                                      *messages_,
+                                      {*settings_, *users_, *device_, *credentials_, social_->store},
+                                      *global_,
+                                      social_->signUp,
+                                      session->FacebookToken()});
+    add(fbLogin, "TFBLoginForm");
     // The rating form: empty, created and never shown.
     PlaceholderForm* rating = placeholder("TForm1", "Form1");
     rating->resize(541, 394);
     rating->setWindowTitle(QStringLiteral("Form1"));
-    placeholder("TFBShareDialog", "FBShareDialog");
+    add(new TFBShareDialog(endpoints), "TFBShareDialog");
     add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
     placeholder("TFootnoteDialog", "FootnoteDialog");
 
@@ -178,6 +202,9 @@ bool Program::Start()
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
     AttachSignUp(*login_, *createUser);
     AttachAccountMenu(*main_, *editUser, *changePassword, main_->State().Foreground, *global_);
+    login_->facebookLogin = [this, fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::SignIn, login_); };
+    session->AttachAccountMatch(storeClient_->Client(),
+                                [fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::TokenOnly, nullptr); });
 
     connect(splash_, &TSplashForm::ProgramEnding, this, &Program::Finished, Qt::QueuedConnection);
     if (hook_) {

@@ -39,6 +39,7 @@ class ISignOut;
 class IDownloads;
 class UpdateLinks;
 class StoreAccountStore;
+struct FacebookServices;
 
 // The program block: the services, every form in its creation order, and the splash form's
 // start-up sequence. The program ends when the splash form closes.
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<ISyncStore> syncStore_;
     std::unique_ptr<ISignOut> signOut_;
     std::unique_ptr<IDownloads> downloads_;
+    std::unique_ptr<FacebookServices> social_;
     // The reading engines: the animation driver and the texture factory with its render thread.
     // They outlive the forms (the book view uses them) and stop with the program.
     std::unique_ptr<TAnimateThread> animations_;

@@ -1,0 +1,79 @@
+#include "app/account/AccountMatch.h"
+
+#include "app/seams/AppServices.h"
+#include "core/util/DebugLog.h"
+#include "core/ws/StoreClient.h"
+#include "core/ws/StoreReply.h"
+
+namespace quillby {
+
+namespace {
+
+const char* const kOffline = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
+const char* const kMatched = "Account ของคุณได้ทำการเชื่อมต่อกับ facebook เรียบร้อย ต่อไปนี้คุณสามารถล็อกอินด้วย facebook ได้แล้ว";
+const char* const kAlreadyMatchedCaption = "เชื่อมต่อกับ Facebook สำเร็จแล้ว";
+const char* const kFailedCaption = "เชื่อมต่อกับ Facebook ผิดพลาด";
+const char* const kDuplicate = "Facebook อันนี้ถูกลงทะเบียนกับ Account อื่นแล้ว";
+const char* const kSomethingWrong = "Something went wrong with Facebook, Please try again later.";
+
+}  // namespace
+
+std::string StoreAccountMatch::UserMatchUserToFB(const std::string& token, const std::string& appId,
+                                                 const std::string& facebookToken)
+{
+    return client_.WsUserMatchUserToFB(token, appId, facebookToken);
+}
+
+AccountMatchAnswer AccountMatchAnswer::FromReply(const std::string& reply)
+{
+    AccountMatchAnswer answer;
+    const std::optional<StoreReply> parsed = StoreReply::Parse(reply);
+    const std::optional<std::string> success = parsed ? parsed->Success() : std::nullopt;
+    const std::optional<std::string> message = parsed ? parsed->Message() : std::nullopt;
+    if (!success || !message) {
+        answer.text = QString::fromUtf8(kOffline);
+        return answer;
+    }
+    answer.readable = true;
+    if (*success == "True") {
+        answer.matched = true;
+        answer.text = QString::fromUtf8(kMatched);
+        answer.icon = MessageIcon::Information;
+    } else if (*message == "USERuserMatchUserToFBUserIsAlreadyMatch") {
+        answer.matched = true;
+        answer.caption = QString::fromUtf8(kAlreadyMatchedCaption);
+        answer.text = QString::fromUtf8(kMatched);
+    } else if (*message == "USERuserMatchUserToFBDuplicateFacebookId") {
+        answer.caption = QString::fromUtf8(kFailedCaption);
+        answer.text = QString::fromUtf8(kDuplicate);
+    } else {
+        answer.caption = QString::fromUtf8(kFailedCaption);
+        answer.text = QString::fromUtf8(kSomethingWrong);
+    }
+    return answer;
+}
+
+void AccountMatch::MatchAccountWithFacebook()
+{
+    DebugLog("token = ");
+    // A window closed without a sign-in must not match with an earlier token.
+    services_.facebookToken.clear();
+    services_.obtainToken();
+    if (services_.facebookToken.empty())
+        return;
+    const std::string token = services_.global.CurrentUser ? services_.global.CurrentUser->Token : std::string();
+    const AccountMatchAnswer answer =
+        AccountMatchAnswer::FromReply(services_.store.UserMatchUserToFB(token, kAppId, services_.facebookToken));
+    if (!answer.readable) {
+        services_.messages.Warning(services_.owner, answer.text);
+        return;
+    }
+    if (services_.global.CurrentUser)
+        services_.global.CurrentUser->FacebookMatched = answer.matched;
+    if (services_.setMenuItemVisible)
+        services_.setMenuItemVisible(!answer.matched);
+    services_.users.Set("is_facebook_matched", answer.matched ? "1" : "0");
+    services_.messages.Message(services_.owner, answer.caption, answer.text, answer.icon);
+}
+
+}  // namespace quillby

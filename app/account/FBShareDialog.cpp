@@ -1,0 +1,83 @@
+#include "app/account/FBShareDialog.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "core/util/DebugLog.h"
+#include "engines/browser/BrowserPage.h"
+
+namespace quillby {
+
+TFBShareDialog::TFBShareDialog(FacebookEndpoints endpoints, QWidget* parent)
+    : QDialog(parent), addresses_(std::move(endpoints))
+{
+    setObjectName(QStringLiteral("FBShareDialog"));
+    setProperty("formClass", QStringLiteral("TFBShareDialog"));
+    setWindowTitle(QStringLiteral("Facebook Sharing"));
+    resize(603, 364);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TFBShareDialog::~TFBShareDialog()
+{
+    DropBrowser();
+}
+
+QWebEnginePage* TFBShareDialog::Page() const
+{
+    return webview_ ? webview_->page() : nullptr;
+}
+
+bool TFBShareDialog::ShareBookOnFacebook(const std::string& bookId)
+{
+    const std::optional<QUrl> address = addresses_.FeedDialog(bookId);
+    if (!address)
+        return false;
+    DebugLog("share_api = " + FacebookAddresses::ForLog(*address).toStdString());
+    ShowShareDialog(*address);
+    return true;
+}
+
+void TFBShareDialog::ShowShareDialog(const QUrl& address)
+{
+    DropBrowser();
+    webview_ = new QWebEngineView(this);
+    webview_->setObjectName(QStringLiteral("webview"));
+    auto* page = new BrowserPage(webview_, BrowserPage::Profile::OffTheRecord);
+    layout()->addWidget(webview_);
+    connect(page, &QWebEnginePage::urlChanged, this, &TFBShareDialog::OnAddressChanged);
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        // Blank until the first page has loaded.
+        if (webview_)
+            webview_->show();
+        emit pageLoaded(webview_ ? webview_->url() : QUrl(), ok);
+    });
+    webview_->hide();
+    webview_->load(address);
+    exec();
+    DropBrowser();
+}
+
+void TFBShareDialog::OnAddressChanged(const QUrl& address)
+{
+    if (addresses_.IsShareRedirect(address))
+        accept();
+}
+
+void TFBShareDialog::DropBrowser()
+{
+    if (!webview_)
+        return;
+    QWebEngineView* view = webview_;
+    webview_ = nullptr;
+    view->page()->disconnect(this);
+    view->stop();
+    delete view;
+}
+
+}  // namespace quillby

@@ -1,0 +1,205 @@
+#include "app/login/TFBLoginForm.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "app/login/FormLogin.h"
+#include "app/login/LoginMessages.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/tasks/UiTasks.h"
+#include "core/util/DebugLog.h"
+#include "core/ws/HttpGet.h"
+#include "engines/browser/BrowserPage.h"
+
+namespace quillby {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TFBLoginForm::TFBLoginForm(Services services, QWidget* parent)
+    : QDialog(parent), services_(services), addresses_(services_.endpoints), signIn_(services_.signIn),
+      tasks_(std::make_unique<UiTasks>(services_.pool, this))
+{
+    setObjectName(QStringLiteral("FBLoginForm"));
+    setProperty("formClass", QStringLiteral("TFBLoginForm"));
+    setWindowTitle(QStringLiteral("Facebook"));
+    resize(1031, 473);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TFBLoginForm::~TFBLoginForm()
+{
+    // The exchange's hand-over uses this form: cancel and wait for it before the members go.
+    tasks_.reset();
+    DropBrowser();
+}
+
+QWebEnginePage* TFBLoginForm::Page() const
+{
+    return webview_ ? webview_->page() : nullptr;
+}
+
+std::string TFBLoginForm::StartFacebookLogin(Mode mode, TFormLogin* loginForm)
+{
+    obtainedToken_.clear();
+    const std::string token = ShowFacebookLogin(addresses_.OAuthDialog(state_ = FacebookAddresses::NewState()));
+    if (!token.empty()) {
+        services_.facebookToken = token;
+        if (mode == Mode::SignIn)
+            CompleteLogin(token, loginForm);
+    }
+    return services_.facebookToken;
+}
+
+std::string TFBLoginForm::ShowFacebookLogin(const QUrl& address)
+{
+    DropBrowser();
+    // A private profile of this sign-in only: its cookies end with it.
+    webview_ = new QWebEngineView(this);
+    webview_->setObjectName(QStringLiteral("webview"));
+    auto* page = new BrowserPage(webview_, BrowserPage::Profile::OffTheRecord);
+    layout()->addWidget(webview_);
+    connect(page, &QWebEnginePage::urlChanged, this, &TFBLoginForm::OnAddressChanged);
+    connect(page, &QWebEnginePage::loadFinished, this, &TFBLoginForm::OnLoadFinished);
+    awaitingCode_ = true;
+    exchanging_ = false;
+    webview_->hide();
+    webview_->load(address);
+    exec();
+    DropBrowser();
+    awaitingCode_ = false;
+    return obtainedToken_;
+}
+
+void TFBLoginForm::DropBrowser()
+{
+    if (!webview_)
+        return;
+    QWebEngineView* view = webview_;
+    webview_ = nullptr;
+    view->page()->disconnect(this);
+    view->stop();
+    // The page goes before its private profile; the view owns the page.
+    delete view;
+}
+
+void TFBLoginForm::OnAddressChanged(const QUrl& address)
+{
+    DebugLog("url: " + FacebookAddresses::ForLog(address).toStdString());
+    if (!awaitingCode_)
+        return;
+    const std::optional<std::string> code = addresses_.CodeFromRedirect(address, state_);
+    if (!code)
+        return;
+    awaitingCode_ = false;
+    // The success page has nothing to show; the exchange runs on the pool.
+    if (webview_) {
+        webview_->stop();
+        webview_->hide();
+    }
+    ExchangeCode(*code);
+}
+
+void TFBLoginForm::OnLoadFinished(bool ok)
+{
+    if (webview_ && !exchanging_)
+        webview_->show();
+    emit pageLoaded(webview_ ? webview_->url() : QUrl(), ok);
+}
+
+void TFBLoginForm::ExchangeCode(const std::string& code)
+{
+    exchanging_ = true;
+    IHttpGetter& getter = services_.getter;
+    const std::string url = addresses_.TokenExchange(code).toString(QUrl::FullyEncoded).toStdString();
+    tasks_->Run(
+        this,
+        [&getter, url](const CancelToken& cancel) {
+            GetRequest request;
+            request.url = url;
+            request.cancel = &cancel;
+            request.maxMemoryBytes = 64 * 1024;
+            const GetResult result = getter.GetToMemory(request);
+            return result.Ok() ? FacebookAddresses::AccessTokenFromReply(result.body) : std::string();
+        },
+        [this](std::string token) { ExchangeFinished(token); });
+}
+
+void TFBLoginForm::ExchangeFinished(const std::string& token)
+{
+    exchanging_ = false;
+    if (token.empty()) {
+        // The form closes rather than stay open hidden; FacebookToken stays as it was.
+        services_.messages.Warning(isVisible() ? this : nullptr, Q(login::kOffline));
+    } else {
+        obtainedToken_ = token;
+    }
+    done(token.empty() ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void TFBLoginForm::reject()
+{
+    // Closing by hand ends the sign-in with FacebookToken unchanged.
+    tasks_->CancelAll();
+    exchanging_ = false;
+    QDialog::reject();
+}
+
+void TFBLoginForm::CompleteLogin(const std::string& accessToken, TFormLogin* loginForm)
+{
+    services_.facebookToken = accessToken;
+    if (!services_.global.CurrentUser)
+        services_.global.CurrentUser = std::make_unique<TUser>();
+    QApplication::processEvents();
+    const FacebookSignInOutcome outcome =
+        signIn_.CompleteLogin(services_.global.DeviceId, accessToken, *services_.global.CurrentUser);
+    ShowOutcome(outcome, loginForm, true);
+}
+
+void TFBLoginForm::LoginWithFacebookToken(TFormLogin* loginForm)
+{
+    if (!services_.global.CurrentUser)
+        services_.global.CurrentUser = std::make_unique<TUser>();
+    const FacebookSignInOutcome outcome = signIn_.LoginWithFacebookToken(
+        services_.global.DeviceId, services_.facebookToken, *services_.global.CurrentUser);
+    ShowOutcome(outcome, loginForm, false);
+}
+
+void TFBLoginForm::ShowOutcome(const FacebookSignInOutcome& outcome, TFormLogin* loginForm, bool offerSignUp)
+{
+    QWidget* owner = loginForm ? static_cast<QWidget*>(loginForm) : QApplication::activeWindow();
+    switch (outcome.kind) {
+    case FacebookSignInOutcome::Kind::SignedIn:
+        if (loginForm) {
+            if (loginForm->onFacebookMatched)
+                loginForm->onFacebookMatched(services_.global.CurrentUser->FacebookMatched);
+            loginForm->FinishLogin();
+        }
+        break;
+    case FacebookSignInOutcome::Kind::Message:
+        services_.messages.Warning(owner, Q(outcome.message));
+        break;
+    case FacebookSignInOutcome::Kind::OfferSignUp:
+        if (offerSignUp && services_.messages.ConfirmOkCancel(owner, Q(outcome.message)) &&
+            services_.signUp.SignUpFromFacebook(outcome.profile)) {
+            LoginWithFacebookToken(loginForm);
+            return;
+        }
+        break;
+    }
+    emit signInFinished();
+}
+
+}  // namespace quillby

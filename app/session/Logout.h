@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "app/seams/AppServices.h"
+#include "app/sync/SyncSeams.h"
+#include "core/state/Global.h"
+
+class QWidget;
+
+namespace quillby {
+
+class IMessageBoxes;
+class ISignOutAreas;
+
+// The store's logout as the sign-out sees it: true when the request went through (the reply is
+// not read).
+class ILogoutStore {
+public:
+    virtual ~ILogoutStore() = default;
+    virtual bool UserLogout(const std::string& token) = 0;
+};
+
+class StoreLogoutClient final : public ILogoutStore {
+public:
+    explicit StoreLogoutClient(StoreClient& client) : client_(client) { }
+    bool UserLogout(const std::string& token) override { return client_.WsUserLogout(token); }
+
+private:
+    StoreClient& client_;
+};
+
+// The one sign-out of the program: the Logout command and the synchronisation's invalid token
+// both end here. It clears what the program keeps for the signed-in user, stops the background
+// work, waits for it within a bound and closes the main window, after which the login shows.
+class Logout final : public ISignOut {
+public:
+    struct Services {
+        ILogoutStore& store;
+        IUserRow& users;
+        TGlobal& global;
+        ISignOutAreas& areas;
+        IMessageBoxes& messages;
+        // The last access token of the sign-in provider; a later account match must not reuse it.
+        std::string& facebookToken;
+        QWidget* messageOwner = nullptr;
+    };
+
+    static constexpr std::chrono::milliseconds kWaitLimit {30000};
+
+    explicit Logout(Services services, std::chrono::milliseconds waitLimit = kWaitLimit)
+        : services_(services), waitLimit_(waitLimit)
+    { }
+
+    // The Account menu's Logout (and the page-image screen's logout button).
+    void ButtonLogoutClick();
+    // The store logout, then the local sign-out; "Logout fail." and nothing changed when the
+    // request could not be made. True when signed out.
+    bool Run();
+    // The store rejected the token: the credential is cleared at once whatever the store answers
+    // a logout, and the rest of the sign-out runs once the current hand-over has returned.
+    void SignOut() override;
+
+private:
+    void ClearCredential();
+    void SignOutLocally();
+
+    Services services_;
+    std::chrono::milliseconds waitLimit_;
+};
+
+}  // namespace quillby

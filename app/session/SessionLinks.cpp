@@ -1,0 +1,42 @@
+#include "app/session/SessionLinks.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/mainwindow/FormMain.h"
+
+namespace quillby {
+
+SessionLinks::SessionLinks(Services services, TFormMain& main)
+    : main_(main), store_(services.store), areas_(main, services.settings), services_(services)
+{
+    logout_ = std::make_unique<Logout>(
+        Logout::Services {store_, services.users, services.global, areas_, services.messages, facebookToken_, &main});
+}
+
+SessionLinks::~SessionLinks() = default;
+
+void SessionLinks::Attach()
+{
+    auto* item = main_.findChild<QAction*>(QStringLiteral("Logout1"));
+    // The Account menu's own Logout item once the window's menus have it; until then one of ours.
+    auto* account = main_.findChild<QMenu*>(QStringLiteral("Setting1"));
+    if (!item && account) {
+        item = account->addAction(QStringLiteral("Logout"));
+        item->setObjectName(QStringLiteral("Logout1"));
+    }
+    if (item)
+        connect(item, &QAction::triggered, this, [this] { logout_->ButtonLogoutClick(); });
+}
+
+void SessionLinks::AttachAccountMatch(StoreClient& store, std::function<void()> obtainToken)
+{
+    matchStore_ = std::make_unique<StoreAccountMatch>(store);
+    match_ = std::make_unique<AccountMatch>(AccountMatch::Services {
+        *matchStore_, services_.users, services_.global, services_.messages, std::move(obtainToken), facebookToken_,
+        [this](bool visible) { main_.SetFacebookConnectVisible(visible); }, &main_});
+    if (auto* item = main_.findChild<QAction*>(QStringLiteral("fbconnect_menuitem")))
+        connect(item, &QAction::triggered, this, [this] { match_->MatchAccountWithFacebook(); });
+}
+
+}  // namespace quillby
