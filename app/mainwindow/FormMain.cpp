@@ -17,6 +17,7 @@
 #include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/MainLayout.h"
 #include "app/mainwindow/ShelfLinks.h"
+#include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/seams/Connectivity.h"
@@ -31,6 +32,8 @@
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/TransferArea.h"
 #include "core/deploy/DeploymentSettings.h"
+#include "core/paths/DataFolders.h"
+#include "core/ws/DeployedStoreClient.h"
 
 namespace quillby {
 
@@ -103,6 +106,27 @@ void TFormMain::AttachShelf(const std::string& databasePath)
         if (position >= 0 && position < static_cast<int>(ids.size()))
             controller->CoverClick(ids[static_cast<std::size_t>(position)], position);
     });
+}
+
+void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
+                           const std::string& databasePath)
+{
+    epubLinks_ = std::make_unique<EpubLinks>(databasePath, global_, store.Client(),
+                                             transfers_ ? &transfers_->Downloads() : nullptr);
+    QAction* viewMenu = menuBar()->addMenu(epub_->ViewMenu());
+    viewMenu->setVisible(false);
+    EpubLinks& links = *epubLinks_;
+    epub_->Attach({links, links, pool, work_, global_, links.LiteReader(), links, links.Urls(), footnotes,
+                   GetResourceFolder(), QApplication::applicationDirPath().toStdString(),
+                   [this, viewMenu](bool epub) {
+                       viewMenu->setVisible(epub);
+                       ShowScreen(epub ? Screen::Epub : Screen::Shelf);
+                   },
+                   [this](const QString& caption) { setWindowTitle(caption); },
+                   [this](bool fullScreen) {
+                       menuBar()->setVisible(!fullScreen);
+                       fullScreen ? showFullScreen() : showMaximized();
+                   }});
 }
 
 void TFormMain::FormCreate()
@@ -207,7 +231,7 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     hooks.readerVisible = [this] { return Showing(Screen::Pdf); };
     hooks.epubVisible = [this] { return Showing(Screen::Epub); };
     hooks.askCloseDialog = [this] { return closeDlg_ ? closeDlg_->Ask() : CloseChoice::Close; };
-    hooks.closeEpubBook = [this] { ShowScreen(Screen::Shelf); };
+    hooks.closeEpubBook = [this] { epub_->Back(); };
     hooks.closePdfBook = [this] {
         pdf_->CloseBook();
         ShowScreen(Screen::Shelf);

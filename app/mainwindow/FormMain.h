@@ -32,6 +32,8 @@ class TWaiting;
 class TransferArea;
 class ShelfLinks;
 class DeployedStoreClient;
+class EpubLinks;
+class TFootnoteDialog;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -75,6 +77,10 @@ public:
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
+    // Joins the EPUB screen to the pool, the store client, the database and the download queue.
+    void AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
+                    const std::string& databasePath);
+    EpubScreen* Epub() { return epub_; }
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -146,6 +152,7 @@ private:
     QTimer* timerGetThumbnail_ = nullptr;
     std::unique_ptr<TransferArea> transfers_;
     std::unique_ptr<ShelfLinks> shelfLinks_;
+    std::unique_ptr<EpubLinks> epubLinks_;
     QTimer* timerCheckInternet_ = nullptr;
     std::unique_ptr<IReadingScreens> readingScreens_;
     std::unique_ptr<IActiveWindow> activeWindow_;

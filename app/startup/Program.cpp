@@ -7,6 +7,7 @@
 #include "app/login/FormLogin.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
+#include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/startup/RealServices.h"
@@ -135,7 +136,8 @@ bool Program::Start()
     rating->setWindowTitle(QStringLiteral("Form1"));
     placeholder("TFBShareDialog", "FBShareDialog");
     placeholder("TFormArchiveToCloud", "FormArchiveToCloud");
-    placeholder("TFootnoteDialog", "FootnoteDialog");
+    auto* footnotes = new TFootnoteDialog();
+    add(footnotes, "TFootnoteDialog");
 
     // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
     const QStringList mainChildren = {"FormAbout",      "Subscription", "frmAutoUpdt",
@@ -148,6 +150,7 @@ bool Program::Start()
             form->setParent(login_, form->windowFlags());
     }
     main_->SetDialogs(closeDlg, about);
+    main_->AttachEpub(*pool_, *storeClient_, footnotes, GetDatabasePath());
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
 
     connect(splash_, &TSplashForm::ProgramEnding, this, &Program::Finished, Qt::QueuedConnection);
