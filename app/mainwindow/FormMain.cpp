@@ -231,7 +231,10 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     hooks.readerVisible = [this] { return Showing(Screen::Pdf); };
     hooks.epubVisible = [this] { return Showing(Screen::Epub); };
     hooks.askCloseDialog = [this] { return closeDlg_ ? closeDlg_->Ask() : CloseChoice::Close; };
-    hooks.closeEpubBook = [this] { epub_->Back(); };
+    hooks.closeEpubBook = [this] {
+        epub_->Back();
+        ShowScreen(Screen::Shelf);
+    };
     hooks.closePdfBook = [this] {
         pdf_->CloseBook();
         ShowScreen(Screen::Shelf);

@@ -82,6 +82,8 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     treeEpub_->setIndentation(19);
     treeEpub_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(treeEpub_, &QTreeWidget::itemPressed, this, &EpubScreen::TreePressed);
+    // The pointer over the tree gives it the keys; leaving gives them back to the page.
+    treeEpub_->viewport()->installEventFilter(this);
     // The browser joins in Attach: a screen that never shows a book starts no browser.
     placeholder_ = MakePanel(splitter_, "ChromiumEpub1", "QWidget#ChromiumEpub1 { background-color: white; }");
     splitter_->addWidget(treeEpub_);
@@ -197,7 +199,8 @@ void EpubScreen::Attach(Links links)
     links_ = std::make_unique<Links>(std::move(links));
     tasks_ = std::make_unique<UiTasks>(links_->pool, this);
     tasks_->RegisterWith(links_->work, "EPUB screen");
-    browser_ = new ChapterBrowser(links_->programFolder / "fonts", splitter_);
+    // Made without a parent: a child of the splitter would join it before it can take the place.
+    browser_ = new ChapterBrowser(links_->programFolder / "fonts", nullptr);
     splitter_->replaceWidget(1, browser_);
     delete placeholder_;
     placeholder_ = nullptr;
@@ -834,6 +837,13 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fontBox_)
         return event->type() == QEvent::Wheel;
+    if (watched == treeEpub_->viewport()) {
+        if (event->type() == QEvent::Enter)
+            treeEpub_->setFocus();
+        else if (event->type() == QEvent::Leave && epubOpen_)
+            FocusBrowser();
+        return QWidget::eventFilter(watched, event);
+    }
     if (!epubOpen_ || !browser_ || watched != browser_->InputWidget())
         return QWidget::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);

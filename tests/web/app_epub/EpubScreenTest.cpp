@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebEnginePage>
@@ -438,6 +439,62 @@ TEST_F(EpubScreenTest, ChapterStepsStayInTheSpineAndTheWheelChangesChapterAtTheE
     for (int i = 0; i < 30; ++i)
         screen_->ZoomOut();
     EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), -4.0);
+}
+
+TEST_F(EpubScreenTest, ChapterPagesContactNoRemoteHost)
+{
+    QTcpServer remote;
+    ASSERT_TRUE(remote.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&remote, &QTcpServer::newConnection, [&] { ++connections; });
+    OpenAndWait();
+    // The picture's request is blocked before it leaves: its error comes and no connection does.
+    Js(QStringLiteral("(() => { const img = new Image(); img.onerror = () => { document.documentElement.dataset.img ="
+                      " 'failed'; }; img.src = 'http://127.0.0.1:%1/cover.png'; document.body.appendChild(img);"
+                      " fetch('http://127.0.0.1:%1/data').catch(() => {}); return 1; })()")
+           .arg(remote.serverPort()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("document.documentElement.dataset.img || ''")).toString() == "failed"; },
+        10000));
+    EXPECT_EQ(connections, 0);
+}
+
+TEST_F(EpubScreenTest, AChapterWithAThaiFileNameOpensAndKeysStepThroughTheBook)
+{
+    // A book unpacked before: its chapters' names are percent-encoded Thai in the OPF.
+    const fs::path temp = bookFolder_ / "temp";
+    fs::remove(bookFolder_ / "01.nvbk");
+    fs::create_directories(temp / "META-INF");
+    fs::create_directories(temp / "OPS");
+    std::ofstream(temp / "META-INF/container.xml")
+        << "<container><rootfiles><rootfile full-path=\"OPS/book.opf\"/></rootfiles></container>";
+    std::ofstream(temp / "OPS/book.opf")
+        << "<package><manifest><item id=\"a\" href=\"%E0%B8%9A%E0%B8%97%E0%B8%97%E0%B8%B5%E0%B9%88%201.xhtml\"/>"
+           "<item id=\"b\" href=\"two.xhtml\"/></manifest><spine><itemref idref=\"a\"/><itemref idref=\"b\"/>"
+           "</spine></package>";
+    std::ofstream(temp / "OPS/\xE0\xB8\x9A\xE0\xB8\x97\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88 1.xhtml")
+        << "<html><head><title>one</title></head><body><p>\xE0\xB8\x81<a id=\"p5\"/>after</p></body></html>";
+    std::ofstream(temp / "OPS/two.xhtml") << "<html><head></head><body><p>two</p></body></html>";
+    OpenAndWait();
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    // The self-closing anchor did not swallow the text after it.
+    EXPECT_EQ(Js(QStringLiteral("document.body.innerText.trim()")).toString(),
+              QString::fromUtf8("\xE0\xB8\x81"
+                                "after"));
+
+    QWidget* input = screen_->Browser()->InputWidget();
+    QTest::keyClick(input, Qt::Key_Right);
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+    QTest::keyClick(input, Qt::Key_Right);
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+    QTest::keyClick(input, Qt::Key_Left);
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    QTest::keyClick(input, Qt::Key_N);
+    EXPECT_EQ(screen_->ColorMode(), 1);
+    QTest::keyClick(input, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), 0.5);
+    QTest::keyClick(input, Qt::Key_T);
+    EXPECT_FALSE(screen_->Tree()->isVisible());
 }
 
 }  // namespace
