@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/reading/epub/BookScheme.h"
 #include "app/startup/Program.h"
 #include "core/paths/DataFolders.h"
 #include "core/paths/StaleTemporaries.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         return *exitCode;
     quillby::RemoveStaleTemporaries();
 
+    // The book pages' URL scheme exists before the browser does.
+    quillby::RegisterBookScheme();
     QApplication application(argc, argv);
     // Windows closing do not end the program; the splash form's close watch does.
     QApplication::setQuitOnLastWindowClosed(false);

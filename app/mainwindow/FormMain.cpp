@@ -24,6 +24,7 @@
 #include "app/mainwindow/MainLayout.h"
 #include "app/mainwindow/MainMenu.h"
 #include "app/mainwindow/ShelfLinks.h"
+#include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderLinks.h"
@@ -40,6 +41,8 @@
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/TransferArea.h"
 #include "core/deploy/DeploymentSettings.h"
+#include "core/paths/DataFolders.h"
+#include "core/ws/DeployedStoreClient.h"
 
 namespace quillby {
 
@@ -150,6 +153,27 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreCli
         DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
                                *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
     shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
+}
+
+void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
+                           const std::string& databasePath)
+{
+    epubLinks_ = std::make_unique<EpubLinks>(databasePath, global_, store.Client(),
+                                             transfers_ ? &transfers_->Downloads() : nullptr);
+    QAction* viewMenu = menuBar()->addMenu(epub_->ViewMenu());
+    viewMenu->setVisible(false);
+    EpubLinks& links = *epubLinks_;
+    epub_->Attach({links, links, pool, work_, global_, links.LiteReader(), links, links.Urls(), footnotes,
+                   GetResourceFolder(), QApplication::applicationDirPath().toStdString(),
+                   [this, viewMenu](bool epub) {
+                       viewMenu->setVisible(epub);
+                       ShowScreen(epub ? Screen::Epub : Screen::Shelf);
+                   },
+                   [this](const QString& caption) { setWindowTitle(caption); },
+                   [this](bool fullScreen) {
+                       menuBar()->setVisible(!fullScreen);
+                       fullScreen ? showFullScreen() : showMaximized();
+                   }});
 }
 
 void TFormMain::FormCreate()
@@ -265,7 +289,10 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     hooks.readerVisible = [this] { return Showing(Screen::Pdf); };
     hooks.epubVisible = [this] { return Showing(Screen::Epub); };
     hooks.askCloseDialog = [this] { return closeDlg_ ? closeDlg_->Ask() : CloseChoice::Close; };
-    hooks.closeEpubBook = [this] { ShowScreen(Screen::Shelf); };
+    hooks.closeEpubBook = [this] {
+        epub_->Back();
+        ShowScreen(Screen::Shelf);
+    };
     hooks.closePdfBook = [this] {
         pdf_->CloseBook();
         ShowScreen(Screen::Shelf);

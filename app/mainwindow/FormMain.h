@@ -43,6 +43,8 @@ class LiteReaderLinks;
 class CollectionsArea;
 class CloudArea;
 class IAddCollectionDialog;
+class EpubLinks;
+class TFootnoteDialog;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -97,6 +99,10 @@ public:
     // The collection group and its menus, and My Cloud, over the shelf (after AttachShelf and
     // AttachSync); a move to My Cloud synchronises without the please-wait form.
     void AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting);
+    // Joins the EPUB screen to the pool, the store client, the database and the download queue.
+    void AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
+                    const std::string& databasePath);
+    EpubScreen* Epub() { return epub_; }
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -168,6 +174,7 @@ private:
     QTimer* timerGetThumbnail_ = nullptr;
     std::unique_ptr<TransferArea> transfers_;
     std::unique_ptr<ShelfLinks> shelfLinks_;
+    std::unique_ptr<EpubLinks> epubLinks_;
     QTimer* timerCheckInternet_ = nullptr;
     std::unique_ptr<IReadingScreens> readingScreens_;
     std::unique_ptr<IActiveWindow> activeWindow_;

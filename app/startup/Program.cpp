@@ -19,6 +19,7 @@
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/ShelfLinks.h"
+#include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/session/SessionLinks.h"
@@ -186,7 +187,8 @@ bool Program::Start()
     rating->setWindowTitle(QStringLiteral("Form1"));
     add(new TFBShareDialog(endpoints), "TFBShareDialog");
     add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
-    placeholder("TFootnoteDialog", "FootnoteDialog");
+    auto* footnotes = new TFootnoteDialog();
+    add(footnotes, "TFootnoteDialog");
 
     // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
     const QStringList mainChildren = {"FormAbout",      "Subscription", "frmAutoUpdt",
@@ -199,6 +201,7 @@ bool Program::Start()
             form->setParent(login_, form->windowFlags());
     }
     main_->SetDialogs(closeDlg, about);
+    main_->AttachEpub(*pool_, *storeClient_, footnotes, GetDatabasePath());
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
     AttachSignUp(*login_, *createUser);
     AttachAccountMenu(*main_, *editUser, *changePassword, main_->State().Foreground, *global_);

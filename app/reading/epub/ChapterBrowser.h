@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/reading/epub/PageReports.h"
+#include "engines/browser/BrowserPage.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWebEngineNewWindowRequest;
+
+namespace quillby {
+
+class BookSchemeHandler;
+class BookRequestGuard;
+
+// The page of the chapter browser: the program chooses every navigation itself, and a book
+// opens no windows.
+class ChapterWebPage : public BrowserPage {
+    Q_OBJECT
+public:
+    ChapterWebPage(QWebEngineView* view, QWebEngineProfile* profile);
+    // The load number of the chapter load the program started last.
+    void ExpectLoad(int loadNumber) { expectedLoad_ = loadNumber; }
+
+signals:
+    // A link or script tried to go to `url` in the main frame or a new window; the program decides.
+    void linkNavigation(const QUrl& url, bool userInitiated);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    int expectedLoad_ = 0;
+};
+
+// The browser that shows the chapters: one view on an off-the-record profile that serves the
+// book through the book scheme and lets no request leave it. Reports from the page arrive as
+// signals; only the current load's end is reported.
+class ChapterBrowser : public QWidget {
+    Q_OBJECT
+public:
+    // fontFolder: the program's fonts/ folder.
+    ChapterBrowser(const std::filesystem::path& fontFolder, QWidget* parent);
+    ~ChapterBrowser() override;
+
+    void SetBookFolder(const std::filesystem::path& folder);
+    // Shows `html` as the page at `pathInBook` (relative links resolve from there).
+    void LoadPage(const std::string& pathInBook, const QByteArray& html);
+    // An empty page; an older load's end is ignored from here on.
+    void Clear();
+    bool Loading() const { return loading_; }
+    std::string PagePath() const { return pagePath_; }
+
+    void RunScript(const QString& script);
+    void SetZoomLevel(double level);
+    double ZoomLevel() const { return zoomLevel_; }
+    void SendWheel(int delta);
+
+    // The widget that receives the view's input; it changes while pages load.
+    QWidget* InputWidget() const;
+    // `filter` sees every event of the view's input widget, now and after every change of it.
+    void SetInputFilter(QObject* filter);
+    // Real mouse or key input reached the view within the last `ms` milliseconds.
+    bool RecentUserInput(int ms) const;
+    void NoteUserInput() { lastInput_.start(); }
+
+    QWebEngineView* View() const { return view_; }
+    QWebEngineProfile* Profile() const { return profile_; }
+
+signals:
+    void loadEnded(bool ok);
+    void positionReported(const PagePosition& position);
+    void linkReported(const LinkReport& link);
+    void linkNavigation(const QUrl& url, bool userInitiated);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnTitle(const QString& title);
+    void OnLoadFinished(bool ok);
+    void WatchInputWidget();
+
+    QWebEngineProfile* profile_ = nullptr;
+    BookSchemeHandler* handler_ = nullptr;
+    BookRequestGuard* guard_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    ChapterWebPage* page_ = nullptr;
+    QPointer<QWidget> inputWidget_;
+    QPointer<QObject> inputFilter_;
+    QElapsedTimer lastInput_;
+    std::string pagePath_;
+    int loadNumber_ = 0;
+    bool loading_ = false;
+    double zoomLevel_ = 0;
+};
+
+}  // namespace quillby

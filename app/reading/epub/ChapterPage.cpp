@@ -1,0 +1,172 @@
+#include "app/reading/epub/ChapterPage.h"
+
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "app/reading/epub/EpubControls.h"
+#include "engines/epub/FontFaceCss.h"
+
+namespace quillby {
+
+namespace {
+
+constexpr std::string_view kFootnoteBlock = "<div class=\"nuvfootnotes\">";
+constexpr std::string_view kFootnoteParagraph = "<p class=\"footnote";
+
+// Removes html from `start` up to and including the first `end` after it (to the end of the text
+// when there is none) and returns what was removed.
+std::string CutOut(std::string& html, std::size_t start, std::string_view end)
+{
+    const auto close = html.find(end, start);
+    const std::size_t stop = close == std::string::npos ? html.size() : close + end.size();
+    std::string part = html.substr(start, stop - start);
+    html.erase(start, stop - start);
+    return part;
+}
+
+bool IsVoidElement(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 14> kVoid {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"};
+    for (std::string_view known : kVoid) {
+        if (name.size() == known.size()) {
+            bool same = true;
+            for (std::size_t i = 0; i < name.size() && same; ++i)
+                same = std::tolower(static_cast<unsigned char>(name[i])) == known[i];
+            if (same)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ChapterText ExtractFootnotes(std::string html)
+{
+    ChapterText text;
+    if (const auto block = html.find(kFootnoteBlock); block != std::string::npos)
+        text.footnotes = CutOut(html, block, "</div>");
+    for (auto start = html.find(kFootnoteParagraph); start != std::string::npos; start = html.find(kFootnoteParagraph))
+        text.footnotes += CutOut(html, start, "</p>");
+    text.html = std::move(html);
+    return text;
+}
+
+std::string FindFootnoteHtml(const std::string& footnotes, const std::string& id)
+{
+    const auto at = footnotes.find("id=\"" + id + "\"");
+    if (id.empty() || at == std::string::npos)
+        return {};
+    const std::string rest = footnotes.substr(at);
+    const auto end = rest.find("</p>");
+    if (end == std::string::npos)
+        return {};
+    std::string t = rest.substr(0, end);
+    const bool aside = footnotes.find("aside") != std::string::npos;
+    auto gt = t.find('>');
+    if (gt == std::string::npos)
+        return {};
+    t.erase(0, gt + 1);
+    // An aside wraps the note's paragraph: skip the end tags that follow the id's element.
+    while (aside) {
+        const auto lt = t.find('<');
+        if (lt == std::string::npos || t.compare(lt, 2, "</") != 0)
+            break;
+        gt = t.find('>');
+        if (gt == std::string::npos)
+            break;
+        t.erase(0, gt + 1);
+    }
+    // U+2000..U+203F (zero-width spaces, dashes, typographic quotes) are dropped.
+    std::string kept;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i + 2 < t.size() && static_cast<unsigned char>(t[i]) == 0xE2 &&
+            static_cast<unsigned char>(t[i + 1]) == 0x80) {
+            i += 2;
+            continue;
+        }
+        kept += t[i];
+    }
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Unicode\" /></head><body>" +
+        kept + "</body></html>";
+}
+
+std::string ExpandSelfClosingTags(const std::string& html)
+{
+    std::string out;
+    out.reserve(html.size() + html.size() / 16);
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const auto lt = html.find('<', i);
+        if (lt == std::string::npos) {
+            out.append(html, i, std::string::npos);
+            break;
+        }
+        out.append(html, i, lt - i);
+        if (html.compare(lt, 4, "<!--") == 0) {
+            const auto end = html.find("-->", lt + 4);
+            const std::size_t stop = end == std::string::npos ? html.size() : end + 3;
+            out.append(html, lt, stop - lt);
+            i = stop;
+            continue;
+        }
+        if (lt + 1 >= html.size() || !std::isalpha(static_cast<unsigned char>(html[lt + 1]))) {
+            out += '<';
+            i = lt + 1;
+            continue;
+        }
+        // A start tag: find its end outside quoted attribute values.
+        std::size_t j = lt + 1;
+        while (
+            j < html.size() &&
+            (std::isalnum(static_cast<unsigned char>(html[j])) || html[j] == ':' || html[j] == '-' || html[j] == '_'))
+            ++j;
+        const std::string name = html.substr(lt + 1, j - lt - 1);
+        char quote = 0;
+        for (; j < html.size(); ++j) {
+            if (quote) {
+                if (html[j] == quote)
+                    quote = 0;
+            } else if (html[j] == '"' || html[j] == '\'') {
+                quote = html[j];
+            } else if (html[j] == '>') {
+                break;
+            }
+        }
+        if (j >= html.size()) {
+            out.append(html, lt, std::string::npos);
+            break;
+        }
+        if (html[j - 1] == '/' && !IsVoidElement(name)) {
+            out.append(html, lt, j - 1 - lt);
+            out += "></" + name + ">";
+        } else {
+            out.append(html, lt, j + 1 - lt);
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string ChapterStyleBlock(const ChapterStyle& style)
+{
+    const std::string fill =
+        style.colorMode == 1 ? "html{-webkit-text-fill-color: white;}" : "html{-webkit-text-fill-color: black;}";
+    return "<style type=\"text/css\">   " + fill +
+        BuildFontFaceCss(std::string(kFontRoute) + style.fontWord, style.fontFamily) + "body { padding: 5%; } " +
+        ColorSchemeFor(style.colorMode).bodyCss + "</style>";
+}
+
+std::string BuildChapterPage(const std::string& html, const ChapterStyle& style, const std::string& headFragment)
+{
+    const std::string inserted = ChapterStyleBlock(style) + headFragment;
+    const std::string expanded = ExpandSelfClosingTags(html);
+    const auto head = expanded.find("<head>");
+    if (head == std::string::npos)
+        return inserted + expanded;
+    return expanded.substr(0, head) + inserted + expanded.substr(head);
+}
+
+}  // namespace quillby

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace quillby {
+
+class BrowserPage;
+
+// The footnote pop-up (FootnoteDialog): one browser filling a 406 x 187 dialog. The note is shown
+// on the book's own profile with the chapter's address as its base, so its pictures come from the
+// book, and with scripts off.
+class TFootnoteDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFootnoteDialog(QWidget* parent = nullptr);
+
+    // Shows the note (UTF-8 HTML) modally without blocking the caller.
+    void ShowFootnote(const QByteArray& html, const QUrl& baseUrl, QWebEngineProfile* bookProfile);
+    QWebEngineView* ContentWebview() const { return view_; }
+
+private:
+    QWebEngineView* view_ = nullptr;
+    QPointer<BrowserPage> page_;
+    QPointer<QWebEngineProfile> profile_;
+};
+
+}  // namespace quillby

@@ -1,0 +1,501 @@
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWheelEvent>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+#include "app/mainwindow/BackgroundWork.h"
+#include "app/reading/ReadingPorts.h"
+#include "app/reading/epub/ChapterBrowser.h"
+#include "app/reading/epub/EpubPorts.h"
+#include "app/reading/epub/EpubScreen.h"
+#include "app/reading/epub/FootnoteDialog.h"
+#include "app/seams/UrlOpener.h"
+#include "core/state/Global.h"
+#include "core/tasks/TaskPool.h"
+#include "tests/support/TestEnvironment.h"
+#include "teststore/Catalogue.h"
+#include "teststore/EpubWriter.h"
+
+namespace quillby {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeRecords final : public IEpubRecords {
+public:
+    std::string BookField(const std::string& column, const std::string& bookId) override
+    {
+        return book[bookId + "." + column];
+    }
+    void SetBookField(const std::string& column, const std::string& bookId, const std::string& value) override
+    {
+        book[bookId + "." + column] = value;
+        ++writes;
+    }
+    std::string UserField(const std::string& column) override { return user[column]; }
+    void SetUserField(const std::string& column, const std::string& value) override
+    {
+        user[column] = value;
+        ++writes;
+    }
+    std::map<std::string, std::string> book;
+    std::map<std::string, std::string> user;
+    int writes = 0;
+};
+
+// The store: userOpenBook answers `openReply`, or waits while `stalled` until released.
+class FakeStore final : public IEpubStore {
+public:
+    std::string UserOpenBook(const std::string&, const std::string& bookId, const CancelToken& cancel) override
+    {
+        std::unique_lock lock(mutex_);
+        ++opens;
+        released_.wait(lock, [&] { return !stalled || cancel.IsCancelled(); });
+        return bookId == "100201" ? openReply : std::string();
+    }
+    void SetReadingPageEpub(const std::string&, const std::string& position, const std::string& chapter,
+                            const std::string& bookId, const CancelToken&) override
+    {
+        std::lock_guard lock(mutex_);
+        reports.push_back(bookId + "|" + chapter + "|" + position);
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stalled = false;
+        }
+        released_.notify_all();
+    }
+    std::vector<std::string> Reports()
+    {
+        std::lock_guard lock(mutex_);
+        return reports;
+    }
+    std::string openReply;
+    bool stalled = false;
+    std::atomic<int> opens {0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::vector<std::string> reports;
+};
+
+class FakeRequeue final : public IBookRequeue {
+public:
+    void QueueBookAgain(const std::string& bookId) override { queued.push_back(bookId); }
+    std::vector<std::string> queued;
+};
+
+class FakeLiteReader final : public ILiteReader {
+public:
+    bool LiteModeOn() override { return false; }
+    void OpenInLiteReader(const std::string&) override { }
+    void CloseLiteReader() override { ++closes; }
+    void CloseMediaViewer() override { ++closes; }
+    void OpenedInBookView() override { }
+    int closes = 0;
+};
+
+class FakeUrls final : public IUrlOpener {
+public:
+    bool Open(const QUrl& url) override
+    {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+constexpr const char* kBookId = "100201";
+
+class EpubScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resources_ = test::MakeTempDir("res") / "resource";
+        global_.CurrentUser = std::make_unique<TUser>();
+        global_.CurrentUser->UserName = "reader";
+        global_.CurrentUser->DisplayName = "Reader";
+        global_.CurrentUser->Token = "token";
+        bookFolder_ = resources_ / "reader" / kBookId;
+        fs::create_directories(bookFolder_);
+        book_ = teststore::DemoShelfBooks().front();
+        for (const teststore::BookInfo& info : teststore::DemoShelfBooks()) {
+            if (info.bookId == kBookId)
+                book_ = info;
+        }
+        ASSERT_EQ(book_.fileType, "nvbk");
+        teststore::WriteDemoEpub(book_, bookFolder_ / "01.nvbk");
+        records_.book[std::string(kBookId) + ".book_name"] = book_.name;
+        records_.user["syncLastRead"] = "0";
+        records_.user["fontSize"] = "0";
+
+        screen_ = std::make_unique<EpubScreen>(nullptr);
+        screen_->resize(1200, 700);
+        screen_->Attach({records_, store_, pool_, work_, global_, lite_, requeue_, urls_, &footnotes_,
+                         resources_.string() + "/", test::TestEnvironment::ProgramDir(),
+                         [this](bool epub) { shown_.push_back(epub); },
+                         [this](const QString& caption) { caption_ = caption; }, nullptr});
+        screen_->show();
+        screen_->LayOut();
+    }
+
+    void TearDown() override
+    {
+        store_.Release();
+        screen_.reset();
+        // Reports still running finish before the fakes go.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return work_.AllFinished(); }, 5000));
+    }
+
+    // Opens the book and waits for its first chapter to report a position.
+    void OpenAndWait(int limitMs = 20000)
+    {
+        QSignalSpy shown(screen_.get(), &EpubScreen::firstChapterShown);
+        screen_->OpenEpubBook(kBookId);
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(limitMs));
+    }
+
+    QVariant Js(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        screen_->Browser()->View()->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return result;
+    }
+
+    // Waits until the page has reported `percent` (within a tolerance).
+    bool WaitForPercent(double percent, double tolerance = 1.0)
+    {
+        return QTest::qWaitFor([&] { return std::abs(screen_->ReadPercent() - percent) <= tolerance; }, 10000);
+    }
+
+    // Puts a link at a fixed place of the page and clicks it as the reader would.
+    void ClickLink(const QString& href, bool realClick = true)
+    {
+        Js(QStringLiteral("(() => { let a = document.getElementById('testlink');"
+                          " if (!a) { a = document.createElement('a'); a.id = 'testlink'; a.textContent = 'LINK';"
+                          " a.style = 'position:fixed;left:400px;top:300px;font-size:40px;z-index:9';"
+                          " document.body.appendChild(a); }"
+                          " a.setAttribute('href', %1); return 1; })()")
+               .arg(QStringLiteral("'") + href + QStringLiteral("'")));
+        if (!realClick) {
+            Js(QStringLiteral("document.getElementById('testlink').click()"));
+            return;
+        }
+        const double zoom = screen_->Browser()->View()->zoomFactor();
+        QWidget* input = screen_->Browser()->InputWidget();
+        ASSERT_NE(input, nullptr);
+        QTest::mouseClick(input, Qt::LeftButton, {},
+                          QPoint(static_cast<int>(420 * zoom), static_cast<int>(320 * zoom)));
+    }
+
+    fs::path resources_;
+    fs::path bookFolder_;
+    teststore::BookInfo book_;
+    TGlobal global_;
+    FakeRecords records_;
+    FakeStore store_;
+    FakeRequeue requeue_;
+    FakeLiteReader lite_;
+    FakeUrls urls_;
+    TaskPool pool_ {2};
+    BackgroundWork work_;
+    TFootnoteDialog footnotes_;
+    std::unique_ptr<EpubScreen> screen_;
+    std::vector<bool> shown_;
+    QString caption_;
+};
+
+TEST_F(EpubScreenTest, TheDemoBookOpensWhereItWasLeftAndStoresItsStateOnLeaving)
+{
+    records_.book[std::string(kBookId) + ".current_chapter"] = "2";
+    records_.book[std::string(kBookId) + ".current_page"] = "60";
+    records_.user["fontFamily"] = "Cordia";
+    records_.user["colorMode"] = "2";
+    records_.user["fontSize"] = "1.5";
+    OpenAndWait();
+    EXPECT_EQ(lite_.closes, 2);
+    EXPECT_EQ(shown_, std::vector<bool> {true});
+    EXPECT_TRUE(caption_.contains(QString::fromStdString(book_.name)));
+    EXPECT_EQ(screen_->SpineSize(), book_.pageCount);
+    EXPECT_EQ(screen_->SpineIndex(), 2);
+    EXPECT_EQ(screen_->FontWord(), "Cordia");
+    EXPECT_EQ(screen_->ColorMode(), 2);
+    EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), 1.5);
+    EXPECT_TRUE(WaitForPercent(60, 1.5)) << screen_->ReadPercent();
+
+    // The tree is the NCX's nesting: entry k is the k-th node in depth-first order.
+    const std::vector<TocEntry>& toc = screen_->Toc();
+    ASSERT_FALSE(toc.empty());
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(screen_->Tree()); *it; ++it)
+        nodes.push_back(*it);
+    ASSERT_EQ(nodes.size(), toc.size());
+    for (std::size_t k = 0; k < toc.size(); ++k) {
+        EXPECT_EQ(nodes[k]->text(0).toStdString(), toc[k].label);
+        QTreeWidgetItem* parent = toc[k].parent < 0 ? nullptr : nodes[static_cast<std::size_t>(toc[k].parent)];
+        EXPECT_EQ(nodes[k]->parent(), parent) << k;
+    }
+
+    // The reading font came through the book scheme.
+    Js(QStringLiteral("document.fonts.load('16px CordiaUPC').then(faces => {"
+                      " document.documentElement.dataset.faces = faces.length; }); 1"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !Js(QStringLiteral("document.documentElement.dataset.faces || ''")).toString().isEmpty(); },
+        10000));
+    EXPECT_EQ(Js(QStringLiteral("[...document.fonts].filter(f => f.family.includes('CordiaUPC') &&"
+                                " f.status === 'loaded').length"))
+                  .toInt(),
+              1);
+
+    const double percent = screen_->ReadPercent();
+    screen_->Back();
+    EXPECT_EQ(shown_.back(), false);
+    EXPECT_EQ(screen_->CurrentBookId(), "");
+    EXPECT_EQ(records_.book[std::string(kBookId) + ".current_chapter"], "2");
+    EXPECT_EQ(records_.book[std::string(kBookId) + ".current_page"], std::to_string(std::lround(percent)));
+    EXPECT_EQ(records_.user["fontFamily"], "Cordia");
+    EXPECT_EQ(records_.user["colorMode"], "2");
+    EXPECT_EQ(records_.user["fontSize"], "1.5");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store_.Reports().empty(); }, 5000));
+    EXPECT_EQ(store_.Reports().front(), std::string(kBookId) + "|2|" + std::to_string(std::lround(percent * 100)));
+
+    // Opened again, it shows the same chapter at the same place.
+    OpenAndWait();
+    EXPECT_EQ(screen_->SpineIndex(), 2);
+    EXPECT_TRUE(WaitForPercent(std::lround(percent), 1.0)) << screen_->ReadPercent();
+}
+
+TEST_F(EpubScreenTest, TheStoresLaterPositionWinsAndAStalledStoreIsNotWaitedFor)
+{
+    records_.user["syncLastRead"] = "1";
+    records_.book[std::string(kBookId) + ".current_chapter"] = "0";
+    records_.book[std::string(kBookId) + ".current_page"] = "0";
+    records_.book[std::string(kBookId) + ".last_open_date"] = "20261201000000";
+    store_.openReply = "{\"data\":{\"current_chapter_epub\":\"2\",\"current_position_epub\":\"5000\","
+                       "\"reading_epub_date\":\"2026-12-05 10:00:00\",\"server_datetime\":\"2026-12-06 10:00:00\"}}";
+    OpenAndWait();
+    EXPECT_EQ(screen_->SpineIndex(), 2);
+    EXPECT_TRUE(WaitForPercent(50, 1.5)) << screen_->ReadPercent();
+    screen_->Back();
+
+    // With the store stalled the local values show (the ones stored on leaving, set back here).
+    records_.book[std::string(kBookId) + ".current_chapter"] = "0";
+    store_.stalled = true;
+    QElapsedTimer clock;
+    clock.start();
+    OpenAndWait(7000);
+    EXPECT_LT(clock.elapsed(), 7000);
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+}
+
+TEST_F(EpubScreenTest, LeavingBeforeTheFirstChapterShowsStoresAndSendsNothing)
+{
+    records_.user["syncLastRead"] = "1";
+    store_.stalled = true;
+    screen_->OpenEpubBook(kBookId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store_.opens.load() == 1; }, 5000));
+    const int writes = records_.writes;
+    screen_->Back();
+    store_.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return work_.AllFinished(); }, 5000));
+    EXPECT_EQ(records_.writes, writes);
+    EXPECT_TRUE(store_.Reports().empty());
+    EXPECT_FALSE(screen_->FirstChapterShown());
+}
+
+TEST_F(EpubScreenTest, DamagedBooksGoBackToTheDownloadQueue)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const fs::path outside = resources_ / "reader" / "outside.opf";
+    const std::string outsideText = "<package>a & b<spine><itemref idref=\"x\"/></spine></package>";
+    const Case cases[] = {
+        {"not a zip", [&] { std::ofstream(bookFolder_ / "01.nvbk") << "not a zip"; }},
+        {"an OPF outside the book",
+         [&] {
+             std::ofstream(outside) << outsideText;
+             fs::create_directories(bookFolder_ / "temp/META-INF");
+             std::ofstream(bookFolder_ / "temp/META-INF/container.xml")
+                 << "<container><rootfiles><rootfile full-path=\"../../outside.opf\"/></rootfiles></container>";
+         }},
+        {"an empty spine",
+         [&] {
+             fs::create_directories(bookFolder_ / "temp/META-INF");
+             std::ofstream(bookFolder_ / "temp/META-INF/container.xml")
+                 << "<container><rootfiles><rootfile full-path=\"content.opf\"/></rootfiles></container>";
+             std::ofstream(bookFolder_ / "temp/content.opf") << "<package><spine/></package>";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(bookFolder_ / "temp");
+        requeue_.queued.clear();
+        shown_.clear();
+        c.damage();
+        screen_->OpenEpubBook(kBookId);
+        EXPECT_EQ(requeue_.queued, std::vector<std::string> {kBookId});
+        EXPECT_FALSE(screen_->BookOpen());
+        EXPECT_FALSE(fs::exists(bookFolder_ / "temp"));
+        ASSERT_FALSE(shown_.empty());
+        EXPECT_EQ(shown_.back(), false);
+        EXPECT_TRUE(caption_.endsWith(QStringLiteral("'s shelf")));
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), outsideText);
+    EXPECT_TRUE(store_.Reports().empty());
+}
+
+TEST_F(EpubScreenTest, LinksFootnotesAndOutsideAddresses)
+{
+    OpenAndWait();
+    ASSERT_EQ(screen_->SpineIndex(), 0);
+
+    // A footnote opens in the dialog, every time it is clicked.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        footnotes_.hide();
+        ClickLink(QStringLiteral("#fn1b"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return footnotes_.isVisible(); }, 5000));
+    }
+    footnotes_.hide();
+
+    // Outside addresses open only from the reader's own click; paths out of the book load nothing.
+    ClickLink(QStringLiteral("http://example.com/page"), false);
+    ClickLink(QStringLiteral("../../../../etc/passwd"));
+    ClickLink(QStringLiteral("file:///etc/passwd"));
+    // The page reports clicks in order: once this footnote shows, the clicks before it were handled.
+    ClickLink(QStringLiteral("#fn1a"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return footnotes_.isVisible(); }, 5000));
+    footnotes_.hide();
+    EXPECT_TRUE(urls_.opened.empty());
+    EXPECT_EQ(screen_->Browser()->PagePath(), "OEBPS/Text/chapter1.xhtml");
+    EXPECT_FALSE(screen_->Browser()->Loading());
+    ClickLink(QStringLiteral("http://example.com/page"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !urls_.opened.empty(); }, 5000));
+    EXPECT_EQ(urls_.opened, std::vector<std::string> {"http://example.com/page"});
+
+    // A link to another chapter's section loads it and scrolls there.
+    ClickLink(QStringLiteral("chapter3.xhtml#sec2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->SpineIndex() == 2 && screen_->ReadPercent() > 0; }, 10000));
+    EXPECT_GT(Js(QStringLiteral("window.pageYOffset")).toDouble(), 0);
+    EXPECT_NEAR(Js(QStringLiteral("document.getElementById('sec2').getBoundingClientRect().top")).toDouble(), 0, 2);
+}
+
+TEST_F(EpubScreenTest, ChapterStepsStayInTheSpineAndTheWheelChangesChapterAtTheEnd)
+{
+    OpenAndWait();
+    screen_->PreviousChapter();
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    EXPECT_FALSE(screen_->Browser()->Loading());
+
+    // Thirty touchpad steps at the end of the chapter are not a notch each.
+    Js(QStringLiteral("changeYoffsetPercent(100)"));
+    ASSERT_TRUE(WaitForPercent(100, 0.5));
+    QWidget* input = screen_->Browser()->InputWidget();
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(500, 300), QPointF(500, 300), QPoint(0, 0), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(input, &event);
+    };
+    for (int i = 0; i < 30; ++i)
+        wheel(-2);
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    for (int i = 0; i < 11; ++i)
+        wheel(-120);
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    wheel(-120);
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+
+    // At the last chapter, next does nothing.
+    for (int i = 0; i < book_.pageCount + 2; ++i)
+        screen_->NextChapter();
+    EXPECT_EQ(screen_->SpineIndex(), book_.pageCount - 1);
+    // Zoom stays within its range.
+    for (int i = 0; i < 30; ++i)
+        screen_->ZoomIn();
+    EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), 6.0);
+    for (int i = 0; i < 30; ++i)
+        screen_->ZoomOut();
+    EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), -4.0);
+}
+
+TEST_F(EpubScreenTest, ChapterPagesContactNoRemoteHost)
+{
+    QTcpServer remote;
+    ASSERT_TRUE(remote.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&remote, &QTcpServer::newConnection, [&] { ++connections; });
+    OpenAndWait();
+    // The picture's request is blocked before it leaves: its error comes and no connection does.
+    Js(QStringLiteral("(() => { const img = new Image(); img.onerror = () => { document.documentElement.dataset.img ="
+                      " 'failed'; }; img.src = 'http://127.0.0.1:%1/cover.png'; document.body.appendChild(img);"
+                      " fetch('http://127.0.0.1:%1/data').catch(() => {}); return 1; })()")
+           .arg(remote.serverPort()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("document.documentElement.dataset.img || ''")).toString() == "failed"; },
+        10000));
+    EXPECT_EQ(connections, 0);
+}
+
+TEST_F(EpubScreenTest, AChapterWithAThaiFileNameOpensAndKeysStepThroughTheBook)
+{
+    // A book unpacked before: its chapters' names are percent-encoded Thai in the OPF.
+    const fs::path temp = bookFolder_ / "temp";
+    fs::remove(bookFolder_ / "01.nvbk");
+    fs::create_directories(temp / "META-INF");
+    fs::create_directories(temp / "OPS");
+    std::ofstream(temp / "META-INF/container.xml")
+        << "<container><rootfiles><rootfile full-path=\"OPS/book.opf\"/></rootfiles></container>";
+    std::ofstream(temp / "OPS/book.opf")
+        << "<package><manifest><item id=\"a\" href=\"%E0%B8%9A%E0%B8%97%E0%B8%97%E0%B8%B5%E0%B9%88%201.xhtml\"/>"
+           "<item id=\"b\" href=\"two.xhtml\"/></manifest><spine><itemref idref=\"a\"/><itemref idref=\"b\"/>"
+           "</spine></package>";
+    std::ofstream(temp / "OPS/\xE0\xB8\x9A\xE0\xB8\x97\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88 1.xhtml")
+        << "<html><head><title>one</title></head><body><p>\xE0\xB8\x81<a id=\"p5\"/>after</p></body></html>";
+    std::ofstream(temp / "OPS/two.xhtml") << "<html><head></head><body><p>two</p></body></html>";
+    OpenAndWait();
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    // The self-closing anchor did not swallow the text after it.
+    EXPECT_EQ(Js(QStringLiteral("document.body.innerText.trim()")).toString(),
+              QString::fromUtf8("\xE0\xB8\x81"
+                                "after"));
+
+    QWidget* input = screen_->Browser()->InputWidget();
+    QTest::keyClick(input, Qt::Key_Right);
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+    QTest::keyClick(input, Qt::Key_Right);
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+    QTest::keyClick(input, Qt::Key_Left);
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    QTest::keyClick(input, Qt::Key_N);
+    EXPECT_EQ(screen_->ColorMode(), 1);
+    QTest::keyClick(input, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), 0.5);
+    QTest::keyClick(input, Qt::Key_T);
+    EXPECT_FALSE(screen_->Tree()->isVisible());
+}
+
+}  // namespace
+}  // namespace quillby
