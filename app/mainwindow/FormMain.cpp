@@ -16,6 +16,7 @@
 #include "app/mainwindow/ForceForegroundWindow.h"
 #include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/MainLayout.h"
+#include "app/mainwindow/PdfReadingLinks.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -31,6 +32,8 @@
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/TransferArea.h"
 #include "core/deploy/DeploymentSettings.h"
+#include "core/paths/DataFolders.h"
+#include "core/ws/DeployedStoreClient.h"
 
 namespace quillby {
 
@@ -103,6 +106,22 @@ void TFormMain::AttachShelf(const std::string& databasePath)
         if (position >= 0 && position < static_cast<int>(ids.size()))
             controller->CoverClick(ids[static_cast<std::size_t>(position)], position);
     });
+}
+
+void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
+                              const std::string& databasePath)
+{
+    pdfLinks_ = std::make_unique<PdfReadingLinks>(transfers_ ? &transfers_->Downloads() : nullptr, textures);
+    pdf_->Attach({global_, services_.users, services_.settings, services_.messages, pdfLinks_->requeue, pdfLinks_->lite,
+                  pool, store.Client(), work_, pdfLinks_->clock, databasePath, GetResourceFolder(),
+                  pdfLinks_->rendering.get(), findChild<QTimer*>(QStringLiteral("TimerCloseHint"))});
+    connect(pdf_, &PdfScreen::ReadingShown, this, [this] { ShowScreen(Screen::Pdf); });
+    connect(pdf_, &PdfScreen::ShelfRequested, this, [this] { ShowScreen(Screen::Shelf); });
+}
+
+IPdfReading& TFormMain::PdfReading()
+{
+    return *pdf_;
 }
 
 void TFormMain::FormCreate()
@@ -189,7 +208,6 @@ void TFormMain::BuildTimers()
     timerRestoreWindow_->setSingleShot(true);
     MakeTimer("TimerCheckBookValid", 1, false);
     MakeTimer("TimerEpub1", 100, false);
-    MakeTimer("TimerPDFReverseHint", 30000, false);
     MakeTimer("switchToNormalModeTimer", 2500, false);
 
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
@@ -209,14 +227,14 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
     hooks.askCloseDialog = [this] { return closeDlg_ ? closeDlg_->Ask() : CloseChoice::Close; };
     hooks.closeEpubBook = [this] { ShowScreen(Screen::Shelf); };
     hooks.closePdfBook = [this] {
-        pdf_->CloseBook();
+        pdf_->ButtonBackClick();
         ShowScreen(Screen::Shelf);
     };
     hooks.setSetting = [this](const std::string& name, const std::string& value) {
         services_.settings.Set(name, value);
     };
     hooks.sortIndex = [this] { return shelf_->SortIndex(); };
-    hooks.saveReadingPosition = [this] { services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition())); };
+    hooks.saveReadingPosition = [this] { pdf_->SaveReadingPosition(); };
     hooks.stopDownloads = [this] {
         timerDownloadBook_->stop();
         if (transfers_) {

@@ -32,6 +32,9 @@ class TWaiting;
 class TransferArea;
 class ShelfLinks;
 class DeployedStoreClient;
+class TextureFactoryAdapter;
+class IPdfReading;
+struct PdfReadingLinks;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -75,6 +78,10 @@ public:
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
     SyncArea* Sync() { return sync_; }
+    // Joins the page-image screen to the pool, the store and the database (after AttachTransfers).
+    void AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
+                       const std::string& databasePath);
+    IPdfReading& PdfReading();
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -151,6 +158,7 @@ private:
     std::unique_ptr<IActiveWindow> activeWindow_;
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
+    std::unique_ptr<PdfReadingLinks> pdfLinks_;
 };
 
 }  // namespace quillby

@@ -126,6 +126,7 @@ bool Program::Start()
     downloads_ = std::make_unique<NoDownloads>();
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
+    main_->AttachReading(*pool_, *storeClient_, textureAdapter_.get(), GetDatabasePath());
     placeholder("TFormMyPrivilage", "FormMyPrivilage");
     placeholder("TFormForget", "FormForget");
     placeholder("TFBLoginForm", "FBLoginForm");
