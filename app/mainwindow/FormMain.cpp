@@ -234,7 +234,10 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
         services_.settings.Set(name, value);
     };
     hooks.sortIndex = [this] { return shelf_->SortIndex(); };
-    hooks.saveReadingPosition = [this] { pdf_->SaveReadingPosition(); };
+    hooks.saveReadingPosition = [this] {
+        pdf_->SaveReadingPosition();
+        services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition()));
+    };
     hooks.stopDownloads = [this] {
         timerDownloadBook_->stop();
         if (transfers_) {

@@ -114,7 +114,8 @@ public:
     void CloseTips();
 
     // The main window's close: the page, the opening time and the zoom are stored, the page
-    // reported (the close waits for the report through BackgroundWork).
+    // reported (the close waits for the report through BackgroundWork); nothing before the
+    // start page was applied.
     void SaveReadingPosition();
 
     // Makes the book view's context current for texture uploads; false without a view.
