@@ -23,6 +23,7 @@
 #include "app/mainwindow/MainLanguage.h"
 #include "app/mainwindow/MainLayout.h"
 #include "app/mainwindow/MainMenu.h"
+#include "app/mainwindow/PdfReadingLinks.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
@@ -176,6 +177,22 @@ void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnote
                    }});
 }
 
+void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
+                              const std::string& databasePath)
+{
+    pdfLinks_ = std::make_unique<PdfReadingLinks>(transfers_ ? &transfers_->Downloads() : nullptr, textures);
+    pdf_->Attach({global_, services_.users, services_.settings, services_.messages, pdfLinks_->requeue, pdfLinks_->lite,
+                  pool, store.Client(), work_, pdfLinks_->clock, databasePath, GetResourceFolder(),
+                  pdfLinks_->rendering.get(), findChild<QTimer*>(QStringLiteral("TimerCloseHint"))});
+    connect(pdf_, &PdfScreen::ReadingShown, this, [this] { ShowScreen(Screen::Pdf); });
+    connect(pdf_, &PdfScreen::ShelfRequested, this, [this] { ShowScreen(Screen::Shelf); });
+}
+
+IPdfReading& TFormMain::PdfReading()
+{
+    return *pdf_;
+}
+
 void TFormMain::FormCreate()
 {
     screens_ = new QStackedWidget(this);
@@ -257,7 +274,6 @@ void TFormMain::BuildTimers()
     timerRestoreWindow_->setSingleShot(true);
     MakeTimer("TimerCheckBookValid", 1, false);
     MakeTimer("TimerEpub1", 100, false);
-    MakeTimer("TimerPDFReverseHint", 30000, false);
     MakeTimer("switchToNormalModeTimer", 2500, false);
 
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
@@ -294,14 +310,17 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
         ShowScreen(Screen::Shelf);
     };
     hooks.closePdfBook = [this] {
-        pdf_->CloseBook();
+        pdf_->ButtonBackClick();
         ShowScreen(Screen::Shelf);
     };
     hooks.setSetting = [this](const std::string& name, const std::string& value) {
         services_.settings.Set(name, value);
     };
     hooks.sortIndex = [this] { return shelf_->SortIndex(); };
-    hooks.saveReadingPosition = [this] { services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition())); };
+    hooks.saveReadingPosition = [this] {
+        pdf_->SaveReadingPosition();
+        services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition()));
+    };
     hooks.stopDownloads = [this] {
         // The media viewer's window lives in this process: it goes before the wait.
         if (liteReader_)

@@ -45,6 +45,8 @@ class CloudArea;
 class IAddCollectionDialog;
 class EpubLinks;
 class TFootnoteDialog;
+class TextureFactoryAdapter;
+struct PdfReadingLinks;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -103,6 +105,10 @@ public:
     void AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
                     const std::string& databasePath);
     EpubScreen* Epub() { return epub_; }
+    // Joins the page-image screen to the pool, the store and the database (after AttachTransfers).
+    void AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
+                       const std::string& databasePath);
+    IPdfReading& PdfReading();
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -186,6 +192,7 @@ private:
     std::unique_ptr<LiteReaderLinks> liteReader_;
     std::unique_ptr<CollectionsArea> collections_;
     std::unique_ptr<CloudArea> cloud_;
+    std::unique_ptr<PdfReadingLinks> pdfLinks_;
 };
 
 }  // namespace quillby

@@ -1,29 +1,69 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/reading/ReadingPorts.h"
+
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class QTimer;
 
 namespace quillby {
 
-class IBookTextureSource;
-class TAnimateThread;
+class BackgroundWork;
 class GLBookRenderer;
+class IBookTextureSource;
+class IClock;
+class IMessageBoxes;
+class IPageRendering;
+class ISettingsStore;
+class IUserRow;
+class StoreClient;
+class TAnimateThread;
+class TGlobal;
+class TaskHandle;
+class TaskPool;
+class UiTasks;
 
 // The page-image reading screen (PanelReader): the toolbar, the OpenGL book view on PanelBookView,
-// its scroll bar, the loading and lite-mode panels and the full-screen buttons.
-class PdfScreen : public QWidget {
+// its scroll bar, the loading and lite-mode panels, the full-screen buttons, the right-to-left
+// notice and the tip windows. It opens a downloaded book at its start page (the store's reading
+// position when another device read on later), and stores the page when the reader leaves.
+class PdfScreen : public QWidget, public IPdfReading {
     Q_OBJECT
 public:
+    // What the screen needs to open books; until Attach it shows only its widgets.
+    struct Links {
+        TGlobal& global;
+        IUserRow& users;
+        ISettingsStore& settings;
+        IMessageBoxes& messages;
+        IBookRequeue& requeue;
+        ILiteReader& lite;
+        TaskPool& pool;
+        StoreClient& store;
+        BackgroundWork& work;
+        IClock& clock;
+        std::string databasePath;
+        std::string resourceFolder;  // ends in '/'
+        IPageRendering* rendering = nullptr;
+        QTimer* closeHintTimer = nullptr;  // TimerCloseHint of the main window
+    };
+
     // Without a texture source and an animation driver (widget tests, where OpenGL is not
     // available) the screen has no book view.
     PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, QWidget* parent);
     ~PdfScreen() override;
+
+    void Attach(Links links);
 
     // The screen's part of TFormMain.FormResize.
     void LayOut();
@@ -33,20 +73,103 @@ public:
     // The zoom box's position (50..250), stored as "nuv zoom" when the window closes.
     int ZoomPosition() const;
 
-    // Closes the book open on this screen (the screen's part of ButtonBackClick).
-    void CloseBook();
+    // IPdfReading.
+    void OpenPdfBook(const std::string& bookId) override;
+    void BackToShelf() override { ButtonBackClick(); }
+    std::string CurrentBookId() const override { return currentBookId_; }
+    std::string PageBoxText() const override;
+
+    void OpenInBookView(const std::string& bookId);
+    // A book is open in the book view.
+    bool BookOpen() const { return bookOpen_; }
+    // The start page has been chosen and shown; until then leaving stores nothing.
+    bool StartPageApplied() const { return startPageApplied_; }
+
+    // The toolbar's, the menus' and the keys' operations.
+    void ButtonBackClick();
+    void Singlepage1Click();
+    void Twopage1Click();
+    void ButtonBackwardClick();  // previous page
+    void ButtonForwardClick();  // next page
+    void Previoussectionup1Click();
+    void Nextsectiondown1Click();
+    void ButtonViewWidthClick();
+    void ButtonViewHeightClick();
+    void ButtonZoomInClick();
+    void ButtonZoomOutClick();
+    // Toggles full screen (F11); Esc leaves it through LeaveFullScreen.
+    void Fullscreen1Click();
+    void LeaveFullScreen();
+    bool FullScreen() const { return fullScreen_; }
+    // 0 day, 1 night, 2 sepia.
+    void ColourModeClick(int mode);
+    // A digit typed on the book: it goes to the page box, which takes the focus.
+    void TypeIntoPageBox(QChar digit);
+    void EditPageNumberEnter();
+    void EditZoomEnter();
+
+    void ShowRightToLeftHint();
+    // CheckBoxShowTips: the tip windows show at every opening while it is ticked.
+    void SetShowTips(bool on);
+    void CloseTips();
+
+    // The main window's close: the page, the opening time and the zoom are stored, the page
+    // reported (the close waits for the report through BackgroundWork); nothing before the
+    // start page was applied.
+    void SaveReadingPosition();
 
     // Makes the book view's context current for texture uploads; false without a view.
     bool MakeViewContextCurrent();
+    GLBookRenderer* BookView() const { return bookView_; }
+    // Where the lite reader's hint goes.
+    QWidget* ReaderPanel() { return this; }
+
+    // Closes the book open on this screen without storing anything.
+    void CloseBook();
+
+signals:
+    // The frame shows this screen (View shown, My Book hidden) ...
+    void ReadingShown();
+    // ... or the shelf again (View hidden, My Book shown).
+    void ShelfRequested();
+    void SwitchToLiteModeRequested();
+    void OpenMultimediaRequested();
 
 protected:
     // The book view joins the window the first time this screen shows.
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct ReportLedger;
+
     void BuildToolbar();
     void BuildPanels();
+    void ConnectControls();
     void StackOverBookView();
+
+    bool OpenBookPacks(const std::string& bookId, const std::string& bookFolder, int pageCount, int packSize);
+    void ChooseStartPage(const std::string& bookId);
+    void ApplyStartPage(int page, const std::string& logLine);
+    void BookViewEvent(const QString& name, double value);
+    // Stores the view's page (and reports it) when it is a page of the book; the page stored.
+    std::optional<int> StorePage();
+    void StoreLeavingPosition();
+    void ReportPage(const std::string& bookId, const std::string& page);
+    void BookCannotOpen(const std::string& bookId, const QString& text);
+    void PackDamaged(const std::string& bookId);
+    void SetZoomPosition(int position);
+    void ShowTips();
+    bool SyncLastReadOn() const;
+    std::string UserName() const;
+    std::string BookField(const std::string& bookId, const char* column) const;
+    void SetBookField(const std::string& bookId, const char* column, const std::string& value) const;
+    void PlaceFullScreenButtons();
+
+    std::unique_ptr<Links> links_;
+    std::unique_ptr<UiTasks> tasks_;
+    std::shared_ptr<ReportLedger> reports_;
+    std::shared_ptr<TaskHandle> startTask_;
 
     GLBookRenderer* bookView_ = nullptr;
     QWidget* panelHeadReader_ = nullptr;
@@ -56,8 +179,29 @@ private:
     QWidget* panelLiteModeHint_ = nullptr;
     QPushButton* openStruct_ = nullptr;
     QSlider* trackBarZoom_ = nullptr;
+    QLineEdit* editPageNumber_ = nullptr;
+    QLabel* labelPageNumber_ = nullptr;
+    QLineEdit* editZoom_ = nullptr;
+    QWidget* panelFullScreenButton_ = nullptr;
+    QWidget* backwardFullScreen_ = nullptr;
+    QWidget* forwardFullScreen_ = nullptr;
+    QLabel* panelReverse_ = nullptr;
+    QTimer* timerReverseHint_ = nullptr;
+    QCheckBox* checkBoxShowTips_ = nullptr;
+    std::vector<QWidget*> tips_;
     // The panels and buttons that lie over the book view when they show.
     std::vector<QWidget*> overBookView_;
+
+    std::string currentBookId_;
+    int pageCount_ = 0;
+    // Each opening has its own number: a store reply for an earlier one is dropped.
+    unsigned opening_ = 0;
+    bool bookOpen_ = false;
+    bool startPageApplied_ = false;
+    bool damageHandled_ = false;
+    bool fullScreen_ = false;
+    // A colour change reopens the book at the page it stored, without asking the store.
+    std::optional<int> reopenAt_;
 };
 
 }  // namespace quillby

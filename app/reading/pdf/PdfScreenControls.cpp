@@ -1,0 +1,216 @@
+#include "app/reading/pdf/PdfScreen.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/reading/pdf/ZoomRules.h"
+#include "app/seams/AppServices.h"
+#include "engines/bookview/GLBookRenderer.h"
+
+namespace quillby {
+
+namespace {
+
+constexpr const char* kRightToLeftText = "หนังสือเล่มนี้เปิดอ่านจากขวาไปซ้ายตามต้นฉบับ (กดเพื่อปิดข้อความ)";
+
+}  // namespace
+
+// ---- Controls ------------------------------------------------------------------------------
+
+void PdfScreen::Singlepage1Click()
+{
+    if (bookView_)
+        bookView_->SetPagesPerRow(1);
+    if (links_)
+        links_->users.Set("doublePageMode", "0");
+}
+
+void PdfScreen::Twopage1Click()
+{
+    if (bookView_)
+        bookView_->SetPagesPerRow(2);
+    if (links_)
+        links_->users.Set("doublePageMode", "1");
+}
+
+void PdfScreen::ButtonBackwardClick()
+{
+    if (bookView_)
+        bookView_->PreviousPage();
+}
+
+void PdfScreen::ButtonForwardClick()
+{
+    if (bookView_)
+        bookView_->NextPage();
+}
+
+void PdfScreen::Previoussectionup1Click()
+{
+    if (bookView_)
+        bookView_->PreviousSection();
+}
+
+void PdfScreen::Nextsectiondown1Click()
+{
+    if (bookView_)
+        bookView_->NextSection();
+}
+
+void PdfScreen::ButtonViewWidthClick()
+{
+    if (bookView_)
+        editZoom_->setText(QString::number(bookView_->FitWidth()));
+}
+
+void PdfScreen::ButtonViewHeightClick()
+{
+    if (bookView_)
+        editZoom_->setText(QString::number(bookView_->FitHeight()));
+}
+
+void PdfScreen::ButtonZoomInClick()
+{
+    SetZoomPosition(pdfreading::ZoomIn(trackBarZoom_->value()));
+}
+
+void PdfScreen::ButtonZoomOutClick()
+{
+    SetZoomPosition(pdfreading::ZoomOut(trackBarZoom_->value()));
+}
+
+void PdfScreen::EditZoomEnter()
+{
+    const std::optional<int> position = pdfreading::ZoomBoxValue(editZoom_->text().toStdString());
+    if (!position)
+        return;
+    editZoom_->setText(QString::number(*position));
+    SetZoomPosition(*position);
+    panelBookView_->setFocus();
+}
+
+void PdfScreen::EditPageNumberEnter()
+{
+    const std::optional<int> page = pdfreading::PageBoxTarget(editPageNumber_->text().toStdString(), pageCount_);
+    if (!page)
+        return;
+    if (bookView_)
+        bookView_->GoToPage(*page, true, false);
+    panelBookView_->setFocus();
+}
+
+void PdfScreen::TypeIntoPageBox(QChar digit)
+{
+    if (!digit.isDigit())
+        return;
+    if (!editPageNumber_->hasFocus()) {
+        editPageNumber_->setFocus();
+        editPageNumber_->clear();
+    }
+    editPageNumber_->insert(QString(digit));
+}
+
+void PdfScreen::Fullscreen1Click()
+{
+    if (fullScreen_) {
+        LeaveFullScreen();
+        return;
+    }
+    fullScreen_ = true;
+    if (auto* main = qobject_cast<QMainWindow*>(window()))
+        main->menuBar()->hide();
+    if (bookView_)
+        bookView_->SetFullScreen(true);
+    panelHeadReader_->hide();
+    window()->showFullScreen();
+    LayOut();
+    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_}) {
+        control->show();
+        control->raise();
+    }
+    panelBookView_->setFocus();
+}
+
+void PdfScreen::LeaveFullScreen()
+{
+    if (!fullScreen_)
+        return;
+    fullScreen_ = false;
+    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_})
+        control->hide();
+    if (bookView_)
+        bookView_->SetFullScreen(false);
+    panelHeadReader_->show();
+    if (auto* main = qobject_cast<QMainWindow*>(window()))
+        main->menuBar()->show();
+    window()->showMaximized();
+    LayOut();
+    panelBookView_->setFocus();
+}
+
+// ---- Notices and tips ----------------------------------------------------------------------
+
+void PdfScreen::ShowRightToLeftHint()
+{
+    panelReverse_->setText(QString::fromUtf8(kRightToLeftText));
+    panelReverse_->move(panelBookView_->x() + (panelBookView_->width() - panelReverse_->width()) / 2,
+                        panelBookView_->y() + 10);
+    panelReverse_->show();
+    panelReverse_->raise();
+    timerReverseHint_->start();
+}
+
+void PdfScreen::SetShowTips(bool on)
+{
+    checkBoxShowTips_->setChecked(on);
+}
+
+void PdfScreen::ShowTips()
+{
+    CloseTips();
+    QWidget* main = window();
+    const QRect frame = main->frameGeometry();
+    const int W = frame.width();
+    struct Tip {
+        int width;
+        int top;
+        const char* text;
+    };
+    const Tip tips[] = {
+        {550, frame.top() + frame.height() - 50,
+         "คุณสามารถเคลื่อนเมาส์มาบริเวณนี้เพื่อแสดงหน้าใกล้เคียง และสามารถกดเลือกไปยังหน้าที่ต้องการ"},
+        {580, frame.top() + 100, "คุณสามารถคลิกขวาที่หนังสือเพื่อแสดงและเลือกรายการควบคุม หรือกดปุ่มที่แป้นพิมพ์ตามรายการที่แสดง"},
+    };
+    for (const Tip& tip : tips) {
+        auto* label = new QLabel(QString::fromUtf8(tip.text), nullptr, Qt::ToolTip);
+        label->setObjectName(QStringLiteral("TipWindow"));
+        label->setAttribute(Qt::WA_DeleteOnClose);
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+        QFont font = label->font();
+        font.setPointSize(11);
+        label->setFont(font);
+        label->setGeometry(frame.left() + (W - tip.width) / 2, tip.top, tip.width, 20);
+        label->show();
+        tips_.push_back(label);
+    }
+    if (links_ && links_->closeHintTimer)
+        links_->closeHintTimer->start();
+}
+
+void PdfScreen::CloseTips()
+{
+    for (QWidget* tip : tips_)
+        tip->close();
+    tips_.clear();
+    if (links_ && links_->closeHintTimer)
+        links_->closeHintTimer->stop();
+}
+
+}  // namespace quillby

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillby::pdfreading {
+
+// Where a page-image book opens: the local reading position, or the store's when another device
+// read the book later. Everything here is plain text in, a page out, so it runs on any thread.
+
+// The local position, read from the book's row before anything else may rewrite it.
+struct LocalPosition {
+    std::string currentPage;  // mybooks.current_page
+    std::string lastOpenDate;  // mybooks.last_open_date, "yyyymmddhhnnss"
+};
+
+struct StartPage {
+    int page = 1;
+    // The debug-log line that says how the page was found.
+    std::string logLine;
+};
+
+// A whole decimal number (optional sign, surrounding blanks allowed) or nothing.
+std::optional<int> WholeNumber(const std::string& text);
+
+// "yyyy-mm-dd hh:nn:ss" as yyyymmddhhnnss when it is a valid date and time.
+std::optional<std::int64_t> StoreDateTime(const std::string& text);
+// The local "yyyymmddhhnnss" in the same form.
+std::optional<std::int64_t> LocalDateTime(const std::string& stamp);
+
+// The page to open at. `storeReply` is the userOpenBook reply when positions are synchronised
+// (empty text when the request failed), nullopt when they are not.
+StartPage ChooseStartPage(const LocalPosition& local, const std::optional<std::string>& storeReply, int pageCount);
+
+// The page stored when the reader leaves the book: the view's page when it is a page of the
+// book (the view answers 0 before its first layout), otherwise nothing is stored.
+std::optional<int> PageToStore(int viewPage, int pageCount);
+
+// mybooks.last_open_date for a moment: local time as "yyyymmddhhnnss".
+std::string LastOpenStamp(std::chrono::system_clock::time_point when);
+
+}  // namespace quillby::pdfreading

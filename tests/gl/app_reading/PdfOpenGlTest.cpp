@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/mainwindow/BackgroundWork.h"
+#include "app/reading/pdf/PageRendering.h"
+#include "app/reading/pdf/PdfScreen.h"
+#include "app/seams/Clock.h"
+#include "core/db/LocalDatabase.h"
+#include "core/db/SchemaUpgrade.h"
+#include "core/state/Global.h"
+#include "core/tasks/TaskPool.h"
+#include "core/ws/CurlStoreTransport.h"
+#include "core/ws/StoreClient.h"
+#include "engines/animation/TAnimateThread.h"
+#include "engines/bookview/GLBookRenderer.h"
+#include "engines/bookview/TextureFactoryAdapter.h"
+#include "engines/textures/GlTextureStore.h"
+#include "tests/gl/bookview/GeneratedBook.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TeststoreHttp.h"
+#include "tests/support/TeststoreProcess.h"
+#include "tests/unit/db/DbTestSupport.h"
+#include "tests/widget/app_support/FakeServices.h"
+
+namespace quillby::test {
+namespace {
+
+constexpr const char* kBook = "4711";
+constexpr int kPages = 7;
+constexpr int kPackSize = 3;
+
+class RecordingRequeue : public IBookRequeue {
+public:
+    std::vector<std::string> queued;
+    void QueueBookAgain(const std::string& bookId) override { queued.push_back(bookId); }
+};
+
+class RecordingLite : public ILiteReader {
+public:
+    std::vector<std::string> calls;
+    bool LiteModeOn() override { return false; }
+    void OpenInLiteReader(const std::string& bookId) override { calls.push_back("lite " + bookId); }
+    void CloseLiteReader() override { calls.push_back("close lite"); }
+    void CloseMediaViewer() override { calls.push_back("close media"); }
+    void OpenedInBookView() override { calls.push_back("opened"); }
+};
+
+// The screen over the program's texture factory, a database with the book's row, the book's packs
+// in a resource folder and the local store, shown on the X display.
+class PdfOpen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        store = std::make_unique<TeststoreProcess>(MakeTempDir("teststore"));
+        token = DemoToken(*store);
+        const nlohmann::json body {{"username", "demo"},
+                                   {"upsert",
+                                    {{{"book_id", kBook},
+                                      {"book_name", "Seven"},
+                                      {"file_type", "nuv"},
+                                      {"page_count", kPages},
+                                      {"pack_size", kPackSize},
+                                      {"has_files", true}}}},
+                                   {"add", {kBook}}};
+        ASSERT_EQ(HttpPost(store->Control() + "/books", body.dump(), "application/json").status, 200);
+    }
+    static void TearDownTestSuite() { store.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(HttpDelete(store->Control() + "/faults").status, 200);
+        ASSERT_EQ(HttpDelete(store->Control() + "/requests").status, 200);
+        const auto root = MakeTempDir("reading");
+        databasePath = (root / "tomeva.dll").string();
+        CopyTemplate(databasePath);
+        UpgradeDatabase({databasePath, TemplateDatabasePath().string(), {}});
+        SqliteConnection db(databasePath);
+        db.Execute(
+            "INSERT INTO mybooks (user_name, book_id, book_name, page_count, pack_size, current_page, "
+            "last_open_date, has_struct, invert_read_direction) VALUES (?, ?, 'Seven', ?, ?, '0', '0', '0', '0')",
+            {"demo", kBook, std::to_string(kPages), std::to_string(kPackSize)});
+        resources = (root / "resource").string() + "/";
+        WriteGeneratedBook(std::filesystem::path(resources) / "demo" / kBook, kBook, kPages, kPackSize);
+
+        global.CurrentUser = std::make_unique<TUser>();
+        global.CurrentUser->UserName = "demo";
+        global.CurrentUser->Token = token;
+        global.CurrentUser->DisplayName = "Demo";
+        users.columns = {{"syncLastRead", "0"}, {"doublePageMode", "0"}, {"colorMode", "0"}};
+
+        screen = std::make_unique<PdfScreen>(&adapter, &animations, nullptr);
+        viewPointer = screen->BookView();
+        screen->resize(1000, 800);
+        screen->LayOut();
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        screen->Attach({global, users, settings, messages, requeue, lite, pool, client, work, clock, databasePath,
+                        resources, &rendering, nullptr});
+    }
+
+    void TearDown() override
+    {
+        // Reports still on their way finish before the screen and the pool go.
+        ASSERT_TRUE(work.StopAndWait(std::chrono::seconds(20), Pump));
+        screen.reset();
+    }
+
+    static void Pump(std::chrono::milliseconds limit)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(limit.count()));
+    }
+
+    std::string Field(const char* column) const
+    {
+        return LocalDatabase(databasePath).GetBookField("demo", column, kBook);
+    }
+    void SetField(const char* column, const std::string& value) const
+    {
+        LocalDatabase(databasePath).SetBookField("demo", column, kBook, DbValue(value));
+    }
+
+    GLBookRenderer& View() { return *screen->BookView(); }
+
+    // Opens the book and waits until the view shows its start page.
+    void OpenAndWait(int expectedPage)
+    {
+        screen->OpenPdfBook(kBook);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->StartPageApplied(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return View().GetCurrentPage() == expectedPage; }, 10000))
+            << "view page " << View().GetCurrentPage();
+    }
+
+    // The store's requests of one method since SetUp, with their data part.
+    static std::vector<nlohmann::json> StoreRequests(const std::string& method)
+    {
+        std::vector<nlohmann::json> out;
+        for (const auto& entry : nlohmann::json::parse(HttpGet(store->Control() + "/requests").body)) {
+            if (entry.value("store_method", "") != method)
+                continue;
+            for (const auto& part : entry["parts"])
+                if (part.value("name", "") == "data")
+                    out.push_back(nlohmann::json::parse(part.value("text", "{}")));
+        }
+        return out;
+    }
+
+    static void AddFault(const nlohmann::json& rule)
+    {
+        ASSERT_EQ(HttpPost(store->Control() + "/faults", rule.dump(), "application/json").status, 200);
+    }
+
+    static inline std::unique_ptr<TeststoreProcess> store;
+    static inline std::string token;
+
+    std::string databasePath;
+    std::string resources;
+    TGlobal global;
+    FakeUserRow users;
+    FakeSettings settings;
+    FakeMessages messages;
+    RecordingRequeue requeue;
+    RecordingLite lite;
+    SystemClock clock;
+    TaskPool pool {3};
+    CurlStoreTransport transport {store->CaFile()};
+    StoreClient client {transport, StoreEndpoints {store->ApiUrl(), store->Http() + StoreEndpoints::kApiPath},
+                        "QuillbyDemo", "2.1.3.187"};
+    BackgroundWork work;
+    TAnimateThread animations;
+    QPointer<GLBookRenderer> viewPointer;
+    TTextureFactory factory {std::make_unique<GlTextureStore>([this] {
+        if (viewPointer)
+            viewPointer->MakeContextCurrent();
+    })};
+    TextureFactoryAdapter adapter {factory};
+    FactoryPageRendering rendering {adapter};
+    std::unique_ptr<PdfScreen> screen;
+};
+
+TEST_F(PdfOpen, BackStoresTheViewsPageAndReopeningStartsThere)
+{
+    SetField("current_page", "5");
+    QSignalSpy shown(screen.get(), &PdfScreen::ReadingShown);
+    QSignalSpy shelf(screen.get(), &PdfScreen::ShelfRequested);
+    OpenAndWait(5);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(screen->PageBoxText(), "5");
+    EXPECT_EQ(lite.calls, (std::vector<std::string> {"close lite", "close media", "opened"}));
+
+    // The page shows: its marker fills the middle of its row once its texture arrived.
+    BookViewModel& m = View().Model();
+    auto rowOfPage = [&m](int page) {
+        for (std::size_t k = 0; k < m.PageRows().size(); ++k)
+            if (m.PageRows()[k] && m.PageRows()[k]->page == page)
+                return static_cast<int>(k);
+        return -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int row = rowOfPage(5);
+            const ViewTexture* t = row >= 0 ? m.PageRows()[static_cast<std::size_t>(row)]->left.texture : nullptr;
+            return t && adapter.State(t).textureName != 0 && !adapter.State(t).thumbnail;
+        },
+        10000));
+    m.ScrollPosition().JumpToTargets();
+    View().PaintNow();
+    const QImage image = View().grabFramebuffer();
+    const int row = rowOfPage(5);
+    const double z = m.Zoom();
+    const QPointF centre(
+        View().width() / 2.0 +
+            z * (m.PageRows()[static_cast<std::size_t>(row)]->geometry.X() + m.ScrollPosition().X() + m.RowWidth() / 2),
+        z * (m.RowTop(row) + m.ScrollPosition().Y() + m.RowHeight(row) / 2));
+    const GeneratedPage marker = MarkerPage(5);
+    const QColor seen = image.pixelColor(centre.toPoint());
+    EXPECT_NEAR(seen.red(), marker.r, 4);
+    EXPECT_NEAR(seen.green(), marker.g, 4);
+    EXPECT_NEAR(seen.blue(), marker.b, 4);
+
+    // The page box follows the view; a page typed without Enter is not what is stored.
+    screen->ButtonForwardClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->PageBoxText() == "6"; }, 10000));
+    screen->TypeIntoPageBox(QChar('7'));
+    EXPECT_EQ(screen->PageBoxText(), "7");
+    settings.values.erase("nuv zoom");
+    screen->ButtonBackClick();
+    EXPECT_EQ(shelf.count(), 1);
+    EXPECT_EQ(Field("current_page"), "6");
+    EXPECT_EQ(Field("last_open_date").size(), 14u);
+    EXPECT_EQ(settings.values["nuv zoom"], std::to_string(screen->ZoomPosition()));
+    EXPECT_EQ(screen->ZoomPosition(), static_cast<int>(std::lround(View().Zoom() * 100)));
+    EXPECT_TRUE(StoreRequests("userSetCurrentReadingPage").empty()) << "sync is off";
+
+    OpenAndWait(6);
+}
+
+TEST_F(PdfOpen, StoredPagesOutsideTheBookOpenAtOne)
+{
+    for (const char* stored : {"57", "-3", "0", "8", "x"}) {
+        SCOPED_TRACE(stored);
+        SetField("current_page", stored);
+        OpenAndWait(1);
+        screen->ButtonBackClick();
+    }
+}
+
+TEST_F(PdfOpen, ALaterStorePositionWinsWhenSynchronised)
+{
+    users.columns["syncLastRead"] = "1";
+    const nlohmann::json report = StoreJson(*store, "MyBook", "userSetCurrentReadingPage",
+                                            R"({"token":")" + token +
+                                                R"(","current_page_pdf":"6","current_chapter_epub":"",)"
+                                                R"("current_position_epub":"","book_id":4711})");
+    ASSERT_EQ(report["status"].value("success", ""), "True") << report.dump();
+    SetField("current_page", "2");
+    SetField("last_open_date", "20200101000000");
+    OpenAndWait(6);
+    EXPECT_EQ(StoreRequests("userOpenBook").size(), 1u);
+
+    // Read here later than the store: the local page wins.
+    screen->ButtonBackClick();
+    SetField("current_page", "3");
+    SetField("last_open_date", "20991231235959");
+    OpenAndWait(3);
+}
+
+TEST_F(PdfOpen, AStalledStoreFallsBackToTheLocalPageAndBackMeanwhileStoresNothing)
+{
+    users.columns["syncLastRead"] = "1";
+    AddFault({{"method", "userOpenBook"}, {"kind", "delay"}, {"delay_ms", 20000}});
+    SetField("current_page", "4");
+
+    // Back while the request hangs: the page is not known yet, nothing is stored or reported.
+    screen->OpenPdfBook(kBook);
+    EXPECT_FALSE(screen->StartPageApplied());
+    View().GoToPage(2, false, true);
+    screen->ButtonBackClick();
+    EXPECT_EQ(Field("current_page"), "4");
+    EXPECT_EQ(Field("last_open_date"), "0");
+
+    // Opened again: the local page within the request's time-outs, the window alive meanwhile.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    const auto started = std::chrono::steady_clock::now();
+    screen->OpenPdfBook(kBook);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->StartPageApplied(); }, 7000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(7));
+    EXPECT_GT(ticks, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().GetCurrentPage() == 4; }, 10000));
+    HttpDelete(store->Control() + "/faults");
+}
+
+TEST_F(PdfOpen, BackReportsThePageAndTheCloseWaitsForTheReport)
+{
+    users.columns["syncLastRead"] = "1";
+    SetField("current_page", "5");
+    SetField("last_open_date", "20991231235959");
+    OpenAndWait(5);
+    AddFault({{"method", "userSetCurrentReadingPage"}, {"kind", "delay"}, {"delay_ms", 1500}});
+    screen->ButtonBackClick();
+    EXPECT_FALSE(work.AllFinished()) << "the report is on its way";
+    ASSERT_TRUE(work.StopAndWait(std::chrono::seconds(20), Pump));
+    const auto reports = StoreRequests("userSetCurrentReadingPage");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].value("current_page_pdf", ""), "5");
+    const auto account = nlohmann::json::parse(HttpGet(store->Control() + "/account?username=demo").body);
+    EXPECT_NE(account.dump().find("\"5\""), std::string::npos) << account.dump();
+}
+
+TEST_F(PdfOpen, AColourChangeKeepsThePageWithoutAskingTheStoreAgain)
+{
+    users.columns["syncLastRead"] = "1";
+    SetField("current_page", "2");
+    SetField("last_open_date", "20991231235959");
+    OpenAndWait(2);
+    // The report will arrive late: a fresh userOpenBook could answer an older page.
+    AddFault({{"method", "userSetCurrentReadingPage"}, {"kind", "delay"}, {"delay_ms", 3000}});
+    screen->ButtonForwardClick();
+    screen->ButtonForwardClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().GetCurrentPage() == 4; }, 10000));
+
+    screen->ColourModeClick(1);
+    EXPECT_EQ(users.columns["colorMode"], "1");
+    EXPECT_EQ(factory.ColorMode(), 1);
+    EXPECT_EQ(Field("current_page"), "4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->StartPageApplied() && View().GetCurrentPage() == 4; }, 10000));
+    EXPECT_EQ(StoreRequests("userOpenBook").size(), 1u);
+
+    // The same mode again does nothing: no reopening, no report.
+    const auto reportsBefore = StoreRequests("userSetCurrentReadingPage").size();
+    QSignalSpy shown(screen.get(), &PdfScreen::ReadingShown);
+    screen->ColourModeClick(1);
+    EXPECT_EQ(shown.count(), 0);
+    ASSERT_TRUE(work.StopAndWait(std::chrono::seconds(20), Pump));
+    EXPECT_EQ(StoreRequests("userSetCurrentReadingPage").size(), reportsBefore);
+}
+
+TEST_F(PdfOpen, ColourSettingsOpenInTheirRendering)
+{
+    const std::pair<const char*, int> cases[] = {{"sepia", 1}, {"night", 2}, {"1", 1}, {"2", 2}, {"0", 0}, {"x", 0}};
+    for (const auto& [stored, mode] : cases) {
+        SCOPED_TRACE(stored);
+        users.columns["colorMode"] = stored;
+        OpenAndWait(1);
+        EXPECT_EQ(factory.ColorMode(), mode);
+        EXPECT_EQ(global.CurrentUser->ColorMode, mode);
+        screen->ButtonBackClick();
+    }
+}
+
+TEST_F(PdfOpen, RowsThatCannotBeLaidOutGoBackOnTheQueue)
+{
+    QSignalSpy shown(screen.get(), &PdfScreen::ReadingShown);
+    const std::pair<const char*, const char*> rows[] = {{"0", "3"}, {"7", "0"}, {"seven", "3"}, {"7", ""}, {"-7", "3"}};
+    for (const auto& [pageCount, packSize] : rows) {
+        SetField("page_count", pageCount);
+        SetField("pack_size", packSize);
+        screen->OpenPdfBook(kBook);
+    }
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(requeue.queued, std::vector<std::string>(5, kBook));
+    EXPECT_EQ(messages.shown.size(), 5u);
+    EXPECT_FALSE(screen->BookOpen());
+}
+
+TEST_F(PdfOpen, ADamagedPackStoresThePageAndGoesBackOnTheQueue)
+{
+    // Pages 4..6 live in the second pack, which is not a PDF.
+    std::ofstream(std::filesystem::path(resources) / "demo" / kBook / "0000004711_1.nuv", std::ios::binary)
+        << "not a pdf at all";
+    SetField("current_page", "2");
+    QSignalSpy shelf(screen.get(), &PdfScreen::ShelfRequested);
+    OpenAndWait(2);
+    screen->ButtonForwardClick();
+    screen->ButtonForwardClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requeue.queued.empty(); }, 15000));
+    EXPECT_EQ(requeue.queued, std::vector<std::string> {kBook});
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(shelf.count(), 1);
+    EXPECT_FALSE(screen->BookOpen());
+    const std::string stored = Field("current_page");
+    EXPECT_TRUE(stored == "2" || stored == "3" || stored == "4") << stored;
+}
+
+TEST_F(PdfOpen, FullScreenShowsTheFloatingButtonsAndTheNoticeHidesOnItsTimer)
+{
+    SetField("invert_read_direction", "1");
+    OpenAndWait(1);
+    auto* notice = screen->findChild<QWidget*>(QStringLiteral("RzPanelPDFReverse"));
+    auto* timer = screen->findChild<QTimer*>(QStringLiteral("TimerPDFReverseHint"));
+    ASSERT_TRUE(notice && timer);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(timer->interval(), 30000);
+    EXPECT_TRUE(timer->isActive());
+    timer->start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 5000));
+    EXPECT_FALSE(timer->isActive());
+
+    const char* floating[] = {"PanelFullScreenButton", "RzBitBtnBackwardFullSc", "RzBitBtnForwardFullSc"};
+    auto* head = screen->findChild<QWidget*>(QStringLiteral("PanelHeadReader"));
+    screen->Fullscreen1Click();
+    for (const char* name : floating)
+        EXPECT_TRUE(screen->findChild<QWidget*>(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_FALSE(head->isVisible());
+    EXPECT_TRUE(View().Model().FullScreen());
+    screen->LeaveFullScreen();
+    for (const char* name : floating)
+        EXPECT_FALSE(screen->findChild<QWidget*>(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_TRUE(head->isVisible());
+}
+
+}  // namespace
+}  // namespace quillby::test
