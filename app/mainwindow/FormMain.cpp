@@ -24,6 +24,7 @@
 #include "app/mainwindow/MainLayout.h"
 #include "app/mainwindow/MainMenu.h"
 #include "app/mainwindow/PdfReadingLinks.h"
+#include "app/mainwindow/ReadingKeyLinks.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
@@ -82,6 +83,21 @@ void TFormMain::AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStore
                                                                   pool, store, work_, databasePath, this},
                                           *findChild<QTimer*>(QStringLiteral("switchToNormalModeTimer")),
                                           *findChild<QAction*>(QStringLiteral("liteModeMenuItem")));
+    // Both reading screens close the lite reader and the media viewer before a book opens.
+    ILiteReader& reader = liteReader_->Reader();
+    if (pdfLinks_)
+        pdfLinks_->lite.SetTarget(&reader);
+    if (epubLinks_)
+        epubLinks_->LiteReader().SetTarget(&reader);
+    LiteReaderChannel& channel = liteReader_->Channel();
+    channel.SetReaderPanel(pdf_->ReaderPanel());
+    connect(pdf_, &PdfScreen::SwitchToLiteModeRequested, &channel, &LiteReaderChannel::SwitchToLiteModeBtnClick);
+    connect(pdf_, &PdfScreen::OpenMultimediaRequested, &channel, &LiteReaderChannel::RzBmpButtonOpenStructClick);
+    connect(&channel, &LiteReaderChannel::LastOpenDateWritten, this, [this] {
+        ShelfController* controller = shelf_->Controller();
+        if (controller && state_.CurrentSort.key == ShelfSortKey::RecentActivity)
+            controller->RefreshCurrentView();
+    });
 }
 
 ILiteReader* TFormMain::LiteReader()
@@ -97,7 +113,7 @@ void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
 
 void TFormMain::AttachSync(SyncLinks links)
 {
-    readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_);
+    readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_, *epub_);
     activeWindow_ = std::make_unique<QtActiveWindow>(this);
     shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, [this] {
         if (ShelfController* controller = shelf_->Controller())
@@ -127,6 +143,8 @@ void TFormMain::AttachShelf(const std::string& databasePath)
                      links.Urls(), links.Clock(), GetDeploymentSettings().storeWebHost, state_.CurrentSort, links,
                      links, links, links, links, links});
     transfers_->SetShelf(links, links);
+    if (readingScreens_)
+        links.SetReading(readingScreens_.get());
 }
 
 void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting)
@@ -161,15 +179,12 @@ void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnote
 {
     epubLinks_ = std::make_unique<EpubLinks>(databasePath, global_, store.Client(),
                                              transfers_ ? &transfers_->Downloads() : nullptr);
-    QAction* viewMenu = menuBar()->addMenu(epub_->ViewMenu());
-    viewMenu->setVisible(false);
+    // The window's own View menu for this screen (built with the main menu) reaches the same
+    // handlers through the key routing; it shows with the screen.
     EpubLinks& links = *epubLinks_;
     epub_->Attach({links, links, pool, work_, global_, links.LiteReader(), links, links.Urls(), footnotes,
                    GetResourceFolder(), QApplication::applicationDirPath().toStdString(),
-                   [this, viewMenu](bool epub) {
-                       viewMenu->setVisible(epub);
-                       ShowScreen(epub ? Screen::Epub : Screen::Shelf);
-                   },
+                   [this](bool epub) { ShowScreen(epub ? Screen::Epub : Screen::Shelf); },
                    [this](const QString& caption) { setWindowTitle(caption); },
                    [this](bool fullScreen) {
                        menuBar()->setVisible(!fullScreen);
@@ -186,6 +201,12 @@ void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, Textur
                   pdfLinks_->rendering.get(), findChild<QTimer*>(QStringLiteral("TimerCloseHint"))});
     connect(pdf_, &PdfScreen::ReadingShown, this, [this] { ShowScreen(Screen::Pdf); });
     connect(pdf_, &PdfScreen::ShelfRequested, this, [this] { ShowScreen(Screen::Shelf); });
+}
+
+void TFormMain::SetBookSharing(IBookSharing& sharing)
+{
+    if (shelfLinks_)
+        shelfLinks_->SetSharing(&sharing);
 }
 
 IPdfReading& TFormMain::PdfReading()
@@ -206,6 +227,8 @@ void TFormMain::FormCreate()
 
     BuildMenus();
     BuildTimers();
+    readingKeys_ = std::make_unique<ReadingKeyLinks>(*pdf_, *epub_);
+    AttachReadingKeys(readingKeys_->pdfKeys, readingKeys_->epubKeys);
     ShowScreen(Screen::Shelf);
 }
 

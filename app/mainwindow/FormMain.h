@@ -38,6 +38,8 @@ class KeyRouting;
 class MainCommands;
 struct MainMenus;
 class IPdfReading;
+class IBookSharing;
+class FrameReadingScreens;
 class ILiteReader;
 class LiteReaderLinks;
 class CollectionsArea;
@@ -47,6 +49,7 @@ class EpubLinks;
 class TFootnoteDialog;
 class TextureFactoryAdapter;
 struct PdfReadingLinks;
+struct ReadingKeyLinks;
 
 // The main window's frame: it stacks the three screens (shelf, page-image reader, EPUB reader),
 // owns the timers and the menu bar, and routes the window's events and commands to the screens;
@@ -109,6 +112,8 @@ public:
     void AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
                        const std::string& databasePath);
     IPdfReading& PdfReading();
+    // The shelf's Share item.
+    void SetBookSharing(IBookSharing& sharing);
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
@@ -182,7 +187,7 @@ private:
     std::unique_ptr<ShelfLinks> shelfLinks_;
     std::unique_ptr<EpubLinks> epubLinks_;
     QTimer* timerCheckInternet_ = nullptr;
-    std::unique_ptr<IReadingScreens> readingScreens_;
+    std::unique_ptr<FrameReadingScreens> readingScreens_;
     std::unique_ptr<IActiveWindow> activeWindow_;
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
@@ -193,6 +198,7 @@ private:
     std::unique_ptr<CollectionsArea> collections_;
     std::unique_ptr<CloudArea> cloud_;
     std::unique_ptr<PdfReadingLinks> pdfLinks_;
+    std::unique_ptr<ReadingKeyLinks> readingKeys_;
 };
 
 }  // namespace quillby

@@ -32,7 +32,7 @@ struct PdfReadingLinks {
             rendering = std::make_unique<FactoryPageRendering>(*adapter);
     }
     DownloadRequeue requeue;
-    NoLiteReader lite;
+    ForwardingLiteReader lite;
     SystemClock clock;
     std::unique_ptr<FactoryPageRendering> rendering;
 };

@@ -84,15 +84,29 @@ public:
     void DownloadFromMenu(const std::string& bookId) override;
     void CancelDownload(const std::string& bookId) override;
 
-    void OpenPdfBook(const std::string&) override { }
-    void OpenEpubBook(const std::string&) override { }
+    // The reading screens and the share dialog, once the window has joined them.
+    void SetReading(IShelfReading* reading) { reading_ = reading; }
+    void SetSharing(IBookSharing* sharing) { sharing_ = sharing; }
+    void OpenPdfBook(const std::string& bookId) override
+    {
+        if (reading_)
+            reading_->OpenPdfBook(bookId);
+    }
+    void OpenEpubBook(const std::string& bookId) override
+    {
+        if (reading_)
+            reading_->OpenEpubBook(bookId);
+    }
 
     void BuildShelfPages() override;
     void ResetWheel() override;
     void ClearSelectionMarks() override { }
     void ShowSelection(bool editMode, const std::vector<bool>& selected) override;
 
-    bool ShareBookOnFacebook(const std::string&) override { return false; }
+    bool ShareBookOnFacebook(const std::string& bookId) override
+    {
+        return sharing_ && sharing_->ShareBookOnFacebook(bookId);
+    }
 
     void ShowQueued(const std::string& bookId) override { ShowQueueChange(bookId); }
     void ShowTransferStarted(const std::string& bookId) override { ShowProgress(bookId, 0); }
@@ -112,6 +126,8 @@ private:
     void ShowQueueChange(const std::string& bookId);
 
     ShelfScreen& shelf_;
+    IShelfReading* reading_ = nullptr;
+    IBookSharing* sharing_ = nullptr;
     BookDownloads& downloads_;
     LocalDatabase database_;
     DesktopUrlOpener urls_;

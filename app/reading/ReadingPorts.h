@@ -43,6 +43,36 @@ public:
     virtual void OpenedInBookView() = 0;
 };
 
+// The lite reader once it has joined; until then nothing to open or close.
+class ForwardingLiteReader final : public ILiteReader {
+public:
+    void SetTarget(ILiteReader* target) { target_ = target; }
+    bool LiteModeOn() override { return target_ && target_->LiteModeOn(); }
+    void OpenInLiteReader(const std::string& bookId) override
+    {
+        if (target_)
+            target_->OpenInLiteReader(bookId);
+    }
+    void CloseLiteReader() override
+    {
+        if (target_)
+            target_->CloseLiteReader();
+    }
+    void CloseMediaViewer() override
+    {
+        if (target_)
+            target_->CloseMediaViewer();
+    }
+    void OpenedInBookView() override
+    {
+        if (target_)
+            target_->OpenedInBookView();
+    }
+
+private:
+    ILiteReader* target_ = nullptr;
+};
+
 class NoLiteReader final : public ILiteReader {
 public:
     bool LiteModeOn() override { return false; }

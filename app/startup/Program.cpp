@@ -1,17 +1,18 @@
 #include "app/startup/Program.h"
 
 #include <QApplication>
+#include <QJsonObject>
 
-#include "app/account/StorePageForms.h"
 #include "app/account/AccountDialogLinks.h"
 #include "app/account/AccountStore.h"
+#include "app/account/FBShareDialog.h"
 #include "app/account/FormChangePassword.h"
 #include "app/account/FormCreateUser.h"
 #include "app/account/FormEditUser.h"
 #include "app/account/FormForgetPassword.h"
+#include "app/account/StorePageForms.h"
 #include "app/cloud/FormArchiveToCloud.h"
 #include "app/collections/FormAddCollection.h"
-#include "app/account/FBShareDialog.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/dialogs/PlaceholderForm.h"
 #include "app/login/FormLogin.h"
@@ -44,10 +45,45 @@
 namespace quillby {
 
 // The provider sign-in's store calls, and the sign-up dialog until it offers the provider's prefill.
+// The social sign-in hands an unknown user's profile to the sign-up dialog.
+class CreateUserSignUp final : public ISignUpDialog {
+public:
+    void SetDialog(TFormCreateUser* dialog) { dialog_ = dialog; }
+    bool SignUpFromFacebook(const FacebookProfile& profile) override
+    {
+        if (!dialog_)
+            return false;
+        auto q = [](const std::string& text) { return QString::fromStdString(text); };
+        QJsonObject fields {{"id", q(profile.id)},
+                            {"email", q(profile.email)},
+                            {"first_name", q(profile.firstName)},
+                            {"last_name", q(profile.lastName)},
+                            {"username", q(profile.displayName)},
+                            {"gender", q(profile.gender)},
+                            {"birthday", q(profile.birthday)}};
+        const TFormCreateUser::Result result = dialog_->ShowFacebookSignUp(fields, q(profile.userName));
+        return result.registered && result.facebookMode;
+    }
+
+private:
+    TFormCreateUser* dialog_ = nullptr;
+};
+
+// The shelf's Share item opens the share dialog.
+class ShareDialogSharing final : public IBookSharing {
+public:
+    explicit ShareDialogSharing(TFBShareDialog& dialog) : dialog_(dialog) { }
+    bool ShareBookOnFacebook(const std::string& bookId) override { return dialog_.ShareBookOnFacebook(bookId); }
+
+private:
+    TFBShareDialog& dialog_;
+};
+
 struct FacebookServices {
     explicit FacebookServices(StoreClient& client) : store(client) { }
     StoreFacebookLogin store;
-    NoSignUpDialog signUp;
+    CreateUserSignUp signUp;
+    std::unique_ptr<ShareDialogSharing> sharing;
 };
 
 namespace {
@@ -172,6 +208,8 @@ bool Program::Start()
     add(NewPrivilegeForm(), "TFormMyPrivilage");
     add(new TFormForget(), "TFormForget");
     social_ = std::make_unique<FacebookServices>(storeClient_->Client());
+    social_->signUp.SetDialog(createUser);
+    session->Areas().SetPdfReading(&main_->PdfReading());
     const FacebookEndpoints endpoints = FacebookEndpoints::FromDeployment(GetDeploymentSettings());
     auto* fbLogin = new TFBLoginForm({endpoints,
                                       storeClient_->Getter(),
@@ -186,7 +224,10 @@ bool Program::Start()
     PlaceholderForm* rating = placeholder("TForm1", "Form1");
     rating->resize(541, 394);
     rating->setWindowTitle(QStringLiteral("Form1"));
-    add(new TFBShareDialog(endpoints), "TFBShareDialog");
+    auto* share = new TFBShareDialog(endpoints);
+    add(share, "TFBShareDialog");
+    social_->sharing = std::make_unique<ShareDialogSharing>(*share);
+    main_->SetBookSharing(*social_->sharing);
     add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
     auto* footnotes = new TFootnoteDialog();
     add(footnotes, "TFootnoteDialog");
@@ -203,6 +244,8 @@ bool Program::Start()
     }
     main_->SetDialogs(closeDlg, about);
     main_->AttachEpub(*pool_, *storeClient_, footnotes, GetDatabasePath());
+    // The lite reader over the page-image screen, joined to both reading screens.
+    main_->AttachLiteReader(main_->PdfReading(), *pool_, *storeClient_, GetDatabasePath());
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
     AttachSignUp(*login_, *createUser);
     AttachAccountMenu(*main_, *editUser, *changePassword, main_->State().Foreground, *global_);

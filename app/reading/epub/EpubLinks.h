@@ -32,7 +32,7 @@ public:
     void QueueBookAgain(const std::string& bookId) override;
 
     // Until the lite reader joins, nothing to close.
-    ILiteReader& LiteReader() { return liteReader_; }
+    ForwardingLiteReader& LiteReader() { return liteReader_; }
     IUrlOpener& Urls() { return urls_; }
 
 private:
@@ -42,7 +42,7 @@ private:
     TGlobal& global_;
     StoreClient& store_;
     BookDownloads* downloads_;
-    NoLiteReader liteReader_;
+    ForwardingLiteReader liteReader_;
     DesktopUrlOpener urls_;
 };
 

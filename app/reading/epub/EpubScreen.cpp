@@ -163,7 +163,7 @@ void EpubScreen::BuildToolbar()
 void EpubScreen::BuildMenus()
 {
     viewMenu_ = new QMenu(QStringLiteral("View"), this);
-    viewMenu_->setObjectName(QStringLiteral("EpubView"));
+    viewMenu_->setObjectName(QStringLiteral("EpubScreenView"));
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenuEpub"));
     struct Item {

@@ -74,6 +74,7 @@ public:
     bool BookOpen() const { return epubOpen_; }
     // The first chapter of the book opened last has shown (before it, leaving stores nothing).
     bool FirstChapterShown() const { return firstShown_; }
+    bool FullScreen() const { return fullScreen_; }
 
     // What the keys and menus do.
     void NextChapter();

@@ -80,8 +80,8 @@ TEST_P(MainLanguageRows, EveryRowReachesItsControl)
     ASSERT_TRUE(ShippedLanguage::File(GetParam()).IsLoaded());
     language.index = GetParam();
     form->SettingLanguage();
-    // Made by areas not built into this window yet: the EPUB screen's pop-up menu.
-    const std::set<std::string_view> elsewhere = {"NextChapterKeyright1"};
+    // Made by areas not built into this window yet.
+    const std::set<std::string_view> elsewhere = {};
     for (const CaptionRow& row : MainCaptionRows()) {
         SCOPED_TRACE(std::string(row.control));
         QObject* control = form->findChild<QObject*>(QString::fromLatin1(row.control.data(), row.control.size()));
