@@ -49,6 +49,10 @@ ca_bundle = $ca
 verify_code_word = QuillbyDemo
 CONF
 export QUILLBY_DEPLOYMENT="$DEPLOYMENT"
+# The embedded browser's sandbox refuses to start for root (as on a fresh machine set up as root).
+if [[ "$(id -u)" == 0 ]]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 
 echo "Local demo store at https://$https_host"
 echo "Demo account:  user name: $(value user)   password: $(value password)"
