@@ -151,6 +151,7 @@ bool GLBookRenderer::MakeContextCurrent()
 void GLBookRenderer::ScheduleRepaint()
 {
     repaintPending_ = true;
+    ++repaintRequests_;
     update();
 }
 
@@ -158,6 +159,7 @@ void GLBookRenderer::PaintNow()
 {
     if (!isExposed())
         return;
+    ++repaintRequests_;
     // The update marks the window dirty; the request delivered now paints and swaps it, and the
     // one queued by update() then finds nothing left to paint.
     update();

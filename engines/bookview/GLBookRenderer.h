@@ -75,6 +75,8 @@ public:
     BookViewModel& Model() { return model_; }
     BookViewInput& Input() { return input_; }
     int PaintCount() const { return paintCount_; }
+    // Paints the view asked for itself (the window system's expose events not counted).
+    int RepaintRequests() const { return repaintRequests_; }
     // A repaint was asked for and has not happened yet (a window paints at its next update
     // request, not when the event queue next runs dry).
     bool RepaintPending() const { return repaintPending_; }
@@ -116,6 +118,7 @@ private:
     bool repaintPending_ = false;
     bool animationHooked_ = false;
     int paintCount_ = 0;
+    int repaintRequests_ = 0;
 };
 
 }  // namespace quillby

@@ -109,7 +109,12 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     });
 }
 
-EpubScreen::~EpubScreen() = default;
+EpubScreen::~EpubScreen()
+{
+    // The footnote page lives on the book's profile, which goes with this screen.
+    if (footnoteDialog_)
+        footnoteDialog_->ReleasePage();
+}
 
 void EpubScreen::BuildToolbar()
 {
@@ -197,6 +202,7 @@ void EpubScreen::BuildMenus()
 void EpubScreen::Attach(Links links)
 {
     links_ = std::make_unique<Links>(std::move(links));
+    footnoteDialog_ = links_->footnotes;
     tasks_ = std::make_unique<UiTasks>(links_->pool, this);
     tasks_->RegisterWith(links_->work, "EPUB screen");
     // Made without a parent: a child of the splitter would join it before it can take the place.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -145,6 +146,8 @@ private:
     void ShowPopupMenu(const QPoint& globalPos);
 
     std::unique_ptr<Links> links_;
+    // The dialog may be deleted before this screen (the program deletes its forms newest first).
+    QPointer<TFootnoteDialog> footnoteDialog_;
     std::unique_ptr<UiTasks> tasks_;
     QString headFragment_;
 

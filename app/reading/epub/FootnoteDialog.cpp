@@ -48,4 +48,11 @@ void TFootnoteDialog::ShowFootnote(const QByteArray& html, const QUrl& baseUrl, 
     raise();
 }
 
+void TFootnoteDialog::ReleasePage()
+{
+    hide();
+    delete page_;
+    profile_ = nullptr;
+}
+
 }  // namespace quillby

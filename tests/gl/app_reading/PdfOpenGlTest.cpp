@@ -337,7 +337,9 @@ TEST_F(PdfOpen, AColourChangeKeepsThePageWithoutAskingTheStoreAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->StartPageApplied() && View().GetCurrentPage() == 4; }, 10000));
     EXPECT_EQ(StoreRequests("userOpenBook").size(), 1u);
 
-    // The same mode again does nothing: no reopening, no report.
+    // The first change's report reaches the store (late); the same mode again does nothing: no
+    // reopening, no report.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoreRequests("userSetCurrentReadingPage").size() == 1; }, 10000));
     const auto reportsBefore = StoreRequests("userSetCurrentReadingPage").size();
     QSignalSpy shown(screen.get(), &PdfScreen::ReadingShown);
     screen->ColourModeClick(1);

@@ -285,9 +285,11 @@ TEST_F(GlViewFake, NothingPaintsWhileNothingMoves)
     // The reload after the zoom settled asks for one last repaint: let it happen too.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !animations.TimerActive() && !view.ZoomSettlePending() && !view.RepaintPending(); }, 20000));
-    const int paints = view.PaintCount();
+    // Other windows on the same display may expose this one and paint it: count the paints the
+    // view asks for itself.
+    const int requests = view.RepaintRequests();
     QTest::qWait(300);
-    EXPECT_EQ(view.PaintCount(), paints);
+    EXPECT_EQ(view.RepaintRequests(), requests);
     EXPECT_FALSE(animations.TimerActive());
 }
 

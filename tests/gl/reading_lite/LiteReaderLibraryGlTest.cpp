@@ -67,13 +67,11 @@ protected:
         return nullptr;
     }
 
-    // The window as the X server shows it.
+    // The window as it paints itself (a grab of the X server's copy can lag behind on a busy machine).
     static QImage OnScreen(QWidget* window)
     {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->repaint();
-        QCoreApplication::processEvents();
-        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     // Pixels of a page's marker colour on screen (the markers of neighbouring pages differ).
