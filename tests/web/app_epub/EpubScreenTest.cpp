@@ -396,7 +396,8 @@ TEST_F(EpubScreenTest, LinksFootnotesAndOutsideAddresses)
     // window allows, and then the click opens nothing and the reader clicks again.
     for (int click = 0; click < 5 && urls_.opened.empty(); ++click) {
         ClickLink(QStringLiteral("http://example.com/page"));
-        QTest::qWaitFor([&] { return !urls_.opened.empty(); }, 3000);
+        if (QTest::qWaitFor([&] { return !urls_.opened.empty(); }, 3000))
+            break;
     }
     EXPECT_EQ(urls_.opened, std::vector<std::string> {"http://example.com/page"});
 
