@@ -2,9 +2,13 @@
 
 // The local store for the transfer benchmarks, and the small measuring helpers they share.
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/TestEnvironment.h"
@@ -12,6 +16,16 @@
 #include "tests/support/TeststoreProcess.h"
 
 namespace quillby::bench {
+
+// A fresh folder under the system's temporary folder (the test environment's root is not set up in
+// a benchmark, and its folders would land in the working directory).
+inline std::filesystem::path BenchTempDir(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    return pattern;
+}
 
 inline double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {

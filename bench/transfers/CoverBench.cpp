@@ -52,7 +52,7 @@ std::size_t CountFiles(const fs::path& folder)
 int main(int argc, char** argv)
 try {
     QCoreApplication app(argc, argv);
-    test::TeststoreProcess store(test::MakeTempDir("bench-covers-store"));
+    test::TeststoreProcess store(bench::BenchTempDir("bench-covers-store"));
     nlohmann::json books = nlohmann::json::array();
     std::vector<std::string> ids;
     for (int i = 0; i < kBooks; ++i) {
@@ -73,7 +73,7 @@ try {
     Online online;
     NoRefresh refresh;
     QTimer timer;
-    const fs::path ours = test::MakeTempDir("bench-covers-ours");
+    const fs::path ours = bench::BenchTempDir("bench-covers-ours");
     CoverFetcher fetcher(
         {pool, client, getter, online, refresh}, timer, [] { return std::string("demo"); },
         [&ids](const std::string&) { return ids; }, ours.string() + "/");
@@ -87,7 +87,7 @@ try {
     const std::size_t oursCovers = CountFiles(ours / "small");
 
     // The same link requests, byte for byte, and the same GETs, ten at a time.
-    const fs::path baseline = test::MakeTempDir("bench-covers-curl");
+    const fs::path baseline = bench::BenchTempDir("bench-covers-curl");
     std::ofstream jobs(baseline / "jobs.txt");
     std::string contentType;
     int index = 0;

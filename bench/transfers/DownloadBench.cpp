@@ -57,7 +57,7 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 try {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    test::TeststoreProcess store(test::MakeTempDir("bench-download-store"));
+    test::TeststoreProcess store(bench::BenchTempDir("bench-download-store"));
     const std::string token = test::DemoToken(store);
     const std::string small = "810005", large = "810050";
     bench::AddBooks(store,
@@ -83,7 +83,7 @@ try {
                        "QuillbyDemo", "2.1.3.187");
     CurlHttpGetter getter(store.CaFile());
     BookRows rows;
-    const fs::path work = test::MakeTempDir("bench-download");
+    const fs::path work = bench::BenchTempDir("bench-download");
     const CancelToken cancel;
 
     auto ours = [&](const std::string& bookId) {
