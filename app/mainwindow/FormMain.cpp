@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -14,7 +11,6 @@
 #include "app/cloud/CloudLinks.h"
 #include "app/collections/CollectionsArea.h"
 #include "app/dialogs/FormAbout.h"
-#include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/ConnectivityWatch.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
 #include "app/mainwindow/FrameReadingScreens.h"
@@ -28,7 +24,6 @@
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
-#include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderLinks.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/seams/Connectivity.h"
@@ -37,14 +32,12 @@
 #include "app/shelf/ShelfSort.h"
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/sync/ActiveWindowSeam.h"
-#include "app/sync/ShelfSyncControls.h"
 #include "app/sync/SyncArea.h"
 #include "app/transfers/BookDownloads.h"
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/TransferArea.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
-#include "core/ws/DeployedStoreClient.h"
 
 namespace quillby {
 
@@ -67,151 +60,10 @@ TFormMain::~TFormMain()
     delete sync_;
 }
 
-void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
-{
-    transfers_ = std::make_unique<TransferArea>(
-        TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
-        *timerGetThumbnail_, this);
-    transfers_->RegisterWith(work_);
-}
-
-void TFormMain::AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStoreClient& store,
-                                 const std::string& databasePath)
-{
-    liteReader_ =
-        std::make_unique<LiteReaderLinks>(LiteReaderLinks::Links {services_.users, global_, services_.messages, pdf,
-                                                                  pool, store, work_, databasePath, this},
-                                          *findChild<QTimer*>(QStringLiteral("switchToNormalModeTimer")),
-                                          *findChild<QAction*>(QStringLiteral("liteModeMenuItem")));
-    // Both reading screens close the lite reader and the media viewer before a book opens.
-    ILiteReader& reader = liteReader_->Reader();
-    if (pdfLinks_)
-        pdfLinks_->lite.SetTarget(&reader);
-    if (epubLinks_)
-        epubLinks_->LiteReader().SetTarget(&reader);
-    LiteReaderChannel& channel = liteReader_->Channel();
-    channel.SetReaderPanel(pdf_->ReaderPanel());
-    connect(pdf_, &PdfScreen::SwitchToLiteModeRequested, &channel, &LiteReaderChannel::SwitchToLiteModeBtnClick);
-    connect(pdf_, &PdfScreen::OpenMultimediaRequested, &channel, &LiteReaderChannel::RzBmpButtonOpenStructClick);
-    connect(&channel, &LiteReaderChannel::LastOpenDateWritten, this, [this] {
-        ShelfController* controller = shelf_->Controller();
-        if (controller && state_.CurrentSort.key == ShelfSortKey::RecentActivity)
-            controller->RefreshCurrentView();
-    });
-}
-
-ILiteReader* TFormMain::LiteReader()
-{
-    return liteReader_ ? &liteReader_->Reader() : nullptr;
-}
-
 void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
 {
     closeDlg_ = closeDlg;
     about_ = about;
-}
-
-void TFormMain::AttachSync(SyncLinks links)
-{
-    readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_, *epub_);
-    activeWindow_ = std::make_unique<QtActiveWindow>(this);
-    shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, [this] {
-        if (ShelfController* controller = shelf_->Controller())
-            controller->RefreshCurrentView();
-    });
-    SyncArea::Services services {
-        state_,           global_,         links.store,   links.pool,     work_,       services_.messages,
-        *readingScreens_, links.downloads, links.signOut, *activeWindow_, *shelfSync_, links.databasePath,
-        nullptr};
-    auto timer = [this](const char* name) { return findChild<QTimer*>(QLatin1String(name)); };
-    sync_ = new SyncArea(services,
-                         {timer("TimerSyncMyBook"), timer("TimerGetForeground"), timer("TimerCheckBookValid"),
-                          timer("TimerGetThumbnail")},
-                         this, this);
-    sync_->SetWaitingForm(links.waiting);
-    if (auto* button = shelf_->findChild<QAbstractButton*>(QStringLiteral("ButtonSync")))
-        connect(button, &QAbstractButton::clicked, sync_, &SyncArea::ButtonSyncClick);
-    if (auto* item = findChild<QAction*>(QStringLiteral("Sync1")))
-        connect(item, &QAction::triggered, sync_, &SyncArea::Sync1Click);
-}
-
-void TFormMain::AttachShelf(const std::string& databasePath)
-{
-    shelfLinks_ = std::make_unique<ShelfLinks>(*shelf_, transfers_->Downloads(), databasePath);
-    ShelfLinks& links = *shelfLinks_;
-    shelf_->Connect({links.Database(), global_, services_.settings, services_.language, services_.messages,
-                     links.Urls(), links.Clock(), GetDeploymentSettings().storeWebHost, state_.CurrentSort, links,
-                     links, links, links, links, links});
-    transfers_->SetShelf(links, links);
-    if (readingScreens_)
-        links.SetReading(readingScreens_.get());
-}
-
-void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting)
-{
-    CollectionsArea::Services services {shelfLinks_->Database(),
-                                        global_,
-                                        services_.language,
-                                        services_.messages,
-                                        dialog,
-                                        *shelf_,
-                                        *shelfLinks_,
-                                        state_,
-                                        [this] {
-                                            if (sync_)
-                                                sync_->ButtonSyncClick();
-                                        },
-                                        [this] { findChild<QTimer*>(QStringLiteral("TimerSyncMyBook"))->start(); },
-                                        [this] {
-                                            if (cloud_)
-                                                cloud_->ArchiveOrMyCloudButtonGroupItemsClick();
-                                        },
-                                        [this] { return WindowHeight(); }};
-    collections_ = std::make_unique<CollectionsArea>(std::move(services));
-    cloud_ = std::make_unique<CloudArea>(
-        DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
-                               *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
-    shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
-}
-
-void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
-                           const std::string& databasePath)
-{
-    epubLinks_ = std::make_unique<EpubLinks>(databasePath, global_, store.Client(),
-                                             transfers_ ? &transfers_->Downloads() : nullptr);
-    // The window's own View menu for this screen (built with the main menu) reaches the same
-    // handlers through the key routing; it shows with the screen.
-    EpubLinks& links = *epubLinks_;
-    epub_->Attach({links, links, pool, work_, global_, links.LiteReader(), links, links.Urls(), footnotes,
-                   GetResourceFolder(), QApplication::applicationDirPath().toStdString(),
-                   [this](bool epub) { ShowScreen(epub ? Screen::Epub : Screen::Shelf); },
-                   [this](const QString& caption) { setWindowTitle(caption); },
-                   [this](bool fullScreen) {
-                       menuBar()->setVisible(!fullScreen);
-                       fullScreen ? showFullScreen() : showMaximized();
-                   }});
-}
-
-void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
-                              const std::string& databasePath)
-{
-    pdfLinks_ = std::make_unique<PdfReadingLinks>(transfers_ ? &transfers_->Downloads() : nullptr, textures);
-    pdf_->Attach({global_, services_.users, services_.settings, services_.messages, pdfLinks_->requeue, pdfLinks_->lite,
-                  pool, store.Client(), work_, pdfLinks_->clock, databasePath, GetResourceFolder(),
-                  pdfLinks_->rendering.get(), findChild<QTimer*>(QStringLiteral("TimerCloseHint"))});
-    connect(pdf_, &PdfScreen::ReadingShown, this, [this] { ShowScreen(Screen::Pdf); });
-    connect(pdf_, &PdfScreen::ShelfRequested, this, [this] { ShowScreen(Screen::Shelf); });
-}
-
-void TFormMain::SetBookSharing(IBookSharing& sharing)
-{
-    if (shelfLinks_)
-        shelfLinks_->SetSharing(&sharing);
-}
-
-IPdfReading& TFormMain::PdfReading()
-{
-    return *pdf_;
 }
 
 void TFormMain::FormCreate()
@@ -245,8 +97,9 @@ void TFormMain::BuildMenus()
     findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"))->setChecked(services_.users.Get("syncLastRead") == "1");
     connect(findChild<QAction*>(QStringLiteral("About1")), &QAction::triggered, this, &TFormMain::About1Click);
     shelf_->AddMenusTo(bar);
-    if (auto* book = findChild<QMenu*>(QStringLiteral("Book1")))
-        AddBookMenuItems(*book);
+    menus_->book = findChild<QMenu*>(QStringLiteral("Book1"));
+    if (menus_->book)
+        AddBookMenuItems(*menus_->book);
     commands_ = new MainCommands({services_.language, services_.settings, services_.users, services_.messages, state_,
                                   global_, GetDeploymentSettings()},
                                  *this);
@@ -263,12 +116,6 @@ void TFormMain::SettingLanguage()
                        {controller && controller->State().EditMode, controller && controller->State().AllSelected,
                         static_cast<int>(state_.CurrentSort.key)});
     commands_->CheckCurrentLanguage();
-}
-
-void TFormMain::AttachReadingKeys(IPdfReadingKeys& pdf, IEpubReadingKeys& epub)
-{
-    keys_ = std::make_unique<KeyRouting>(pdf, epub);
-    keys_->ConnectViewMenus(*menus_);
 }
 
 QTimer* TFormMain::MakeTimer(const char* name, int interval, bool enabled)
@@ -320,48 +167,6 @@ void TFormMain::BuildTimers()
         else
             shelf_->CoverShelf().update();
     });
-}
-
-MainCloseFlow::Hooks TFormMain::CloseHooks()
-{
-    MainCloseFlow::Hooks hooks;
-    hooks.readerVisible = [this] { return Showing(Screen::Pdf); };
-    hooks.epubVisible = [this] { return Showing(Screen::Epub); };
-    hooks.askCloseDialog = [this] { return closeDlg_ ? closeDlg_->Ask() : CloseChoice::Close; };
-    hooks.closeEpubBook = [this] {
-        epub_->Back();
-        ShowScreen(Screen::Shelf);
-    };
-    hooks.closePdfBook = [this] {
-        pdf_->ButtonBackClick();
-        ShowScreen(Screen::Shelf);
-    };
-    hooks.setSetting = [this](const std::string& name, const std::string& value) {
-        services_.settings.Set(name, value);
-    };
-    hooks.sortIndex = [this] { return shelf_->SortIndex(); };
-    hooks.saveReadingPosition = [this] {
-        pdf_->SaveReadingPosition();
-        services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition()));
-    };
-    hooks.stopDownloads = [this] {
-        // The media viewer's window lives in this process: it goes before the wait.
-        if (liteReader_)
-            liteReader_->Reader().CloseMediaViewer();
-        timerDownloadBook_->stop();
-        if (transfers_) {
-            transfers_->Downloads().StopForClose();
-            transfers_->Covers().Stop();
-        }
-    };
-    hooks.pumpEvents = [](std::chrono::milliseconds limit) {
-        // Hand-overs from the tasks still run; the user's clicks wait.
-        QEventLoop loop;
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    };
-    hooks.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
-    return hooks;
 }
 
 void TFormMain::ShowScreen(Screen screen)
@@ -535,24 +340,6 @@ void TFormMain::About1Click()
     if (about_)
         about_->exec();
     commands_->ResetAwayTicks();
-}
-
-void TFormMain::CloseByProgram()
-{
-    if (!closeFlow_->Run())
-        return;
-    hide();
-    emit Closed();
-}
-
-void TFormMain::closeEvent(QCloseEvent* event)
-{
-    if (!closeFlow_->Run()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    emit Closed();
 }
 
 }  // namespace quillby

@@ -106,6 +106,8 @@ void ShowViewMenus(const MainMenus& menus, bool pdfShowing, bool epubShowing)
 {
     menus.pdfView->menuAction()->setVisible(pdfShowing);
     menus.epubView->menuAction()->setVisible(epubShowing);
+    if (menus.book)
+        menus.book->menuAction()->setVisible(!pdfShowing && !epubShowing);
 }
 
 }  // namespace quillby

@@ -14,6 +14,7 @@ struct MainMenus {
     QMenu* settings = nullptr;  // Settings1
     QMenu* language = nullptr;  // LanguageMenu
     QMenu* help = nullptr;  // Help1
+    QMenu* book = nullptr;  // Book1, the shelf's own, hidden while a book is read
 };
 
 MainMenus BuildMainMenus(QMenuBar& bar);
@@ -22,7 +23,7 @@ MainMenus BuildMainMenus(QMenuBar& bar);
 // submenu (Collection2, its items built at run time by the collections) after the sort items.
 void AddBookMenuItems(QMenu& book);
 
-// Each View menu shows only with its reading screen.
+// Each View menu shows only with its reading screen; My Book only with the shelf.
 void ShowViewMenus(const MainMenus& menus, bool pdfShowing, bool epubShowing);
 
 }  // namespace quillby

@@ -300,10 +300,13 @@ TEST_F(FormMainTest, MenusFollowConnectivityAndTheScreen)
 
     auto shown = [this](const char* menu) { return Control<QMenu>(menu)->menuAction()->isVisible(); };
     EXPECT_FALSE(shown("View1") || shown("EpubView"));
+    EXPECT_TRUE(shown("Book1"));
     form->ShowScreen(TFormMain::Screen::Pdf);
-    EXPECT_TRUE(shown("View1") && !shown("EpubView"));
+    EXPECT_TRUE(shown("View1") && !shown("EpubView") && !shown("Book1"));
     form->ShowScreen(TFormMain::Screen::Epub);
-    EXPECT_TRUE(!shown("View1") && shown("EpubView"));
+    EXPECT_TRUE(!shown("View1") && shown("EpubView") && !shown("Book1"));
+    form->ShowScreen(TFormMain::Screen::Shelf);
+    EXPECT_TRUE(!shown("View1") && !shown("EpubView") && shown("Book1"));
     EXPECT_FALSE(Control<QAction>("MyPrivilage1")->isVisible());
 }
 

@@ -1,0 +1,78 @@
+// Closing the window: the close flow decides, these hooks reach the screens and areas it needs.
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/mainwindow/CloseDlg.h"
+#include "app/mainwindow/FormMain.h"
+#include "app/reading/epub/EpubScreen.h"
+#include "app/reading/lite/LiteReaderLinks.h"
+#include "app/reading/pdf/PdfScreen.h"
+#include "app/shelf/ShelfScreen.h"
+#include "app/transfers/BookDownloads.h"
+#include "app/transfers/CoverFetcher.h"
+#include "app/transfers/TransferArea.h"
+
+namespace quillby {
+
+MainCloseFlow::Hooks TFormMain::CloseHooks()
+{
+    MainCloseFlow::Hooks hooks;
+    hooks.readerVisible = [this] { return Showing(Screen::Pdf); };
+    hooks.epubVisible = [this] { return Showing(Screen::Epub); };
+    hooks.askCloseDialog = [this] { return closeDlg_ ? closeDlg_->Ask() : CloseChoice::Close; };
+    hooks.closeEpubBook = [this] {
+        epub_->Back();
+        ShowScreen(Screen::Shelf);
+    };
+    hooks.closePdfBook = [this] {
+        pdf_->ButtonBackClick();
+        ShowScreen(Screen::Shelf);
+    };
+    hooks.setSetting = [this](const std::string& name, const std::string& value) {
+        services_.settings.Set(name, value);
+    };
+    hooks.sortIndex = [this] { return shelf_->SortIndex(); };
+    hooks.saveReadingPosition = [this] {
+        pdf_->SaveReadingPosition();
+        services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition()));
+    };
+    hooks.stopDownloads = [this] {
+        // The media viewer's window lives in this process: it goes before the wait.
+        if (liteReader_)
+            liteReader_->Reader().CloseMediaViewer();
+        timerDownloadBook_->stop();
+        if (transfers_) {
+            transfers_->Downloads().StopForClose();
+            transfers_->Covers().Stop();
+        }
+    };
+    hooks.pumpEvents = [](std::chrono::milliseconds limit) {
+        // Hand-overs from the tasks still run; the user's clicks wait.
+        QEventLoop loop;
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    hooks.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
+    return hooks;
+}
+
+void TFormMain::CloseByProgram()
+{
+    if (!closeFlow_->Run())
+        return;
+    hide();
+    emit Closed();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (!closeFlow_->Run()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
+}
+
+}  // namespace quillby
