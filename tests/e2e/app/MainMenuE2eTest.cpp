@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/lang/LanguageFile.h"
 #include "tests/e2e/app/ReaderHarness.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace quillby::e2e {
 namespace {
@@ -31,6 +33,12 @@ std::string Flipped(const std::string& tick)
     return tick == "1" ? "0" : "1";
 }
 
+// A caption of the language file the program ships.
+std::string ShippedCaption(const char* file, const char* word)
+{
+    return LanguageFile((test::TestEnvironment::ProgramDir() / file).string()).Caption(word);
+}
+
 // Both Settings items, clicked through the menu, are stored in the users row and show the same
 // ticks when the program starts again on the same data; the language chosen there comes back too,
 // with every Help item in it.
@@ -56,9 +64,13 @@ TEST_F(MainMenuE2eTest, SettingsItemsAndTheLanguagePersistAcrossARestart)
         EXPECT_EQ(UserField("lite_mode"), Flipped(lite));
         EXPECT_EQ(UserField("syncLastRead"), Flipped(syncLastRead));
 
+        const std::string thai = ShippedCaption("Thai.lng", "CheckUpdate");
+        const std::string english = ShippedCaption("English.lng", "CheckUpdate");
+        ASSERT_FALSE(thai.empty() || english.empty());
+        EXPECT_EQ(reader.Command("caption Update1"), thai);
         ASSERT_EQ(reader.Command("menu EnglishLanguage"), "OK");
-        EXPECT_TRUE(reader.WaitFor("caption Update1", "Check for Update"));
-        EXPECT_EQ(reader.Command("caption About1"), "About");
+        EXPECT_TRUE(reader.WaitFor("caption Update1", english)) << reader.Command("caption Update1");
+        EXPECT_EQ(reader.Command("caption About1"), ShippedCaption("English.lng", "About"));
         CloseAndWait(reader);
     }
     EXPECT_EQ(UserField("lite_mode"), Flipped(lite));
@@ -72,7 +84,7 @@ TEST_F(MainMenuE2eTest, SettingsItemsAndTheLanguagePersistAcrossARestart)
     EXPECT_EQ(again.Command("checked liteModeMenuItem"), Flipped(lite));
     EXPECT_EQ(again.Command("checked syncLastReadMenuItem"), Flipped(syncLastRead));
     EXPECT_EQ(again.Command("checked EnglishLanguage"), "1");
-    EXPECT_EQ(again.Command("caption Update1"), "Check for Update");
+    EXPECT_EQ(again.Command("caption Update1"), ShippedCaption("English.lng", "CheckUpdate"));
 
     // Clicked back, they store the first values again.
     ASSERT_EQ(again.Command("menu liteModeMenuItem"), "OK");
