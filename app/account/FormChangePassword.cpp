@@ -1,9 +1,9 @@
 #include "app/account/FormChangePassword.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/account/AccountMessages.h"
 #include "app/account/AccountReplies.h"
@@ -19,7 +19,7 @@ using account::Q;
 using account::S;
 
 TFormChngPass::TFormChngPass(Services services, TGlobal& global, QWidget* parent)
-    : QDialog(parent), services_(services), global_(global), tasks_(services.pool)
+    : AccountDialog(parent), services_(services), global_(global), tasks_(services.pool)
 {
     setObjectName(QStringLiteral("FormChngPass"));
     setWindowTitle(QStringLiteral("Change password"));
@@ -54,6 +54,7 @@ TFormChngPass::TFormChngPass(Services services, TGlobal& global, QWidget* parent
     labelPasswordWarning_ = account::MakeWarningLabel(panel, "LabelPasswordWarning", QRect(160, 166, 240, 26),
                                                       QStringLiteral("New passwords don't match."));
     buttonConfirm_ = MakeTextButton(panel, "ButtonChangeConfirm", QStringLiteral("Confirm"), QRect(100, 220, 100, 34));
+    SetConfirmButton(buttonConfirm_);
     buttonReset_ = MakeTextButton(panel, "ButtonChangeReset", QStringLiteral("Close"), QRect(216, 220, 100, 34));
 
     for (QLineEdit* edit : {editCurrent_, editNew_, editRetype_})
@@ -76,12 +77,6 @@ void TFormChngPass::ClearPasswords()
 {
     for (QLineEdit* edit : {editCurrent_, editNew_, editRetype_})
         edit->clear();
-}
-
-void TFormChngPass::SetBusy(bool busy)
-{
-    waitCursor_.Set(busy);
-    buttonConfirm_->setEnabled(!busy);
 }
 
 void TFormChngPass::ButtonChangeConfirmClick()
@@ -144,26 +139,9 @@ void TFormChngPass::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TFormChngPass::closeEvent(QCloseEvent* event)
-{
-    if (Busy()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFormChngPass::reject()
-{
-    if (Busy())
-        return;
-    QDialog::reject();
-}
-
-void TFormChngPass::done(int result)
+void TFormChngPass::Closed(int)
 {
     ClearPasswords();
-    QDialog::done(result);
 }
 
 }  // namespace quillby

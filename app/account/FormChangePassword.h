@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
-#include "app/account/AccountWidgets.h"
+#include "app/account/AccountDialog.h"
 #include "app/tasks/UiTasks.h"
 
 class QLabel;
@@ -19,7 +17,7 @@ class TGlobal;
 // The password dialog: the current password, the new one twice, sent to the store on the task
 // pool. Nothing is stored locally, and the three boxes are emptied whenever the dialog opens or
 // closes.
-class TFormChngPass : public QDialog {
+class TFormChngPass : public AccountDialog {
     Q_OBJECT
 public:
     struct Services {
@@ -32,25 +30,16 @@ public:
     TFormChngPass(Services services, TGlobal& global, QWidget* parent = nullptr);
     ~TFormChngPass() override;
 
-    bool Busy() const { return waitCursor_.On(); }
-
     void ButtonChangeConfirmClick();
     void SettingLanguage();
-    // Closing is refused while a store request runs: its answer belongs to this opening.
-    void reject() override;
-    void done(int result) override;
-
-signals:
-    void RequestFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void Closed(int result) override;
 
 private:
     void RunChecks();
     void ClearPasswords();
-    void SetBusy(bool busy);
 
     Services services_;
     TGlobal& global_;
@@ -61,7 +50,6 @@ private:
     QLabel* labelPasswordWarning_;
     QPushButton* buttonConfirm_;
     QPushButton* buttonReset_;
-    account::WaitCursor waitCursor_;
     // Last member: destroyed first, it waits for a running request.
     UiTasks tasks_;
 };

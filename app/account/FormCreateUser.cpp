@@ -1,13 +1,13 @@
 #include "app/account/FormCreateUser.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 
 #include "app/account/AccountMessages.h"
 #include "app/account/AccountReplies.h"
@@ -53,7 +53,7 @@ QLabel* MakeRequiredMark(QWidget* parent, const char* name, int row)
 }  // namespace
 
 TFormCreateUser::TFormCreateUser(Services services, QWidget* parent)
-    : QDialog(parent), services_(services), tasks_(services.pool)
+    : AccountDialog(parent), services_(services), tasks_(services.pool)
 {
     setObjectName(QStringLiteral("FormCreateUser"));
     setWindowTitle(QStringLiteral("Create one account"));
@@ -107,6 +107,7 @@ TFormCreateUser::TFormCreateUser(Services services, QWidget* parent)
     newsLetter_->setText(QStringLiteral("รับข่าวสารจากเรา"));
 
     buttonRegister_ = MakeTextButton(panel, "ButtonRegister", QStringLiteral("สมัครเลย"), QRect(190, 490, 110, 34));
+    SetConfirmButton(buttonRegister_);
     buttonReset_ = MakeTextButton(panel, "ButtonReset", QStringLiteral("ปิด"), QRect(310, 490, 110, 34));
 
     labelUserWarning_ = account::MakeWarningLabel(panel, "LabelUserWarning", WarningRect(0),
@@ -180,12 +181,6 @@ SignUpRequest TFormCreateUser::Collect() const
     request.newsLetter = account::NewsLetterCode(newsLetter_->isChecked());
     request.displayName = S(editDisplayname_->text());
     return request;
-}
-
-void TFormCreateUser::SetBusy(bool busy)
-{
-    waitCursor_.Set(busy);
-    buttonRegister_->setEnabled(!busy);
 }
 
 void TFormCreateUser::ButtonRegisterClick()
@@ -344,26 +339,8 @@ void TFormCreateUser::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TFormCreateUser::closeEvent(QCloseEvent* event)
+void TFormCreateUser::Closed(int)
 {
-    // The request's answer belongs to this opening: the dialog stays until it came.
-    if (Busy()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFormCreateUser::reject()
-{
-    if (Busy())
-        return;
-    QDialog::reject();
-}
-
-void TFormCreateUser::done(int result)
-{
-    QDialog::done(result);
     // Any close but a successful Register empties the form; after a success the opener takes the
     // name and password first.
     if (!registered_)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
-#include "app/account/AccountWidgets.h"
+#include "app/account/AccountDialog.h"
 #include "app/tasks/UiTasks.h"
 
 class QCheckBox;
@@ -25,7 +24,7 @@ struct SignUpRequest;
 // label beside a field that does not pass, and Register sends the account to the store on the
 // task pool. It is created once and reused: every opening starts from a reset form, and what the
 // caller needs is handed over before the form is reset again.
-class TFormCreateUser : public QDialog {
+class TFormCreateUser : public AccountDialog {
     Q_OBJECT
 public:
     struct Services {
@@ -60,22 +59,14 @@ public:
 
     bool FacebookMode() const { return facebookMode_; }
     bool Registered() const { return registered_; }
-    bool Busy() const { return waitCursor_.On(); }
 
     void ButtonRegisterClick();
     void ButtonResetClick();
     void SettingLanguage();
-    // Closing is refused while a store request runs: its answer belongs to this opening.
-    void reject() override;
-    void done(int result) override;
-
-signals:
-    // A store request finished and its message was shown (for tests and the test hook).
-    void RequestFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void Closed(int result) override;
 
 private:
     void Reset();
@@ -84,7 +75,6 @@ private:
     // The first message of a showing warning, in the order the user reads them; empty when none shows.
     QString FirstWarning() const;
     SignUpRequest Collect() const;
-    void SetBusy(bool busy);
 
     Services services_;
     bool facebookMode_ = false;
@@ -112,7 +102,6 @@ private:
     QLabel* labelCheckDisplayname_;
     QLabel* labelCheckFirstname_;
     QLabel* labelCheckLastname_;
-    account::WaitCursor waitCursor_;
     // Last member: destroyed first, it waits for a running request.
     UiTasks tasks_;
 };

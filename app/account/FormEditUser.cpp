@@ -1,12 +1,12 @@
 #include "app/account/FormEditUser.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 
 #include "app/account/AccountMessages.h"
 #include "app/account/AccountReplies.h"
@@ -42,7 +42,7 @@ QRect WarningRect(int row)
 }  // namespace
 
 TEditUser::TEditUser(Services services, TGlobal& global, QWidget* parent)
-    : QDialog(parent), services_(services), global_(global), tasks_(services.pool)
+    : AccountDialog(parent), services_(services), global_(global), tasks_(services.pool)
 {
     setObjectName(QStringLiteral("EditUser"));
     setWindowTitle(QStringLiteral("Edit profile"));
@@ -90,6 +90,7 @@ TEditUser::TEditUser(Services services, TGlobal& global, QWidget* parent)
     newsLetter_->setText(QStringLiteral("Receive Newsletter"));
 
     buttonConfirm_ = MakeTextButton(panel, "ButtonConfirm", QStringLiteral("Confirm"), QRect(120, 440, 100, 34));
+    SetConfirmButton(buttonConfirm_);
     buttonReset_ = MakeTextButton(panel, "ButtonReset", QStringLiteral("Close"), QRect(232, 440, 100, 34));
 
     labelEnterPassword_ =
@@ -116,12 +117,6 @@ void TEditUser::RunChecks()
     labelEnterPassword_->setVisible(editPassword_->text().isEmpty());
     labelEnterDisplayName_->setVisible(editDisplayName_->text().isEmpty());
     labelCheckEmail_->setVisible(!account::IsValidEmail(S(editEmail_->text())));
-}
-
-void TEditUser::SetBusy(bool busy)
-{
-    waitCursor_.Set(busy);
-    buttonConfirm_->setEnabled(!busy);
 }
 
 void TEditUser::LoadProfile()
@@ -280,26 +275,9 @@ void TEditUser::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TEditUser::closeEvent(QCloseEvent* event)
-{
-    if (Busy()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TEditUser::reject()
-{
-    if (Busy())
-        return;
-    QDialog::reject();
-}
-
-void TEditUser::done(int result)
+void TEditUser::Closed(int)
 {
     editPassword_->clear();
-    QDialog::done(result);
 }
 
 }  // namespace quillby

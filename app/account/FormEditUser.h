@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
-#include "app/account/AccountWidgets.h"
+#include "app/account/AccountDialog.h"
 #include "app/tasks/UiTasks.h"
 
 class QCheckBox;
@@ -23,7 +21,7 @@ class TGlobal;
 // The profile dialog: each opening loads the signed-in user's details from the store (and keeps
 // them in TUser and the users row), and Confirm saves the changes with the user's password.
 // Nothing of the password is kept once the dialog closes.
-class TEditUser : public QDialog {
+class TEditUser : public AccountDialog {
     Q_OBJECT
 public:
     struct Services {
@@ -37,27 +35,17 @@ public:
     TEditUser(Services services, TGlobal& global, QWidget* parent = nullptr);
     ~TEditUser() override;
 
-    bool Busy() const { return waitCursor_.On(); }
-
     void ButtonConfirmClick();
     void SettingLanguage();
-    // Closing is refused while a store request runs: its answer belongs to this opening.
-    void reject() override;
-    void done(int result) override;
-
-signals:
-    // A store request finished: the profile was loaded, or a save was answered.
-    void RequestFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void Closed(int result) override;
 
 private:
     void LoadProfile();
     void FillFromUser(const std::string& newsLetter);
     void RunChecks();
-    void SetBusy(bool busy);
 
     Services services_;
     TGlobal& global_;
@@ -77,7 +65,6 @@ private:
     QLabel* labelEnterPassword_;
     QLabel* labelCheckEmail_;
     QLabel* labelEnterDisplayName_;
-    account::WaitCursor waitCursor_;
     // Last member: destroyed first, it waits for a running request.
     UiTasks tasks_;
 };

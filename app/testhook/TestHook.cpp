@@ -32,6 +32,18 @@ QWidget* FindWidget(const QString& name)
     return hidden;
 }
 
+// A menu item by its object name, wherever it was added.
+QAction* FindAction(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        for (QAction* action : widget->actions()) {
+            if (action->objectName() == name)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
 QString Escape(QString text)
 {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -127,16 +139,17 @@ QString TestHook::Handle(const QString& line)
         Later(box, [box] { box->done(QMessageBox::Ok); });
         return QStringLiteral("OK");
     }
-    if (command == QLatin1String("menu")) {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            for (QAction* action : widget->actions()) {
-                if (action->objectName() == name) {
-                    Later(action, [action] { action->trigger(); });
-                    return QStringLiteral("OK");
-                }
-            }
-        }
-        return QStringLiteral("ERR no action");
+    if (command == QLatin1String("menu") || command == QLatin1String("checked") ||
+        command == QLatin1String("caption")) {
+        QAction* action = FindAction(name);
+        if (!action)
+            return QStringLiteral("ERR no action");
+        if (command == QLatin1String("checked"))
+            return action->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        if (command == QLatin1String("caption"))
+            return action->text();
+        Later(action, [action] { action->trigger(); });
+        return QStringLiteral("OK");
     }
 
     QWidget* widget = FindWidget(name);

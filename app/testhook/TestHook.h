@@ -12,7 +12,8 @@ namespace quillby {
 
 // A control socket for the end-to-end tests, opened only when QUILLBY_TEST_HOOK names a socket
 // path. One command a line, one answer a line: find, text, type, click, key, enabled, visible,
-// close, grab, msgbox, msgbox-ok, menu, trace, state. Normal runs never create it.
+// close, grab, msgbox, msgbox-ok, menu (triggers an item), checked and caption (of an item),
+// trace, state. Normal runs never create it.
 class TestHook : public QObject {
     Q_OBJECT
 public:

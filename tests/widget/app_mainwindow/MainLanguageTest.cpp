@@ -74,25 +74,43 @@ protected:
 
 class MainLanguageRows : public MainLanguageTest, public ::testing::WithParamInterface<int> { };
 
-// Every row of the table reaches its control in both languages, from the files the program ships.
+// Every row of the table reaches its control in both languages, from the files the program ships:
+// when the window shows, and again when the Language menu switches to the other language.
 TEST_P(MainLanguageRows, EveryRowReachesItsControl)
 {
     ASSERT_TRUE(ShippedLanguage::File(GetParam()).IsLoaded());
-    language.index = GetParam();
-    form->SettingLanguage();
     // Made by areas not built into this window yet.
     const std::set<std::string_view> elsewhere = {};
-    for (const CaptionRow& row : MainCaptionRows()) {
-        SCOPED_TRACE(std::string(row.control));
-        QObject* control = form->findChild<QObject*>(QString::fromLatin1(row.control.data(), row.control.size()));
-        if (elsewhere.count(row.control)) {
-            EXPECT_EQ(control, nullptr) << "built now: take it off the list";
-            continue;
+    auto expectEveryRow = [&] {
+        for (const CaptionRow& row : MainCaptionRows()) {
+            SCOPED_TRACE(std::string(row.control));
+            QObject* control = form->findChild<QObject*>(QString::fromLatin1(row.control.data(), row.control.size()));
+            if (elsewhere.count(row.control)) {
+                EXPECT_EQ(control, nullptr) << "built now: take it off the list";
+                continue;
+            }
+            ASSERT_NE(control, nullptr);
+            const std::string expected = language.Caption(std::string(row.word));
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(CaptionOf(control).toStdString(), expected);
         }
-        ASSERT_NE(control, nullptr);
-        const std::string expected = language.Caption(std::string(row.word));
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(CaptionOf(control).toStdString(), expected);
+    };
+    language.index = GetParam();
+    form->SettingLanguage();
+    {
+        SCOPED_TRACE("shown");
+        expectEveryRow();
+    }
+
+    const int other = 1 - GetParam();
+    auto* item =
+        form->findChild<QAction*>(other == 1 ? QStringLiteral("EnglishLanguage") : QStringLiteral("ThaiLanguage"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(language.index, other);
+    {
+        SCOPED_TRACE("switched");
+        expectEveryRow();
     }
 }
 
