@@ -69,6 +69,7 @@ TFormMain::~TFormMain()
 
 void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
 {
+    pool_ = &pool;
     transfers_ = std::make_unique<TransferArea>(
         TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
         *timerGetThumbnail_, this);
@@ -171,6 +172,8 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreCli
     cloud_ = std::make_unique<CloudArea>(
         DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
                                *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
+    if (pool_)
+        cloud_->AttachTasks(*pool_, work_);
     shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
 }
 
