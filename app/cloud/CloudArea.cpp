@@ -1,11 +1,14 @@
 #include "app/cloud/CloudArea.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <utility>
 
 #include "app/cloud/ArchivedBooks.h"
 #include "app/cloud/CloudMoves.h"
@@ -17,9 +20,11 @@
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/sync/LibrarySync.h"
+#include "app/tasks/UiTasks.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "core/ws/CancelToken.h"
 #include "engines/browser/BrowserPage.h"
 
 namespace quillby {
@@ -29,6 +34,31 @@ QString Q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
+
+// The hourglass while a move's request runs. Restored once on this thread, whether the reply was
+// applied or dropped on a worker by a close or a sign-out.
+class MoveCursor {
+public:
+    MoveCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~MoveCursor()
+    {
+        if (restored_)
+            return;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] { QApplication::restoreOverrideCursor(); }, Qt::QueuedConnection);
+    }
+    MoveCursor(const MoveCursor&) = delete;
+    MoveCursor& operator=(const MoveCursor&) = delete;
+    void Restore()
+    {
+        if (!std::exchange(restored_, true))
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool restored_ = false;
+};
 
 }  // namespace
 
@@ -76,11 +106,27 @@ void CloudArea::RebuildBookList()
     }
 }
 
-std::string CloudArea::SendMove(const std::vector<std::string>& ids, bool removeFiles)
+void CloudArea::AttachTasks(TaskPool& pool, BackgroundWork& work)
+{
+    tasks_ = std::make_unique<UiTasks>(pool, this);
+    tasks_->RegisterWith(work, "move to cloud");
+}
+
+bool CloudArea::MoveRunning() const
+{
+    // A move broken off by a close or a sign-out hands nothing over: it no longer counts.
+    return moveTask_ && !moveTask_->IsCancelled();
+}
+
+bool CloudArea::SameUser(const TUser* user, const std::string& userName) const
+{
+    const TUser* current = s_.global.CurrentUser.get();
+    return current && current == user && current->UserName == userName;
+}
+
+std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles)
 {
     CloudMoveSteps steps;
-    const std::string token = Token();
-    steps.send = [this, token](const std::string& joined) { return s_.deleteFromMyBook(token, joined); };
     steps.cancelDownload = [this](const std::string& id) {
         if (s_.downloads.IsQueued(id))
             s_.downloads.CancelDownload(id);
@@ -89,7 +135,7 @@ std::string CloudArea::SendMove(const std::vector<std::string>& ids, bool remove
     steps.rebuildBookList = [this] { RebuildBookList(); };
     CloudReply reply;
     try {
-        reply = MoveBooksToCloud(s_.database, UserName(), ids, steps, removeFiles);
+        reply = ApplyCloudMove(s_.database, UserName(), ids, body, steps, removeFiles);
     } catch (const SqliteError& e) {
         DebugLog(std::string("cloud: rows not deleted: ") + e.what());
         return std::string();
@@ -99,51 +145,119 @@ std::string CloudArea::SendMove(const std::vector<std::string>& ids, bool remove
     return reply.code;
 }
 
+std::string CloudArea::SendMoveNow(const std::vector<std::string>& ids, bool removeFiles)
+{
+    if (ids.empty())
+        return std::string(kMoveSuccessCode);
+    return ApplyMove(ids, s_.deleteFromMyBook(Token(), JoinBookIds(ids), nullptr), removeFiles);
+}
+
+void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
+                          std::function<void(const std::string&)> finish)
+{
+    if (ids.empty() || !tasks_) {
+        finish(SendMoveNow(ids, removeFiles));
+        return;
+    }
+    // No click may reach the shelf it is about to change; the hourglass says why.
+    QPointer<QWidget> window = s_.shelf.window();
+    const bool enabledBefore = window->isEnabled();
+    window->setEnabled(false);
+    auto cursor = std::make_shared<MoveCursor>();
+    const TUser* user = s_.global.CurrentUser.get();
+    // Made before the call: the hand-over below takes the ids over.
+    std::string joined = JoinBookIds(ids);
+    moveTask_ = tasks_->Run(
+        this,
+        [send = s_.deleteFromMyBook, token = Token(), joined = std::move(joined)](const CancelToken& cancel) {
+            return send(token, joined, &cancel);
+        },
+        [this, window, enabledBefore, cursor, user, userName = UserName(), ids = std::move(ids), removeFiles,
+         finish = std::move(finish)](const std::string& body) {
+            moveTask_.reset();
+            cursor->Restore();
+            // A reply for a user who is no longer signed in is not theirs to apply.
+            if (!SameUser(user, userName))
+                return;
+            if (enabledBefore && window)
+                window->setEnabled(true);
+            finish(ApplyMove(ids, body, removeFiles));
+        });
+}
+
 void CloudArea::MoveToCloudGroupBoxBtnClick()
 {
-    QWidget* window = s_.shelf.window();
+    if (MoveRunning())
+        return;
     ShelfController* shelf = Shelf();
-    if (shelf && s_.messages.ConfirmYesNo(window, Q(kMoveConfirmText))) {
-        const ShelfState& state = shelf->State();
-        const std::vector<std::string> ids = SelectedBookIds(state.ShelfBookIds, state.ShelfSelected);
-        const bool moved = SendMove(ids, true) == kMoveSuccessCode;
-        s_.messages.Information(window, Q(moved ? kMoveSuccessText : kMoveFailText));
-        s_.state.Foreground.Reset();
-        if (s_.syncMyBooks)
-            s_.syncMyBooks();
-        if (Page() == ShelfController::kThumbnailPage)
-            s_.covers.BuildShelfPages();
-        shelf->LeaveShelfEditMode();
+    if (!shelf || !s_.messages.ConfirmYesNo(s_.shelf.window(), Q(kMoveConfirmText))) {
+        EndSelectionMove();
+        return;
     }
-    if (QWidget* focused = window->focusWidget())
+    const ShelfState& state = shelf->State();
+    StartMove(SelectedBookIds(state.ShelfBookIds, state.ShelfSelected), true,
+              [this](const std::string& code) { FinishSelectionMove(code); });
+}
+
+void CloudArea::FinishSelectionMove(const std::string& code)
+{
+    QWidget* window = s_.shelf.window();
+    s_.messages.Information(window, Q(code == kMoveSuccessCode ? kMoveSuccessText : kMoveFailText));
+    s_.state.Foreground.Reset();
+    if (s_.syncMyBooks)
+        s_.syncMyBooks();
+    if (Page() == ShelfController::kThumbnailPage)
+        s_.covers.BuildShelfPages();
+    if (ShelfController* shelf = Shelf())
+        shelf->LeaveShelfEditMode();
+    EndSelectionMove();
+}
+
+void CloudArea::EndSelectionMove()
+{
+    if (QWidget* focused = s_.shelf.window()->focusWidget())
         focused->clearFocus();
-    if (shelf)
+    if (ShelfController* shelf = Shelf())
         shelf->FocusCurrentView();
+    emit MoveFinished();
 }
 
 void CloudArea::MoveBookToCloud(const std::string& bookId)
 {
-    QWidget* window = s_.shelf.window();
-    ShelfController* shelf = Shelf();
-    if (s_.messages.ConfirmYesNo(window, Q(kMoveConfirmText))) {
-        const std::string code = SendMove({bookId}, false);
-        if (code == kMoveSuccessCode) {
-            s_.messages.Information(window, Q(kMoveSuccessText));
-            s_.state.Foreground.Reset();
-            s_.deleteBookFolder(UserName(), bookId);
-        } else if (!code.empty()) {
-            s_.messages.Information(window, QString::fromStdString(code));
-        }
-        if (s_.syncMyBooks)
-            s_.syncMyBooks();
-        if (Page() == ShelfController::kThumbnailPage)
-            s_.covers.BuildShelfPages();
-        else if (Page() == ShelfController::kListPage && shelf)
-            shelf->FillShelfList();
+    if (MoveRunning())
+        return;
+    if (!s_.messages.ConfirmYesNo(s_.shelf.window(), Q(kMoveConfirmText))) {
+        EndBookMove();
+        return;
     }
+    StartMove({bookId}, false, [this, bookId](const std::string& code) { FinishBookMove(bookId, code); });
+}
+
+void CloudArea::FinishBookMove(const std::string& bookId, const std::string& code)
+{
+    QWidget* window = s_.shelf.window();
+    if (code == kMoveSuccessCode) {
+        s_.messages.Information(window, Q(kMoveSuccessText));
+        s_.state.Foreground.Reset();
+        s_.deleteBookFolder(UserName(), bookId);
+    } else if (!code.empty()) {
+        s_.messages.Information(window, QString::fromStdString(code));
+    }
+    if (s_.syncMyBooks)
+        s_.syncMyBooks();
+    if (Page() == ShelfController::kThumbnailPage)
+        s_.covers.BuildShelfPages();
+    else if (ShelfController* shelf = Shelf(); Page() == ShelfController::kListPage && shelf)
+        shelf->FillShelfList();
+    EndBookMove();
+}
+
+void CloudArea::EndBookMove()
+{
     s_.state.Foreground.Reset();
-    if (shelf)
+    if (ShelfController* shelf = Shelf())
         shelf->LeaveShelfEditMode();
+    emit MoveFinished();
 }
 
 QUrl CloudArea::MyCloudUrl(const std::string& escapedFilter) const
@@ -231,10 +345,7 @@ void CloudArea::OfferArchiveToCloud()
         for (const ArchivedBook& book : books)
             ids.push_back(book.bookId);
         ArchiveToCloudSteps steps;
-        steps.move = [this](const std::string& id) {
-            const std::string code = SendMove({id}, false);
-            return code;
-        };
+        steps.move = [this](const std::string& id) { return SendMoveNow({id}, false); };
         steps.deleteFiles = [this](const std::string& id) { DeleteBookFiles(id); };
         steps.online = [this] { return s_.state.IsOnline.load(); };
         ok = MoveArchivedBooksToCloud(ids, steps);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,19 @@ class QWebEngineView;
 
 namespace quillby {
 
+class BackgroundWork;
+class CancelToken;
 class CollectionsArea;
 class IMessageBoxes;
 class LocalDatabase;
 class ShelfController;
 class ShelfScreen;
+class TaskHandle;
+class TaskPool;
 class TGlobal;
+class UiTasks;
 struct MainWindowState;
+struct TUser;
 
 // My Cloud: the store's page of books moved off the device (page 7), the two Move to Cloud
 // actions and the once-per-sign-in offer for the books of the old archive.
@@ -35,7 +42,9 @@ public:
         MainWindowState& state;
         CollectionsArea& collections;
         // deleteFromMyBook(token, ids joined as the store's list takes them): the reply, empty on failure.
-        std::function<std::string(const std::string& token, const std::string& joinedIds)> deleteFromMyBook;
+        // Runs on the task pool once AttachTasks was called; the token breaks it off.
+        std::function<std::string(const std::string& token, const std::string& joinedIds, const CancelToken* cancel)>
+            deleteFromMyBook;
         // The book's folder (DeleteBookFolder in the program).
         std::function<void(const std::string& userName, const std::string& bookId)> deleteBookFolder;
         // The small cover (its file in the thumbnail folder in the program).
@@ -53,6 +62,12 @@ public:
     CloudArea(Services services, QObject* parent = nullptr);
     ~CloudArea() override;
 
+    // The two Move to Cloud actions send their request on `pool` and apply the reply on this
+    // thread; the window takes no input meanwhile. Without it the request blocks this thread.
+    void AttachTasks(TaskPool& pool, BackgroundWork& work);
+    // A Move to Cloud's request is under way.
+    bool MoveRunning() const;
+
     void OfferArchiveToCloud() override;
     void LoadDeletedBooks(const std::string& escapedFilter) override;
     // The context menu's Move to Cloud (MobeToCloudPopUpMenuMyShelfItemClicked).
@@ -69,6 +84,10 @@ public:
     QUrl MyCloudUrl(const std::string& escapedFilter) const;
     QWebEngineView* View() const { return view_; }
 
+signals:
+    // A Move to Cloud action ended: declined, or its reply applied and its messages answered.
+    void MoveFinished();
+
 private:
     std::string UserName() const;
     std::string Token() const;
@@ -76,13 +95,25 @@ private:
     int Page() const;
     void DeleteBookFiles(const std::string& bookId);
     void RebuildBookList();
-    std::string SendMove(const std::vector<std::string>& ids, bool removeFiles);
+    // The reply's code once the device followed it; the offline message when it was unreadable.
+    std::string ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles);
+    // The request for `ids` now, on this thread (the archive offer's moves).
+    std::string SendMoveNow(const std::vector<std::string>& ids, bool removeFiles);
+    // The request for `ids` (none: no request, a success), then `finish` with the code on this thread.
+    void StartMove(std::vector<std::string> ids, bool removeFiles, std::function<void(const std::string&)> finish);
+    void FinishSelectionMove(const std::string& code);
+    void FinishBookMove(const std::string& bookId, const std::string& code);
+    void EndSelectionMove();
+    void EndBookMove();
+    bool SameUser(const TUser* user, const std::string& userName) const;
     void ShowPage(const QUrl& url);
     void ShowShelfAfterOffer();
 
     Services s_;
     QWebEngineView* view_ = nullptr;
     bool archiveMigrationAsked_ = false;
+    std::unique_ptr<UiTasks> tasks_;
+    std::shared_ptr<TaskHandle> moveTask_;
 };
 
 }  // namespace quillby

@@ -28,8 +28,8 @@ CloudArea::Services DeployedCloudServices(const CloudLinkParts& p)
         p.downloads,
         p.state,
         p.collections,
-        [&store](const std::string& token, const std::string& ids) {
-            return store.Client().WsDeleteFromMyBook(token, ids);
+        [&store](const std::string& token, const std::string& ids, const CancelToken* cancel) {
+            return store.Client().WsDeleteFromMyBook(token, ids, cancel);
         },
         [](const std::string& userName, const std::string& bookId) { DeleteBookFolder(userName, bookId); },
         [](const std::string& bookId) {

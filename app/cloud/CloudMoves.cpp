@@ -4,12 +4,11 @@
 
 namespace quillby {
 
-CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& userName,
-                            const std::vector<std::string>& bookIds, const CloudMoveSteps& steps, bool removeFiles)
+CloudReply ApplyCloudMove(const LocalDatabase& database, const std::string& userName,
+                          const std::vector<std::string>& bookIds, std::string_view body, const CloudMoveSteps& steps,
+                          bool removeFiles)
 {
-    if (bookIds.empty())
-        return {true, true, std::string(kMoveSuccessCode)};
-    CloudReply reply = ReadCloudReply(steps.send(JoinBookIds(bookIds)));
+    CloudReply reply = ReadCloudReply(body);
     if (!reply.removed)
         return reply;
     for (const std::string& id : bookIds)
@@ -29,6 +28,14 @@ CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& us
     if (steps.rebuildBookList)
         steps.rebuildBookList();
     return reply;
+}
+
+CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& userName,
+                            const std::vector<std::string>& bookIds, const CloudMoveSteps& steps, bool removeFiles)
+{
+    if (bookIds.empty())
+        return {true, true, std::string(kMoveSuccessCode)};
+    return ApplyCloudMove(database, userName, bookIds, steps.send(JoinBookIds(bookIds)), steps, removeFiles);
 }
 
 }  // namespace quillby

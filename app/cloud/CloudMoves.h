@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cloud/CloudRules.h"
@@ -23,9 +24,15 @@ struct CloudMoveSteps {
     std::function<void()> rebuildBookList;
 };
 
-// Sends the request for `bookIds` (none: nothing is sent and the answer is a success). On the
-// store's yes each book's download is cancelled, the rows go in one transaction, then (with
-// `removeFiles`) each book's files, then the book list is rebuilt.
+// What the device does with the store's reply `body` to the request for `bookIds`: on the store's
+// yes each book's download is cancelled, the rows go in one transaction, then (with `removeFiles`)
+// each book's files, then the book list is rebuilt. `steps.send` is not used.
+CloudReply ApplyCloudMove(const LocalDatabase& database, const std::string& userName,
+                          const std::vector<std::string>& bookIds, std::string_view body, const CloudMoveSteps& steps,
+                          bool removeFiles);
+
+// Sends the request for `bookIds` (none: nothing is sent and the answer is a success), then
+// applies the reply as ApplyCloudMove does.
 CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& userName,
                             const std::vector<std::string>& bookIds, const CloudMoveSteps& steps, bool removeFiles);
 

@@ -197,6 +197,7 @@ private:
     std::unique_ptr<LiteReaderLinks> liteReader_;
     std::unique_ptr<CollectionsArea> collections_;
     std::unique_ptr<CloudArea> cloud_;
+    TaskPool* pool_ = nullptr;  // the program's, from AttachTransfers
     std::unique_ptr<PdfReadingLinks> pdfLinks_;
     std::unique_ptr<ReadingKeyLinks> readingKeys_;
 };

@@ -33,6 +33,7 @@ namespace quillby {
 
 void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
 {
+    pool_ = &pool;
     transfers_ = std::make_unique<TransferArea>(
         TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
         *timerGetThumbnail_, this);
@@ -129,6 +130,8 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreCli
     cloud_ = std::make_unique<CloudArea>(
         DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
                                *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
+    if (pool_)
+        cloud_->AttachTasks(*pool_, work_);
     shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
 }
 

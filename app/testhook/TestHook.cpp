@@ -3,14 +3,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineView>
+#include <memory>
 
 #include "app/shelf/ThumbnailShelf.h"
 
@@ -139,6 +143,13 @@ QString TestHook::Handle(const QString& line)
         Later(box, [box] { box->done(QMessageBox::Ok); });
         return QStringLiteral("OK");
     }
+    if (command == QLatin1String("msgbox-yes")) {
+        QMessageBox* box = VisibleMessageBox();
+        if (!box)
+            return QStringLiteral("ERR no message box");
+        Later(box, [box] { box->done(QMessageBox::Yes); });
+        return QStringLiteral("OK");
+    }
     if (command == QLatin1String("menu") || command == QLatin1String("checked") ||
         command == QLatin1String("caption")) {
         QAction* action = FindAction(name);
@@ -222,6 +233,30 @@ QString TestHook::Handle(const QString& line)
         const bool sent =
             QMetaObject::invokeMethod(widget, signal.constData(), Qt::QueuedConnection, Q_ARG(int, value));
         return sent ? QStringLiteral("OK") : QStringLiteral("ERR no such signal");
+    }
+    if (command == QLatin1String("keyup")) {
+        // The key release that ends typing in a box (a search starts from it).
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("js")) {
+        // js <web view> <script>: the script's result as text, run in the page showing now.
+        auto* view = qobject_cast<QWebEngineView*>(widget);
+        if (!view)
+            return QStringLiteral("ERR not a web view");
+        // The answer may come after the wait gave up: it must not reach this frame then.
+        auto result = std::make_shared<QString>(QStringLiteral("ERR no result"));
+        QEventLoop wait;
+        QPointer<QEventLoop> waiting(&wait);
+        view->page()->runJavaScript(rest, [result, waiting](const QVariant& value) {
+            *result = value.toString();
+            if (waiting)
+                waiting->quit();
+        });
+        QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+        wait.exec();
+        return *result;
     }
     if (command == QLatin1String("grab"))
         return widget->window()->grab().save(rest, "PNG") ? QStringLiteral("OK") : QStringLiteral("ERR grab");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QAction>
 #include <QGroupBox>
@@ -11,16 +13,20 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 #include "app/cloud/CloudArea.h"
 #include "app/collections/CollectionsArea.h"
 #include "app/collections/FormAddCollection.h"
+#include "app/mainwindow/BackgroundWork.h"
 #include "app/mainwindow/MainWindowState.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/state/Global.h"
+#include "core/tasks/TaskPool.h"
+#include "core/ws/CancelToken.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/db/DbTestSupport.h"
 #include "tests/widget/app_shelf/ShelfFakes.h"
@@ -67,9 +73,16 @@ protected:
     ScriptedDialog dialog;
     std::unique_ptr<ShelfScreen> screen;
     std::unique_ptr<CollectionsArea> area;
-    // My Cloud's store and disk, recorded; each request takes the next reply.
+    // My Cloud's store and disk, recorded; each request takes the next reply. The moves send
+    // from the pool, the archive offer from this thread.
+    std::mutex repliesMutex;
     std::deque<std::string> replies;
     int choice = 1;
+    // A real store in place of the replies above, and what a synchronisation does besides being logged.
+    std::function<std::string(const std::string& token, const std::string& ids, const CancelToken* cancel)> storeSend;
+    std::function<void()> onSyncMyBooks;
+    TaskPool pool {2};
+    BackgroundWork work;
     std::unique_ptr<CloudArea> cloudArea;
 
     void SetUp() override
@@ -85,26 +98,54 @@ protected:
         area = std::make_unique<CollectionsArea>(CollectionsArea::Services {
             *database, global, language, messages, dialog, *screen, covers, state, [this] { log.Add("Sync"); },
             [this] { log.Add("ArmSyncTimer"); }, [this] { log.Add("MyCloud"); }, [] { return 1000; }});
-        cloudArea = std::make_unique<CloudArea>(CloudArea::Services {
-            *database, global, messages, *screen, covers, downloads, state, *area,
-            [this](const std::string& token, const std::string& ids) {
-                log.Add("Send " + token + " " + ids);
-                std::string reply = replies.empty() ? std::string() : replies.front();
-                if (!replies.empty())
-                    replies.pop_front();
-                return reply;
-            },
-            [this](const std::string& user, const std::string& id) {
-                log.Add("Folder " + user + "/" + id + (Row(id) ? " row" : " gone"));
-            },
-            [this](const std::string& id) { log.Add("Cover " + id); }, [this] { log.Add("SyncMyBooks"); },
-            [this] {
-                log.Add("Offer");
-                return choice;
-            },
-            [] { return std::string("20261214010203"); }, "partner.test:8443"});
+        cloudArea = std::make_unique<CloudArea>(
+            CloudArea::Services {*database, global, messages, *screen, covers, downloads, state, *area,
+                                 std::bind_front(&CollectionsAreaTest::Send, this),
+                                 [this](const std::string& user, const std::string& id) {
+                                     log.Add("Folder " + user + "/" + id + (Row(id) ? " row" : " gone"));
+                                 },
+                                 [this](const std::string& id) { log.Add("Cover " + id); },
+                                 [this] {
+                                     log.Add("SyncMyBooks");
+                                     if (onSyncMyBooks)
+                                         onSyncMyBooks();
+                                 },
+                                 [this] {
+                                     log.Add("Offer");
+                                     return choice;
+                                 },
+                                 [] { return std::string("20261214010203"); }, "partner.test:8443"});
+        cloudArea->AttachTasks(pool, work);
         screen->Connect({*database, global, settings, language, messages, urls, clock, "store.test", sort, *area, cloud,
                          downloads, *reading, covers, sharing});
+    }
+
+    // deleteFromMyBook: the real store when a test set one, else the next lined-up reply. The moves
+    // call it on the pool, so the call is logged on the user-interface thread, posted ahead of the
+    // reply's hand-over.
+    std::string Send(const std::string& token, const std::string& ids, const CancelToken* cancel)
+    {
+        if (storeSend)
+            return storeSend(token, ids, cancel);
+        const std::string call = "Send " + token + " " + ids;
+        QMetaObject::invokeMethod(
+            cloudArea.get(), [this, call] { log.Add(call); }, Qt::AutoConnection);
+        std::lock_guard lock(repliesMutex);
+        std::string reply = replies.empty() ? std::string() : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        return reply;
+    }
+
+    // Runs a Move to Cloud action and waits until it ended (its reply applied, if it sent one).
+    void RunMove(const std::function<void()>& action)
+    {
+        QSignalSpy finished(cloudArea.get(), &CloudArea::MoveFinished);
+        action();
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(30000));
+        }
+        EXPECT_FALSE(cloudArea->MoveRunning());
     }
 
     void AddBook(const std::string& id, long long collection, int active = 1)

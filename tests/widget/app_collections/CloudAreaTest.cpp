@@ -75,7 +75,7 @@ TEST_F(CloudAreaTest, TheSelectionMoveSendsTheSelectedIdsInDisplayOrder)
                 AddBook(id, 0);
         Select(c.selected);
         replies = {c.reply};
-        cloudArea->MoveToCloudGroupBoxBtnClick();
+        RunMove([this] { cloudArea->MoveToCloudGroupBoxBtnClick(); });
         std::vector<std::string> calls;
         for (const std::string& call : log.Actions())
             if (call.rfind("Send", 0) == 0 || call.rfind("Folder", 0) == 0 || call == "SyncMyBooks" ||
@@ -97,8 +97,8 @@ TEST_F(CloudAreaTest, ANoToTheConfirmationSendsNothing)
 {
     Select({true, true, true});
     messages.confirm = false;
-    cloudArea->MoveToCloudGroupBoxBtnClick();
-    cloudArea->MoveBookToCloud("11");
+    RunMove([this] { cloudArea->MoveToCloudGroupBoxBtnClick(); });
+    RunMove([this] { cloudArea->MoveBookToCloud("11"); });
     EXPECT_EQ(messages.shown,
               (std::vector<std::string> {std::string(kMoveConfirmText), std::string(kMoveConfirmText)}));
     for (const std::string& call : log.calls)
@@ -122,7 +122,7 @@ TEST_F(CloudAreaTest, TheSingleBookMoveShowsTheStoresCodeWhenRefused)
         messages.shown.clear();
         log.calls.clear();
         replies = {c.reply};
-        cloudArea->MoveBookToCloud("12");
+        RunMove([this] { cloudArea->MoveBookToCloud("12"); });
         EXPECT_EQ(std::vector<std::string>(messages.shown.begin() + 1, messages.shown.end()), c.shown);
         EXPECT_EQ(Row("12"), c.rowLeft);
         const bool folderDeleted =

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/app/ReaderHarness.h"
+
+namespace quillby::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+const char* const kView = "moveToCloudWebViewBrowser";
+
+// My Cloud in the whole program against the local store: a book leaves the shelf for the store's
+// My Cloud list, comes back through the list's own link, and the search on that page asks the
+// store with the typed text escaped.
+class CloudE2eTest : public ::testing::Test {
+protected:
+    StoreProcess store;
+
+    void SignIn(ReaderProcess& reader)
+    {
+        ASSERT_TRUE(reader.WaitFor("state", "login"));
+        ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
+        ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
+        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
+        ASSERT_TRUE(reader.WaitFor("state", "running", 40s));
+    }
+    json Account() const { return json::parse(store.ControlGet("account?username=demo")); }
+    bool InCloud(const std::string& bookId) const
+    {
+        const json cloud = Account().at("cloud");
+        return std::find(cloud.begin(), cloud.end(), bookId) != cloud.end();
+    }
+    // The store requests of the log, those of `path` (and `storeMethod`, when given) only.
+    std::vector<json> Requests(const std::string& path, const std::string& storeMethod = {}) const
+    {
+        std::vector<json> found;
+        for (const json& entry : json::parse(store.ControlGet("requests")))
+            if (entry.value("path", "") == path &&
+                (storeMethod.empty() || entry.value("store_method", "") == storeMethod))
+                found.push_back(entry);
+        return found;
+    }
+    // Waits for a message box whose text starts with `start` and answers it.
+    static void Answer(ReaderProcess& reader, const std::string& start, const std::string& answer)
+    {
+        const auto shown =
+            reader.WaitUntil("msgbox", [&](const std::string& text) { return text.rfind(start, 0) == 0; });
+        ASSERT_TRUE(shown) << reader.Command("msgbox");
+        ASSERT_EQ(reader.Command(answer), "OK");
+    }
+    static std::vector<std::string> CoverIds(const std::string& covers)
+    {
+        std::vector<std::string> ids;
+        std::size_t start = 0;
+        while (start < covers.size()) {
+            const std::size_t end = std::min(covers.find(',', start), covers.size());
+            const std::string cover = covers.substr(start, end - start);
+            ids.push_back(cover.substr(0, cover.find(':')));
+            start = end + 1;
+        }
+        return ids;
+    }
+};
+
+TEST_F(CloudE2eTest, AMovedBookComesBackThroughMyCloudsRestoreLink)
+{
+    ReaderProcess reader(store);
+    reader.Start();
+    SignIn(reader);
+    const auto shelf = reader.WaitUntil("covers ImageEnViewShelf", [](const std::string& covers) {
+        return !covers.empty() && covers.rfind("ERR", 0) != 0;
+    });
+    ASSERT_TRUE(shelf);
+    const std::string bookId = CoverIds(*shelf).front();
+    ASSERT_FALSE(InCloud(bookId));
+
+    // The cover's own menu moves it to My Cloud.
+    store.ControlSend("DELETE", "requests", "");
+    ASSERT_EQ(reader.Command("emit ImageEnViewShelf contextRequested 0"), "OK");
+    ASSERT_EQ(reader.Command("menu moveToCloudPopUpMenuMyShelfItem"), "OK");
+    Answer(reader, "Move to Cloud will delete selected book(s) in this device.", "msgbox-yes");
+    Answer(reader, "Move selected book(s) to Cloud Success !", "msgbox-ok");
+    const auto moved = reader.WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+        const std::vector<std::string> ids = CoverIds(covers);
+        return covers.rfind("ERR", 0) != 0 && std::find(ids.begin(), ids.end(), bookId) == ids.end();
+    });
+    ASSERT_TRUE(moved) << reader.Command("covers ImageEnViewShelf");
+    EXPECT_TRUE(InCloud(bookId));
+    const std::vector<json> deletes = Requests("/private/nuv/api/released/index.php", "deleteFromMyBook");
+    ASSERT_EQ(deletes.size(), 1u);
+    const json payload = json::parse(deletes[0].at("parts").at(2).at("text").get<std::string>());
+    EXPECT_EQ(payload.at("book_id_list"), json::array({bookId}));
+    const std::string token = payload.at("token").get<std::string>();
+
+    // My Cloud lists it, asked for with the signed-in user's token.
+    ASSERT_EQ(reader.Command("click ButtonGroupLibraryItems1"), "OK");
+    const std::string listed = "document.querySelector('li[data-book-id=\"" + bookId + "\"] a') ? 'listed' : ''";
+    ASSERT_TRUE(reader.WaitFor(std::string("js ") + kView + " " + listed, "listed", 40s));
+    const std::vector<json> lists = Requests("/nuvsite.php");
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists.front().at("target").get<std::string>(),
+              "/nuvsite.php?action=ListMyDeleteBook&token=" +
+                  QUrl::toPercentEncoding(QString::fromStdString(token)).toStdString());
+
+    // The page's own link brings it back at the store ...
+    const std::string restore = "(function() { var link = document.querySelector('li[data-book-id=\"" + bookId +
+        "\"] a'); if (!link) return ''; link.click(); return 'clicked'; })()";
+    ASSERT_EQ(reader.Command(std::string("js ") + kView + " " + restore), "clicked");
+    const auto restored = reader.WaitUntil(
+        "state", [&](const std::string&) { return !InCloud(bookId); }, 40s);
+    ASSERT_TRUE(restored);
+
+    // ... and leaving My Cloud synchronises it onto the shelf.
+    ASSERT_EQ(reader.Command("click ButtonGroupLibraryItems0"), "OK");
+    const auto back = reader.WaitUntil(
+        "covers ImageEnViewShelf",
+        [&](const std::string& covers) {
+            const std::vector<std::string> ids = CoverIds(covers);
+            return covers.rfind("ERR", 0) != 0 && std::find(ids.begin(), ids.end(), bookId) != ids.end();
+        },
+        40s);
+    EXPECT_TRUE(back) << reader.Command("covers ImageEnViewShelf");
+
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+TEST_F(CloudE2eTest, ASearchOnMyCloudSendsTheTypedTextEscaped)
+{
+    ReaderProcess reader(store);
+    reader.Start();
+    SignIn(reader);
+    ASSERT_EQ(reader.Command("click ButtonGroupLibraryItems1"), "OK");
+    ASSERT_TRUE(
+        reader.WaitFor(std::string("js ") + kView + " document.getElementById('cloud') ? 'shown' : ''", "shown", 40s));
+
+    store.ControlSend("DELETE", "requests", "");
+    ASSERT_EQ(reader.Command("type EditSearchShelf 50% off"), "OK");
+    ASSERT_EQ(reader.Command("keyup EditSearchShelf"), "OK");
+    const std::string expected = "/nuvsite.php?action=ListMyDeleteBook&token=";
+    std::string target;
+    const auto searched = reader.WaitUntil(
+        "state",
+        [&](const std::string&) {
+            const std::vector<json> lists = Requests("/nuvsite.php");
+            if (lists.empty())
+                return false;
+            target = lists.back().at("target").get<std::string>();
+            return true;
+        },
+        40s);
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(target.rfind(expected, 0), 0u) << target;
+    EXPECT_TRUE(target.ends_with("&filter_value=50%25%20off")) << target;
+
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace quillby::e2e
