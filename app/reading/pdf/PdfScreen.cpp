@@ -83,6 +83,7 @@ PdfScreen::PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, Q
     setStyleSheet(QStringLiteral("QWidget#PanelReader { background-color: #505050; }"));
     BuildToolbar();
     BuildPanels();
+    BuildContextMenu();
     if (textures && animations) {
         // A window of its own, embedded in PanelBookView the first time the screen shows, so
         // the main window's own widgets are never composited through OpenGL.
@@ -121,6 +122,11 @@ void PdfScreen::Attach(Links links)
 void PdfScreen::showEvent(QShowEvent* event)
 {
     if (bookView_ && !bookView_->Container()) {
+        // The view fixes its row width from the panel it joins: the panel takes the screen's
+        // present size first. A page of the main window's stack gets its size only when it is
+        // first shown, after the frame last laid it out; a view joined to the panel of that
+        // earlier size fits its pages with a zoom far above the track bar's range.
+        LayOut();
         bookView_->AttachToPanel(panelBookView_);
         StackOverBookView();
     }
@@ -211,11 +217,6 @@ void PdfScreen::BuildPanels()
     panelLoadingPDF_->setAlignment(Qt::AlignCenter);
     panelLoadingPDF_->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
     panelLoadingPDF_->hide();
-    panelLiteModeHint_ = MakePanel(this, "PanelLiteModeHint", "background-color: white;");
-    panelLiteModeHint_->resize(420, 90);
-    MakePicture(panelLiteModeHint_, "liteModeHintImg", "ui-31.dat", QRect(0, 0, 390, 90));
-    MakePictureButton(panelLiteModeHint_, "liteModeHintImgCloseBtn", "ui-32.dat", QRect(394, 4, 22, 22));
-    panelLiteModeHint_->hide();
     panelReverse_ = new QLabel(this);
     panelReverse_->setObjectName(QStringLiteral("RzPanelPDFReverse"));
     panelReverse_->setAlignment(Qt::AlignCenter);
@@ -237,8 +238,8 @@ void PdfScreen::BuildPanels()
         control->raise();
         control->hide();
     }
-    overBookView_ = {panelLoadingPDF_,       panelLiteModeHint_,  panelReverse_,
-                     panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_};
+    // The lite-mode hint lies over the view too; it makes itself native when it shows.
+    overBookView_ = {panelLoadingPDF_, panelReverse_, panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_};
 }
 
 void PdfScreen::ConnectControls()
@@ -260,14 +261,8 @@ void PdfScreen::ConnectControls()
     onClick("ButtonViewWidthFullSc", [this] { ButtonViewWidthClick(); });
     onClick("ButtonViewHeight", [this] { ButtonViewHeightClick(); });
     onClick("ButtonViewHeightFullSc", [this] { ButtonViewHeightClick(); });
-    const auto fullScreenClick = [this] {
-        Fullscreen1Click();
-        // The view finds its current page again at the new size and repaints.
-        if (bookView_)
-            bookView_->ScrollByWheel(0);
-    };
-    onClick("ButtonFullScreen", fullScreenClick);
-    onClick("ButtonCloseFullScreen", fullScreenClick);
+    onClick("ButtonFullScreen", [this] { ButtonFullScreenClick(); });
+    onClick("ButtonCloseFullScreen", [this] { ButtonFullScreenClick(); });
     onClick("ButtonZoomIn", [this] { ButtonZoomInClick(); });
     onClick("ButtonZoomOut", [this] { ButtonZoomOutClick(); });
     onClick("RzBmpButtonPDFDayMode", [this] { ColourModeClick(pdfreading::kDay); });
@@ -347,8 +342,6 @@ void PdfScreen::LayOut()
     const int structRight = openStruct_->x() + openStruct_->width();
     trackBarZoom_->setGeometry(structRight + 10, 12, std::max(60, panelHeadReader_->width() - structRight - 25 - 10),
                                26);
-    if (panelLiteModeHint_->isVisibleTo(this))
-        panelLiteModeHint_->move(0, H - panelLiteModeHint_->height() - 1);
     panelReverse_->move(panelBookView_->x() + (panelBookView_->width() - panelReverse_->width()) / 2,
                         panelBookView_->y() + 10);
     PlaceFullScreenButtons();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "app/reading/pdf/PdfContextMenu.h"
 #include "app/reading/pdf/ZoomRules.h"
 #include "app/seams/AppServices.h"
 #include "engines/bookview/GLBookRenderer.h"
@@ -117,6 +119,13 @@ void PdfScreen::TypeIntoPageBox(QChar digit)
     editPageNumber_->insert(QString(digit));
 }
 
+void PdfScreen::ButtonFullScreenClick()
+{
+    Fullscreen1Click();
+    if (bookView_)
+        bookView_->ScrollByWheel(0);
+}
+
 void PdfScreen::Fullscreen1Click()
 {
     if (fullScreen_) {
@@ -130,6 +139,7 @@ void PdfScreen::Fullscreen1Click()
         bookView_->SetFullScreen(true);
     panelHeadReader_->hide();
     window()->showFullScreen();
+    fullScreenItem_->setText(QString::fromLatin1(kExitFullScreenCaption));
     LayOut();
     for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_}) {
         control->show();
@@ -151,6 +161,7 @@ void PdfScreen::LeaveFullScreen()
     if (auto* main = qobject_cast<QMainWindow*>(window()))
         main->menuBar()->show();
     window()->showMaximized();
+    fullScreenItem_->setText(QString::fromLatin1(kFullScreenCaption));
     LayOut();
     panelBookView_->setFocus();
 }
