@@ -61,12 +61,6 @@ void LiteModeHintPanel::ShowAtBottomLeft()
 {
     const int parentHeight = parentWidget() ? parentWidget()->height() : 0;
     move(0, parentHeight - height() - 1);
-    // The book view under the hint is a native OpenGL window, which covers every plain widget
-    // painted into the main window: the hint becomes a native window itself (its ancestors stay
-    // plain) so that the X server stacks it above the view and exposes the view again when it
-    // hides.
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    winId();
     show();
     raise();
 }

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -136,17 +137,45 @@ void PdfScreen::showEvent(QShowEvent* event)
 void PdfScreen::StackOverBookView()
 {
     // The book view is a native window, and a native window lies over every plain widget of the
-    // main window. Its container and the panels shown over it become native windows themselves
-    // (without making their ancestors native), the overlays made after the container so that
-    // they stack above it.
+    // main window. Its container is a native window itself (without making its ancestors
+    // native); the panels shown over the view stay plain widgets (a native child of a window
+    // that composes through OpenGL, as the main window does for its browser, is never flushed
+    // and shows stale pixels), and the container leaves out the places they cover.
     QWidget* container = bookView_->Container();
     container->setAttribute(Qt::WA_DontCreateNativeAncestors);
     container->winId();
-    for (QWidget* overlay : overBookView_) {
-        overlay->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        overlay->winId();
-        overlay->raise();
+    for (QObject* child : children())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    UpdateBookViewMask();
+}
+
+void PdfScreen::UpdateBookViewMask()
+{
+    QWidget* container = bookView_ ? bookView_->Container() : nullptr;
+    if (!container)
+        return;
+    // The container fills the panel (it may not have followed the panel's new size yet).
+    const QRegion whole(panelBookView_->rect());
+    QRegion shown = whole;
+    for (QObject* child : children()) {
+        auto* overlay = qobject_cast<QWidget*>(child);
+        if (!overlay || overlay == panelBookView_ || overlay->isWindow() || !overlay->isVisibleTo(this))
+            continue;
+        shown -= QRect(panelBookView_->mapFrom(this, overlay->pos()), overlay->size());
     }
+    if (shown == whole)
+        container->clearMask();
+    else
+        container->setMask(shown);
+}
+
+void PdfScreen::childEvent(QChildEvent* event)
+{
+    // Panels added later (the lite-mode hint) are left out of the view like the screen's own.
+    if (event->added() && event->child()->isWidgetType() && bookView_ && bookView_->Container())
+        event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
 }
 
 void PdfScreen::BuildToolbar()
@@ -238,8 +267,6 @@ void PdfScreen::BuildPanels()
         control->raise();
         control->hide();
     }
-    // The lite-mode hint lies over the view too; it makes itself native when it shows.
-    overBookView_ = {panelLoadingPDF_, panelReverse_, panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_};
 }
 
 void PdfScreen::ConnectControls()
@@ -300,6 +327,18 @@ void PdfScreen::ConnectControls()
 
 bool PdfScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched->parent() == this) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            UpdateBookViewMask();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == panelReverse_ && event->type() == QEvent::MouseButtonPress) {
         // RzPanelPDFReverseClick.
         panelReverse_->hide();

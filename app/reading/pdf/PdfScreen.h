@@ -144,6 +144,7 @@ protected:
     // The book view joins the window the first time this screen shows.
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     struct ReportLedger;
@@ -153,6 +154,8 @@ private:
     void BuildContextMenu();
     void ConnectControls();
     void StackOverBookView();
+    // The book view's window leaves out the panels shown over it, which the main window paints.
+    void UpdateBookViewMask();
 
     bool OpenBookPacks(const std::string& bookId, const std::string& bookFolder, int pageCount, int packSize);
     void ChooseStartPage(const std::string& bookId);
@@ -196,8 +199,6 @@ private:
     QMenu* popupMenuReader_ = nullptr;
     QAction* fullScreenItem_ = nullptr;
     std::vector<QWidget*> tips_;
-    // The panels and buttons that lie over the book view when they show.
-    std::vector<QWidget*> overBookView_;
 
     std::string currentBookId_;
     int pageCount_ = 0;

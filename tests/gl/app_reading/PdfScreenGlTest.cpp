@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -41,6 +42,8 @@ TEST(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
     FakeTextureSource textures;
     TAnimateThread animations;
     PdfScreen screen(&textures, &animations, nullptr);
+    // The main window composes through OpenGL (its browser does): so does this one.
+    (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
     screen.resize(900, 700);
     screen.LayOut();
     screen.show();
@@ -82,6 +85,8 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
     TAnimateThread animations;
     PdfScreen screen(&textures, &animations, nullptr);
     auto* hint = new LiteModeHintPanel(&screen);
+    // The main window composes through OpenGL (its browser does): so does this one.
+    (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
     screen.resize(900, 700);
     screen.LayOut();
     screen.show();
