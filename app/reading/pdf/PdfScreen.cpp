@@ -104,10 +104,15 @@ void PdfScreen::UpdateBookViewMask()
             continue;
         shown -= QRect(panelBookView_->mapFrom(this, overlay->pos()), overlay->size());
     }
-    if (shown == whole)
+    // Both the container's window and the view's own window inside it are cut: the X server
+    // does not clip a child window by its parent's shape.
+    if (shown == whole) {
         container->clearMask();
-    else
+        bookView_->setMask(QRegion());
+    } else {
         container->setMask(shown);
+        bookView_->setMask(shown);
+    }
 }
 
 void PdfScreen::childEvent(QChildEvent* event)

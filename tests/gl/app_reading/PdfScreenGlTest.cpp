@@ -101,12 +101,12 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
     const QPoint besideHint(LiteModeHintPanel::kWidth + 20, screen.height() - LiteModeHintPanel::kHeight / 2);
     ASSERT_TRUE(bookPanel->geometry().contains(besideHint));
     // The view's first frame reaches the screen some time after it was painted: until then the
-    // panel's own background shows there.
+    // panel's background or an empty window shows there.
     const QColor panelColour(0x50, 0x50, 0x50);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QColor shown = ShownColour(screen, besideHint);
-            return shown.isValid() && shown != panelColour;
+            return shown.isValid() && shown != panelColour && shown != QColor(Qt::black);
         },
         10000));
     const QColor viewColour = ShownColour(screen, besideHint);
