@@ -1,8 +1,11 @@
 #include "app/reading/lite/LiteModeHintPanel.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
+
+#include "app/reading/lite/LiteModeHintPicture.h"
 
 namespace quillby {
 
@@ -40,13 +43,14 @@ LiteModeHintPanel::LiteModeHintPanel(QWidget* parent) : QWidget(parent)
     picture->setObjectName(QStringLiteral("liteModeHintImg"));
     picture->setCursor(Qt::PointingHandCursor);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setWordWrap(true);
-    picture->setText(QStringLiteral("Pages slow to show? Try Lite Mode: a lighter reader for this book."));
+    picture->setScaledContents(false);
+    picture->setPixmap(LiteModeHintPicture(size(), devicePixelRatioF()));
     picture->setGeometry(0, 0, kWidth, kHeight);
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("liteModeHintImgCloseBtn"));
-    close->setText(QStringLiteral("\u00d7"));
+    close->setIcon(QIcon(LiteModeHintClosePicture(kCloseSide, devicePixelRatioF())));
+    close->setIconSize(QSize(kCloseSide, kCloseSide));
     close->setAutoRaise(true);
     close->setGeometry(kWidth - kCloseSide, 0, kCloseSide, kCloseSide);
     connect(close, &QToolButton::clicked, this, &LiteModeHintPanel::Closed);

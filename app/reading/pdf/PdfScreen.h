@@ -8,9 +8,11 @@
 
 #include "app/reading/ReadingPorts.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QSlider;
@@ -97,6 +99,9 @@ public:
     void ButtonViewHeightClick();
     void ButtonZoomInClick();
     void ButtonZoomOutClick();
+    // ButtonFullScreenClick: full screen toggled, then the view finds its current page again at
+    // the new size and repaints.
+    void ButtonFullScreenClick();
     // Toggles full screen (F11); Esc leaves it through LeaveFullScreen.
     void Fullscreen1Click();
     void LeaveFullScreen();
@@ -139,14 +144,18 @@ protected:
     // The book view joins the window the first time this screen shows.
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     struct ReportLedger;
 
     void BuildToolbar();
     void BuildPanels();
+    void BuildContextMenu();
     void ConnectControls();
     void StackOverBookView();
+    // The book view's window leaves out the panels shown over it, which the main window paints.
+    void UpdateBookViewMask();
 
     bool OpenBookPacks(const std::string& bookId, const std::string& bookFolder, int pageCount, int packSize);
     void ChooseStartPage(const std::string& bookId);
@@ -176,7 +185,6 @@ private:
     QWidget* panelBookView_ = nullptr;
     QScrollBar* scrollBarReader_ = nullptr;
     QLabel* panelLoadingPDF_ = nullptr;
-    QWidget* panelLiteModeHint_ = nullptr;
     QPushButton* openStruct_ = nullptr;
     QSlider* trackBarZoom_ = nullptr;
     QLineEdit* editPageNumber_ = nullptr;
@@ -188,9 +196,9 @@ private:
     QLabel* panelReverse_ = nullptr;
     QTimer* timerReverseHint_ = nullptr;
     QCheckBox* checkBoxShowTips_ = nullptr;
+    QMenu* popupMenuReader_ = nullptr;
+    QAction* fullScreenItem_ = nullptr;
     std::vector<QWidget*> tips_;
-    // The panels and buttons that lie over the book view when they show.
-    std::vector<QWidget*> overBookView_;
 
     std::string currentBookId_;
     int pageCount_ = 0;

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/pdf/PageRendering.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/reading/pdf/ZoomRules.h"
 #include "app/seams/Clock.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
@@ -99,12 +104,20 @@ protected:
 
         screen = std::make_unique<PdfScreen>(&adapter, &animations, nullptr);
         viewPointer = screen->BookView();
+        ShowScreen();
+        if (HasFatalFailure())
+            return;
+        screen->Attach({global, users, settings, messages, requeue, lite, pool, client, work, clock, databasePath,
+                        resources, &rendering, nullptr});
+    }
+
+    // On its own, shown at once.
+    virtual void ShowScreen()
+    {
         screen->resize(1000, 800);
         screen->LayOut();
         screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-        screen->Attach({global, users, settings, messages, requeue, lite, pool, client, work, clock, databasePath,
-                        resources, &rendering, nullptr});
     }
 
     void TearDown() override
@@ -420,6 +433,130 @@ TEST_F(PdfOpen, FullScreenShowsTheFloatingButtonsAndTheNoticeHidesOnItsTimer)
     for (const char* name : floating)
         EXPECT_FALSE(screen->findChild<QWidget*>(QString::fromLatin1(name))->isVisible()) << name;
     EXPECT_TRUE(head->isVisible());
+}
+
+TEST_F(PdfOpen, TheBookViewsContextMenuRunsTheToolbarsHandlers)
+{
+    SetField("current_page", "3");
+    OpenAndWait(3);
+    auto* menu = screen->findChild<QMenu*>(QStringLiteral("PopupMenuReader"));
+    ASSERT_NE(menu, nullptr);
+
+    // A right press on the book view pops the menu up where it was pressed.
+    const QPoint at(View().width() / 2, View().height() / 3);
+    QTest::mousePress(&View(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    EXPECT_TRUE(menu->geometry().contains(View().mapToGlobal(at) + QPoint(2, 2)));
+    menu->hide();
+    QTest::mouseRelease(&View(), Qt::RightButton, Qt::NoModifier, at);
+
+    struct Before {
+        int page;
+        double scrollY;
+        int zoom;
+    };
+    struct Item {
+        const char* name;
+        const char* caption;
+        std::function<bool(const Before&)> reached;
+    };
+    BookViewModel& m = View().Model();
+    const auto colour = [this](int mode, const char* stored) {
+        return [this, mode, stored](const Before&) {
+            // The book opens again in the mode and fits its first page again.
+            return global.CurrentUser->ColorMode == mode && users.columns["colorMode"] == stored &&
+                screen->StartPageApplied() && !View().Model().FirstPageFitPending();
+        };
+    };
+    const Item items[] = {
+        {"Singlepage2", "Single page (S)",
+         [&](const Before&) { return m.PagesPerRow() == 1 && users.columns["doublePageMode"] == "0"; }},
+        {"wopage1", "Two page (T)",
+         [&](const Before&) { return m.PagesPerRow() == 2 && users.columns["doublePageMode"] == "1"; }},
+        {"PreviouspageButtonleft1", "Previous page (Key left, Page up)",
+         [&](const Before& b) { return View().GetCurrentPage() == b.page - 2; }},
+        {"NextpageButtonright1", "Next page (Key right, Page down)",
+         [&](const Before& b) { return View().GetCurrentPage() == b.page + 2; }},
+        // A section step scrolls within a page taller than the view, or turns the page.
+        {"Previoussectionup1", "Previous section (Key up)",
+         [&](const Before& b) {
+             return View().GetCurrentPage() != b.page || m.ScrollPosition().TargetY() != b.scrollY;
+         }},
+        {"Nextsectiondown1", "Next section (Key down, Space)",
+         [&](const Before& b) {
+             return View().GetCurrentPage() != b.page || m.ScrollPosition().TargetY() != b.scrollY;
+         }},
+        {"DaymodeD3", "Day mode (D)", colour(0, "0")},
+        {"NightmodeN3", "Night mode (N)", colour(1, "1")},
+        {"SepiamodeS3", "Sepia mode (P)", colour(2, "2")},
+        {"Fullscreen1", "Full screen (F11)", [&](const Before&) { return screen->FullScreen() && m.FullScreen(); }},
+        {"Zoomin1", "Zoom in (+)",
+         [&](const Before& b) { return screen->ZoomPosition() == pdfreading::ZoomIn(b.zoom); }},
+        {"Zoomout2", "Zoom out (-)",
+         [&](const Before& b) { return screen->ZoomPosition() == pdfreading::ZoomOut(b.zoom); }},
+    };
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(items)));
+    // Each item is a change from the state before it: two pages a row, night mode, the first
+    // page fitted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.FirstPageFitPending(); }, 10000));
+    screen->Twopage1Click();
+    global.CurrentUser->ColorMode = 1;
+    for (std::size_t k = 0; k < std::size(items); ++k) {
+        const Item& item = items[k];
+        SCOPED_TRACE(item.name);
+        QAction* action = actions[static_cast<qsizetype>(k)];
+        EXPECT_EQ(action->objectName().toStdString(), item.name);
+        EXPECT_EQ(action->text().toStdString(), item.caption);
+        const Before before {View().GetCurrentPage(), m.ScrollPosition().TargetY(), screen->ZoomPosition()};
+        action->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item.reached(before); }, 10000));
+    }
+
+    // In full screen the item says how to leave it, and leaves it.
+    QAction* fullScreen = menu->findChild<QAction*>(QStringLiteral("Fullscreen1"));
+    EXPECT_EQ(fullScreen->text().toStdString(), "Exit full screen (ESC, F11)");
+    fullScreen->trigger();
+    EXPECT_FALSE(screen->FullScreen());
+    EXPECT_EQ(fullScreen->text().toStdString(), "Full screen (F11)");
+}
+
+// The screen as the main window holds it: a hidden page of the window's stack until a book
+// opens, laid out by the window when it becomes the page shown.
+class PdfOpenInWindow : public PdfOpen {
+protected:
+    void ShowScreen() override
+    {
+        stack.addWidget(new QWidget);  // the shelf
+        stack.addWidget(screen.get());
+        stack.resize(1000, 800);
+        stack.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&stack));
+        QObject::connect(screen.get(), &PdfScreen::ReadingShown, &stack, [this] {
+            stack.setCurrentWidget(screen.get());
+            screen->LayOut();
+        });
+    }
+
+    QStackedWidget stack;
+};
+
+TEST_F(PdfOpenInWindow, TheZoomShownAfterOpeningIsTheFittedZoomOfTheView)
+{
+    SetField("current_page", "2");
+    OpenAndWait(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !View().Model().FirstPageFitPending(); }, 10000));
+    auto* panel = screen->findChild<QWidget*>(QStringLiteral("PanelBookView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size(), screen->size() - QSize(17, 50));
+    // The rows are as wide as the panel the reader sees, and the first page fits its height.
+    EXPECT_EQ(View().Model().RowWidth(), panel->width() - 10);
+    // Its pages are 600 x 800: the fitted zoom is (view height - 5) / (row width x 4 / 3).
+    const double expected = (panel->height() - 5) * 75.0 / (panel->width() - 10);
+    const int fitted = static_cast<int>(std::lround(View().Zoom() * 100));
+    EXPECT_NEAR(fitted, expected, 1.0);
+    EXPECT_EQ(screen->ZoomPosition(), fitted);
+    EXPECT_EQ(screen->findChild<QLineEdit*>(QStringLiteral("EditZoom"))->text().toStdString(), std::to_string(fitted));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 
+#include "app/reading/lite/LiteModeHintPanel.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "engines/animation/TAnimateThread.h"
 #include "engines/bookview/GLBookRenderer.h"
@@ -38,6 +42,8 @@ TEST(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
     FakeTextureSource textures;
     TAnimateThread animations;
     PdfScreen screen(&textures, &animations, nullptr);
+    // The main window composes through OpenGL (its browser does): so does this one.
+    (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
     screen.resize(900, 700);
     screen.LayOut();
     screen.show();
@@ -54,7 +60,7 @@ TEST(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
     ASSERT_TRUE(viewColour.isValid());
     ASSERT_NE(viewColour, QColor(Qt::white));
 
-    for (const char* name : {"PanelLoadingPDF", "PanelLiteModeHint"}) {
+    for (const char* name : {"PanelLoadingPDF"}) {
         SCOPED_TRACE(name);
         auto* overlay = screen.findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(overlay, nullptr);
@@ -67,6 +73,72 @@ TEST(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
             << "shown: " << ShownColour(screen, corner).name().toStdString() << ", the view paints "
             << viewColour.name().toStdString();
         overlay->hide();
+    }
+}
+
+// The lite-mode hint is made with the frame, before the book view joins the screen, and shows
+// over the view's bottom-left corner: the X server shows it whole above the view, the view
+// beside it and, once it hides, where it was.
+TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
+{
+    FakeTextureSource textures;
+    TAnimateThread animations;
+    PdfScreen screen(&textures, &animations, nullptr);
+    auto* hint = new LiteModeHintPanel(&screen);
+    // The main window composes through OpenGL (its browser does): so does this one.
+    (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
+    screen.resize(900, 700);
+    screen.LayOut();
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    GLBookRenderer* view = FindBookView();
+    ASSERT_NE(view, nullptr);
+    view->InitGL();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GlReady() && view->PaintCount() > 0; }, 20000));
+
+    auto* bookPanel = screen.findChild<QWidget*>(QStringLiteral("PanelBookView"));
+    ASSERT_NE(bookPanel, nullptr);
+    const QPoint besideHint(LiteModeHintPanel::kWidth + 20, screen.height() - LiteModeHintPanel::kHeight / 2);
+    ASSERT_TRUE(bookPanel->geometry().contains(besideHint));
+    // The view's first frame reaches the screen some time after it was painted: until then the
+    // panel's background or an empty window shows there.
+    const QColor panelColour(0x50, 0x50, 0x50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QColor shown = ShownColour(screen, besideHint);
+            return shown.isValid() && shown != panelColour && shown != QColor(Qt::black);
+        },
+        10000));
+    const QColor viewColour = ShownColour(screen, besideHint);
+
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        hint->ShowAtBottomLeft();
+        EXPECT_EQ(hint->geometry(),
+                  QRect(0, screen.height() - LiteModeHintPanel::kHeight - 1, LiteModeHintPanel::kWidth,
+                        LiteModeHintPanel::kHeight));
+        // A point of the hint's picture in a colour far from the view's.
+        const QImage drawn = hint->grab().toImage();
+        QPoint mark(-1, -1);
+        for (int y = 0; y < drawn.height() && mark.x() < 0; y += 2)
+            for (int x = 0; x < drawn.width() && mark.x() < 0; x += 2) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (std::abs(c.red() - viewColour.red()) + std::abs(c.green() - viewColour.green()) +
+                        std::abs(c.blue() - viewColour.blue()) >
+                    240)
+                    mark = QPoint(x, y);
+            }
+        ASSERT_GE(mark.x(), 0) << "the picture has a colour of its own";
+        const QPoint markOnScreen = hint->mapTo(&screen, mark);
+        ASSERT_TRUE(bookPanel->geometry().contains(markOnScreen));
+        const QColor markColour = drawn.pixelColor(mark);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == markColour; }, 5000))
+            << "shown: " << ShownColour(screen, markOnScreen).name().toStdString() << ", drawn "
+            << markColour.name().toStdString();
+        EXPECT_EQ(ShownColour(screen, besideHint), viewColour);
+        hint->hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == viewColour; }, 5000))
+            << "shown: " << ShownColour(screen, markOnScreen).name().toStdString();
     }
 }
 

@@ -1,0 +1,257 @@
+// Opening a book: the lite reader or the book view, the book's rows, its packs and its start page.
+#include <cmath>
+#include <filesystem>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "app/reading/pdf/ColourModes.h"
+#include "app/reading/pdf/PageRendering.h"
+#include "app/reading/pdf/PdfScreen.h"
+#include "app/reading/pdf/StartPage.h"
+#include "app/seams/AppServices.h"
+#include "app/seams/MessageBoxes.h"
+#include "app/tasks/UiTasks.h"
+#include "core/db/LocalDatabase.h"
+#include "core/paths/DataFolders.h"
+#include "core/state/Global.h"
+#include "core/util/DebugLog.h"
+#include "core/ws/StoreClient.h"
+#include "engines/bookview/GLBookRenderer.h"
+
+namespace quillby {
+
+namespace {
+
+const char* const kCannotOpenText = "This book cannot be opened. It will be downloaded again.";
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+std::string PdfScreen::UserName() const
+{
+    const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
+    return user ? user->UserName : std::string();
+}
+
+std::string PdfScreen::BookField(const std::string& bookId, const char* column) const
+{
+    return LocalDatabase(links_->databasePath).GetBookField(UserName(), column, bookId);
+}
+
+void PdfScreen::SetBookField(const std::string& bookId, const char* column, const std::string& value) const
+{
+    LocalDatabase(links_->databasePath).SetBookField(UserName(), column, bookId, DbValue(value));
+}
+
+bool PdfScreen::SyncLastReadOn() const
+{
+    return links_ && links_->users.Get("syncLastRead") == "1";
+}
+
+void PdfScreen::OpenPdfBook(const std::string& bookId)
+{
+    if (!links_)
+        return;
+    ILiteReader& lite = links_->lite;
+    const bool liteMode = lite.LiteModeOn();
+    lite.CloseLiteReader();
+    lite.CloseMediaViewer();
+    if (liteMode) {
+        reopenAt_.reset();
+        if (bookOpen_) {
+            CloseBook();
+            emit ShelfRequested();
+        }
+        currentBookId_ = bookId;
+        lite.OpenInLiteReader(bookId);
+        return;
+    }
+    OpenInBookView(bookId);
+}
+
+void PdfScreen::BookCannotOpen(const std::string& bookId, const QString& text)
+{
+    reopenAt_.reset();
+    links_->requeue.QueueBookAgain(bookId);
+    links_->messages.Warning(window(), text);
+}
+
+void PdfScreen::OpenInBookView(const std::string& bookId)
+{
+    if (!links_)
+        return;
+    // A row that does not describe a book laid out in packs, or names that could lead outside
+    // the book's folder, do not open; the files are fetched again.
+    const auto pageCount = pdfreading::WholeNumber(BookField(bookId, "page_count"));
+    const auto packSize = pdfreading::WholeNumber(BookField(bookId, "pack_size"));
+    if (!IsValidBookId(bookId) || !IsValidUserName(UserName()) || !pageCount || *pageCount <= 0 || !packSize ||
+        *packSize <= 0) {
+        BookCannotOpen(bookId, QString::fromUtf8(kCannotOpenText));
+        return;
+    }
+    if (bookOpen_)
+        CloseBook();
+
+    const bool hasStruct = BookField(bookId, "has_struct") == "1";
+    links_->users.Set("mode_switching", "0");
+    const bool invert = BookField(bookId, "invert_read_direction") == "1";
+    if (links_->rendering)
+        links_->rendering->SetInvertReadDirection(invert);
+    if (bookView_)
+        bookView_->SetInvertReadDirection(invert);
+
+    currentBookId_ = bookId;
+    pageCount_ = *pageCount;
+    ++opening_;
+    damageHandled_ = false;
+    emit ReadingShown();
+    if (bookView_) {
+        bookView_->InitGL();
+        bookView_->SetOnViewEvent(
+            [this](GLBookRenderer&, const QString& name, double value) { BookViewEvent(name, value); });
+    }
+    openStruct_->setVisible(hasStruct);
+
+    std::string colour;
+    try {
+        colour = links_->users.Get("colorMode");
+    } catch (...) {
+        // A row that cannot be read reads as day.
+    }
+    const int mode = pdfreading::ColourModeFromSetting(colour);
+    if (TUser* user = links_->global.CurrentUser.get())
+        user->ColorMode = mode;
+    if (links_->rendering)
+        links_->rendering->SetColorMode(mode);
+
+    labelPageNumber_->setText(QStringLiteral("/") + QString::number(pageCount_));
+    {
+        const QSignalBlocker block(scrollBarReader_);
+        scrollBarReader_->setRange(1, pageCount_);
+    }
+    const TUser* user = links_->global.CurrentUser.get();
+    window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
+                             QStringLiteral("'s ") + Q(BookField(bookId, "book_name")));
+
+    if (fullScreen_)
+        LeaveFullScreen();
+    if (bookView_)
+        bookView_->SetFullScreen(false);
+    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_})
+        control->hide();
+
+    const std::string bookFolder = links_->resourceFolder + UserName() + "/" + bookId + "/";
+    bookOpen_ = OpenBookPacks(bookId, bookFolder, pageCount_, *packSize);
+    ChooseStartPage(bookId);
+
+    if (invert)
+        ShowRightToLeftHint();
+    else
+        panelReverse_->hide();
+    LayOut();
+    if (checkBoxShowTips_->isChecked())
+        ShowTips();
+    if (links_->users.Get("doublePageMode") == "0")
+        Singlepage1Click();
+    else
+        Twopage1Click();
+    editZoom_->setText(QString::number(trackBarZoom_->value()));
+    panelBookView_->setFocus();
+    links_->lite.OpenedInBookView();
+}
+
+bool PdfScreen::OpenBookPacks(const std::string& bookId, const std::string& bookFolder, int pageCount, int packSize)
+{
+    std::error_code error;
+    std::filesystem::create_directories(bookFolder + "temp", error);
+    if (!bookView_)
+        return true;
+    bookView_->SetCacheFolder(bookFolder + "temp/");
+    return bookView_->OpenBook(bookId, pageCount, packSize, bookFolder);
+}
+
+void PdfScreen::ChooseStartPage(const std::string& bookId)
+{
+    startPageApplied_ = false;
+    if (reopenAt_) {
+        // A colour change: the page it just stored, without asking the store, whose answer
+        // could be older than the report still on its way.
+        const int page = *reopenAt_;
+        reopenAt_.reset();
+        const pdfreading::StartPage start =
+            pdfreading::ChooseStartPage({std::to_string(page), {}}, std::nullopt, pageCount_);
+        ApplyStartPage(start.page, start.logLine);
+        return;
+    }
+    // The local values are read now: the shelf writes last_open_date as soon as the opening
+    // returns, and a later read would always count as newer than the store's.
+    const pdfreading::LocalPosition local {BookField(bookId, "current_page"), BookField(bookId, "last_open_date")};
+    const TUser* user = links_->global.CurrentUser.get();
+    if (!SyncLastReadOn() || !user) {
+        const pdfreading::StartPage start = pdfreading::ChooseStartPage(local, std::nullopt, pageCount_);
+        ApplyStartPage(start.page, start.logLine);
+        return;
+    }
+    const unsigned opening = opening_;
+    const int pageCount = pageCount_;
+    StoreClient* store = &links_->store;
+    startTask_ = tasks_->Run(
+        this,
+        [store, token = user->Token, bookId](const CancelToken& cancel) {
+            return store->WsUserOpenBook(token, bookId, &cancel);
+        },
+        [this, opening, local, pageCount](std::string reply) {
+            if (opening != opening_ || !bookOpen_)
+                return;  // the reader left this opening meanwhile
+            startTask_.reset();
+            const pdfreading::StartPage start = pdfreading::ChooseStartPage(local, reply, pageCount);
+            ApplyStartPage(start.page, start.logLine);
+        });
+}
+
+void PdfScreen::ApplyStartPage(int page, const std::string& logLine)
+{
+    DebugLog(logLine);
+    if (bookView_)
+        bookView_->GoToPage(page, true, false);
+    editPageNumber_->setText(QString::number(page));
+    {
+        const QSignalBlocker block(scrollBarReader_);
+        scrollBarReader_->setValue(page);
+    }
+    startPageApplied_ = bookOpen_;
+}
+
+void PdfScreen::BookViewEvent(const QString& name, double value)
+{
+    if (name == QLatin1String("zoom")) {
+        {
+            const QSignalBlocker block(trackBarZoom_);
+            trackBarZoom_->setValue(static_cast<int>(std::lround(value * 100)));
+        }
+        editZoom_->setText(QString::number(trackBarZoom_->value()));
+        DebugLogFmt("zOom %.2f", value);
+    } else if (name == QLatin1String("thumbs")) {
+        const int page = static_cast<int>(std::lround(value));
+        editPageNumber_->setText(QString::number(page));
+        {
+            const QSignalBlocker block(scrollBarReader_);
+            scrollBarReader_->setValue(page);
+        }
+        editZoom_->setText(QString::number(trackBarZoom_->value()));
+    } else if (name == QLatin1String("page")) {
+        DebugLogFmt("Current Page %d", bookView_ ? bookView_->GetCurrentPage() : 0);
+    }
+}
+
+}  // namespace quillby

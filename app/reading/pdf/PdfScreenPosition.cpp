@@ -1,0 +1,129 @@
+// Leaving a book: the reading position stored and reported, back to the shelf, a damaged pack,
+// and the colour change that reopens the book where it was.
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/reading/pdf/ColourModes.h"
+#include "app/reading/pdf/PageRendering.h"
+#include "app/reading/pdf/PdfScreen.h"
+#include "app/reading/pdf/PositionReports.h"
+#include "app/reading/pdf/StartPage.h"
+#include "app/seams/AppServices.h"
+#include "app/seams/Clock.h"
+#include "app/seams/MessageBoxes.h"
+#include "core/db/LocalDatabase.h"
+#include "core/state/Global.h"
+#include "core/ws/StoreClient.h"
+#include "engines/bookview/GLBookRenderer.h"
+
+namespace quillby {
+
+namespace {
+
+const char* const kDamagedText = "The files of this book are damaged. It will be downloaded again.";
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+std::optional<int> PdfScreen::StorePage()
+{
+    if (!links_ || !bookOpen_ || !startPageApplied_ || !bookView_)
+        return std::nullopt;
+    const std::optional<int> page = pdfreading::PageToStore(bookView_->GetCurrentPage(), pageCount_);
+    if (!page)
+        return std::nullopt;
+    const std::string text = std::to_string(*page);
+    SetBookField(currentBookId_, "current_page", text);
+    if (SyncLastReadOn())
+        ReportPage(currentBookId_, text);
+    return page;
+}
+
+void PdfScreen::ReportPage(const std::string& bookId, const std::string& page)
+{
+    const TUser* user = links_->global.CurrentUser.get();
+    if (!user)
+        return;
+    auto handle = std::make_shared<TaskHandle>();
+    reports_->Add(handle);
+    links_->pool.Submit(handle, [store = &links_->store, token = user->Token, page, bookId](const CancelToken&) {
+        // The reply is not read: a report that fails is not repeated.
+        store->WsSetReadingPagePdf(token, page, bookId, nullptr);
+    });
+}
+
+void PdfScreen::StoreLeavingPosition()
+{
+    if (!links_ || !bookOpen_ || !startPageApplied_)
+        return;
+    StorePage();
+    links_->settings.Set("nuv zoom", std::to_string(trackBarZoom_->value()));
+    SetBookField(currentBookId_, "last_open_date", pdfreading::LastOpenStamp(links_->clock.Now()));
+}
+
+void PdfScreen::SaveReadingPosition()
+{
+    StoreLeavingPosition();
+}
+
+void PdfScreen::ButtonBackClick()
+{
+    CloseTips();
+    if (fullScreen_)
+        LeaveFullScreen();
+    StoreLeavingPosition();
+    const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
+    window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
+                             QStringLiteral("'s shelf"));
+    CloseBook();
+    panelReverse_->hide();
+    timerReverseHint_->stop();
+    if (links_)
+        links_->lite.CloseMediaViewer();
+    emit ShelfRequested();
+}
+
+void PdfScreen::PackDamaged(const std::string& bookId)
+{
+    if (!links_ || damageHandled_)
+        return;
+    damageHandled_ = true;
+    if (bookOpen_ && bookId == currentBookId_)
+        ButtonBackClick();
+    links_->requeue.QueueBookAgain(bookId);
+    links_->messages.Warning(window(), QString::fromUtf8(kDamagedText));
+}
+
+void PdfScreen::ColourModeClick(int mode)
+{
+    if (!links_)
+        return;
+    TUser* user = links_->global.CurrentUser.get();
+    if (!user || user->ColorMode == mode)
+        return;
+    const int zoom = trackBarZoom_->value();
+    user->ColorMode = mode;
+    links_->users.Set("colorMode", pdfreading::ColourModeSetting(mode));
+    const bool wasOpen = bookOpen_;
+    std::optional<int> page;
+    if (bookOpen_ && startPageApplied_) {
+        page = StorePage();
+        links_->settings.Set("nuv zoom", std::to_string(zoom));
+    }
+    if (!wasOpen)
+        return;
+    if (bookView_)
+        bookView_->CloseBook();
+    reopenAt_ = page;
+    OpenPdfBook(currentBookId_);
+    if (links_->rendering)
+        links_->rendering->ClearBookOpened();
+    SetZoomPosition(zoom);
+}
+
+}  // namespace quillby
