@@ -6,11 +6,11 @@
 
 #include "app/login/FormLogin.h"
 #include "app/login/LoginMessages.h"
+#include "app/login/PrivateBrowser.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/tasks/UiTasks.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/HttpGet.h"
-#include "engines/browser/BrowserPage.h"
 
 namespace quillby {
 
@@ -67,15 +67,12 @@ std::string TFBLoginForm::ShowFacebookLogin(const QUrl& address)
 {
     DropBrowser();
     // A private profile of this sign-in only: its cookies end with it.
-    webview_ = new QWebEngineView(this);
-    webview_->setObjectName(QStringLiteral("webview"));
-    auto* page = new BrowserPage(webview_, BrowserPage::Profile::OffTheRecord);
-    layout()->addWidget(webview_);
+    webview_ = OpenPrivateBrowser(this);
+    QWebEnginePage* page = webview_->page();
     connect(page, &QWebEnginePage::urlChanged, this, &TFBLoginForm::OnAddressChanged);
     connect(page, &QWebEnginePage::loadFinished, this, &TFBLoginForm::OnLoadFinished);
     awaitingCode_ = true;
     exchanging_ = false;
-    webview_->hide();
     webview_->load(address);
     exec();
     DropBrowser();
@@ -85,14 +82,7 @@ std::string TFBLoginForm::ShowFacebookLogin(const QUrl& address)
 
 void TFBLoginForm::DropBrowser()
 {
-    if (!webview_)
-        return;
-    QWebEngineView* view = webview_;
-    webview_ = nullptr;
-    view->page()->disconnect(this);
-    view->stop();
-    // The page goes before its private profile; the view owns the page.
-    delete view;
+    DropPrivateBrowser(webview_, this);
 }
 
 void TFBLoginForm::OnAddressChanged(const QUrl& address)
