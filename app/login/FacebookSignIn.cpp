@@ -72,6 +72,20 @@ FacebookSignInOutcome FacebookSignIn::LoginWithFacebookToken(const std::string& 
     return SignIn(deviceId, facebookToken, user, false);
 }
 
+void FacebookSignIn::TakeSignedInUser(const TUser& signedIn, TUser& user)
+{
+    user.Token = signedIn.Token;
+    user.FirstName = signedIn.FirstName;
+    user.LastName = signedIn.LastName;
+    user.Gender = signedIn.Gender;
+    user.Birthday = signedIn.Birthday;
+    user.DisplayName = signedIn.DisplayName;
+    user.Email = signedIn.Email;
+    user.UserName = signedIn.UserName;
+    user.UserId = signedIn.UserId;
+    user.FacebookMatched = signedIn.FacebookMatched;
+}
+
 FacebookSignInOutcome FacebookSignIn::SignIn(const std::string& deviceId, const std::string& facebookToken, TUser& user,
                                              bool fromProviderDialog)
 {
@@ -146,16 +160,7 @@ FacebookSignInOutcome FacebookSignIn::SignIn(const std::string& deviceId, const 
         outcome.message = login::kLoginFailedPrefix + "local database";
         return outcome;
     }
-    user.Token = signedIn.Token;
-    user.FirstName = signedIn.FirstName;
-    user.LastName = signedIn.LastName;
-    user.Gender = signedIn.Gender;
-    user.Birthday = signedIn.Birthday;
-    user.DisplayName = signedIn.DisplayName;
-    user.Email = signedIn.Email;
-    user.UserName = signedIn.UserName;
-    user.UserId = signedIn.UserId;
-    user.FacebookMatched = matched;
+    TakeSignedInUser(signedIn, user);
     outcome.kind = FacebookSignInOutcome::Kind::SignedIn;
     return outcome;
 }
