@@ -62,8 +62,19 @@ void AccountMatch::MatchAccountWithFacebook()
     if (services_.facebookToken.empty())
         return;
     const std::string token = services_.global.CurrentUser ? services_.global.CurrentUser->Token : std::string();
-    const AccountMatchAnswer answer =
-        AccountMatchAnswer::FromReply(services_.store.UserMatchUserToFB(token, kAppId, services_.facebookToken));
+    auto call = [&store = services_.store, token, facebookToken = services_.facebookToken] {
+        return store.UserMatchUserToFB(token, kAppId, facebookToken);
+    };
+    if (!services_.inBackground) {
+        TakeReply(call());
+        return;
+    }
+    services_.inBackground(std::move(call), [this](const std::string& reply) { TakeReply(reply); });
+}
+
+void AccountMatch::TakeReply(const std::string& reply)
+{
+    const AccountMatchAnswer answer = AccountMatchAnswer::FromReply(reply);
     if (!answer.readable) {
         services_.messages.Warning(services_.owner, answer.text);
         return;

@@ -61,6 +61,10 @@ public:
         // fbconnect_menuitem shows while the account is not matched.
         std::function<void(bool visible)> setMenuItemVisible;
         QWidget* owner = nullptr;
+        // Runs the store call away from the user-interface thread and hands its reply to `done`
+        // there, or drops it when the match was broken off; without it the call is made in place.
+        std::function<void(std::function<std::string()> call, std::function<void(const std::string&)> done)>
+            inBackground = nullptr;
     };
 
     // The application identifier the store expects with a match.
@@ -71,6 +75,8 @@ public:
     void MatchAccountWithFacebook();
 
 private:
+    void TakeReply(const std::string& reply);
+
     Services services_;
 };
 

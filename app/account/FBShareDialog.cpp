@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "app/login/PrivateBrowser.h"
 #include "core/util/DebugLog.h"
-#include "engines/browser/BrowserPage.h"
 
 namespace quillby {
 
@@ -46,10 +46,8 @@ bool TFBShareDialog::ShareBookOnFacebook(const std::string& bookId)
 void TFBShareDialog::ShowShareDialog(const QUrl& address)
 {
     DropBrowser();
-    webview_ = new QWebEngineView(this);
-    webview_->setObjectName(QStringLiteral("webview"));
-    auto* page = new BrowserPage(webview_, BrowserPage::Profile::OffTheRecord);
-    layout()->addWidget(webview_);
+    webview_ = OpenPrivateBrowser(this);
+    QWebEnginePage* page = webview_->page();
     connect(page, &QWebEnginePage::urlChanged, this, &TFBShareDialog::OnAddressChanged);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         // Blank until the first page has loaded.
@@ -57,7 +55,6 @@ void TFBShareDialog::ShowShareDialog(const QUrl& address)
             webview_->show();
         emit pageLoaded(webview_ ? webview_->url() : QUrl(), ok);
     });
-    webview_->hide();
     webview_->load(address);
     exec();
     DropBrowser();
@@ -71,13 +68,7 @@ void TFBShareDialog::OnAddressChanged(const QUrl& address)
 
 void TFBShareDialog::DropBrowser()
 {
-    if (!webview_)
-        return;
-    QWebEngineView* view = webview_;
-    webview_ = nullptr;
-    view->page()->disconnect(this);
-    view->stop();
-    delete view;
+    DropPrivateBrowser(webview_, this);
 }
 
 }  // namespace quillby

@@ -5,6 +5,7 @@
 
 #include "app/login/LoginFlow.h"
 #include "app/login/LoginMessages.h"
+#include "app/login/StoredSignIn.h"
 #include "core/paths/DataFolders.h"
 #include "core/ws/StoreClient.h"
 #include "core/ws/StoreReply.h"
@@ -69,6 +70,20 @@ FacebookSignInOutcome FacebookSignIn::LoginWithFacebookToken(const std::string& 
                                                              const std::string& facebookToken, TUser& user)
 {
     return SignIn(deviceId, facebookToken, user, false);
+}
+
+void FacebookSignIn::TakeSignedInUser(const TUser& signedIn, TUser& user)
+{
+    user.Token = signedIn.Token;
+    user.FirstName = signedIn.FirstName;
+    user.LastName = signedIn.LastName;
+    user.Gender = signedIn.Gender;
+    user.Birthday = signedIn.Birthday;
+    user.DisplayName = signedIn.DisplayName;
+    user.Email = signedIn.Email;
+    user.UserName = signedIn.UserName;
+    user.UserId = signedIn.UserId;
+    user.FacebookMatched = signedIn.FacebookMatched;
 }
 
 FacebookSignInOutcome FacebookSignIn::SignIn(const std::string& deviceId, const std::string& facebookToken, TUser& user,
@@ -141,34 +156,11 @@ FacebookSignInOutcome FacebookSignIn::SignIn(const std::string& deviceId, const 
     signedIn.UserId = userId;
     signedIn.FacebookMatched = matched;
 
-    auto& codec = services_.credentials;
-    const bool stored = services_.users.SetAll({
-        {"is_facebook_matched", matched ? "1" : "0"},
-        {"user_name", signedIn.UserName},
-        {"enc_user_id", codec.Encode(deviceId, signedIn.UserName, signedIn.UserId)},
-        {"enc_token", codec.Encode(deviceId, signedIn.UserName, signedIn.Token)},
-        {"firstname", signedIn.FirstName},
-        {"lastname", signedIn.LastName},
-        {"gender", signedIn.Gender},
-        {"birthday", signedIn.Birthday},
-        {"email", signedIn.Email},
-        {"display_name", signedIn.DisplayName},
-    });
-    if (!stored) {
+    if (!StoreSignedInUser(services_.users, services_.credentials, services_.settings, deviceId, signedIn)) {
         outcome.message = login::kLoginFailedPrefix + "local database";
         return outcome;
     }
-    services_.settings.Set("nuv device id", deviceId);
-    user.Token = signedIn.Token;
-    user.FirstName = signedIn.FirstName;
-    user.LastName = signedIn.LastName;
-    user.Gender = signedIn.Gender;
-    user.Birthday = signedIn.Birthday;
-    user.DisplayName = signedIn.DisplayName;
-    user.Email = signedIn.Email;
-    user.UserName = signedIn.UserName;
-    user.UserId = signedIn.UserId;
-    user.FacebookMatched = matched;
+    TakeSignedInUser(signedIn, user);
     outcome.kind = FacebookSignInOutcome::Kind::SignedIn;
     return outcome;
 }

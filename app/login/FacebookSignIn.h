@@ -74,6 +74,10 @@ public:
     FacebookSignInOutcome LoginWithFacebookToken(const std::string& deviceId, const std::string& facebookToken,
                                                  TUser& user);
 
+    // What a successful sign-in learnt about the user, copied into the program's user (the
+    // library version and colour mode stay).
+    static void TakeSignedInUser(const TUser& signedIn, TUser& user);
+
 private:
     FacebookSignInOutcome SignIn(const std::string& deviceId, const std::string& facebookToken, TUser& user,
                                  bool fromProviderDialog);

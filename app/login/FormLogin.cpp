@@ -255,6 +255,8 @@ void TFormLogin::RadioButtonLanguageEngClick()
 
 void TFormLogin::SetBusy(bool busy)
 {
+    if (busy == busy_)
+        return;
     busy_ = busy;
     buttonLogin_->setEnabled(!busy);
     if (busy)

@@ -47,6 +47,8 @@ public:
 
     void SettingLanguage();
     bool Busy() const { return busy_; }
+    // While a store call runs: no click, key or close takes effect, and the cursor waits.
+    void SetBusy(bool busy);
 
     void Button_LoginClick();
     void Button_ForgetClick();
@@ -77,7 +79,6 @@ private:
     void Edit_PasswordExit();
     void LoginWithPassword();
     void RecreateDatabase();
-    void SetBusy(bool busy);
 
     Services services_;
     TGlobal& global_;

@@ -1,6 +1,7 @@
 #include "app/login/LoginFlow.h"
 
 #include "app/login/LoginMessages.h"
+#include "app/login/StoredSignIn.h"
 #include "core/paths/DataFolders.h"
 #include "core/ws/StoreReply.h"
 
@@ -111,24 +112,10 @@ LoginOutcome LoginFlow::LoginWithPassword(const std::string& deviceId, const std
     user.Email = Text(infoData, "email");
     user.UserId = userId;
 
-    auto& codec = services_.credentials;
-    const bool stored = services_.users.SetAll({
-        {"is_facebook_matched", matched ? "1" : "0"},
-        {"user_name", user.UserName},
-        {"enc_user_id", codec.Encode(deviceId, user.UserName, user.UserId)},
-        {"enc_token", codec.Encode(deviceId, user.UserName, user.Token)},
-        {"firstname", user.FirstName},
-        {"lastname", user.LastName},
-        {"gender", user.Gender},
-        {"birthday", user.Birthday},
-        {"email", user.Email},
-        {"display_name", user.DisplayName},
-    });
-    if (!stored) {
+    if (!StoreSignedInUser(services_.users, services_.credentials, services_.settings, deviceId, user)) {
         outcome.message = login::kLoginFailedPrefix + "local database";
         return outcome;
     }
-    services_.settings.Set("nuv device id", deviceId);
     outcome.signedIn = true;
     outcome.facebookMatched = matched;
     return outcome;

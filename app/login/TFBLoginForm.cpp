@@ -6,11 +6,11 @@
 
 #include "app/login/FormLogin.h"
 #include "app/login/LoginMessages.h"
+#include "app/login/PrivateBrowser.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/tasks/UiTasks.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/HttpGet.h"
-#include "engines/browser/BrowserPage.h"
 
 namespace quillby {
 
@@ -67,15 +67,12 @@ std::string TFBLoginForm::ShowFacebookLogin(const QUrl& address)
 {
     DropBrowser();
     // A private profile of this sign-in only: its cookies end with it.
-    webview_ = new QWebEngineView(this);
-    webview_->setObjectName(QStringLiteral("webview"));
-    auto* page = new BrowserPage(webview_, BrowserPage::Profile::OffTheRecord);
-    layout()->addWidget(webview_);
+    webview_ = OpenPrivateBrowser(this);
+    QWebEnginePage* page = webview_->page();
     connect(page, &QWebEnginePage::urlChanged, this, &TFBLoginForm::OnAddressChanged);
     connect(page, &QWebEnginePage::loadFinished, this, &TFBLoginForm::OnLoadFinished);
     awaitingCode_ = true;
     exchanging_ = false;
-    webview_->hide();
     webview_->load(address);
     exec();
     DropBrowser();
@@ -85,14 +82,7 @@ std::string TFBLoginForm::ShowFacebookLogin(const QUrl& address)
 
 void TFBLoginForm::DropBrowser()
 {
-    if (!webview_)
-        return;
-    QWebEngineView* view = webview_;
-    webview_ = nullptr;
-    view->page()->disconnect(this);
-    view->stop();
-    // The page goes before its private profile; the view owns the page.
-    delete view;
+    DropPrivateBrowser(webview_, this);
 }
 
 void TFBLoginForm::OnAddressChanged(const QUrl& address)
@@ -124,7 +114,7 @@ void TFBLoginForm::ExchangeCode(const std::string& code)
     exchanging_ = true;
     IHttpGetter& getter = services_.getter;
     const std::string url = addresses_.TokenExchange(code).toString(QUrl::FullyEncoded).toStdString();
-    tasks_->Run(
+    exchange_ = tasks_->Run(
         this,
         [&getter, url](const CancelToken& cancel) {
             GetRequest request;
@@ -151,8 +141,10 @@ void TFBLoginForm::ExchangeFinished(const std::string& token)
 
 void TFBLoginForm::reject()
 {
-    // Closing by hand ends the sign-in with FacebookToken unchanged.
-    tasks_->CancelAll();
+    // Closing by hand ends the sign-in with FacebookToken unchanged. Only the exchange is cut: a
+    // store sign-in already under way finishes and frees the login dialog.
+    if (exchange_)
+        exchange_->Cancel();
     exchanging_ = false;
     QDialog::reject();
 }
@@ -160,21 +152,44 @@ void TFBLoginForm::reject()
 void TFBLoginForm::CompleteLogin(const std::string& accessToken, TFormLogin* loginForm)
 {
     services_.facebookToken = accessToken;
-    if (!services_.global.CurrentUser)
-        services_.global.CurrentUser = std::make_unique<TUser>();
-    QApplication::processEvents();
-    const FacebookSignInOutcome outcome =
-        signIn_.CompleteLogin(services_.global.DeviceId, accessToken, *services_.global.CurrentUser);
-    ShowOutcome(outcome, loginForm, true);
+    SignInWithToken(loginForm, true);
 }
 
 void TFBLoginForm::LoginWithFacebookToken(TFormLogin* loginForm)
 {
-    if (!services_.global.CurrentUser)
-        services_.global.CurrentUser = std::make_unique<TUser>();
-    const FacebookSignInOutcome outcome = signIn_.LoginWithFacebookToken(
-        services_.global.DeviceId, services_.facebookToken, *services_.global.CurrentUser);
-    ShowOutcome(outcome, loginForm, false);
+    SignInWithToken(loginForm, false);
+}
+
+void TFBLoginForm::SignInWithToken(TFormLogin* loginForm, bool fromProviderDialog)
+{
+    // The store calls run on the pool; the login dialog takes no input meanwhile and drops the
+    // reply if it is gone by then.
+    if (loginForm)
+        loginForm->SetBusy(true);
+    struct Result {
+        FacebookSignInOutcome outcome;
+        TUser user;
+    };
+    QObject* receiver = loginForm ? static_cast<QObject*>(loginForm) : this;
+    tasks_->Run(
+        receiver,
+        [signIn = &signIn_, deviceId = services_.global.DeviceId, token = services_.facebookToken,
+         fromProviderDialog](const CancelToken&) {
+            Result result;
+            result.outcome = fromProviderDialog ? signIn->CompleteLogin(deviceId, token, result.user)
+                                                : signIn->LoginWithFacebookToken(deviceId, token, result.user);
+            return result;
+        },
+        [this, loginForm = QPointer<TFormLogin>(loginForm), fromProviderDialog](Result result) {
+            if (result.outcome.kind == FacebookSignInOutcome::Kind::SignedIn) {
+                if (!services_.global.CurrentUser)
+                    services_.global.CurrentUser = std::make_unique<TUser>();
+                FacebookSignIn::TakeSignedInUser(result.user, *services_.global.CurrentUser);
+            }
+            if (loginForm)
+                loginForm->SetBusy(false);
+            ShowOutcome(result.outcome, loginForm, fromProviderDialog);
+        });
 }
 
 void TFBLoginForm::ShowOutcome(const FacebookSignInOutcome& outcome, TFormLogin* loginForm, bool offerSignUp)

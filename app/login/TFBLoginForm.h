@@ -15,6 +15,7 @@ namespace quillby {
 
 class IHttpGetter;
 class IMessageBoxes;
+class TaskHandle;
 class TaskPool;
 class TFormLogin;
 class UiTasks;
@@ -57,10 +58,12 @@ public:
     ~TFBLoginForm() override;
 
     // Mode SignIn signs in to the store through `loginForm`; TokenOnly only obtains the token.
-    // Returns FacebookToken afterwards (unchanged when none was obtained).
+    // Returns FacebookToken once the window has closed (unchanged when none was obtained); the
+    // store sign-in with it goes on in the background.
     std::string StartFacebookLogin(Mode mode, TFormLogin* loginForm);
 
-    // What follows the token (public for the tests): the store sign-in and its messages.
+    // What follows the token (public for the tests): the store sign-in and its messages. The store
+    // calls run on the task pool; signInFinished tells when all is done.
     void CompleteLogin(const std::string& accessToken, TFormLogin* loginForm);
     void LoginWithFacebookToken(TFormLogin* loginForm);
 
@@ -83,6 +86,7 @@ private:
     void OnLoadFinished(bool ok);
     void ExchangeCode(const std::string& code);
     void ExchangeFinished(const std::string& token);
+    void SignInWithToken(TFormLogin* loginForm, bool fromProviderDialog);
     void ShowOutcome(const FacebookSignInOutcome& outcome, TFormLogin* loginForm, bool offerSignUp);
     void DropBrowser();
 
@@ -94,6 +98,7 @@ private:
     bool awaitingCode_ = false;
     bool exchanging_ = false;
     std::string obtainedToken_;
+    std::shared_ptr<TaskHandle> exchange_;
     std::unique_ptr<UiTasks> tasks_;
 };
 

@@ -104,6 +104,7 @@ public:
     // The collection group and its menus, and My Cloud, over the shelf (after AttachShelf and
     // AttachSync); a move to My Cloud synchronises without the please-wait form.
     void AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting);
+    CloudArea* Cloud() { return cloud_.get(); }
     // Joins the EPUB screen to the pool, the store client, the database and the download queue.
     void AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
                     const std::string& databasePath);

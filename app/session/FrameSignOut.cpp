@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/cloud/CloudArea.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -78,7 +79,8 @@ void FrameSignOut::HideCoverViews()
 
 void FrameSignOut::ForgetArchiveMigrationAsked()
 {
-    // The archive-to-cloud area clears its asked flag here once it is joined to the frame.
+    if (CloudArea* cloud = main_.Cloud())
+        cloud->ResetOffer();
 }
 
 void FrameSignOut::StopTaskTimers()

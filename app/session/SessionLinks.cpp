@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "app/mainwindow/FormMain.h"
+#include "app/tasks/UiTasks.h"
 
 namespace quillby {
 
@@ -34,9 +35,35 @@ void SessionLinks::AttachAccountMatch(StoreClient& store, std::function<void()> 
     matchStore_ = std::make_unique<StoreAccountMatch>(store);
     match_ = std::make_unique<AccountMatch>(AccountMatch::Services {
         *matchStore_, services_.users, services_.global, services_.messages, std::move(obtainToken), facebookToken_,
-        [this](bool visible) { main_.SetFacebookConnectVisible(visible); }, &main_});
+        [this](bool visible) { main_.SetFacebookConnectVisible(visible); }, &main_,
+        [this](std::function<std::string()> call, std::function<void(const std::string&)> done) {
+            RunMatchCall(std::move(call), std::move(done));
+        }});
     if (auto* item = main_.findChild<QAction*>(QStringLiteral("fbconnect_menuitem")))
         connect(item, &QAction::triggered, this, [this] { match_->MatchAccountWithFacebook(); });
+}
+
+void SessionLinks::RunStoreCallsOn(TaskPool& pool)
+{
+    tasks_ = std::make_unique<UiTasks>(pool, this);
+    tasks_->RegisterWith(main_.Work(), "account match");
+}
+
+void SessionLinks::RunMatchCall(std::function<std::string()> call, std::function<void(const std::string&)> done)
+{
+    if (!tasks_) {
+        done(call());
+        return;
+    }
+    // The window takes no input until the reply is in; a close or logout meanwhile drops the reply
+    // (and the next sign-in enables the window).
+    main_.setEnabled(false);
+    tasks_->Run(
+        &main_, [call = std::move(call)](const CancelToken&) { return call(); },
+        [this, done = std::move(done)](const std::string& reply) {
+            main_.setEnabled(true);
+            done(reply);
+        });
 }
 
 }  // namespace quillby

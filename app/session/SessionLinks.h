@@ -14,8 +14,10 @@ class IMessageBoxes;
 class IUserRow;
 class ISettingsStore;
 class StoreClient;
+class TaskPool;
 class TFormMain;
 class TGlobal;
+class UiTasks;
 
 // The session's commands joined to the main window: the Account menu's Logout and "Connect with
 // Facebook", and the one sign-out that the synchronisation also asks for when the store rejects
@@ -38,6 +40,8 @@ public:
     void Attach();
     // "Connect with Facebook" over the store and the provider's window in its token-only mode.
     void AttachAccountMatch(StoreClient& store, std::function<void()> obtainToken);
+    // The account match's store call runs on `pool`, seen by the close and the logout.
+    void RunStoreCallsOn(TaskPool& pool);
 
     void SignOut() override { logout_->SignOut(); }
     Logout& SignOutRoutine() { return *logout_; }
@@ -46,6 +50,8 @@ public:
     std::string& FacebookToken() { return facebookToken_; }
 
 private:
+    void RunMatchCall(std::function<std::string()> call, std::function<void(const std::string&)> done);
+
     TFormMain& main_;
     StoreLogoutClient store_;
     FrameSignOut areas_;
@@ -54,6 +60,8 @@ private:
     Services services_;
     std::unique_ptr<StoreAccountMatch> matchStore_;
     std::unique_ptr<AccountMatch> match_;
+    // Last: destroyed first, it waits for a running call that uses matchStore_.
+    std::unique_ptr<UiTasks> tasks_;
 };
 
 }  // namespace quillby

@@ -250,6 +250,7 @@ bool Program::Start()
     AttachSignUp(*login_, *createUser);
     AttachAccountMenu(*main_, *editUser, *changePassword, main_->State().Foreground, *global_);
     login_->facebookLogin = [this, fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::SignIn, login_); };
+    session->RunStoreCallsOn(*pool_);
     session->AttachAccountMatch(storeClient_->Client(),
                                 [fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::TokenOnly, nullptr); });
 

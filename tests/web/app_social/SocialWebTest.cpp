@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -15,6 +16,7 @@
 #include "core/deploy/DeploymentSettings.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
+#include "tests/support/TeststoreHttp.h"
 #include "tests/support/TeststoreProcess.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -142,10 +144,16 @@ struct SignInWindow {
         QTimer::singleShot(60000, &form, [this] { form.reject(); });
     }
 
+    // The window's run; in sign-in mode with a new token, also the store sign-in that follows it.
     std::string Run(TFBLoginForm::Mode mode)
     {
+        const std::string before = facebookToken;
+        QSignalSpy finished(&form, &TFBLoginForm::signInFinished);
         const std::string token = form.StartFacebookLogin(mode, nullptr);
         QObject::disconnect(&form, &TFBLoginForm::pageLoaded, nullptr, nullptr);
+        if (mode == TFBLoginForm::Mode::SignIn && token != before && finished.isEmpty()) {
+            EXPECT_TRUE(finished.wait(60000)) << "the store sign-in did not finish";
+        }
         return token;
     }
 
@@ -175,6 +183,33 @@ TEST(SocialSignIn, SignsInThroughTheProviderAndTheChooserShowsAgainNextTime)
     w.PlayUser(kDara);
     EXPECT_FALSE(w.Run(TFBLoginForm::Mode::SignIn).empty());
     EXPECT_EQ(w.Chooser(), 1);
+}
+
+// The store sign-in after the window runs in the background: the window's caller gets control
+// back at once and events keep being handled while the store takes its time to answer.
+TEST(SocialSignIn, TheStoreSignInLeavesTheEventLoopRunning)
+{
+    SignInWindow w;
+    const nlohmann::json slowLogin = {
+        {"method", "userLoginStartFB"}, {"kind", "delay"}, {"delay_ms", 1500}, {"times", 1}};
+    test::HttpSend("POST", w.store.process.Control() + "/faults", slowLogin.dump());
+    w.PlayUser(kDara);
+    QSignalSpy finished(&w.form, &TFBLoginForm::signInFinished);
+    ASSERT_FALSE(w.form.StartFacebookLogin(TFBLoginForm::Mode::SignIn, nullptr).empty());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(w.users.columns.empty());
+
+    bool handled = false;
+    bool finishedBeforeIt = false;
+    QTimer::singleShot(0, &w.form, [&] {
+        handled = true;
+        finishedBeforeIt = !finished.isEmpty();
+    });
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(finishedBeforeIt);
+    EXPECT_EQ(w.users.Get("user_name"), "demo");
+    EXPECT_TRUE(w.messages.shown.empty());
 }
 
 TEST(SocialSignIn, TokenOnlyModeChangesNoRow)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPointer>
+
+class QObject;
+class QWebEngineView;
+class QWidget;
+
+namespace quillby {
+
+// The provider's windows (sign-in and share) browse on a private page of their own: a fresh
+// off-the-record profile per use, so no cookie, history or cache outlives the window.
+
+// A hidden view named "webview" on such a page, added to `host`'s layout. The caller connects to
+// its page, loads the address and shows it once a page has loaded.
+QWebEngineView* OpenPrivateBrowser(QWidget* host);
+
+// Stops and deletes `view` (its page goes before the page's private profile) after cutting the
+// page's connections to `listener`, and forgets it. Nothing happens when there is no view.
+void DropPrivateBrowser(QPointer<QWebEngineView>& view, QObject* listener);
+
+}  // namespace quillby
