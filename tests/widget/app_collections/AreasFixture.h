@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenu>
@@ -145,7 +146,10 @@ protected:
         if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(30000));
         }
+        // However it ended, the window takes input again and the hourglass is gone.
         EXPECT_FALSE(cloudArea->MoveRunning());
+        EXPECT_TRUE(screen->window()->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
     void AddBook(const std::string& id, long long collection, int active = 1)
