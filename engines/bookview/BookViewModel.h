@@ -59,6 +59,8 @@ public:
     void SetOnRepaint(std::function<void()> callback) { onRepaint_ = std::move(callback); }
     // Asked to (re)start the 700 ms zoom-settle timer; its tick calls ZoomSettleTimer.
     void SetOnRestartZoomSettle(std::function<void()> callback) { onRestartZoomSettle_ = std::move(callback); }
+    // Asked to call ZoomSettleTimer at the next turn of the event loop instead (the opening's fit).
+    void SetOnSettleZoomSoon(std::function<void()> callback) { onSettleZoomSoon_ = std::move(callback); }
 
     void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
     // Right-to-left books show the higher page of a spread on the left.
@@ -147,6 +149,7 @@ private:
     ViewEvent onViewEvent_;
     std::function<void()> onRepaint_;
     std::function<void()> onRestartZoomSettle_;
+    std::function<void()> onSettleZoomSoon_;
 };
 
 }  // namespace quillby
