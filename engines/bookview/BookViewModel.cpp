@@ -339,10 +339,10 @@ void BookViewModel::TryFirstPageFit()
         FitHeightTo(share * rowWidth_ * height / width);
     }
     // The opening's fit is one step, not a zoom gesture still under way: the rows ask for their
-    // fitted textures at once rather than after the settle time. Not from here: this runs
-    // inside a layout or a texture delivery.
-    if (onSettleZoomSoon_)
-        onSettleZoomSoon_();
+    // fitted textures at once rather than after the settle time, before the render thread picks
+    // the unfitted ones. (This is the last step of a layout or of a texture delivery.)
+    if (onSettleZoomNow_)
+        onSettleZoomNow_();
 }
 
 void BookViewModel::TextureReady()

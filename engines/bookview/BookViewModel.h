@@ -59,8 +59,9 @@ public:
     void SetOnRepaint(std::function<void()> callback) { onRepaint_ = std::move(callback); }
     // Asked to (re)start the 700 ms zoom-settle timer; its tick calls ZoomSettleTimer.
     void SetOnRestartZoomSettle(std::function<void()> callback) { onRestartZoomSettle_ = std::move(callback); }
-    // Asked to call ZoomSettleTimer at the next turn of the event loop instead (the opening's fit).
-    void SetOnSettleZoomSoon(std::function<void()> callback) { onSettleZoomSoon_ = std::move(callback); }
+    // Asked to settle the zoom now instead (the opening's fit): the owner stops its timer and
+    // calls ZoomSettleTimer.
+    void SetOnSettleZoomNow(std::function<void()> callback) { onSettleZoomNow_ = std::move(callback); }
 
     void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
     // Right-to-left books show the higher page of a spread on the left.
@@ -149,7 +150,7 @@ private:
     ViewEvent onViewEvent_;
     std::function<void()> onRepaint_;
     std::function<void()> onRestartZoomSettle_;
-    std::function<void()> onSettleZoomSoon_;
+    std::function<void()> onSettleZoomNow_;
 };
 
 }  // namespace quillby

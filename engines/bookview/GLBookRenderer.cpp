@@ -70,9 +70,9 @@ GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& ani
 
     model_.SetOnRepaint([this] { ScheduleRepaint(); });
     model_.SetOnRestartZoomSettle([this] { zoomSettleTimer_.start(); });
-    model_.SetOnSettleZoomSoon([this] {
+    model_.SetOnSettleZoomNow([this] {
         zoomSettleTimer_.stop();
-        QTimer::singleShot(0, this, [this] { model_.ZoomSettleTimer(); });
+        model_.ZoomSettleTimer();
     });
     input_.SetOnCursor([this](BookViewInput::Cursor c) { SetCursorShape(c); });
     input_.SetOnAutoScrollTimer([this](bool on) {

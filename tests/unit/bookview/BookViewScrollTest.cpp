@@ -119,7 +119,7 @@ TEST_F(BookViewScroll, TheOpeningsFitAsksForTheFittedTexturesAtOnce)
 {
     int soon = 0;
     int restarts = 0;
-    model.SetOnSettleZoomSoon([&] { ++soon; });
+    model.SetOnSettleZoomNow([&] { ++soon; });
     model.SetOnRestartZoomSettle([&] { ++restarts; });
     Open(100);
     model.GoToPage(1, true, false);
