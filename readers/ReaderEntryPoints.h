@@ -34,4 +34,10 @@ inline constexpr const char* kClosePdfReader = "close_pdf_reader";
 inline constexpr const char* kStartMediaViewer = "start_media_viewer";
 inline constexpr const char* kCloseMediaViewer = "close_media_viewer";
 
+// What the reader is told when an outside library cannot be loaded or its start fails (UTF-8, the
+// two lines joined by one CR).
+inline constexpr const char* kLibraryFailedText =
+    "ฟังก์ชันการทำงานนี้ต้องการ .NET Framework 4.0 หรือใหม่กว่า กรุณาติดตั้งและลองใหม่ภายหลัง\r"
+    "คุณสามารถกลับไปใช้การอ่านในโหมดปกติได้โดยเลือกที่เมนู Settings";
+
 }  // namespace quillby::readers

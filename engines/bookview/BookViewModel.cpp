@@ -327,17 +327,22 @@ void BookViewModel::TryFirstPageFit()
     if (CurrentRowSizeKnown()) {
         firstPageFitPending_ = false;
         FitHeight();
-        return;
+    } else {
+        // The opening row's own pack may be missing for a long while: fit as soon as any page's
+        // size is known (a cached thumbnail's header, the first page rendered), taking the
+        // opening row's pages to have that size.
+        const auto [width, height] = AnyKnownPageSize();
+        if (width <= 0)
+            return;
+        firstPageFitPending_ = false;
+        const double share = pagesPerRow_ == 2 ? 0.5 : 1.0;
+        FitHeightTo(share * rowWidth_ * height / width);
     }
-    // The opening row's own pack may be missing for a long while: fit as soon as any page's
-    // size is known (a cached thumbnail's header, the first page rendered), taking the
-    // opening row's pages to have that size.
-    const auto [width, height] = AnyKnownPageSize();
-    if (width <= 0)
-        return;
-    firstPageFitPending_ = false;
-    const double share = pagesPerRow_ == 2 ? 0.5 : 1.0;
-    FitHeightTo(share * rowWidth_ * height / width);
+    // The opening's fit is one step, not a zoom gesture still under way: the rows ask for their
+    // fitted textures at once rather than after the settle time, before the render thread picks
+    // the unfitted ones. (This is the last step of a layout or of a texture delivery.)
+    if (onSettleZoomNow_)
+        onSettleZoomNow_();
 }
 
 void BookViewModel::TextureReady()

@@ -59,6 +59,9 @@ public:
     void SetOnRepaint(std::function<void()> callback) { onRepaint_ = std::move(callback); }
     // Asked to (re)start the 700 ms zoom-settle timer; its tick calls ZoomSettleTimer.
     void SetOnRestartZoomSettle(std::function<void()> callback) { onRestartZoomSettle_ = std::move(callback); }
+    // Asked to settle the zoom now instead (the opening's fit): the owner stops its timer and
+    // calls ZoomSettleTimer.
+    void SetOnSettleZoomNow(std::function<void()> callback) { onSettleZoomNow_ = std::move(callback); }
 
     void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
     // Right-to-left books show the higher page of a spread on the left.
@@ -147,6 +150,7 @@ private:
     ViewEvent onViewEvent_;
     std::function<void()> onRepaint_;
     std::function<void()> onRestartZoomSettle_;
+    std::function<void()> onSettleZoomNow_;
 };
 
 }  // namespace quillby

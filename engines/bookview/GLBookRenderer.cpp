@@ -70,6 +70,10 @@ GLBookRenderer::GLBookRenderer(IBookTextureSource& textures, TAnimateThread& ani
 
     model_.SetOnRepaint([this] { ScheduleRepaint(); });
     model_.SetOnRestartZoomSettle([this] { zoomSettleTimer_.start(); });
+    model_.SetOnSettleZoomNow([this] {
+        zoomSettleTimer_.stop();
+        model_.ZoomSettleTimer();
+    });
     input_.SetOnCursor([this](BookViewInput::Cursor c) { SetCursorShape(c); });
     input_.SetOnAutoScrollTimer([this](bool on) {
         if (on)

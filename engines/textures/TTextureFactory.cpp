@@ -214,8 +214,12 @@ void TTextureFactory::Purge()
 
 void TTextureFactory::Enqueue(TNuvTexture* texture)
 {
-    auto at = std::upper_bound(queue_.begin(), queue_.end(), texture->Page,
-                               [](int page, const TNuvTexture* t) { return page < t->Page; });
+    // Lowest page first; of one page the thumbnail first: it is quick, shows while the page
+    // renders, and tells the page's size, which an opening needs to fit the page before it
+    // renders it at its size.
+    const auto order = [](const TNuvTexture* t) { return std::pair {t->Page, t->Thumbnail ? 0 : 1}; };
+    auto at = std::upper_bound(queue_.begin(), queue_.end(), texture,
+                               [&order](const TNuvTexture* a, const TNuvTexture* b) { return order(a) < order(b); });
     queue_.insert(at, texture);
     if (DebugEnabled()) {
         std::string pages;

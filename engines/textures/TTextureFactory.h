@@ -20,7 +20,7 @@ struct RenderResult;
 
 // Turns the book view's requests (page 12 at 900 x 1273; a thumbnail of page 12) into textures.
 // Textures are shared by page, requested width and kind, reference-counted, rendered lowest
-// page first on the render thread, and thumbnails are kept untinted in the page cache.
+// page first (of one page the thumbnail first) on the render thread, and thumbnails are kept untinted in the page cache.
 // Everything here runs on the user-interface thread.
 class TTextureFactory {
 public:

@@ -36,8 +36,8 @@ __attribute__((visibility("default"))) std::int32_t
 start_read_book(const char* bookFolder, const char* userName, const char* windowTitle, const char* bookId,
                 const char* /*bookIdOffset*/, const char* databasePath, std::int32_t pageCount, std::int32_t packSize,
                 std::int32_t pageToOpenAt, std::int32_t rightToLeft, std::int32_t doublePageMode,
-                std::int32_t colourMode, const char* token, std::int32_t sync, std::int32_t /*hasMultimedia*/,
-                const char* /*mediaListUrl*/)
+                std::int32_t colourMode, const char* token, std::int32_t sync, std::int32_t hasMultimedia,
+                const char* /*mediaListUrl: the reader builds it again at the page it shows*/)
 {
     try {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -57,6 +57,7 @@ start_read_book(const char* bookFolder, const char* userName, const char* window
         book.colourMode = colourMode;
         book.token = Text(token);
         book.sync = sync == 1;
+        book.hasMultimedia = hasMultimedia == 1;
         openWindow = new quillby::lite::LiteReaderWindow(std::move(book));
         openWindow->show();
         openWindow->raise();

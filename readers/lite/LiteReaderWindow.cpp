@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QThreadPool>
@@ -12,11 +13,15 @@
 #include <optional>
 
 #include "core/db/LocalDatabase.h"
+#include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/DeployedStoreClient.h"
+#include "engines/browser/MediaListUrl.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
+#include "readers/ReaderEntryPoints.h"
+#include "readers/lite/LiteMediaViewer.h"
 
 namespace quillby::lite {
 
@@ -72,9 +77,15 @@ LiteReaderWindow::LiteReaderWindow(LiteBook book) : book_(std::move(book)), rend
     back->setObjectName(QStringLiteral("continueInNormalReader"));
     back->setFocusPolicy(Qt::NoFocus);
     connect(back, &QPushButton::clicked, this, &LiteReaderWindow::ContinueInNormalReader);
+    auto* multimedia = new QPushButton(QStringLiteral("Open mulimedia"), bar_);
+    multimedia->setObjectName(QStringLiteral("openMultimedia"));
+    multimedia->setFocusPolicy(Qt::NoFocus);
+    multimedia->setVisible(book_.hasMultimedia);
+    connect(multimedia, &QPushButton::clicked, this, &LiteReaderWindow::OpenMultimedia);
     pageNumber_ = new QLabel(bar_);
     pageNumber_->setObjectName(QStringLiteral("pageNumber"));
     row->addWidget(back);
+    row->addWidget(multimedia);
     row->addStretch();
     row->addWidget(pageNumber_);
     QPalette colours = palette();
@@ -229,6 +240,24 @@ void LiteReaderWindow::ContinueInNormalReader()
     WriteUserColumn("mode_switching", "1");
     handedBack_ = true;
     close();
+}
+
+void LiteReaderWindow::OpenMultimedia()
+{
+    // The address carries the token: it goes to the viewer and nowhere else (no log).
+    const std::string address =
+        MediaListUrl(GetDeploymentSettings().storeWebHost, book_.token, book_.bookId, std::to_string(page_))
+            .toString(QUrl::FullyEncoded)
+            .toStdString();
+    if (OpenMediaList(address))
+        return;
+    // Not modal: the reader keeps reading while the message shows.
+    auto* message = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromUtf8(readers::kLibraryFailedText),
+                                    QMessageBox::Ok, this);
+    message->setObjectName(QStringLiteral("mediaViewerFailed"));
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->setWindowModality(Qt::NonModal);
+    message->show();
 }
 
 void LiteReaderWindow::closeEvent(QCloseEvent* event)

@@ -31,12 +31,14 @@ struct LiteBook {
     int colourMode = 0;
     std::string token;
     bool sync = false;
+    bool hasMultimedia = false;  // the book has a structure: its multimedia list can be opened
 };
 
 // The lite reader's window: the book's pages painted with QPainter from the pack files, one or
 // two at a time, turned with the arrow keys. On every close it stores the page; it tells the
 // program it closed (users.mode_switching "2") or that the user wants the normal reader
 // (users.lite_mode "0", mode_switching "1"), always after the page, which the program reads next.
+// A book with a structure has its own multimedia button, opening the list at the page on screen.
 class LiteReaderWindow : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +55,7 @@ protected:
 
 private:
     void ContinueInNormalReader();
+    void OpenMultimedia();
     void StorePage();
     void WriteUserColumn(const char* column, const char* value);
     QRect PageArea() const;

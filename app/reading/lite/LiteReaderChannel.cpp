@@ -8,21 +8,20 @@
 
 #include "app/reading/lite/LiteModeHintPanel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
-#include "app/reading/lite/MediaListUrl.h"
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/sync/ActiveWindowSeam.h"
 #include "app/tasks/UiTasks.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "engines/browser/MediaListUrl.h"
 #include "readers/ReaderEntryPoints.h"
 
 namespace quillby {
 
 QString LiteReaderChannel::FixedMessage()
 {
-    return QStringLiteral("ฟังก์ชันการทำงานนี้ต้องการ .NET Framework 4.0 หรือใหม่กว่า กรุณาติดตั้งและลองใหม่ภายหลัง") + QChar(u'\r') +
-        QStringLiteral("คุณสามารถกลับไปใช้การอ่านในโหมดปกติได้โดยเลือกที่เมนู Settings");
+    return QString::fromUtf8(readers::kLibraryFailedText);
 }
 
 LiteReaderChannel::LiteReaderChannel(Services services, Places places, QTimer& switchTimer, QAction& liteModeItem,

@@ -7,7 +7,7 @@
 
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/lite/LiteReaderRules.h"
-#include "app/reading/lite/OutsideLibrary.h"
+#include "core/util/OutsideLibrary.h"
 
 class QAction;
 class QString;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/reading/lite/OutsideLibrary.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
+#include "core/util/OutsideLibrary.h"
 #include "readers/ReaderEntryPoints.h"
 #include "tests/gl/bookview/GeneratedBook.h"
 #include "tests/support/TestEnvironment.h"

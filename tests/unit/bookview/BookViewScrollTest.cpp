@@ -115,6 +115,32 @@ TEST_F(BookViewScroll, FirstPageFitsAsSoonAsAnyPageSizeIsKnown)
     EXPECT_NEAR(model.Zoom(), fitted, 1.0 / 790);
 }
 
+TEST_F(BookViewScroll, TheOpeningsFitAsksForTheFittedTexturesAtOnce)
+{
+    int soon = 0;
+    int restarts = 0;
+    model.SetOnSettleZoomNow([&] { ++soon; });
+    model.SetOnRestartZoomSettle([&] { ++restarts; });
+    Open(100);
+    model.GoToPage(1, true, false);
+    EXPECT_EQ(soon, 0) << "no size known yet";
+    textures.DeliverAll();
+    EXPECT_EQ(soon, 1);
+    // The settle it asked for reloads the rows at the fitted size.
+    textures.requests.clear();
+    model.ZoomSettleTimer();
+    ASSERT_EQ(textures.requests.size(), 4u);
+    for (const auto& r : textures.requests)
+        EXPECT_EQ(r.width, static_cast<int>(std::lround(model.Zoom() * model.RowWidth())));
+    // The reader's own zooms wait for the settle time as before.
+    restarts = 0;
+    model.SetZoom(1.3);
+    model.SetZoom(1.4);
+    textures.DeliverAll();
+    EXPECT_EQ(soon, 1);
+    EXPECT_EQ(restarts, 2);
+}
+
 TEST_F(BookViewScroll, FirstPageFitsWhileItsPackIsMissing)
 {
     // Pages 1 to 10 have no size (their pack has not arrived); the next pack's pages do.

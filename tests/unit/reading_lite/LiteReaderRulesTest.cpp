@@ -3,7 +3,7 @@
 #include <QUrlQuery>
 
 #include "app/reading/lite/LiteReaderRules.h"
-#include "app/reading/lite/MediaListUrl.h"
+#include "engines/browser/MediaListUrl.h"
 
 namespace quillby {
 namespace {

@@ -127,6 +127,20 @@ TEST_F(FactoryTest, LowestQueuedPageRendersFirst)
     EXPECT_TRUE(factory->BookOpened());
 }
 
+TEST_F(FactoryTest, APagesThumbnailRendersBeforeThePage)
+{
+    OpenFixture("100");
+    factory->Acquire(nullptr, 5, 300, 400, false, false);
+    factory->Acquire(nullptr, 5, 512, 512, true, false);
+    factory->Acquire(nullptr, 4, 300, 400, false, false);
+    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {4, 5, 5}));
+    ASSERT_TRUE(DrainUntil([&] { return ready.size() == 3; }));
+    ASSERT_EQ(readyPages, (std::vector<int> {4, 5, 5}));
+    EXPECT_FALSE(ready[0]->Thumbnail);
+    EXPECT_TRUE(ready[1]->Thumbnail);
+    EXPECT_FALSE(ready[2]->Thumbnail);
+}
+
 TEST_F(FactoryTest, ReuseByPageWidthAndKindWithReferenceCounts)
 {
     OpenFixture("101");

@@ -6,7 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "app/reading/lite/OutsideLibrary.h"
+#include "core/util/OutsideLibrary.h"
 #include "readers/ReaderEntryPoints.h"
 #include "tests/support/TestEnvironment.h"
 

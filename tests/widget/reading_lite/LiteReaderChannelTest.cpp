@@ -17,10 +17,10 @@
 
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
-#include "app/reading/lite/OutsideLibrary.h"
 #include "app/sync/ActiveWindowSeam.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
+#include "core/util/OutsideLibrary.h"
 #include "readers/ReaderEntryPoints.h"
 #include "tests/widget/app_support/FakeServices.h"
 

@@ -1,4 +1,4 @@
-#include "app/reading/lite/OutsideLibrary.h"
+#include "core/util/OutsideLibrary.h"
 
 #include <dlfcn.h>
 

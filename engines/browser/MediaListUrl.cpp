@@ -1,4 +1,4 @@
-#include "app/reading/lite/MediaListUrl.h"
+#include "engines/browser/MediaListUrl.h"
 
 #include <QUrlQuery>
 
