@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kToolbarHeight = 50;
 constexpr int kContentsWidth = 260;
-constexpr int kLeftMargin = 80;
-constexpr int kRightMargin = 90;
 // Outside links open only this soon after the reader's own click or key.
 constexpr int kUserInputWindowMs = 500;
 // A store that does not answer the resume question in time is not waited for.
@@ -833,6 +831,20 @@ void EpubScreen::ShowPopupMenu(const QPoint& globalPos)
     popupMenu_->popup(globalPos);
 }
 
+PageMouseGeometry EpubScreen::MouseGeometry() const
+{
+    // The splitter is the body under the toolbar; the browser is its right pane.
+    PageMouseGeometry geometry;
+    geometry.formLeft = mapToGlobal(QPoint(0, 0)).x();
+    geometry.bodyTop = splitter_->mapToGlobal(QPoint(0, 0)).y();
+    geometry.splitter = browser_->x();
+    geometry.browserTop = browser_->y();
+    geometry.browserWidth = browser_->width();
+    geometry.browserHeight = browser_->height();
+    geometry.fullScreen = fullScreen_;
+    return geometry;
+}
+
 void EpubScreen::FocusBrowser()
 {
     if (browser_)
@@ -852,7 +864,6 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
     }
     if (!epubOpen_ || !browser_ || watched != browser_->InputWidget())
         return QWidget::eventFilter(watched, event);
-    auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -866,17 +877,21 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
             return true;  // the page shows no menu of its own
         if (mouse->button() != Qt::LeftButton)
             break;
-        const int x = static_cast<int>(mouse->position().x());
-        lastDragY_ = static_cast<int>(mouse->globalPosition().y());
-        if (x <= kLeftMargin) {
+        const QPoint at = mouse->globalPosition().toPoint();
+        lastDragY_ = at.y();
+        switch (LeftPressAt(MouseGeometry(), at.x(), at.y(), dragging_)) {
+        case PagePress::Page:
+            break;
+        case PagePress::Drag:
+            dragging_ = true;
+            break;
+        case PagePress::PreviousSection:
             PreviousSection();
             return true;
-        }
-        if (x >= widget->width() - kRightMargin) {
+        case PagePress::NextSection:
             NextSection();
             return true;
         }
-        dragging_ = true;
         break;
     }
     case QEvent::MouseMove: {
@@ -891,7 +906,10 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
-            ShowPopupMenu(mouse->globalPosition().toPoint());
+            const QPoint at = mouse->globalPosition().toPoint();
+            lastDragY_ = at.y();
+            if (PopupMenuAt(MouseGeometry(), at.x(), at.y()))
+                ShowPopupMenu(at);
             return true;
         }
         dragging_ = false;

@@ -11,6 +11,7 @@
 
 #include "app/reading/epub/EpubControls.h"
 #include "app/reading/epub/EpubMetadata.h"
+#include "app/reading/epub/PageMouseBands.h"
 #include "app/reading/epub/PageReports.h"
 #include "app/reading/epub/ReadingState.h"
 
@@ -144,6 +145,7 @@ private:
     std::string ChapterPath(int spineIndex) const;
     int IndexOfName(const std::string& name) const;
     void ShowPopupMenu(const QPoint& globalPos);
+    PageMouseGeometry MouseGeometry() const;
 
     std::unique_ptr<Links> links_;
     // The dialog may be deleted before this screen (the program deletes its forms newest first).

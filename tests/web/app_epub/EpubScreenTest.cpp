@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -446,6 +447,40 @@ TEST_F(EpubScreenTest, ChapterStepsStayInTheSpineAndTheWheelChangesChapterAtTheE
     for (int i = 0; i < 30; ++i)
         screen_->ZoomOut();
     EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), -4.0);
+}
+
+TEST_F(EpubScreenTest, MarginClicksAndTheMenuActOnlyInTheirBands)
+{
+    OpenAndWait();
+    ASSERT_EQ(screen_->SpineIndex(), 0);
+    Js(QStringLiteral("changeYoffsetPercent(100)"));
+    ASSERT_TRUE(WaitForPercent(100, 0.5));
+    QWidget* input = screen_->Browser()->InputWidget();
+    ASSERT_NE(input, nullptr);
+    const int width = input->width();
+
+    // The top 70 pixels of the page are the page's own: a press in the right margin there steps nothing.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(width - 50, 30));
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    // Below them, the right margin steps one section: at the chapter's end, into the next chapter.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(width - 50, 300));
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->Browser()->Loading(); }, 10000));
+    ASSERT_TRUE(WaitForPercent(0, 0.5));
+    // At the top of a chapter the left margin steps back into the previous one.
+    input = screen_->Browser()->InputWidget();
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 300));
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+
+    // The right button pops the screen's menu up over the page, but not at its right edge.
+    auto* menu = screen_->findChild<QMenu*>(QStringLiteral("PopupMenuEpub"));
+    ASSERT_NE(menu, nullptr);
+    input = screen_->Browser()->InputWidget();
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(width - 12, 300));
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
 }
 
 TEST_F(EpubScreenTest, ChapterPagesContactNoRemoteHost)
