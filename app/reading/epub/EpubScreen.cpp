@@ -27,6 +27,7 @@
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/FormParts.h"
 #include "core/state/Global.h"
+#include "core/util/Files.h"
 #include "engines/epub/EpubText.h"
 #include "engines/epub/UnpackEpub.h"
 
@@ -217,7 +218,7 @@ void EpubScreen::Attach(Links links)
     connect(browser_, &ChapterBrowser::linkNavigation, this, &EpubScreen::OnLinkNavigation);
     QFile fragment(QString::fromStdString((links_->programFolder / "system" / "chapter-head.dat").string()));
     if (fragment.open(QIODevice::ReadOnly))
-        headFragment_ = QString::fromUtf8(fragment.readAll());
+        headFragment_ = fragment.readAll().toStdString();
 }
 
 void EpubScreen::LayOut()
@@ -473,16 +474,16 @@ void EpubScreen::LoadChapterFile(const std::string& pathInBook)
     const std::optional<std::filesystem::path> file = ResolveInsideBook(tempFolder_, pathInBook);
     if (!file)
         return;
-    QFile chapter(QString::fromStdString(file->string()));
-    if (!chapter.open(QIODevice::ReadOnly))
+    // Read straight into the string the page is cut from: a long chapter is not copied on the way.
+    std::optional<std::string> bytes = ReadWholeFile(file->string());
+    if (!bytes)
         return;
-    const QByteArray bytes = chapter.readAll();
     const std::string relative =
         file->lexically_relative(std::filesystem::absolute(tempFolder_).lexically_normal()).generic_string();
-    ChapterText text = ExtractFootnotes(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    ChapterText text = ExtractFootnotes(std::move(*bytes));
     footnotes_ = std::move(text.footnotes);
     const ChapterStyle style {colorMode_, fontWord_, ReadingFontFor(fontWord_).family};
-    const std::string page = BuildChapterPage(text.html, style, headFragment_.toStdString());
+    const std::string page = BuildChapterPage(text.html, style, headFragment_);
     currentChapterPath_ = relative;
     const std::string name = ExtractLastPathPart(relative);
     // A chapter reached by a link or the tree may be in the spine: the index follows it. A file

@@ -151,7 +151,7 @@ private:
     // The dialog may be deleted before this screen (the program deletes its forms newest first).
     QPointer<TFootnoteDialog> footnoteDialog_;
     std::unique_ptr<UiTasks> tasks_;
-    QString headFragment_;
+    std::string headFragment_;  // UTF-8, as it goes into every page
 
     QWidget* panelEpubHead_ = nullptr;
     QComboBox* fontBox_ = nullptr;
