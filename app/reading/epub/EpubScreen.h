@@ -38,7 +38,9 @@ class UiTasks;
 
 // The EPUB reading screen (PanelEpub): the toolbar with the font box, the table of contents and
 // the chapter browser. It opens a book, shows it chapter by chapter, and stores and reports the
-// reading state when the reader leaves.
+// reading state when the reader leaves. Its work is split by concern over the EpubScreen*.cpp files
+// beside this one (opening, leaving, a damaged book, chapters, link clicks, navigation, presentation,
+// full screen, input).
 class EpubScreen : public QWidget {
     Q_OBJECT
 public:
