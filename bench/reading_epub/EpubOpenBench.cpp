@@ -123,6 +123,9 @@ struct Figures {
     double open = 0;
     double bare = 0;
     double prepare = 0;  // of the open: the screen's own work until the browser has the page
+    // The median of each round's open / bare: the two run back to back, so a load on the machine
+    // that comes and goes weighs on both sides of one ratio.
+    double pairedRatio = 0;
 };
 
 Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, const std::string& bookId,
@@ -168,7 +171,10 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
             }
         }
     }
-    return {Median(opens), Median(bares), Median(prepares)};
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < opens.size(); ++round)
+        ratios.push_back(opens[round] / bares[round]);
+    return {Median(opens), Median(bares), Median(prepares), Median(ratios)};
 }
 
 }  // namespace
@@ -224,8 +230,9 @@ int main(int argc, char** argv)
             const Figures figures = Measure(screen, bare, folder / "temp", bookId, chapter);
             std::printf(
                 "  %-12s first open with unpacking %8.1f ms | open %8.1f ms (screen's own work %6.2f ms) | bare "
-                "page %8.1f ms | ratio %.2f\n",
-                label, first, figures.open, figures.prepare, figures.bare, figures.open / figures.bare);
+                "page %8.1f ms | ratio %.2f (paired %.2f)\n",
+                label, first, figures.open, figures.prepare, figures.bare, figures.open / figures.bare,
+                figures.pairedRatio);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_epub_open: %s\n", error.what());
