@@ -122,6 +122,10 @@ void WaitFor(Done done)
 struct Figures {
     double open = 0;
     double bare = 0;
+    double prepare = 0;  // of the open: the screen's own work until the browser has the page
+    // The median of each round's open / bare: the two run back to back, so a load on the machine
+    // that comes and goes weighs on both sides of one ratio.
+    double pairedRatio = 0;
 };
 
 Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, const std::string& bookId,
@@ -135,6 +139,7 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
     bare.SetBookFolder(temp);
     std::vector<double> opens;
     std::vector<double> bares;
+    std::vector<double> prepares;
     for (int round = 0; round < kRounds; ++round) {
         for (int which = 0; which < 2; ++which) {
             const bool screenFirst = round % 2 == 0;
@@ -143,7 +148,9 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
                 bool shown = false;
                 auto connection = QObject::connect(&screen, &EpubScreen::firstChapterShown, [&shown] { shown = true; });
                 clock.start();
+                // Without the store the opening runs to the chapter's load before it returns.
                 screen.OpenEpubBook(bookId);
+                prepares.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
                 WaitFor([&] { return shown; });
                 opens.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
                 QObject::disconnect(connection);
@@ -164,7 +171,10 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
             }
         }
     }
-    return {Median(opens), Median(bares)};
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < opens.size(); ++round)
+        ratios.push_back(opens[round] / bares[round]);
+    return {Median(opens), Median(bares), Median(prepares), Median(ratios)};
 }
 
 }  // namespace
@@ -219,8 +229,10 @@ int main(int argc, char** argv)
             screen.Back();
             const Figures figures = Measure(screen, bare, folder / "temp", bookId, chapter);
             std::printf(
-                "  %-12s first open with unpacking %8.1f ms | open %8.1f ms | bare page %8.1f ms | ratio %.2f\n", label,
-                first, figures.open, figures.bare, figures.open / figures.bare);
+                "  %-12s first open with unpacking %8.1f ms | open %8.1f ms (screen's own work %6.2f ms) | bare "
+                "page %8.1f ms | ratio %.2f (paired %.2f)\n",
+                label, first, figures.open, figures.prepare, figures.bare, figures.open / figures.bare,
+                figures.pairedRatio);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_epub_open: %s\n", error.what());

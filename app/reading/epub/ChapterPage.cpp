@@ -161,12 +161,11 @@ std::string ChapterStyleBlock(const ChapterStyle& style)
 
 std::string BuildChapterPage(const std::string& html, const ChapterStyle& style, const std::string& headFragment)
 {
-    const std::string inserted = ChapterStyleBlock(style) + headFragment;
-    const std::string expanded = ExpandSelfClosingTags(html);
-    const auto head = expanded.find("<head>");
-    if (head == std::string::npos)
-        return inserted + expanded;
-    return expanded.substr(0, head) + inserted + expanded.substr(head);
+    // The page is built in the one buffer the expansion made: a long chapter is not copied again.
+    std::string page = ExpandSelfClosingTags(html);
+    const auto head = page.find("<head>");
+    page.insert(head == std::string::npos ? 0 : head, ChapterStyleBlock(style) + headFragment);
+    return page;
 }
 
 }  // namespace quillby

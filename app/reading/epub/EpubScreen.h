@@ -11,6 +11,7 @@
 
 #include "app/reading/epub/EpubControls.h"
 #include "app/reading/epub/EpubMetadata.h"
+#include "app/reading/epub/PageMouseBands.h"
 #include "app/reading/epub/PageReports.h"
 #include "app/reading/epub/ReadingState.h"
 
@@ -37,7 +38,9 @@ class UiTasks;
 
 // The EPUB reading screen (PanelEpub): the toolbar with the font box, the table of contents and
 // the chapter browser. It opens a book, shows it chapter by chapter, and stores and reports the
-// reading state when the reader leaves.
+// reading state when the reader leaves. Its work is split by concern over the EpubScreen*.cpp files
+// beside this one (opening, leaving, a damaged book, chapters, link clicks, navigation, presentation,
+// full screen, input).
 class EpubScreen : public QWidget {
     Q_OBJECT
 public:
@@ -144,12 +147,13 @@ private:
     std::string ChapterPath(int spineIndex) const;
     int IndexOfName(const std::string& name) const;
     void ShowPopupMenu(const QPoint& globalPos);
+    PageMouseGeometry MouseGeometry() const;
 
     std::unique_ptr<Links> links_;
     // The dialog may be deleted before this screen (the program deletes its forms newest first).
     QPointer<TFootnoteDialog> footnoteDialog_;
     std::unique_ptr<UiTasks> tasks_;
-    QString headFragment_;
+    std::string headFragment_;  // UTF-8, as it goes into every page
 
     QWidget* panelEpubHead_ = nullptr;
     QComboBox* fontBox_ = nullptr;

@@ -1,4 +1,7 @@
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -446,6 +449,40 @@ TEST_F(EpubScreenTest, ChapterStepsStayInTheSpineAndTheWheelChangesChapterAtTheE
     EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), -4.0);
 }
 
+TEST_F(EpubScreenTest, MarginClicksAndTheMenuActOnlyInTheirBands)
+{
+    OpenAndWait();
+    ASSERT_EQ(screen_->SpineIndex(), 0);
+    Js(QStringLiteral("changeYoffsetPercent(100)"));
+    ASSERT_TRUE(WaitForPercent(100, 0.5));
+    QWidget* input = screen_->Browser()->InputWidget();
+    ASSERT_NE(input, nullptr);
+    const int width = input->width();
+
+    // The top 70 pixels of the page are the page's own: a press in the right margin there steps nothing.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(width - 50, 30));
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+    // Below them, the right margin steps one section: at the chapter's end, into the next chapter.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(width - 50, 300));
+    EXPECT_EQ(screen_->SpineIndex(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->Browser()->Loading(); }, 10000));
+    ASSERT_TRUE(WaitForPercent(0, 0.5));
+    // At the top of a chapter the left margin steps back into the previous one.
+    input = screen_->Browser()->InputWidget();
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 300));
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+
+    // The right button pops the screen's menu up over the page, but not at its right edge.
+    auto* menu = screen_->findChild<QMenu*>(QStringLiteral("PopupMenuEpub"));
+    ASSERT_NE(menu, nullptr);
+    input = screen_->Browser()->InputWidget();
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(width - 12, 300));
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
 TEST_F(EpubScreenTest, ChapterPagesContactNoRemoteHost)
 {
     QTcpServer remote;
@@ -462,6 +499,73 @@ TEST_F(EpubScreenTest, ChapterPagesContactNoRemoteHost)
         [&] { return Js(QStringLiteral("document.documentElement.dataset.img || ''")).toString() == "failed"; },
         10000));
     EXPECT_EQ(connections, 0);
+}
+
+TEST_F(EpubScreenTest, EveryReadingFontLoadsThroughTheBookSchemeAndGivesTheThaiLineItsOwnWidth)
+{
+    // A book unpacked before, with no style sheet of its own: the page's body takes the reading font.
+    const fs::path temp = bookFolder_ / "temp";
+    fs::remove(bookFolder_ / "01.nvbk");
+    fs::create_directories(temp / "META-INF");
+    std::ofstream(temp / "META-INF/container.xml")
+        << "<container><rootfiles><rootfile full-path=\"book.opf\"/></rootfiles></container>";
+    std::ofstream(temp / "book.opf") << "<package><manifest><item id=\"a\" href=\"line.xhtml\"/></manifest>"
+                                        "<spine><itemref idref=\"a\"/></spine></package>";
+    const std::string line = "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 "
+                             "\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\x99\xE0\xB8\x99\xE0\xB8\xB5\xE0\xB9\x89 "
+                             "\xE0\xB8\xAD\xE0\xB8\xB2\xE0\xB8\x81\xE0\xB8\xB2\xE0\xB8\xA8\xE0\xB8\x94\xE0\xB8\xB5";
+    std::ofstream(temp / "line.xhtml") << "<html><head><title>line</title></head><body><p><span id=\"line\""
+                                          " style=\"white-space:nowrap;font-size:40px\">"
+                                       << line << "</span></p></body></html>";
+    OpenAndWait();
+    auto* fontBox = screen_->findChild<QComboBox*>(QStringLiteral("RzComboBoxEpubFont"));
+    ASSERT_NE(fontBox, nullptr);
+
+    // The line's width as laid out once the family's faces settled, the family's loaded regular
+    // faces, and the body's font family, read from the page.
+    auto measure = [&](const QString& family) {
+        Js(QStringLiteral("(() => { const root = document.documentElement; delete root.dataset.measured;"
+                          " const line = document.getElementById('line');"
+                          " document.fonts.load('40px \"%1\"', line.textContent).then(() => document.fonts.ready)"
+                          " .then(() => { root.dataset.measured = JSON.stringify({"
+                          "  width: line.getBoundingClientRect().width,"
+                          "  loaded: [...document.fonts].filter(f => f.family.replace(/[\"']/g, '') === '%1' &&"
+                          "   f.weight === 'normal' && f.style === 'normal' && f.status === 'loaded').length,"
+                          "  body: getComputedStyle(document.body).fontFamily }); }); return 1; })()")
+               .arg(family));
+        QString measured;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                measured = Js(QStringLiteral("document.documentElement.dataset.measured || ''")).toString();
+                return !measured.isEmpty();
+            },
+            10000));
+        return QJsonDocument::fromJson(measured.toUtf8()).object();
+    };
+
+    std::map<double, QString> familyByWidth;
+    for (int index = 0; index < fontBox->count(); ++index) {
+        const QString family = fontBox->itemText(index);
+        SCOPED_TRACE(family.toStdString());
+        QSignalSpy loaded(screen_->Browser(), &ChapterBrowser::loadEnded);
+        fontBox->setCurrentIndex(index);
+        emit fontBox->activated(index);
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+        EXPECT_TRUE(loaded.last().at(0).toBool());
+        const QJsonObject page = measure(family);
+        EXPECT_TRUE(page.value(QStringLiteral("body")).toString().contains(family))
+            << page.value("body").toString().toStdString();
+        EXPECT_EQ(page.value(QStringLiteral("loaded")).toInt(), 1);
+        const double width = page.value(QStringLiteral("width")).toDouble();
+        EXPECT_GT(width, 0);
+        familyByWidth.emplace(width, family);
+    }
+    // Each family shapes the line to a width of its own, and none is the system's fallback face.
+    EXPECT_EQ(familyByWidth.size(), 5u);
+    Js(QStringLiteral("document.getElementById('line').style.fontFamily = 'NoSuchFamily'; 1"));
+    const double fallback =
+        Js(QStringLiteral("document.getElementById('line').getBoundingClientRect().width")).toDouble();
+    EXPECT_EQ(familyByWidth.count(fallback), 0u) << fallback;
 }
 
 TEST_F(EpubScreenTest, AChapterWithAThaiFileNameOpensAndKeysStepThroughTheBook)

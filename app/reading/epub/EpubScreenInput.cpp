@@ -1,0 +1,135 @@
+#include "app/reading/epub/EpubScreen.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "app/reading/epub/ChapterBrowser.h"
+
+// The mouse, wheel and keys that reach the page, taken before the browser sees them.
+
+namespace quillby {
+
+bool EpubScreen::WheelAtEdge(int angleDelta)
+{
+    if (!epubOpen_ || browser_->Loading())
+        return false;
+    const bool atEdge = readPercent_ <= 0 || std::lround(readPercent_) == 100 || chapterFits_;
+    if (!atEdge)
+        return false;
+    switch (wheel_.Wheel(angleDelta, readPercent_, chapterFits_)) {
+    case WheelEdgeCounter::Step::NextChapter:
+        if (NextChapterIndex(spineIndex_, SpineSize()) < 0)
+            return false;
+        NextChapter();
+        readPercent_ = 0;
+        return true;
+    case WheelEdgeCounter::Step::PreviousChapter:
+        if (PreviousChapterIndex(spineIndex_) < 0)
+            return false;
+        PreviousChapter();
+        readPercent_ = 100;
+        return true;
+    case WheelEdgeCounter::Step::None:
+        return false;
+    }
+    return false;
+}
+
+void EpubScreen::ShowPopupMenu(const QPoint& globalPos)
+{
+    popupMenu_->popup(globalPos);
+}
+
+PageMouseGeometry EpubScreen::MouseGeometry() const
+{
+    // The splitter is the body under the toolbar; the browser is its right pane.
+    PageMouseGeometry geometry;
+    geometry.formLeft = mapToGlobal(QPoint(0, 0)).x();
+    geometry.bodyTop = splitter_->mapToGlobal(QPoint(0, 0)).y();
+    geometry.splitter = browser_->x();
+    geometry.browserTop = browser_->y();
+    geometry.browserWidth = browser_->width();
+    geometry.browserHeight = browser_->height();
+    geometry.fullScreen = fullScreen_;
+    return geometry;
+}
+
+bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fontBox_)
+        return event->type() == QEvent::Wheel;
+    if (watched == treeEpub_->viewport()) {
+        if (event->type() == QEvent::Enter)
+            treeEpub_->setFocus();
+        else if (event->type() == QEvent::Leave && epubOpen_)
+            FocusBrowser();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!epubOpen_ || !browser_ || watched != browser_->InputWidget())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return KeyPressed(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+    }
+    case QEvent::Wheel:
+        return WheelAtEdge(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            return true;  // the page shows no menu of its own
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        const QPoint at = mouse->globalPosition().toPoint();
+        lastDragY_ = at.y();
+        switch (LeftPressAt(MouseGeometry(), at.x(), at.y(), dragging_)) {
+        case PagePress::Page:
+            break;
+        case PagePress::Drag:
+            dragging_ = true;
+            break;
+        case PagePress::PreviousSection:
+            PreviousSection();
+            return true;
+        case PagePress::NextSection:
+            NextSection();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int y = static_cast<int>(mouse->globalPosition().y());
+        if (!dragging_ || !(mouse->buttons() & Qt::LeftButton) || y == lastDragY_)
+            break;
+        browser_->RunScript(QStringLiteral("window.scrollBy(0, %1);").arg(lastDragY_ - y));
+        lastDragY_ = y;
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QPoint at = mouse->globalPosition().toPoint();
+            lastDragY_ = at.y();
+            if (PopupMenuAt(MouseGeometry(), at.x(), at.y()))
+                ShowPopupMenu(at);
+            return true;
+        }
+        dragging_ = false;
+        break;
+    }
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillby

@@ -1,0 +1,55 @@
+#include "app/reading/epub/EpubScreen.h"
+
+#include <QTreeWidget>
+
+#include "app/reading/epub/ChapterBrowser.h"
+#include "app/reading/epub/ScriptString.h"
+
+// How the page looks: text size, colour modes and the table of contents pane.
+
+namespace quillby {
+
+void EpubScreen::ZoomIn()
+{
+    if (!browser_)
+        return;
+    browser_->SetZoomLevel(ZoomedIn(browser_->ZoomLevel()));
+    FocusBrowser();
+}
+
+void EpubScreen::ZoomOut()
+{
+    if (!browser_)
+        return;
+    browser_->SetZoomLevel(ZoomedOut(browser_->ZoomLevel()));
+    FocusBrowser();
+}
+
+void EpubScreen::SetColorMode(int mode)
+{
+    colorMode_ = mode >= 0 && mode <= 2 ? mode : 0;
+    const ColorScheme& scheme = ColorSchemeFor(colorMode_);
+    ApplyTreeColours();
+    if (!epubOpen_)
+        return;
+    browser_->RunScript(QStringLiteral("changeColor(%1)").arg(ScriptString(scheme.textColor)));
+    browser_->RunScript(QStringLiteral("changeBackground(%1)").arg(ScriptString(scheme.background)));
+    // The style block of the new mode applies from a fresh load at the same place.
+    ReloadAtCurrentPosition();
+}
+
+void EpubScreen::ApplyTreeColours()
+{
+    const ColorScheme& scheme = ColorSchemeFor(colorMode_);
+    treeEpub_->setStyleSheet(QStringLiteral("QTreeWidget { background-color: %1; color: %2; }"
+                                            " QTreeWidget::item:selected { background-color: %3; }")
+                                 .arg(QLatin1String(scheme.treeBackground), QLatin1String(scheme.treeText),
+                                      QLatin1String(kTreeSelectionColor)));
+}
+
+void EpubScreen::ToggleContents()
+{
+    treeEpub_->setVisible(!treeEpub_->isVisible());
+}
+
+}  // namespace quillby

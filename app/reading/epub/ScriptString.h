@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
+#include <string>
+
+namespace quillby {
+
+// A value for a page script: a JSON string literal.
+inline QString ScriptString(const std::string& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {QString::fromStdString(value)}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+}  // namespace quillby
