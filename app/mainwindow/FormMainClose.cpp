@@ -61,6 +61,8 @@ void TFormMain::CloseByProgram()
 {
     if (!closeFlow_->Run())
         return;
+    // A sign-in's pending restore would bring a closed window back beside the login.
+    timerRestoreWindow_->stop();
     hide();
     emit Closed();
 }
@@ -71,6 +73,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    timerRestoreWindow_->stop();
     event->accept();
     emit Closed();
 }

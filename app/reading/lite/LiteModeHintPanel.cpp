@@ -1,5 +1,6 @@
 #include "app/reading/lite/LiteModeHintPanel.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,9 +30,11 @@ private:
 
 }  // namespace
 
-LiteModeHintPanel::LiteModeHintPanel(QWidget* parent) : QWidget(parent)
+LiteModeHintPanel::LiteModeHintPanel(QWidget* anchor)
+    : QWidget(anchor, Qt::Tool | Qt::FramelessWindowHint), anchor_(anchor)
 {
     setObjectName(QStringLiteral("PanelLiteModeHint"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -59,10 +62,36 @@ LiteModeHintPanel::LiteModeHintPanel(QWidget* parent) : QWidget(parent)
 
 void LiteModeHintPanel::ShowAtBottomLeft()
 {
-    const int parentHeight = parentWidget() ? parentWidget()->height() : 0;
-    move(0, parentHeight - height() - 1);
+    // The anchor's window may have changed since the hint was made (the screen joins the frame later).
+    anchor_->installEventFilter(this);
+    anchor_->window()->installEventFilter(this);
+    FollowAnchor();
     show();
     raise();
+}
+
+void LiteModeHintPanel::FollowAnchor()
+{
+    move(anchor_->mapToGlobal(QPoint(0, anchor_->height() - height() - 1)));
+}
+
+bool LiteModeHintPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Hide:
+        // A window of its own is not hidden with its anchor.
+        if (watched == anchor_ || watched == anchor_->window())
+            hide();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (isVisible())
+            FollowAnchor();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quillby

@@ -115,8 +115,8 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
         SCOPED_TRACE(showing);
         hint->ShowAtBottomLeft();
         EXPECT_EQ(hint->geometry(),
-                  QRect(0, screen.height() - LiteModeHintPanel::kHeight - 1, LiteModeHintPanel::kWidth,
-                        LiteModeHintPanel::kHeight));
+                  QRect(screen.mapToGlobal(QPoint(0, screen.height() - LiteModeHintPanel::kHeight - 1)),
+                        QSize(LiteModeHintPanel::kWidth, LiteModeHintPanel::kHeight)));
         // A point of the hint's picture in a colour far from the view's.
         const QImage drawn = hint->grab().toImage();
         QPoint mark(-1, -1);
@@ -129,17 +129,21 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
                     mark = QPoint(x, y);
             }
         ASSERT_GE(mark.x(), 0) << "the picture has a colour of its own";
-        const QPoint markOnScreen = hint->mapTo(&screen, mark);
+        const QPoint markOnScreen = screen.mapFromGlobal(hint->mapToGlobal(mark));
         ASSERT_TRUE(bookPanel->geometry().contains(markOnScreen));
         const QColor markColour = drawn.pixelColor(mark);
         EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == markColour; }, 5000))
             << "shown: " << ShownColour(screen, markOnScreen).name().toStdString() << ", drawn "
             << markColour.name().toStdString();
-        EXPECT_EQ(ShownColour(screen, besideHint), viewColour);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, besideHint) == viewColour; }, 5000));
         hint->hide();
         EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == viewColour; }, 5000))
             << "shown: " << ShownColour(screen, markOnScreen).name().toStdString();
     }
+    // A window of its own: it leaves with its screen.
+    hint->ShowAtBottomLeft();
+    screen.hide();
+    EXPECT_FALSE(hint->isVisible());
 }
 
 }  // namespace

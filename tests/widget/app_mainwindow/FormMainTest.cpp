@@ -206,6 +206,18 @@ TEST_F(FormMainTest, ShelfSetUpChoosesTheStoredSort)
     EXPECT_TRUE(Timer("TimerRestoreWindow")->isActive());
 }
 
+// A close that comes right after the sign-in (a logout, a rejected token) keeps the window
+// closed: the sign-in's restore of the window must not show it again beside the login.
+TEST_F(FormMainTest, AProgramCloseRightAfterSignInStaysClosed)
+{
+    form->show();
+    form->SetUpShelf();
+    ASSERT_TRUE(Timer("TimerRestoreWindow")->isActive());
+    form->CloseByProgram();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Timer("TimerRestoreWindow")->isActive());
+}
+
 // Tab does not move the focus around the shelf; on the page-image screen it does.
 TEST_F(FormMainTest, TabKeepsTheFocusOnTheShelf)
 {

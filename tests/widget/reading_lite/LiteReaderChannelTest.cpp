@@ -326,7 +326,7 @@ TEST_F(LiteReaderChannelTest, HintShowsOnThreeOpeningsAndAClickSwitchesToTheLite
         channel->OpenedInBookView();
         EXPECT_TRUE(channel->HintShowing());
         EXPECT_EQ(users.columns["lite_mode_hint_count"], count);
-        EXPECT_EQ(hint->geometry(), QRect(0, 600 - 141 - 1, 404, 141));
+        EXPECT_EQ(hint->geometry(), QRect(readerPanel.mapToGlobal(QPoint(0, 600 - 141 - 1)), QSize(404, 141)));
         // The first time its close button, then a click anywhere on the view.
         if (std::string(count) == "1")
             hint->findChild<QToolButton*>(QStringLiteral("liteModeHintImgCloseBtn"))->click();
