@@ -20,14 +20,6 @@ class CloudE2eTest : public ::testing::Test {
 protected:
     StoreProcess store;
 
-    void SignIn(ReaderProcess& reader)
-    {
-        ASSERT_TRUE(reader.WaitFor("state", "login"));
-        ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
-        ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
-        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
-        ASSERT_TRUE(reader.WaitFor("state", "running", 40s));
-    }
     json Account() const { return json::parse(store.ControlGet("account?username=demo")); }
     bool InCloud(const std::string& bookId) const
     {

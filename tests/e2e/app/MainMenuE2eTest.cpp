@@ -13,14 +13,6 @@ class MainMenuE2eTest : public ::testing::Test {
 protected:
     StoreProcess store;
 
-    static void SignIn(ReaderProcess& reader)
-    {
-        ASSERT_TRUE(reader.WaitFor("state", "login"));
-        ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
-        ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
-        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
-        ASSERT_TRUE(reader.WaitFor("state", "running", 40s));
-    }
     static void CloseAndWait(ReaderProcess& reader)
     {
         ASSERT_EQ(reader.Command("close FormMain"), "OK");

@@ -1,5 +1,7 @@
 #include "tests/e2e/app/ReaderHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <QProcessEnvironment>
 #include <QThread>
 #include <fstream>
@@ -153,6 +155,17 @@ std::string UserField(const std::string& column)
 void SetUserField(const std::string& column, const std::string& value)
 {
     LocalDatabase().SetUserField(column, value);
+}
+
+void SignIn(ReaderProcess& reader, const std::string& user, const std::string& password)
+{
+    ASSERT_TRUE(reader.WaitFor("state", "login"));
+    ASSERT_TRUE(reader.WaitFor("visible FormLogin", "1"));
+    ASSERT_EQ(reader.Command("type Edit_User " + user), "OK");
+    ASSERT_EQ(reader.Command("type Edit_Password " + password), "OK");
+    ASSERT_EQ(reader.Command("click Button_Login"), "OK");
+    ASSERT_TRUE(reader.WaitFor("state", "running", std::chrono::seconds(40))) << reader.Command("msgbox");
+    ASSERT_TRUE(reader.WaitFor("enabled FormMain", "1"));
 }
 
 }  // namespace quillby::e2e

@@ -58,6 +58,9 @@ private:
     std::string hookPath_;
 };
 
+// Signs `user` in through the login dialog; waits until the main window runs and takes input.
+void SignIn(ReaderProcess& reader, const std::string& user = "demo", const std::string& password = "demo1234");
+
 // The settings file and local database of this test's home.
 std::string SettingValue(const std::string& name);
 void SetSettingValue(const std::string& name, const std::string& value);

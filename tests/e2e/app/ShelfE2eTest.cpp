@@ -17,15 +17,6 @@ class ShelfE2eTest : public ::testing::Test {
 protected:
     StoreProcess store;
 
-    void SignIn(ReaderProcess& reader)
-    {
-        ASSERT_TRUE(reader.WaitFor("state", "login"));
-        ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
-        ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
-        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
-        ASSERT_TRUE(reader.WaitFor("state", "running", 40s));
-    }
-
     // The demo account's book ids as the store lists them.
     std::size_t DemoBookCount() const
     {

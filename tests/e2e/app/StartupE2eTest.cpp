@@ -17,16 +17,6 @@ using namespace std::chrono_literals;
 class StartupE2eTest : public ::testing::Test {
 protected:
     StoreProcess store;
-
-    // Signs the demo account in through the login dialog and waits for the running main window.
-    void SignIn(ReaderProcess& reader)
-    {
-        ASSERT_TRUE(reader.WaitFor("state", "login"));
-        ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
-        ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
-        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
-        ASSERT_TRUE(reader.WaitFor("state", "running"));
-    }
 };
 
 TEST_F(StartupE2eTest, FreshHomeShowsLoginAndClosingItEndsWithZero)

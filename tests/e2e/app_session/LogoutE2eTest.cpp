@@ -7,17 +7,6 @@
 namespace quillby::e2e {
 namespace {
 
-void SignIn(ReaderProcess& reader, const std::string& user, const std::string& password)
-{
-    ASSERT_TRUE(reader.WaitFor("state", "login"));
-    ASSERT_TRUE(reader.WaitFor("visible FormLogin", "1"));
-    ASSERT_EQ(reader.Command("type Edit_User " + user), "OK");
-    ASSERT_EQ(reader.Command("type Edit_Password " + password), "OK");
-    ASSERT_EQ(reader.Command("click Button_Login"), "OK");
-    ASSERT_TRUE(reader.WaitFor("state", "running"));
-    ASSERT_TRUE(reader.WaitFor("enabled FormMain", "1"));
-}
-
 // Logout clears the stored sign-in, shows the login again in the same process, and the next
 // sign-in starts from a clean window.
 TEST(LogoutE2eTest, LogoutShowsTheLoginAgainInTheSameProcess)
@@ -25,7 +14,7 @@ TEST(LogoutE2eTest, LogoutShowsTheLoginAgainInTheSameProcess)
     StoreProcess store;
     ReaderProcess reader(store);
     reader.Start();
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
     ASSERT_EQ(reader.Command("type EditSearchShelf nothing-matches-this"), "OK");
     ASSERT_EQ(reader.Command("text EditSearchShelf"), "nothing-matches-this");
 
@@ -44,7 +33,7 @@ TEST(LogoutE2eTest, LogoutShowsTheLoginAgainInTheSameProcess)
     EXPECT_TRUE(loggedOut);
 
     // Signing in again in the same process starts from a clean window.
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
     EXPECT_NE(reader.Command("text EditSearchShelf"), "nothing-matches-this");
     EXPECT_EQ(UserField("user_name"), "demo");
 
@@ -57,7 +46,7 @@ TEST(LogoutE2eTest, UnreachableStoreKeepsTheSignIn)
     StoreProcess store;
     ReaderProcess reader(store);
     reader.Start();
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
     const std::string token = UserField("enc_token");
 
     store.ControlSend("POST", "faults", R"({"method":"userLogout","kind":"status","status":500,"times":1})");
@@ -83,7 +72,7 @@ TEST(LogoutE2eTest, RejectedTokenSignsOutEvenWhenTheLogoutIsRefused)
     StoreProcess store;
     ReaderProcess reader(store);
     reader.Start();
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
 
     store.ControlSend("POST", "faults",
                       R"({"method":"syncMyBooks","kind":"reply","times":1,)"
@@ -99,7 +88,7 @@ TEST(LogoutE2eTest, RejectedTokenSignsOutEvenWhenTheLogoutIsRefused)
     EXPECT_EQ(UserField("mybooks_version"), "0");
 
     // The same user signs in again.
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
 }

@@ -31,15 +31,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-void SignIn(ReaderProcess& reader, const std::string& user, const std::string& password)
-{
-    ASSERT_EQ(reader.Command("type Edit_User " + user), "OK");
-    ASSERT_EQ(reader.Command("type Edit_Password " + password), "OK");
-    ASSERT_EQ(reader.Command("click Button_Login"), "OK");
-    ASSERT_TRUE(reader.WaitFor("state", "running", 40s)) << reader.Command("msgbox");
-    ASSERT_TRUE(reader.WaitFor("enabled FormMain", "1"));
-}
-
 // Clicks the cover of `bookId` once the shelf shows it.
 void ClickCover(ReaderProcess& reader, const std::string& bookId)
 {
@@ -87,8 +78,7 @@ TEST(SignInAgainE2eTest, LogoutDuringAHangingDownloadLeavesNothingForTheNextUser
 
     ReaderProcess reader(store);
     reader.Start();
-    ASSERT_TRUE(reader.WaitFor("state", "login"));
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
 
     const std::string idleSearchText = reader.Command("text EditSearchShelf");
     ASSERT_EQ(idleSearchText.rfind("ERR", 0), std::string::npos) << idleSearchText;
@@ -150,8 +140,7 @@ TEST(SignInAgainE2eTest, TheArchiveOfferIsMadeAgainAfterALogout)
     StoreProcess store;
     ReaderProcess reader(store);
     reader.Start();
-    ASSERT_TRUE(reader.WaitFor("state", "login"));
-    SignIn(reader, "demo", "demo1234");
+    SignIn(reader);
     ASSERT_TRUE(reader.WaitUntil("covers ImageEnViewShelf", [](const std::string& covers) {
         return !covers.empty() && covers.rfind("ERR", 0) != 0;
     }));
