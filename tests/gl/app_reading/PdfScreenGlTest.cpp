@@ -111,6 +111,8 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
         10000));
     const QColor viewColour = ShownColour(screen, besideHint);
 
+    // Every read waits for the X server: on a loaded machine the software-rendered view takes
+    // seconds to repaint what the hint uncovers.
     for (int showing = 0; showing < 2; ++showing) {
         SCOPED_TRACE(showing);
         hint->ShowAtBottomLeft();
@@ -132,12 +134,12 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
         const QPoint markOnScreen = screen.mapFromGlobal(hint->mapToGlobal(mark));
         ASSERT_TRUE(bookPanel->geometry().contains(markOnScreen));
         const QColor markColour = drawn.pixelColor(mark);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == markColour; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == markColour; }, 20000))
             << "shown: " << ShownColour(screen, markOnScreen).name().toStdString() << ", drawn "
             << markColour.name().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, besideHint) == viewColour; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, besideHint) == viewColour; }, 20000));
         hint->hide();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == viewColour; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == viewColour; }, 20000))
             << "shown: " << ShownColour(screen, markOnScreen).name().toStdString();
     }
     // A window of its own: it leaves with its screen.
