@@ -103,7 +103,7 @@ public:
     ILiteReader* LiteReader();
     // The collection group and its menus, and My Cloud, over the shelf (after AttachShelf and
     // AttachSync); a move to My Cloud synchronises without the please-wait form.
-    void AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting);
+    void AttachCollections(IAddCollectionDialog& dialog, TaskPool& pool, DeployedStoreClient& store, TWaiting* waiting);
     CloudArea* Cloud() { return cloud_.get(); }
     // Joins the EPUB screen to the pool, the store client, the database and the download queue.
     void AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
@@ -198,7 +198,6 @@ private:
     std::unique_ptr<LiteReaderLinks> liteReader_;
     std::unique_ptr<CollectionsArea> collections_;
     std::unique_ptr<CloudArea> cloud_;
-    TaskPool* pool_ = nullptr;  // the program's, from AttachTransfers
     std::unique_ptr<PdfReadingLinks> pdfLinks_;
     std::unique_ptr<ReadingKeyLinks> readingKeys_;
 };

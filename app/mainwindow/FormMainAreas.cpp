@@ -33,7 +33,6 @@ namespace quillby {
 
 void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
 {
-    pool_ = &pool;
     transfers_ = std::make_unique<TransferArea>(
         TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
         *timerGetThumbnail_, this);
@@ -106,7 +105,8 @@ void TFormMain::AttachShelf(const std::string& databasePath)
         links.SetReading(readingScreens_.get());
 }
 
-void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreClient& store, TWaiting* waiting)
+void TFormMain::AttachCollections(IAddCollectionDialog& dialog, TaskPool& pool, DeployedStoreClient& store,
+                                  TWaiting* waiting)
 {
     CollectionsArea::Services services {shelfLinks_->Database(),
                                         global_,
@@ -130,8 +130,7 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog, DeployedStoreCli
     cloud_ = std::make_unique<CloudArea>(
         DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
                                *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
-    if (pool_)
-        cloud_->AttachTasks(*pool_, work_);
+    cloud_->AttachTasks(pool, work_);
     shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
 }
 

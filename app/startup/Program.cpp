@@ -201,7 +201,7 @@ bool Program::Start()
     downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
     main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
-    main_->AttachCollections(*addCollection, *storeClient_, waiting_);
+    main_->AttachCollections(*addCollection, *pool_, *storeClient_, waiting_);
     main_->AttachReading(*pool_, *storeClient_, textureAdapter_.get(), GetDatabasePath());
     update_ =
         new UpdateLinks(*main_, *autoUpdt, {*pool_, storeClient_->Getter(), *messages_, *connectivity_, *language_});
