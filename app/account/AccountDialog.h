@@ -34,6 +34,11 @@ protected:
     // After the dialog has closed: what must not outlive the opening is emptied here.
     virtual void Closed(int result);
 
+    // The fixed-size dialog's panel (Panel1) with its backdrop picture (Image1) stretched over it.
+    QWidget* MakeBackdrop(QSize size, const char* picture);
+    // A caption for a label found by its name; a missing label is skipped.
+    void SetLabelText(const char* name, const QString& text);
+
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -1,6 +1,5 @@
 #include "app/account/FBShareDialog.h"
 
-#include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include "app/login/PrivateBrowser.h"
@@ -15,12 +14,7 @@ TFBShareDialog::TFBShareDialog(FacebookEndpoints endpoints, QWidget* parent)
     setProperty("formClass", QStringLiteral("TFBShareDialog"));
     setWindowTitle(QStringLiteral("Facebook Sharing"));
     resize(603, 364);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    MakeBrowserHost(*this);
 }
 
 TFBShareDialog::~TFBShareDialog()

@@ -23,12 +23,7 @@ TFormChngPass::TFormChngPass(Services services, TGlobal& global, QWidget* parent
 {
     setObjectName(QStringLiteral("FormChngPass"));
     setWindowTitle(QStringLiteral("Change password"));
-    setFixedSize(416, 293);
-
-    QWidget* panel = MakePanel(this, "Panel1");
-    panel->setGeometry(0, 0, 416, 293);
-    QLabel* picture = MakePicture(panel, "Image1", "sys-004.pak", QRect(0, 0, 416, 293));
-    picture->setScaledContents(true);
+    QWidget* panel = MakeBackdrop(QSize(416, 293), "sys-004.pak");
 
     struct Row {
         const char* label;
@@ -114,14 +109,10 @@ void TFormChngPass::SettingLanguage()
     ILanguage& language = services_.language;
     language.SetIndex(language.Index());
     auto caption = [&language](const char* key) { return Q(language.Caption(key)); };
-    auto set = [this](const char* name, const QString& text) {
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(text);
-    };
     setWindowTitle(caption("ChangePass"));
-    set("LabelChangePassword", caption("CurrentPass"));
-    set("LabelChangeNewPassword", caption("NewPass"));
-    set("LabelChangeRetype", caption("RetypePass"));
+    SetLabelText("LabelChangePassword", caption("CurrentPass"));
+    SetLabelText("LabelChangeNewPassword", caption("NewPass"));
+    SetLabelText("LabelChangeRetype", caption("RetypePass"));
     buttonConfirm_->setText(caption("OK"));
     buttonReset_->setText(caption("Cancel"));
     labelEnterPassword_->setText(caption("EnterPass"));

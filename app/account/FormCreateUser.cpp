@@ -57,12 +57,7 @@ TFormCreateUser::TFormCreateUser(Services services, QWidget* parent)
 {
     setObjectName(QStringLiteral("FormCreateUser"));
     setWindowTitle(QStringLiteral("Create one account"));
-    setFixedSize(628, 549);
-
-    QWidget* panel = MakePanel(this, "Panel1");
-    panel->setGeometry(0, 0, 628, 549);
-    QLabel* picture = MakePicture(panel, "Image1", "sys-003.pak", QRect(0, 0, 628, 549));
-    picture->setScaledContents(true);
+    QWidget* panel = MakeBackdrop(QSize(628, 549), "sys-003.pak");
 
     labelTextNuv_ = MakeFormLabel(panel, "LabelTextNuv", QRect(30, 12, 568, 66), 13);
     labelTextNuv_->setWordWrap(true);
@@ -305,20 +300,16 @@ void TFormCreateUser::SettingLanguage()
     ILanguage& language = services_.language;
     language.SetIndex(language.Index());
     auto caption = [&language](const char* key) { return Q(language.Caption(key)); };
-    auto set = [this](const char* name, const QString& text) {
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(text);
-    };
     labelTextNuv_->setText(caption("CreateUserNuv"));
-    set("LabelUserName", caption("Username"));
-    set("LabelPassword", caption("Password"));
-    set("LabelRetype", caption("RetypePass"));
-    set("LabelEmail", caption("Email"));
-    set("LabelFirstName", caption("FirstName"));
-    set("LabelLastName", caption("LastName"));
-    set("LabelGender", caption("Gender"));
-    set("LabelBirthDay", caption("Birthday"));
-    set("LabelDisplayname", caption("Displayname"));
+    SetLabelText("LabelUserName", caption("Username"));
+    SetLabelText("LabelPassword", caption("Password"));
+    SetLabelText("LabelRetype", caption("RetypePass"));
+    SetLabelText("LabelEmail", caption("Email"));
+    SetLabelText("LabelFirstName", caption("FirstName"));
+    SetLabelText("LabelLastName", caption("LastName"));
+    SetLabelText("LabelGender", caption("Gender"));
+    SetLabelText("LabelBirthDay", caption("Birthday"));
+    SetLabelText("LabelDisplayname", caption("Displayname"));
     radioUnspecified_->setText(caption("Unspecified"));
     radioMale_->setText(caption("Male"));
     radioFemale_->setText(caption("Female"));

@@ -46,12 +46,7 @@ TEditUser::TEditUser(Services services, TGlobal& global, QWidget* parent)
 {
     setObjectName(QStringLiteral("EditUser"));
     setWindowTitle(QStringLiteral("Edit profile"));
-    setFixedSize(452, 507);
-
-    QWidget* panel = MakePanel(this, "Panel1");
-    panel->setGeometry(0, 0, 452, 507);
-    QLabel* picture = MakePicture(panel, "Image1", "sys-005.pak", QRect(0, 0, 452, 507));
-    picture->setScaledContents(true);
+    QWidget* panel = MakeBackdrop(QSize(452, 507), "sys-005.pak");
 
     struct Row {
         const char* label;
@@ -240,25 +235,21 @@ void TEditUser::SettingLanguage()
     ILanguage& language = services_.language;
     language.SetIndex(language.Index());
     auto caption = [&language](const char* key) { return Q(language.Caption(key)); };
-    auto set = [this](const char* name, const QString& text) {
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(text);
-    };
     setWindowTitle(caption("EditProfile"));
     buttonReset_->setText(caption("Cancel"));
     buttonConfirm_->setText(caption("OK"));
-    set("LabelBirthDay", caption("Birthday"));
+    SetLabelText("LabelBirthDay", caption("Birthday"));
     radioFemale_->setText(caption("Female"));
     radioMale_->setText(caption("Male"));
     radioUnspecified_->setText(caption("Unspecified"));
-    set("LabelGender", caption("Gender"));
-    set("LabelLastName", caption("LastName"));
-    set("LabelFirstName", caption("FirstName"));
-    set("LabelEmail", caption("Email"));
-    set("LabelPassword", caption("Password"));
-    set("LabelUserName", caption("Username"));
+    SetLabelText("LabelGender", caption("Gender"));
+    SetLabelText("LabelLastName", caption("LastName"));
+    SetLabelText("LabelFirstName", caption("FirstName"));
+    SetLabelText("LabelEmail", caption("Email"));
+    SetLabelText("LabelPassword", caption("Password"));
+    SetLabelText("LabelUserName", caption("Username"));
     newsLetter_->setText(caption("Newsletter"));
-    set("Label1", caption("Displayname"));
+    SetLabelText("Label1", caption("Displayname"));
     labelEnterPassword_->setText(caption("EnterPass"));
     labelCheckEmail_->setText(caption("CheckMail"));
     labelEnterDisplayName_->setText(caption("EnterDisplayName"));

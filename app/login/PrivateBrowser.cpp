@@ -1,11 +1,22 @@
 #include "app/login/PrivateBrowser.h"
 
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include "engines/browser/BrowserPage.h"
 
 namespace quillby {
+
+void MakeBrowserHost(QWidget& window)
+{
+    window.setAutoFillBackground(true);
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
 
 QWebEngineView* OpenPrivateBrowser(QWidget* host)
 {

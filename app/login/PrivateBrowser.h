@@ -11,6 +11,9 @@ namespace quillby {
 // The provider's windows (sign-in and share) browse on a private page of their own: a fresh
 // off-the-record profile per use, so no cookie, history or cache outlives the window.
 
+// Makes `window` a white host for such a view: the view fills it, with no margin.
+void MakeBrowserHost(QWidget& window);
+
 // A hidden view named "webview" on such a page, added to `host`'s layout. The caller connects to
 // its page, loads the address and shows it once a page has loaded.
 QWebEngineView* OpenPrivateBrowser(QWidget* host);

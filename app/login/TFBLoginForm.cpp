@@ -1,7 +1,6 @@
 #include "app/login/TFBLoginForm.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include "app/login/FormLogin.h"
@@ -31,12 +30,7 @@ TFBLoginForm::TFBLoginForm(Services services, QWidget* parent)
     setProperty("formClass", QStringLiteral("TFBLoginForm"));
     setWindowTitle(QStringLiteral("Facebook"));
     resize(1031, 473);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    MakeBrowserHost(*this);
 }
 
 TFBLoginForm::~TFBLoginForm()
