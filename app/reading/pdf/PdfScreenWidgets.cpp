@@ -180,8 +180,14 @@ bool PdfScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched->parent() == this) {
         switch (event->type()) {
-        case QEvent::Show:
         case QEvent::Hide:
+            // A window of its own over the view (the lite-mode hint) leaves its pixels behind
+            // until the view paints the place again.
+            if (bookView_ && static_cast<QWidget*>(watched)->isWindow())
+                bookView_->PaintNow();
+            UpdateBookViewMask();
+            break;
+        case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
             UpdateBookViewMask();
