@@ -1,13 +1,15 @@
 # quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT] [TSAN]
-#              [ENV VAR=VALUE ...] [TIMEOUT seconds])
+#              [OWN_DISPLAY] [ENV VAR=VALUE ...] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes a ctest test with the label, so `ctest -j`
 # spreads them. Each test process gets its own temporary HOME and XDG folders (see support/).
 # QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise).
 # TSAN marks a test of threaded code: its cases also carry the label `tsan`, and the target
 # `quillby_tsan_tests` builds all such tests (the ThreadSanitizer build builds only that target and
 # runs `ctest -L tsan`).
+# OWN_DISPLAY runs each case on an X server of its own: for tests that read back what the screen
+# shows, which the windows of other tests on the shared display would cover.
 function(quillby_test)
-  cmake_parse_arguments(T "QT;TSAN" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;TSAN;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(QUILLBY_HEADLESS_ONLY AND NOT T_LABEL STREQUAL "unit")
     return()
   endif()
@@ -41,7 +43,11 @@ function(quillby_test)
   endif()
   # gtest_discover_tests flattens list-valued PROPERTIES, so ENVIRONMENT would keep only its
   # first entry: the variables reach each test (and the discovery run) through `cmake -E env`.
-  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  set(emulator ${CMAKE_COMMAND} -E env ${env})
+  if(T_OWN_DISPLAY)
+    list(APPEND emulator ${PROJECT_SOURCE_DIR}/tests/support/own-display.sh)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

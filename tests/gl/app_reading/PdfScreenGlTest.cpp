@@ -140,7 +140,9 @@ TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
         EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, besideHint) == viewColour; }, 20000));
         hint->hide();
         EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(screen, markOnScreen) == viewColour; }, 20000))
-            << "shown: " << ShownColour(screen, markOnScreen).name().toStdString();
+            << "shown: " << ShownColour(screen, markOnScreen).name().toStdString() << ", drawn "
+            << markColour.name().toStdString() << ", the view paints " << viewColour.name().toStdString() << ", mark "
+            << markOnScreen.x() << "," << markOnScreen.y() << ", paints " << view->PaintCount();
     }
     // A window of its own: it leaves with its screen.
     hint->ShowAtBottomLeft();
