@@ -64,19 +64,21 @@ OldArchiveCollection EnsureOldArchiveCollection(const LocalDatabase& database, c
     return {database.InsertCollection(userName, name), true};
 }
 
-bool MoveArchivedBooksToCloud(const std::vector<std::string>& bookIds, const ArchiveToCloudSteps& steps)
+std::optional<std::string> ArchiveToCloudRun::Next() const
 {
-    bool ok = true;
-    for (const std::string& id : bookIds) {
-        if (steps.move(id) == kMoveSuccessCode) {
-            steps.deleteFiles(id);
-            continue;
-        }
-        ok = false;
-        if (!steps.online())
-            break;
-    }
-    return ok;
+    if (stopped_ || next_ >= bookIds_.size())
+        return std::nullopt;
+    return bookIds_[next_];
+}
+
+bool ArchiveToCloudRun::Answered(const std::string& code, bool online)
+{
+    ++next_;
+    if (code == kMoveSuccessCode)
+        return true;
+    allMoved_ = false;
+    stopped_ = !online;
+    return false;
 }
 
 }  // namespace quillby

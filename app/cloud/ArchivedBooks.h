@@ -1,8 +1,9 @@
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shelf/ShelfSort.h"
@@ -40,14 +41,25 @@ struct OldArchiveCollection {
 };
 OldArchiveCollection EnsureOldArchiveCollection(const LocalDatabase& database, const std::string& userName);
 
-// Choice 1: asks the store to take each book in order (`move` gives the reply's code) and
-// deletes the files of each one it took. A refusal while online goes on with the next book; while
-// offline it ends the loop. True when every book moved.
-struct ArchiveToCloudSteps {
-    std::function<std::string(const std::string& bookId)> move;
-    std::function<void(const std::string& bookId)> deleteFiles;
-    std::function<bool()> online;
+// Choice 1: the store is asked to take each book in turn, one request at a time, and the files of
+// each book it took are deleted. A refusal while online goes on with the next book; while offline
+// it ends the run.
+class ArchiveToCloudRun {
+public:
+    explicit ArchiveToCloudRun(std::vector<std::string> bookIds) : bookIds_(std::move(bookIds)) { }
+
+    // The book to ask the store for next; none once the run is over.
+    std::optional<std::string> Next() const;
+    // The store's code for the book Next() gave. True when the store took it: its files go.
+    bool Answered(const std::string& code, bool online);
+    // Every book asked for so far was taken.
+    bool AllMoved() const { return allMoved_; }
+
+private:
+    std::vector<std::string> bookIds_;
+    std::size_t next_ = 0;
+    bool allMoved_ = true;
+    bool stopped_ = false;
 };
-bool MoveArchivedBooksToCloud(const std::vector<std::string>& bookIds, const ArchiveToCloudSteps& steps);
 
 }  // namespace quillby

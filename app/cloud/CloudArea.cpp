@@ -338,44 +338,60 @@ void CloudArea::OfferArchiveToCloud()
     if (LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort).empty())
         return;
     const int choice = s_.askArchiveChoice ? s_.askArchiveChoice() : 1;
-    bool ok = true;
     if (choice == 1) {
-        const std::vector<ArchivedBook> books = LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort);
         std::vector<std::string> ids;
-        for (const ArchivedBook& book : books)
+        for (const ArchivedBook& book : LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort))
             ids.push_back(book.bookId);
-        ArchiveToCloudSteps steps;
-        steps.move = [this](const std::string& id) { return SendMoveNow({id}, false); };
-        steps.deleteFiles = [this](const std::string& id) { DeleteBookFiles(id); };
-        steps.online = [this] { return s_.state.IsOnline.load(); };
-        ok = MoveArchivedBooksToCloud(ids, steps);
-    } else {
-        try {
-            std::optional<long long> collection;
-            if (choice == 3) {
-                const OldArchiveCollection archive = EnsureOldArchiveCollection(s_.database, user);
-                if (archive.created)
-                    s_.collections.AppendCollection({archive.id, std::string(kOldArchiveCollection)});
-                // The group takes the new button's room and the collection menus have an item now.
-                s_.collections.FitGroupAndEnableMenus();
-                collection = QString::fromStdString(archive.id).toLongLong();
-            } else {
-                shelf->State().ShelfCollectionFilter.reset();
-                s_.collections.SelectLibraryItem(0);
-                s_.collections.SelectCollectionButton(-1);
-            }
-            const std::vector<std::string> ids = ArchivedIdsMatching(
-                LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
-            // As the archive's loader always did: Edit is enabled by the number of books found.
-            if (auto* edit = s_.shelf.findChild<QAbstractButton*>(QStringLiteral("ButtonShelfEdit")))
-                edit->setEnabled(!ids.empty());
-            RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
-        } catch (const SqliteError& e) {
-            DebugLog(std::string("cloud: archive not restored: ") + e.what());
-            ok = false;
-        }
-        ShowShelfAfterOffer();
+        MoveArchivedBooks(std::make_shared<ArchiveToCloudRun>(std::move(ids)));
+        return;
     }
+    bool ok = true;
+    try {
+        std::optional<long long> collection;
+        if (choice == 3) {
+            const OldArchiveCollection archive = EnsureOldArchiveCollection(s_.database, user);
+            if (archive.created)
+                s_.collections.AppendCollection({archive.id, std::string(kOldArchiveCollection)});
+            // The group takes the new button's room and the collection menus have an item now.
+            s_.collections.FitGroupAndEnableMenus();
+            collection = QString::fromStdString(archive.id).toLongLong();
+        } else {
+            shelf->State().ShelfCollectionFilter.reset();
+            s_.collections.SelectLibraryItem(0);
+            s_.collections.SelectCollectionButton(-1);
+        }
+        const std::vector<std::string> ids = ArchivedIdsMatching(
+            LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
+        // As the archive's loader always did: Edit is enabled by the number of books found.
+        if (auto* edit = s_.shelf.findChild<QAbstractButton*>(QStringLiteral("ButtonShelfEdit")))
+            edit->setEnabled(!ids.empty());
+        RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
+    } catch (const SqliteError& e) {
+        DebugLog(std::string("cloud: archive not restored: ") + e.what());
+        ok = false;
+    }
+    ShowShelfAfterOffer();
+    EndOffer(ok);
+}
+
+void CloudArea::MoveArchivedBooks(const std::shared_ptr<ArchiveToCloudRun>& run)
+{
+    const std::optional<std::string> id = run->Next();
+    if (!id) {
+        EndOffer(run->AllMoved());
+        emit MoveFinished();
+        return;
+    }
+    // One request at a time, off this thread: the window stays drawn while a slow store answers.
+    StartMove({*id}, false, [this, run, id = *id](const std::string& code) {
+        if (run->Answered(code, s_.state.IsOnline.load()))
+            DeleteBookFiles(id);
+        MoveArchivedBooks(run);
+    });
+}
+
+void CloudArea::EndOffer(bool ok)
+{
     s_.messages.Information(s_.shelf.window()->isEnabled() ? s_.shelf.window() : nullptr,
                             Q(ok ? kOfferDoneText : kOfferFailText));
 }

@@ -13,6 +13,7 @@ class QWebEngineView;
 
 namespace quillby {
 
+class ArchiveToCloudRun;
 class BackgroundWork;
 class CancelToken;
 class CollectionsArea;
@@ -62,12 +63,14 @@ public:
     CloudArea(Services services, QObject* parent = nullptr);
     ~CloudArea() override;
 
-    // The two Move to Cloud actions send their request on `pool` and apply the reply on this
-    // thread; the window takes no input meanwhile. Without it the request blocks this thread.
+    // The two Move to Cloud actions and the offer's moves send their requests on `pool` and apply
+    // the replies on this thread; the window takes no input meanwhile. Without it each request
+    // blocks this thread.
     void AttachTasks(TaskPool& pool, BackgroundWork& work);
     // A Move to Cloud's request is under way.
     bool MoveRunning() const;
 
+    // Choice 1 moves the books one request at a time on the pool; MoveFinished tells its end.
     void OfferArchiveToCloud() override;
     void LoadDeletedBooks(const std::string& escapedFilter) override;
     // The context menu's Move to Cloud (MobeToCloudPopUpMenuMyShelfItemClicked).
@@ -108,6 +111,9 @@ private:
     bool SameUser(const TUser* user, const std::string& userName) const;
     void ShowPage(const QUrl& url);
     void ShowShelfAfterOffer();
+    // The offer's choice 1: the next archived book to the cloud, or the end of the run.
+    void MoveArchivedBooks(const std::shared_ptr<ArchiveToCloudRun>& run);
+    void EndOffer(bool ok);
 
     Services s_;
     QWebEngineView* view_ = nullptr;

@@ -230,14 +230,13 @@ TEST(ArchiveToCloud, ARefusalStopsTheLoopOnlyWhenOffline)
     };
     for (const auto& c : kCases) {
         std::vector<std::string> asked, deleted;
-        ArchiveToCloudSteps steps;
-        steps.move = [&](const std::string& id) {
-            asked.push_back(id);
-            return c.codes[asked.size() - 1];
-        };
-        steps.deleteFiles = [&](const std::string& id) { deleted.push_back(id); };
-        steps.online = [&] { return c.online; };
-        EXPECT_EQ(MoveArchivedBooksToCloud({"a", "b", "c"}, steps), c.allMoved);
+        ArchiveToCloudRun run({"a", "b", "c"});
+        while (const std::optional<std::string> id = run.Next()) {
+            asked.push_back(*id);
+            if (run.Answered(c.codes[asked.size() - 1], c.online))
+                deleted.push_back(*id);
+        }
+        EXPECT_EQ(run.AllMoved(), c.allMoved);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(deleted, c.deleted);
     }

@@ -210,7 +210,11 @@ TEST_F(ArchiveOfferTest, MyCloudStopsAtTheFirstFailureOnlyWhenOffline)
         replies = {"", kYes};
         messages.shown.clear();
         log.calls.clear();
+        QSignalSpy finished(cloudArea.get(), &CloudArea::MoveFinished);
         cloudArea->OfferArchiveToCloud();
+        // The requests go one at a time on the pool: the window goes on being drawn meanwhile.
+        EXPECT_TRUE(cloudArea->MoveRunning());
+        ASSERT_TRUE(finished.wait(30000));
         const auto sends = std::count_if(log.calls.begin(), log.calls.end(),
                                          [](const std::string& call) { return call.rfind("Send", 0) == 0; });
         EXPECT_EQ(sends, online ? 2 : 1);
