@@ -35,23 +35,34 @@ QColor ShownColour(QWidget& widget, QPoint at)
     return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
 }
 
-// The screen with its book view painting: the panels shown over the view must lie above the
-// view's own native window, or the X server hides them under it.
-TEST(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
-{
+// The screen with its book view painting, in a window that composes through OpenGL as the main
+// window does (its browser makes it).
+class PdfScreenGl : public ::testing::Test {
+protected:
+    void ShowWithViewPainting()
+    {
+        (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
+        screen.resize(900, 700);
+        screen.LayOut();
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        view = FindBookView();
+        ASSERT_NE(view, nullptr);
+        view->InitGL();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->GlReady() && view->PaintCount() > 0; }, 20000));
+    }
+
     FakeTextureSource textures;
     TAnimateThread animations;
-    PdfScreen screen(&textures, &animations, nullptr);
-    // The main window composes through OpenGL (its browser does): so does this one.
-    (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
-    screen.resize(900, 700);
-    screen.LayOut();
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    GLBookRenderer* view = FindBookView();
-    ASSERT_NE(view, nullptr);
-    view->InitGL();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GlReady() && view->PaintCount() > 0; }, 20000));
+    PdfScreen screen {&textures, &animations, nullptr};
+    GLBookRenderer* view = nullptr;
+};
+
+// The screen with its book view painting: the panels shown over the view must lie above the
+// view's own native window, or the X server hides them under it.
+TEST_F(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowWithViewPainting());
 
     auto* bookPanel = screen.findChild<QWidget*>(QStringLiteral("PanelBookView"));
     ASSERT_NE(bookPanel, nullptr);
@@ -79,22 +90,10 @@ TEST(PdfScreenGl, PanelsShownOverTheBookViewLieAboveIt)
 // The lite-mode hint is made with the frame, before the book view joins the screen, and shows
 // over the view's bottom-left corner: the X server shows it whole above the view, the view
 // beside it and, once it hides, where it was.
-TEST(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
+TEST_F(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
 {
-    FakeTextureSource textures;
-    TAnimateThread animations;
-    PdfScreen screen(&textures, &animations, nullptr);
     auto* hint = new LiteModeHintPanel(&screen);
-    // The main window composes through OpenGL (its browser does): so does this one.
-    (new QOpenGLWidget(&screen))->setGeometry(0, 0, 8, 8);
-    screen.resize(900, 700);
-    screen.LayOut();
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    GLBookRenderer* view = FindBookView();
-    ASSERT_NE(view, nullptr);
-    view->InitGL();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GlReady() && view->PaintCount() > 0; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(ShowWithViewPainting());
 
     auto* bookPanel = screen.findChild<QWidget*>(QStringLiteral("PanelBookView"));
     ASSERT_NE(bookPanel, nullptr);

@@ -9,37 +9,26 @@
 #include <fstream>
 
 #include "core/db/LocalDatabase.h"
-#include "core/db/SchemaUpgrade.h"
 #include "core/util/OutsideLibrary.h"
 #include "readers/ReaderEntryPoints.h"
-#include "tests/gl/bookview/GeneratedBook.h"
+#include "tests/gl/reading_lite/LiteBook.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TeststoreHttp.h"
-#include "tests/unit/db/DbTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace quillby {
 namespace {
 
-constexpr int kPages = 7;
-const char* const kUser = "ann";
-const char* const kBook = "4711";
-
 // A 7-page book in packs of 3 and a database with its row, in a fresh folder.
 class LiteReaderLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path root = test::MakeTempDir("lite");
-        folder_ = (root / kUser / kBook).string() + "/";
-        test::WriteGeneratedBook(folder_, kBook, kPages, 3);
-        databasePath_ = (root / "tomeva.dll").string();
-        UpgradeDatabase({databasePath_, test::TemplateDatabasePath().string(), {}});
+        const test::LiteBook book = test::MakeLiteBook("lite", "last_open_date", "20200101000000");
+        folder_ = book.folder;
+        databasePath_ = book.databasePath;
         const LocalDatabase database(databasePath_);
-        database.Open().Execute("INSERT INTO mybooks (user_name, book_id, book_name, page_count, pack_size, "
-                                "current_page, last_open_date) VALUES (?, ?, 'Tales', '7', '3', '1', '20200101000000')",
-                                {std::string(kUser), std::string(kBook)});
         database.SetUserField("lite_mode", "1");
         database.SetUserField("mode_switching", "0");
         ASSERT_TRUE(library_.Load()) << library_.LoadError();
@@ -57,9 +46,9 @@ protected:
 
     QWidget* Open(int page, int colourMode = 0, const std::string& token = "tok", int sync = 0)
     {
-        const std::int32_t status =
-            start_(folder_.c_str(), kUser, "Quillby E-Library - Ann's Tales", kBook, "0", databasePath_.c_str(), kPages,
-                   3, page, 0, 0, colourMode, token.c_str(), sync, 0, "https://store.test/");
+        const std::int32_t status = start_(folder_.c_str(), test::kLiteUser, "Quillby E-Library - Ann's Tales",
+                                           test::kLiteBook, "0", databasePath_.c_str(), test::kLitePages, 3, page, 0, 0,
+                                           colourMode, token.c_str(), sync, 0, "https://store.test/");
         EXPECT_EQ(status, 0);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("LiteReaderWindow") && widget->isVisible())
@@ -92,7 +81,7 @@ protected:
     std::string UserColumn(const char* column) const { return LocalDatabase(databasePath_).GetUserField(column); }
     std::string BookColumn(const char* column) const
     {
-        return LocalDatabase(databasePath_).GetBookField(kUser, column, kBook);
+        return LocalDatabase(databasePath_).GetBookField(test::kLiteUser, column, test::kLiteBook);
     }
 
     std::string folder_;
@@ -115,12 +104,12 @@ TEST_F(LiteReaderLibraryTest, OpensAtTheGivenPageAndTurnsWithinTheBook)
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(window, Qt::Key_Right);
     shown = OnScreen(window);
-    EXPECT_GT(MarkerPixels(shown, kPages), 1000) << "turning past the end stays on the last page";
+    EXPECT_GT(MarkerPixels(shown, test::kLitePages), 1000) << "turning past the end stays on the last page";
 
     // A page beyond the book opens at its last page.
     window = Open(57);
     ASSERT_NE(window, nullptr);
-    EXPECT_GT(MarkerPixels(OnScreen(window), kPages), 1000);
+    EXPECT_GT(MarkerPixels(OnScreen(window), test::kLitePages), 1000);
 }
 
 TEST_F(LiteReaderLibraryTest, NightModeShowsThePageInverted)

@@ -10,21 +10,14 @@
 #include <fstream>
 
 #include "core/db/LocalDatabase.h"
-#include "core/db/SchemaUpgrade.h"
 #include "core/util/OutsideLibrary.h"
 #include "readers/ReaderEntryPoints.h"
-#include "tests/gl/bookview/GeneratedBook.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/unit/db/DbTestSupport.h"
+#include "tests/gl/reading_lite/LiteBook.h"
 
 namespace fs = std::filesystem;
 
 namespace quillby {
 namespace {
-
-constexpr int kPages = 7;
-const char* const kUser = "ann";
-const char* const kBook = "4711";
 
 // A copy of the real lite reader library in a folder of its own: "beside" also holds a recording
 // media viewer, "alone" holds no media viewer at all.
@@ -38,18 +31,11 @@ class LiteReaderMultimediaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path root = test::MakeTempDir("lite-media");
-        folder_ = (root / kUser / kBook).string() + "/";
-        test::WriteGeneratedBook(folder_, kBook, kPages, 3);
-        databasePath_ = (root / "tomeva.dll").string();
-        UpgradeDatabase({databasePath_, test::TemplateDatabasePath().string(), {}});
-        LocalDatabase(databasePath_)
-            .Open()
-            .Execute("INSERT INTO mybooks (user_name, book_id, book_name, page_count, pack_size, current_page, "
-                     "has_struct) VALUES (?, ?, 'Tales', '7', '3', '1', '1')",
-                     {std::string(kUser), std::string(kBook)});
+        const test::LiteBook book = test::MakeLiteBook("lite-media", "has_struct", "1");
+        folder_ = book.folder;
+        databasePath_ = book.databasePath;
         // The media list's host is the deployment's store web site, as for the program.
-        const fs::path deployment = root / "deployment.conf";
+        const fs::path deployment = book.root / "deployment.conf";
         std::ofstream(deployment) << "store_web_host = store.example:8443\n";
         ::setenv("QUILLBY_DEPLOYMENT", deployment.c_str(), 1);
     }
@@ -70,8 +56,8 @@ protected:
         if (!start)
             return nullptr;
         // The address the program hands over names page 3; the reader's own button names its page.
-        EXPECT_EQ(start(folder_.c_str(), kUser, "Quillby E-Library - Ann's Tales", kBook, "0", databasePath_.c_str(),
-                        kPages, 3, 3, 0, 0, 0, token.c_str(), 0, hasMultimedia,
+        EXPECT_EQ(start(folder_.c_str(), test::kLiteUser, "Quillby E-Library - Ann's Tales", test::kLiteBook, "0",
+                        databasePath_.c_str(), test::kLitePages, 3, 3, 0, 0, 0, token.c_str(), 0, hasMultimedia,
                         "https://store.example:8443/mediaplayer/listmedia_desktop.php?token=x&book_id=4711&page_no=3"),
                   0);
         for (QWidget* widget : QApplication::topLevelWidgets())
