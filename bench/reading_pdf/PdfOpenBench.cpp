@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/mainwindow/BackgroundWork.h"
+#include "app/reading/ReadingPorts.h"
 #include "app/reading/pdf/PageRendering.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/seams/Clock.h"
@@ -50,15 +51,6 @@ constexpr int kPages = 300;
 constexpr int kPackSize = 20;
 constexpr const char* kUser = "bench";
 constexpr int kStartPage = 1;
-
-class NoLite : public ILiteReader {
-public:
-    bool LiteModeOn() override { return false; }
-    void OpenInLiteReader(const std::string&) override { }
-    void CloseLiteReader() override { }
-    void CloseMediaViewer() override { }
-    void OpenedInBookView() override { }
-};
 
 class Requeue : public IBookRequeue {
 public:
@@ -202,7 +194,7 @@ public:
     test::FakeSettings settings;
     test::FakeMessages messages;
     Requeue requeue;
-    NoLite lite;
+    NoLiteReader lite;
     SystemClock clock;
     TaskPool pool {2};
     NoStore transport;

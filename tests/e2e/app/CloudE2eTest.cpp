@@ -47,13 +47,9 @@ protected:
     static std::vector<std::string> CoverIds(const std::string& covers)
     {
         std::vector<std::string> ids;
-        std::size_t start = 0;
-        while (start < covers.size()) {
-            const std::size_t end = std::min(covers.find(',', start), covers.size());
-            const std::string cover = covers.substr(start, end - start);
-            ids.push_back(cover.substr(0, cover.find(':')));
-            start = end + 1;
-        }
+        if (!covers.empty())
+            for (const std::string& cover : Split(covers, ','))
+                ids.push_back(cover.substr(0, cover.find(':')));
         return ids;
     }
 };

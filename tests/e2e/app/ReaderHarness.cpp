@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -166,6 +167,18 @@ void SignIn(ReaderProcess& reader, const std::string& user, const std::string& p
     ASSERT_EQ(reader.Command("click Button_Login"), "OK");
     ASSERT_TRUE(reader.WaitFor("state", "running", std::chrono::seconds(40))) << reader.Command("msgbox");
     ASSERT_TRUE(reader.WaitFor("enabled FormMain", "1"));
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
 }
 
 }  // namespace quillby::e2e

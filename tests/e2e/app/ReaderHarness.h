@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/TeststoreProcess.h"
 
@@ -60,6 +61,9 @@ private:
 
 // Signs `user` in through the login dialog; waits until the main window runs and takes input.
 void SignIn(ReaderProcess& reader, const std::string& user = "demo", const std::string& password = "demo1234");
+
+// A hook answer's parts ("a,b,c"); an empty answer is one empty part.
+std::vector<std::string> Split(const std::string& text, char separator);
 
 // The settings file and local database of this test's home.
 std::string SettingValue(const std::string& name);

@@ -24,18 +24,6 @@ protected:
     }
 };
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 // The list shows the account's books after sign-in, and a book the store adds later appears after
 // a press on Sync.
 TEST_F(ShelfE2eTest, ListShowsTheAccountsBooksAndSyncBringsANewOne)

@@ -19,18 +19,6 @@ nlohmann::json BookWithFiles(const std::string& bookId, const std::string& name)
             {"page_count", 7},   {"pack_size", 10},   {"has_files", true}};
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 // Clicks the cover of `bookId` once the shelf shows it.
 void ClickCover(ReaderProcess& reader, const std::string& bookId)
 {
