@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/account/AccountRules.h"
+#include "app/widgets/Text.h"
 
 class QDate;
 class QDateEdit;
@@ -14,10 +15,6 @@ class QWidget;
 
 namespace quillby::account {
 
-inline QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 inline std::string S(const QString& text)
 {
     return text.toStdString();

@@ -15,7 +15,6 @@
 
 namespace quillby {
 
-using account::Q;
 using account::S;
 
 TFormChngPass::TFormChngPass(Services services, TGlobal& global, QWidget* parent)

@@ -18,7 +18,6 @@
 
 namespace quillby {
 
-using account::Q;
 using account::S;
 
 namespace {

@@ -21,6 +21,7 @@
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/sync/LibrarySync.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
@@ -29,11 +30,6 @@
 
 namespace quillby {
 namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // The hourglass while a move's request runs. Restored once on this thread, whether the reply was
 // applied or dropped on a worker by a close or a sign-out.

@@ -13,17 +13,9 @@
 #include "app/seams/MessageBoxes.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/SystemPictures.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
-
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     : QDialog(parent), services_(services), global_(global), flow_(services.flow), tasks_(services.pool)

@@ -8,19 +8,11 @@
 #include "app/login/PrivateBrowser.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/HttpGet.h"
 
 namespace quillby {
-
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 TFBLoginForm::TFBLoginForm(Services services, QWidget* parent)
     : QDialog(parent), services_(services), addresses_(services_.endpoints), signIn_(services_.signIn),

@@ -20,6 +20,7 @@
 #include "app/shelf/ShelfListView.h"
 #include "app/shelf/ShelfSearch.h"
 #include "app/shelf/ShelfSearchBox.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
@@ -27,11 +28,6 @@
 
 namespace quillby {
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr ShelfSortKey kSortKeys[] = {ShelfSortKey::RecentActivity, ShelfSortKey::Title, ShelfSortKey::Author,
                                       ShelfSortKey::Publisher, ShelfSortKey::Category};

@@ -1,4 +1,5 @@
 #include "app/shelf/ShelfListView.h"
+#include "app/widgets/Text.h"
 
 #include <QHeaderView>
 
@@ -7,11 +8,6 @@ namespace {
 
 constexpr int kBookIdRole = Qt::UserRole;
 constexpr int kStatusColumn = 5;
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 

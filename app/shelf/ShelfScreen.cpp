@@ -25,6 +25,7 @@
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/SystemPictures.h"
+#include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 
 namespace quillby {
@@ -34,11 +35,6 @@ namespace {
 constexpr const char* kLightGrey = "background-color: #F0F0F0;";
 constexpr int kHeadBottom = 90;  // the red line and the header above the columns
 constexpr int kLeftWidth = 220;
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A column of flat 39-pixel buttons over a stretch, as the library and collection lists are.
 QVBoxLayout* MakeButtonColumn(QWidget* panel, const QStringList& captions)

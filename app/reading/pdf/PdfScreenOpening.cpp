@@ -17,6 +17,7 @@
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
@@ -29,11 +30,6 @@ namespace quillby {
 namespace {
 
 const char* const kCannotOpenText = "This book cannot be opened. It will be downloaded again.";
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 

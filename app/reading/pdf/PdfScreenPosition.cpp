@@ -12,6 +12,7 @@
 #include "app/seams/AppServices.h"
 #include "app/seams/Clock.h"
 #include "app/seams/MessageBoxes.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
 #include "core/ws/StoreClient.h"
@@ -22,11 +23,6 @@ namespace quillby {
 namespace {
 
 const char* const kDamagedText = "The files of this book are damaged. It will be downloaded again.";
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 
