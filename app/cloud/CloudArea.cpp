@@ -21,6 +21,7 @@
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/sync/LibrarySync.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/BrowserHost.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
@@ -281,11 +282,13 @@ void CloudArea::ShowPage(const QUrl& url)
         // The token is in the address: nothing of the page may outlive it.
         QWidget* holder =
             pages->widget(ShelfController::kCloudPage)->findChild<QWidget*>(QStringLiteral("moveToCloudWebView"));
-        view_ = new QWebEngineView(holder);
+        auto* host = new BrowserHost(holder);
+        view_ = new QWebEngineView(host->Inner());
         view_->setObjectName(QStringLiteral("moveToCloudWebViewBrowser"));
+        host->Inner()->layout()->addWidget(view_);
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view_);
+        layout->addWidget(host);
         new BrowserPage(view_, BrowserPage::Profile::OffTheRecord);
     }
     pages->setCurrentIndex(ShelfController::kCloudPage);

@@ -421,7 +421,16 @@ void ShelfController::SortBy(ShelfSortKey key)
 {
     s_.sort = SortFor(key);
     c_.sortBox->setCurrentIndex(static_cast<int>(key));
+    RememberSort();
     RefreshCurrentView();
+}
+
+void ShelfController::RememberSort()
+{
+    // Written when chosen, not at close: a crash or a kill keeps the user's choice.
+    const std::string index = std::to_string(c_.sortBox->currentIndex());
+    if (s_.settings.Get("nuv sort") != index)
+        s_.settings.Set("nuv sort", index);
 }
 
 void ShelfController::ComboBoxSortShelfChange()
@@ -437,6 +446,7 @@ void ShelfController::ComboBoxSortShelfChange()
     for (const auto& [caption, key] : kCaptions)
         if (text == s_.language.Caption(caption))
             s_.sort = SortFor(key);
+    RememberSort();
     RefreshCurrentView();
 }
 

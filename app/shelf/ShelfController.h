@@ -121,6 +121,7 @@ signals:
     void SyncRequested();
 
 private:
+    void RememberSort();
     void Connect();
     std::string UserName() const;
     void Dispatch(OpenRequest::From from, const std::string& bookId, int index);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
@@ -64,6 +67,8 @@ QString TextOf(QWidget* widget)
         return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return button->text();
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return box->currentText();
     return widget->windowTitle();
 }
 
@@ -226,6 +231,28 @@ QString TestHook::Handle(const QString& line)
                     (row.downloadDate == "0" ? QStringLiteral(":0") : QStringLiteral(":1"));
         return covers.join(QLatin1Char(','));
     }
+    if (command == QLatin1String("choose")) {
+        // choose <combo box> <index>: the item a user picks from the open list.
+        auto* box = qobject_cast<QComboBox*>(widget);
+        const int index = rest.toInt();
+        if (!box || index < 0 || index >= box->count())
+            return QStringLiteral("ERR not a combo box item");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("pixels")) {
+        // How many colours the screen shows over the widget, read from the X server's picture of
+        // the screen: native windows (the book view) and browser pages count as they are drawn.
+        const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        const QImage shot =
+            widget->screen()->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y));
+        return QString::number(colours.size());
+    }
     if (command == QLatin1String("emit")) {
         // emit <widget> <signal> <int>: what a click on a cover or a row hands on.
         const QByteArray signal = rest.section(QLatin1Char(' '), 0, 0).toLatin1();
@@ -243,6 +270,8 @@ QString TestHook::Handle(const QString& line)
     if (command == QLatin1String("js")) {
         // js <web view> <script>: the script's result as text, run in the page showing now.
         auto* view = qobject_cast<QWebEngineView*>(widget);
+        if (!view)
+            view = widget->findChild<QWebEngineView*>();
         if (!view)
             return QStringLiteral("ERR not a web view");
         // The answer may come after the wait gave up: it must not reach this frame then.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -10,6 +11,7 @@
 
 #include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/ReadingState.h"
+#include "app/widgets/BrowserHost.h"
 
 namespace quillby {
 
@@ -48,7 +50,9 @@ ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget*
     guard_ = new BookRequestGuard(profile_);
     profile_->installUrlSchemeHandler(kBookScheme, handler_);
     profile_->setUrlRequestInterceptor(guard_);
-    view_ = new QWebEngineView(this);
+    host_ = new BrowserHost(this);
+    view_ = new QWebEngineView(host_->Inner());
+    host_->Inner()->layout()->addWidget(view_);
     view_->setAcceptDrops(false);
     page_ = new ChapterWebPage(view_, profile_);
     QWebEngineSettings* settings = page_->settings();
@@ -174,7 +178,7 @@ bool ChapterBrowser::eventFilter(QObject* watched, QEvent* event)
 
 void ChapterBrowser::resizeEvent(QResizeEvent* event)
 {
-    view_->setGeometry(rect());
+    host_->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 

@@ -18,6 +18,7 @@ class QWebEngineNewWindowRequest;
 namespace quillby {
 
 class BookSchemeHandler;
+class BrowserHost;
 class BookRequestGuard;
 
 // The page of the chapter browser: the program chooses every navigation itself, and a book
@@ -93,6 +94,7 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     BookSchemeHandler* handler_ = nullptr;
     BookRequestGuard* guard_ = nullptr;
+    BrowserHost* host_ = nullptr;
     QWebEngineView* view_ = nullptr;
     ChapterWebPage* page_ = nullptr;
     QPointer<QWidget> inputWidget_;

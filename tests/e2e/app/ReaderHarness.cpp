@@ -100,7 +100,7 @@ std::string ReaderProcess::Command(const std::string& line)
 bool ReaderProcess::WaitFor(const std::string& line, const std::string& expected, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && !Ended()) {
         if (Command(line) == expected)
             return true;
         QThread::msleep(50);
@@ -113,13 +113,19 @@ std::optional<std::string> ReaderProcess::WaitUntil(const std::string& line,
                                                     std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && !Ended()) {
         std::string answer = Command(line);
         if (accept(answer))
             return answer;
         QThread::msleep(50);
     }
     return std::nullopt;
+}
+
+bool ReaderProcess::Ended()
+{
+    // Without an event loop the process's state is brought up to date only by a wait.
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(0);
 }
 
 int ReaderProcess::WaitForExit(std::chrono::milliseconds limit)

@@ -49,6 +49,8 @@ public:
     // Waits for the process to end; its exit code, or -1 when it did not end in time or crashed.
     int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(40));
     void Kill();
+    // The program has ended (exited, crashed or was killed): no answer will come any more.
+    bool Ended();
     QProcess& Process() { return process_; }
 
 private:

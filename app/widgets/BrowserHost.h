@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quillby {
+
+// Holds a browser view in a window of its own, embedded where this widget stands.
+//
+// A browser view draws into a texture, and Qt composes the whole top-level window of such a
+// widget through OpenGL from then on, re-creating that window's native window the first time one
+// joins it. The main window is kept out of that: re-creating it destroys the native window of the
+// book view's container under the container (a crash in the next layout), and composing every
+// repaint of the shelf through OpenGL costs CPU even while the window is idle. In a window of its
+// own, only the browser's window is composed through OpenGL.
+class BrowserHost : public QWidget {
+public:
+    explicit BrowserHost(QWidget* parent = nullptr);
+    ~BrowserHost() override;
+
+    // The widget the browser view goes in; its layout makes the view fill it.
+    QWidget* Inner() const { return inner_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* inner_;
+};
+
+}  // namespace quillby
