@@ -3,6 +3,7 @@
 # the main build (unit, widget, gl, web and e2e tests under one Xvfb), then the headless
 # unit tests again in an AddressSanitizer + UndefinedBehaviorSanitizer build, then the tests of
 # threaded code (label tsan) in a ThreadSanitizer build.
+# Each stage prints its wall and CPU time, and each test stage the number of cases it ran.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,21 +12,64 @@ bash scripts/check-format.sh
 
 JOBS=$(nproc)
 export QTWEBENGINE_DISABLE_SANDBOX=1
+# These trees only run tests: optimised enough to run them briskly, without the debug information
+# that costs most of the compile and link time (the sanitizer trees keep line tables for their
+# reports).
+TEST_FLAGS="-O1 -DNDEBUG"
+ASAN_FLAGS="-O0 -g1"
+TSAN_FLAGS="-O2 -g1 -DNDEBUG"
+# ccache, where the machine has it, spares unchanged files a second compile; it is never needed.
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_BUILD_BENCH=ON
-cmake --build build -j "$JOBS"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+TIMEFORMAT="stage %s: %R s wall, %U s user, %S s system"
+# stage NAME COMMAND...: runs the command and prints its times.
+stage() {
+  local name=$1
+  shift
+  local format=$TIMEFORMAT
+  TIMEFORMAT=${format/\%s/$name}
+  time "$@"
+  TIMEFORMAT=$format
+}
+# cases NAME LOG: the cases a test stage ran, from the log each test process appends to.
+cases() {
+  local passed failed skipped
+  passed=$(grep -c '^passed ' "$2" || true)
+  failed=$(grep -c '^failed ' "$2" || true)
+  skipped=$(grep -c '^skipped ' "$2" || true)
+  echo "$1 cases: $passed passed, $failed failed, $skipped skipped"
+}
+
+stage "configure main" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_BUILD_BENCH=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$TEST_FLAGS" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$TEST_FLAGS" "${LAUNCHER[@]}"
+stage "build main" cmake --build build -j "$JOBS"
+export QUILLBY_CASE_LOG=$PWD/build/cases.log
+rm -f "$QUILLBY_CASE_LOG"
+stage "test main" xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 300
+cases "main" "$QUILLBY_CASE_LOG"
 # The store must be ready well within 2 s once its catalogue exists: measured, not asserted.
 ./build/bin/bench_teststore 3
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON -DQUILLBY_HEADLESS_ONLY=ON
-cmake --build build-asan -j "$JOBS"
-ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS" --timeout 300
+stage "configure asan" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON \
+  -DQUILLBY_HEADLESS_ONLY=ON "-DCMAKE_CXX_FLAGS_DEBUG=$ASAN_FLAGS" "-DCMAKE_C_FLAGS_DEBUG=$ASAN_FLAGS" \
+  "${LAUNCHER[@]}"
+stage "build asan" cmake --build build-asan -j "$JOBS"
+export QUILLBY_CASE_LOG=$PWD/build-asan/cases.log
+rm -f "$QUILLBY_CASE_LOG"
+stage "test asan" ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS" --timeout 300
+cases "asan" "$QUILLBY_CASE_LOG"
 
 # Threaded code under ThreadSanitizer: a headless build of only the tests marked TSAN (label tsan)
 # and what they link.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_TSAN=ON -DQUILLBY_HEADLESS_ONLY=ON \
-  -DQUILLBY_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$JOBS" --target quillby_tsan_tests
-ctest --test-dir build-tsan -L tsan --output-on-failure -j "$JOBS" --timeout 600
+stage "configure tsan" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_TSAN=ON \
+  -DQUILLBY_HEADLESS_ONLY=ON -DQUILLBY_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$TSAN_FLAGS" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$TSAN_FLAGS" "${LAUNCHER[@]}"
+stage "build tsan" cmake --build build-tsan -j "$JOBS" --target quillby_tsan_tests
+export QUILLBY_CASE_LOG=$PWD/build-tsan/cases.log
+rm -f "$QUILLBY_CASE_LOG"
+stage "test tsan" ctest --test-dir build-tsan -L tsan --output-on-failure -j "$JOBS" --timeout 600
+cases "tsan" "$QUILLBY_CASE_LOG"

@@ -1,9 +1,11 @@
 # quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT] [TSAN]
 #              [OWN_DISPLAY] [ENV VAR=VALUE ...] [TIMEOUT seconds])
-# One GoogleTest executable; every test case becomes a ctest test with the label, so `ctest -j`
-# spreads them. Each test process gets its own temporary HOME and XDG folders (see support/).
+# One GoogleTest executable. Each of its suites becomes a ctest test with the label, all the
+# suite's cases in one process, each case with a home of its own and TIMEOUT seconds (default
+# 120). Cases that need a process of their own keep one per case: the end-to-end runs (the whole
+# program, started by the case) and OWN_DISPLAY tests.
 # QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise).
-# TSAN marks a test of threaded code: its cases also carry the label `tsan`, and the target
+# TSAN marks a test of threaded code: it also carries the label `tsan`, and the target
 # `quillby_tsan_tests` builds all such tests (the ThreadSanitizer build builds only that target and
 # runs `ctest -L tsan`).
 # OWN_DISPLAY runs each case on an X server of its own: for tests that read back what the screen
@@ -31,6 +33,7 @@ function(quillby_test)
     "QUILLBY_BUILD_DIR=${CMAKE_BINARY_DIR}"
     "QUILLBY_PROGRAM_DIR=${QUILLBY_PROGRAM_DIR}"
     "QTWEBENGINE_DISABLE_SANDBOX=1"
+    "QUILLBY_CASE_TIMEOUT=${T_TIMEOUT}"
     ${T_ENV})
   if(T_LABEL STREQUAL "widget")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -47,18 +50,49 @@ function(quillby_test)
   if(T_OWN_DISPLAY)
     list(APPEND emulator ${PROJECT_SOURCE_DIR}/tests/support/own-display.sh)
   endif()
-  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
-  gtest_discover_tests(${T_NAME}
+  set(labels ${T_LABEL})
+  if(T_TSAN)
+    list(APPEND labels tsan)
+    add_dependencies(quillby_tsan_tests ${T_NAME})
+  endif()
+  if(T_OWN_DISPLAY OR T_LABEL STREQUAL "e2e")
+    quillby_test_per_case(${T_NAME} "${emulator}" "${labels}" ${T_TIMEOUT})
+  else()
+    quillby_test_per_suite(${T_NAME} "${emulator}" "${labels}" ${T_TIMEOUT})
+  endif()
+endfunction()
+
+# One ctest test per suite, listed when the executable is built.
+function(quillby_test_per_suite name emulator labels timeout)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "|" emulator_arg "${emulator}")
+  string(REPLACE ";" "|" labels_arg "${labels}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DEXE=$<TARGET_FILE:${name}>" -DNAME=${name} -DOUT=${suites}
+      "-DLABELS=${labels_arg}" "-DEMULATOR=${emulator_arg}" -DTIMEOUT=${timeout}
+      -P ${PROJECT_SOURCE_DIR}/cmake/QuillbyTestSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(CONFIGURE OUTPUT ${include_file} @ONLY CONTENT
+    "if(EXISTS [==[@suites@]==])\n  include([==[@suites@]==])\nelse()\n  add_test(@name@_NOT_BUILT @name@_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# One ctest test per case, each in a process of its own.
+function(quillby_test_per_case name emulator labels timeout)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  list(GET labels 0 label)
+  gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
-  if(T_TSAN)
+    PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+  list(LENGTH labels label_count)
+  if(label_count GREATER 1)
     # The discovery flattens a list given in PROPERTIES: the second label is set by a script that
     # ctest runs after the discovery script, on the tests it listed.
-    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tsan_label.cmake)
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_tsan_label.cmake)
     file(CONFIGURE OUTPUT ${label_script} @ONLY CONTENT
-      "if(DEFINED ${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABEL};tsan\")\nendif()\n")
+      "if(DEFINED @name@_TESTS)\n  set_tests_properties(\${@name@_TESTS} PROPERTIES LABELS \"@labels@\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
-    add_dependencies(quillby_tsan_tests ${T_NAME})
   endif()
 endfunction()

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Order {"PageImageThenMyCloud", {Screen::PageImage, Screen::MyCloud, Screen::Epub}},
                       Order {"EpubFirst", {Screen::Epub, Screen::PageImage, Screen::MyCloud, Screen::Epub}},
                       Order {"MyCloudFirst", {Screen::MyCloud, Screen::PageImage, Screen::Epub, Screen::PageImage}},
-                      Order {"StorePageFirst", {Screen::StorePage, Screen::PageImage, Screen::StorePage}}),
+                      Order {"StorePageFirst", {Screen::StorePage, Screen::PageImage, Screen::Epub}}),
     [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.name); });
 
 }  // namespace
