@@ -94,7 +94,7 @@ void TFormChngPass::ButtonChangeConfirmClick()
             const account::ReplyOutcome outcome = account::ReadPasswordChangeReply(reply);
             SetBusy(false);
             if (outcome.succeeded) {
-                services_.messages.Information(this, Q(outcome.message));
+                services_.messages.Warning(this, Q(outcome.message));
                 accept();
             } else {
                 services_.messages.Warning(this, Q(outcome.message));

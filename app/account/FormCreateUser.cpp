@@ -203,7 +203,7 @@ void TFormCreateUser::ButtonRegisterClick()
             SetBusy(false);
             if (outcome.succeeded) {
                 registered_ = true;
-                services_.messages.Information(this, Q(outcome.message));
+                services_.messages.Warning(this, Q(outcome.message));
                 emit RequestFinished();
                 accept();
                 return;

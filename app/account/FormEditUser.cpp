@@ -223,7 +223,7 @@ void TEditUser::ButtonConfirmClick()
                                     {"birthday", request.birthday},
                                     {"email", request.email},
                                     {"display_name", request.displayName}});
-            services_.messages.Information(this, Q(outcome.message));
+            services_.messages.Warning(this, Q(outcome.message));
             accept();
             emit RequestFinished();
         });

@@ -97,7 +97,8 @@ std::optional<QUrl> FacebookAddresses::FeedDialog(const std::string& bookId) con
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("app_id"), QString::fromStdString(endpoints_.appId));
     query.addQueryItem(QStringLiteral("display"), QStringLiteral("popup"));
-    query.addQueryItem(QStringLiteral("caption"), QString());
+    // An empty value, not a null one: the dialog expects "caption=" like every other member.
+    query.addQueryItem(QStringLiteral("caption"), QStringLiteral(""));
     query.addQueryItem(QStringLiteral("link"), QString::fromLatin1(QUrl::toPercentEncoding(bookPage.toString())));
     query.addQueryItem(QStringLiteral("redirect_uri"),
                        QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString())));

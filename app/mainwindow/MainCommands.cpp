@@ -115,9 +115,9 @@ void MainCommands::syncLastReadMenuItemClick()
 void MainCommands::ButtonWebsiteClick()
 {
     if (!s_.state.IsOnline) {
-        s_.messages.Information(&window_,
-                                QString::fromUtf8("Internet connection appear to be offline.\r"
-                                                  "ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้"));
+        s_.messages.Warning(&window_,
+                            QString::fromUtf8("Internet connection appear to be offline.\r"
+                                              "ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้"));
         return;
     }
     const std::string token = s_.global.CurrentUser ? s_.global.CurrentUser->Token : std::string();
@@ -131,6 +131,14 @@ void MainCommands::ButtonFacebookClick()
     const QUrl page(QString::fromStdString(s_.deployment.socialPageUrl), QUrl::StrictMode);
     if (page.isValid() && (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http")))
         s_.urls->Open(page);
+    else
+        s_.messages.Information(&window_, SocialPageUnavailableText());
+}
+
+QString MainCommands::SocialPageUnavailableText()
+{
+    return QString::fromUtf8("The Facebook page is not available.\r"
+                             "ไม่สามารถเปิดหน้า Facebook ได้");
 }
 
 QString MainCommands::RemoteSupportUnavailableText()

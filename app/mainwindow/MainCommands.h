@@ -76,6 +76,7 @@ public:
 
     // The message of Help > Remote Support where it cannot run.
     static QString RemoteSupportUnavailableText();
+    static QString SocialPageUnavailableText();
 
 signals:
     // The language changed: the window sets its captions again.

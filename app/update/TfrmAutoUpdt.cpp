@@ -1,5 +1,7 @@
 #include "app/update/TfrmAutoUpdt.h"
 
+#include <algorithm>
+
 #include "app/widgets/FormParts.h"
 
 #include <QCheckBox>
@@ -61,7 +63,12 @@ TfrmAutoUpdt::TfrmAutoUpdt(QWidget* parent)
     statusBar_->setGeometry(0, 108 - 20, 378, 20);
     panel0_ = new QLabel(statusBar_);
     panel0_->setObjectName(QStringLiteral("StatusBar1Panel0"));
-    panel0_->setFixedWidth(80);
+    // Wide enough for the longest of its texts in the label's own font.
+    int widest = 80;
+    for (const char* text : {UpdateDialogModel::kPanelConnected, UpdateDialogModel::kPanelNotConnected})
+        widest = std::max(
+            widest, panel0_->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + 2 * panel0_->margin() + 8);
+    panel0_->setFixedWidth(widest);
     panel1_ = new QLabel(statusBar_);
     panel1_->setObjectName(QStringLiteral("StatusBar1Panel1"));
     panel1_->setMinimumWidth(50);

@@ -128,6 +128,7 @@ TEST(FacebookAddresses, FeedDialogSharesTheStoreBookPage)
     EXPECT_EQ(query.queryItemValue("app_id"), "1234567890123456");
     EXPECT_EQ(query.queryItemValue("display"), "popup");
     EXPECT_TRUE(query.hasQueryItem("caption"));
+    EXPECT_TRUE(feed->query(QUrl::FullyEncoded).contains("&caption=&link=")) << feed->toString().toStdString();
     EXPECT_EQ(query.queryItemValue("link", QUrl::FullyDecoded),
               "http://store.test:8080/index.php?action=BookDetails&book_id=1042");
     EXPECT_EQ(query.queryItemValue("redirect_uri", QUrl::FullyDecoded),

@@ -227,8 +227,10 @@ TEST_F(ProfileDialogTest, ASavedProfileIsKeptAsSentAndARefusedOneWritesNothing)
 
     store.saveReply = StatusReply("True", "");
     messages.shown.clear();
+    messages.icons.clear();
     ConfirmAndWait();
     EXPECT_EQ(messages.shown, std::vector<std::string> {account::kProfileSaved});
+    EXPECT_EQ(messages.icons, std::vector<MessageIcon> {MessageIcon::Warning});
     EXPECT_FALSE(form->isVisible());
     const std::vector<std::pair<std::string, std::string>> written = {{"firstname", "Dara"},
                                                                       {"lastname", "Demo"},
@@ -310,11 +312,14 @@ TEST_F(PasswordDialogTest, StoreAnswers)
         store.passwordReply = c.reply;
         Fill("old1", "new1", "new1");
         messages.shown.clear();
+        messages.icons.clear();
         QSignalSpy finished(form.get(), &TFormChngPass::RequestFinished);
         Child<QPushButton>("ButtonChangeConfirm")->click();
         EXPECT_FALSE(Child<QPushButton>("ButtonChangeConfirm")->isEnabled());
         ASSERT_TRUE(finished.wait(5000));
         EXPECT_EQ(messages.shown, std::vector<std::string> {c.message});
+        // The account dialogs' boxes carry the warning icon, successes included.
+        EXPECT_EQ(messages.icons, std::vector<MessageIcon> {MessageIcon::Warning});
         EXPECT_EQ(form->isVisible(), c.stillOpen);
         EXPECT_TRUE(Child<QPushButton>("ButtonChangeConfirm")->isEnabled());
     }

@@ -220,6 +220,7 @@ TEST_F(SignUpDialogTest, ASuccessHandsTheAccountToTheOpenerThenResets)
     EXPECT_EQ(result.userName, "newuser");
     EXPECT_EQ(result.password, "secret1");
     EXPECT_EQ(messages.shown, std::vector<std::string> {account::kSignUpDone});
+    EXPECT_EQ(messages.icons, std::vector<MessageIcon> {MessageIcon::Warning});
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(Child("EditUserName")->text().isEmpty());
     EXPECT_TRUE(Child("EditPassword")->text().isEmpty());

@@ -79,6 +79,7 @@ TEST_F(MainCommandsTest, StoreSiteOpensOnlyOnline)
     EXPECT_TRUE(urls.opened.empty());
     EXPECT_EQ(messages.shown,
               std::vector<std::string> {"Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้"});
+    EXPECT_EQ(messages.icons, std::vector<MessageIcon> {MessageIcon::Warning});
     EXPECT_EQ(settings.values.count("nuv first time"), 0u);
 
     state.IsOnline = true;
@@ -116,14 +117,16 @@ TEST_F(MainCommandsTest, RemoteSupportRunsTheDeployedProgramOrSaysItIsUnavailabl
     }
 }
 
-TEST_F(MainCommandsTest, SocialPageOpensOnlyAWebAddress)
+TEST_F(MainCommandsTest, SocialPageOpensOnlyAWebAddressAndSaysWhenThereIsNone)
 {
+    const std::string unavailable = MainCommands::SocialPageUnavailableText().toStdString();
     for (const char* address : {"", "file:///etc/passwd", "javascript:alert(1)", "https://social.test/quillby"}) {
         deployment.socialPageUrl = address;
         Item("visitFacebookpage1")->trigger();
     }
     ASSERT_EQ(urls.opened.size(), 1u);
     EXPECT_EQ(urls.opened[0].toString(), "https://social.test/quillby");
+    EXPECT_EQ(messages.shown, std::vector<std::string>(3, unavailable));
 }
 
 // Whenever the profile dialog closes, saved or not, the caption shows the display name and the

@@ -78,21 +78,25 @@ public:
 class FakeMessages : public IMessageBoxes {
 public:
     std::vector<std::string> shown;
+    // The icon of each message box in `shown` (confirmations: Question).
+    std::vector<MessageIcon> icons;
     bool confirm = true;
-    void Warning(QWidget*, const QString& text) override { shown.push_back(text.toStdString()); }
-    void Information(QWidget*, const QString& text) override { shown.push_back(text.toStdString()); }
-    void Message(QWidget*, const QString&, const QString& text, MessageIcon) override
-    {
-        shown.push_back(text.toStdString());
-    }
+    void Warning(QWidget*, const QString& text) override { Show(text, MessageIcon::Warning); }
+    void Information(QWidget*, const QString& text) override { Show(text, MessageIcon::Information); }
+    void Message(QWidget*, const QString&, const QString& text, MessageIcon icon) override { Show(text, icon); }
     bool ConfirmYesCancel(QWidget*, const QString& text) override { return Confirm(text); }
     bool ConfirmYesNo(QWidget*, const QString& text) override { return Confirm(text); }
     bool ConfirmOkCancel(QWidget*, const QString& text) override { return Confirm(text); }
 
 private:
-    bool Confirm(const QString& text)
+    void Show(const QString& text, MessageIcon icon)
     {
         shown.push_back(text.toStdString());
+        icons.push_back(icon);
+    }
+    bool Confirm(const QString& text)
+    {
+        Show(text, MessageIcon::Question);
         return confirm;
     }
 };

@@ -282,5 +282,33 @@ TEST_F(UpdateAreaTest, WithoutAConnectionTheDialogSaysSoInRed)
     EXPECT_EQ(showings_, 1);
 }
 
+// Every status text shows whole in its panel, measured in the panel's own font.
+TEST(UpdateDialogStatus, EveryPanelTextShowsWhole)
+{
+    TfrmAutoUpdt dialog;
+    dialog.show();
+    const struct {
+        const char* panel;
+        std::vector<const char*> texts;
+    } panels[] = {
+        {"StatusBar1Panel0", {UpdateDialogModel::kPanelConnected, UpdateDialogModel::kPanelNotConnected}},
+        {"StatusBar1Panel1",
+         {UpdateDialogModel::kPanelCompleted, UpdateDialogModel::kPanelCancelled, UpdateDialogModel::kPanelFileError}},
+    };
+    for (const auto& panel : panels) {
+        for (const char* text : panel.texts) {
+            SCOPED_TRACE(text);
+            UpdateDialogModel::View view;
+            (panel.panel == std::string("StatusBar1Panel0") ? view.panel0 : view.panel1) = text;
+            dialog.Render(view);
+            QCoreApplication::processEvents();
+            const auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(panel.panel));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QString::fromUtf8(text));
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillby
