@@ -5,6 +5,7 @@
 
 #include "app/reading/epub/BookScheme.h"
 #include "app/startup/Program.h"
+#include "app/startup/SecretFreeMessages.h"
 #include "core/paths/DataFolders.h"
 #include "core/paths/StaleTemporaries.h"
 #include "core/util/InstanceLock.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         return *exitCode;
     quillby::RemoveStaleTemporaries();
 
+    // Before anything can print an address with a token in it.
+    quillby::InstallSecretFreeMessages();
     // The book pages' URL scheme exists before the browser does.
     quillby::RegisterBookScheme();
     QApplication application(argc, argv);

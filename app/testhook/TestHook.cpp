@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
+#include <cstdio>
 #include <memory>
 
 #include "app/shelf/ThumbnailShelf.h"
@@ -94,12 +97,26 @@ TestHook* TestHook::CreateIfRequested(QObject* parent)
     const QString path = qEnvironmentVariable("QUILLBY_TEST_HOOK");
     if (path.isEmpty())
         return nullptr;
+    if (const QString refusal = RefusalFor(path); !refusal.isEmpty()) {
+        std::fprintf(stderr, "Test hook not started: %s\n", qUtf8Printable(refusal));
+        return nullptr;
+    }
     return new TestHook(path, parent);
+}
+
+QString TestHook::RefusalFor(const QString& path)
+{
+    // A relative name would land in the system's temporary folder, and an existing file would be
+    // replaced by the socket.
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("QUILLBY_TEST_HOOK must be an absolute path");
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        return QStringLiteral("something already exists at QUILLBY_TEST_HOOK");
+    return {};
 }
 
 TestHook::TestHook(const QString& path, QObject* parent) : QObject(parent), server_(new QLocalServer(this))
 {
-    QLocalServer::removeServer(path);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     server_->listen(path);
     connect(server_, &QLocalServer::newConnection, this, &TestHook::OnConnection);

@@ -11,13 +11,16 @@ class QLocalSocket;
 namespace quillby {
 
 // A control socket for the end-to-end tests, opened only when QUILLBY_TEST_HOOK names a socket
-// path. One command a line, one answer a line: find, text, type, click, key, enabled, visible,
-// close, grab, msgbox, msgbox-ok, menu (triggers an item), checked and caption (of an item),
-// trace, state. Normal runs never create it.
+// path: an absolute one where nothing exists yet (no file is ever replaced by it). One command a
+// line, one answer a line: find, text, type, click, key, enabled, visible, close, grab, pixels,
+// choose, msgbox, msgbox-ok, menu (triggers an item), checked and caption (of an item), trace,
+// state. Normal runs never create it.
 class TestHook : public QObject {
     Q_OBJECT
 public:
     static TestHook* CreateIfRequested(QObject* parent);
+    // Why a socket path is refused; empty when it may be used.
+    static QString RefusalFor(const QString& path);
 
     void Trace(const QString& line);
     // Where "state" reads the start-up sequence's state name from.

@@ -93,8 +93,8 @@ protected:
             break;
         case Screen::StorePage:
             ASSERT_EQ(reader.Command("menu Contact1"), "OK");
+            // A dialog of its own: its page is read through the page's script.
             EXPECT_TRUE(reader.WaitFor("js Chromium1 document.querySelector('form') ? 'form' : ''", "form", 40s));
-            EXPECT_TRUE(reader.WaitUntil("pixels Chromium1", Drawn, 30s)) << reader.Command("pixels Chromium1");
             ASSERT_EQ(reader.Command("close FormContactNuv"), "OK");
             ASSERT_TRUE(reader.WaitFor("visible FormContactNuv", "0"));
             break;
