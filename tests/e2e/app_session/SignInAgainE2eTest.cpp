@@ -99,7 +99,8 @@ TEST(SignInAgainE2eTest, LogoutDuringAHangingDownloadLeavesNothingForTheNextUser
     // Only the new user's book is on the shelf, and the search box is idle again.
     EXPECT_TRUE(reader.WaitFor("covers ImageEnViewShelf", otherUsersBook + ":0"))
         << reader.Command("covers ImageEnViewShelf").substr(0, 200);
-    EXPECT_EQ(reader.Command("text EditSearchShelf"), idleSearchText);
+    // The box shows its idle text once the window has settled its focus: a slow machine gets there later.
+    EXPECT_TRUE(reader.WaitFor("text EditSearchShelf", idleSearchText)) << reader.Command("text EditSearchShelf");
 
     // The new user's download runs; an inherited queue would have started with the old books.
     ClickCover(reader, otherUsersBook);
