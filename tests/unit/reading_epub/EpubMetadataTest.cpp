@@ -184,12 +184,17 @@ TEST(BookPaths, ResolvesOnlyInsideTheBook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relative);
         const std::optional<fs::path> resolved = ResolveInsideBook(root, c.relative);
-        if (c.resolved)
+        const std::optional<std::string> inBook = ResolvePathInBook(root, c.relative);
+        if (c.resolved) {
             EXPECT_EQ(resolved, (root / c.resolved).lexically_normal());
-        else
+            EXPECT_EQ(inBook, std::string(c.resolved));
+        } else {
             EXPECT_FALSE(resolved);
+            EXPECT_FALSE(inBook);
+        }
     }
     EXPECT_FALSE(ResolveInsideBook(root, std::string_view("a\0b", 3)));
+    EXPECT_FALSE(ResolvePathInBook(root, std::string_view("a\0b", 3)));
 }
 
 }  // namespace
