@@ -145,6 +145,7 @@ std::vector<BookInfo> DemoShelfBooks()
     books.push_back(EpubBook("100201", "Lanterns of Chiang Mai", "Ploy Srisuk", 4));
     books.push_back(EpubBook("100202", "The Lighthouse Keeper", "Aldous Fenn", 3));
     books.push_back(EpubBook("100203", "สวนของยาย Grandmother's Garden", "วิไล ศรีสุข", 3));
+    books.push_back(EpubBook(kTwiceToldBookId, "The Twice-Told Atlas", "Noor Vance", 6));
     int day = 1;
     for (auto& b : books) {
         char date[64];

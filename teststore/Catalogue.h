@@ -44,6 +44,9 @@ struct BookInfo {
 std::vector<BookInfo> DemoShelfBooks();
 std::vector<BookInfo> DemoCloudBooks();
 BookInfo ScaleAccountBook(int index);
+// The demo EPUB book whose spine names one file twice and two files of one name in different
+// folders; each chapter carries a line with id "spine-item" saying which spine items it stands for.
+inline constexpr const char* kTwiceToldBookId = "100204";
 constexpr int kScaleAccountBookCount = 10000;
 constexpr int kScaleBookFirstId = 500000;
 

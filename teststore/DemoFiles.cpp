@@ -21,7 +21,7 @@ constexpr double kPackPageWidth = 420;
 constexpr double kPackPageHeight = 595;
 
 // Bump when the generated files change, so old data folders regenerate.
-constexpr const char* kMarker = "generated-v4";  // v4: small covers that fit under the base line
+constexpr const char* kMarker = "generated-v5";  // v5: the EPUB book that lists a file twice in its spine
 
 struct Rgb {
     double r, g, b;

@@ -23,24 +23,66 @@ struct Chapter {
     std::string href;  // as the OPF and NCX name it (percent-encoded)
     std::string title;
     std::vector<std::string> sections;  // nested navPoints, anchors sec1, sec2...
+    std::string marker;  // a line under the title saying which spine items the chapter stands for; empty for none
 };
 
-std::vector<Chapter> ChaptersOf(const BookInfo& book)
-{
+// The chapter files in manifest order, and the spine as indices into them.
+struct BookLayout {
     std::vector<Chapter> chapters;
+    std::vector<std::size_t> spine;
+};
+
+std::string ChapterTitle(int number)
+{
+    return number == 1 ? "Chapter 1: บทนำ The Beginning"
+                       : "Chapter " + std::to_string(number) + ": ตอนที่ " + std::to_string(number);
+}
+
+// The book real containers made awkward: one file stands twice in the spine, and two files share a
+// name in different folders. The reader must step by spine position, never by file name.
+BookLayout TwiceToldLayout()
+{
+    const auto chapter = [](std::string file, int number, std::string marker) {
+        Chapter c;
+        c.href = file;
+        c.file = std::move(file);
+        c.title = ChapterTitle(number);
+        if (number % 2 == 1)
+            c.sections = {"Morning & Evening", "ยามค่ำ Night"};
+        c.marker = std::move(marker);
+        return c;
+    };
+    BookLayout layout;
+    layout.chapters = {
+        chapter("Text/chapter1.xhtml", 1, "Spine item 1 of 6"),
+        chapter("Text/ch.xhtml", 2, "Spine item 2 of 6, again as item 5"),
+        chapter("Text/interlude.xhtml", 3, "Spine item 3 of 6"),
+        chapter("Book2/ch.xhtml", 4, "Spine item 4 of 6"),
+        chapter("Book2/closing.xhtml", 5, "Spine item 6 of 6"),
+    };
+    layout.spine = {0, 1, 2, 3, 1, 4};
+    return layout;
+}
+
+BookLayout LayoutOf(const BookInfo& book)
+{
+    if (book.bookId == kTwiceToldBookId)
+        return TwiceToldLayout();
+    BookLayout layout;
+    std::vector<Chapter>& chapters = layout.chapters;
     for (int i = 1; i <= book.pageCount; ++i) {
         Chapter c;
         // One chapter of the second book has a blank in its file name, as real containers do.
         c.file = (book.bookId == "100202" && i == 2) ? "Text/chapter 2.xhtml"
                                                      : "Text/chapter" + std::to_string(i) + ".xhtml";
         c.href = (book.bookId == "100202" && i == 2) ? "Text/chapter%202.xhtml" : c.file;
-        c.title =
-            i == 1 ? "Chapter 1: บทนำ The Beginning" : "Chapter " + std::to_string(i) + ": ตอนที่ " + std::to_string(i);
+        c.title = ChapterTitle(i);
         if (i % 2 == 1)
             c.sections = {"Morning & Evening", "ยามค่ำ Night"};
         chapters.push_back(std::move(c));
+        layout.spine.push_back(chapters.size() - 1);
     }
-    return chapters;
+    return layout;
 }
 
 std::string ChapterXhtml(const BookInfo& book, const Chapter& c, int number)
@@ -51,6 +93,8 @@ std::string ChapterXhtml(const BookInfo& book, const Chapter& c, int number)
          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"th\">\n<head>\n<title>"
       << HtmlEscape(c.title) << "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/style.css\"/>\n"
       << "</head>\n<body>\n<h1>" << HtmlEscape(c.title) << "</h1>\n";
+    if (!c.marker.empty())
+        s << "<p id=\"spine-item\">" << HtmlEscape(c.marker) << "</p>\n";
     s << "<p>" << HtmlEscape(book.name) << " — this is chapter " << number
       << ". The river was wide and slow, and the lanterns drifted on it like small moons."
          "<a href=\"#fn"
@@ -81,8 +125,9 @@ std::string ChapterXhtml(const BookInfo& book, const Chapter& c, int number)
     return s.str();
 }
 
-std::string Opf(const BookInfo& book, const std::vector<Chapter>& chapters)
+std::string Opf(const BookInfo& book, const BookLayout& layout)
 {
+    const std::vector<Chapter>& chapters = layout.chapters;
     std::ostringstream s;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" version=\"2.0\">\n"
@@ -98,7 +143,7 @@ std::string Opf(const BookInfo& book, const std::vector<Chapter>& chapters)
         s << "<item id=\"chapter" << (i + 1) << "\" href=\"" << chapters[i].href
           << "\" media-type=\"application/xhtml+xml\"/>\n";
     s << "</manifest>\n<spine toc=\"ncx\">\n";
-    for (size_t i = 0; i < chapters.size(); ++i)
+    for (const std::size_t i : layout.spine)
         s << "<itemref idref=\"chapter" << (i + 1) << "\"/>\n";
     s << "</spine>\n</package>\n";
     return s.str();
@@ -151,7 +196,8 @@ struct ZipDiscard {
 
 void WriteDemoEpub(const BookInfo& book, const fs::path& file)
 {
-    const std::vector<Chapter> chapters = ChaptersOf(book);
+    const BookLayout layout = LayoutOf(book);
+    const std::vector<Chapter>& chapters = layout.chapters;
     std::vector<std::pair<std::string, std::string>> entries;
     entries.emplace_back("mimetype", "application/epub+zip");
     entries.emplace_back("META-INF/container.xml",
@@ -159,7 +205,7 @@ void WriteDemoEpub(const BookInfo& book, const fs::path& file)
                          "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
                          "<rootfiles>\n<rootfile full-path=\"OEBPS/content.opf\" "
                          "media-type=\"application/oebps-package+xml\"/>\n</rootfiles>\n</container>\n");
-    entries.emplace_back("OEBPS/content.opf", Opf(book, chapters));
+    entries.emplace_back("OEBPS/content.opf", Opf(book, layout));
     entries.emplace_back("OEBPS/toc.ncx", Ncx(book, chapters));
     entries.emplace_back("OEBPS/Styles/style.css",
                          "body{font-family:serif;line-height:1.5}h1{font-size:1.5em}"

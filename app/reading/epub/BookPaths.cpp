@@ -47,4 +47,12 @@ std::optional<std::filesystem::path> ResolveInsideBook(const std::filesystem::pa
     return joined;
 }
 
+std::optional<std::string> ResolvePathInBook(const std::filesystem::path& root, std::string_view relative)
+{
+    const std::optional<std::filesystem::path> file = ResolveInsideBook(root, relative);
+    if (!file)
+        return std::nullopt;
+    return file->lexically_relative(std::filesystem::absolute(root).lexically_normal()).generic_string();
+}
+
 }  // namespace quillby

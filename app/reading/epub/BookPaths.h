@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillby {
@@ -12,5 +13,9 @@ namespace quillby {
 // when it is empty, holds a NUL or a backslash, is absolute, or lands outside the root, either as
 // written or once symbolic links are followed. The file need not exist.
 std::optional<std::filesystem::path> ResolveInsideBook(const std::filesystem::path& root, std::string_view relative);
+
+// The same file as a path in the book ('/' separators, relative to `root`): two hrefs name one file
+// exactly when their paths in the book are equal.
+std::optional<std::string> ResolvePathInBook(const std::filesystem::path& root, std::string_view relative);
 
 }  // namespace quillby

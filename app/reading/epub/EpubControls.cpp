@@ -70,6 +70,20 @@ int PreviousChapterIndex(int current)
     return current > 0 ? current - 1 : -1;
 }
 
+int SpineIndexOfFile(const std::vector<std::string>& spineFiles, const std::string& file, int current)
+{
+    if (file.empty())
+        return current;
+    if (current >= 0 && current < static_cast<int>(spineFiles.size()) &&
+        spineFiles[static_cast<std::size_t>(current)] == file)
+        return current;
+    for (std::size_t i = 0; i < spineFiles.size(); ++i) {
+        if (spineFiles[i] == file)
+            return static_cast<int>(i);
+    }
+    return current;
+}
+
 bool AtChapterEnd(double readPercent, bool fits)
 {
     return readPercent >= 99 || readPercent < 0 || fits;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quillby {
 
@@ -40,6 +41,12 @@ EpubKey EpubKeyFor(int qtKey, bool keypad);
 // The spine index a chapter step leads to, or -1 when it stays: next from -1 gives the first entry.
 int NextChapterIndex(int current, int spineSize);
 int PreviousChapterIndex(int current);
+// The spine index of a chapter file reached by a link or the table of contents. `spineFiles` holds
+// each spine entry's path in the book (empty where the entry was refused) and `file` the loaded
+// file's, both as ResolvePathInBook gives them. A file may stand in the spine more than once, so the
+// current index stays when it shows the file already; otherwise the file's first entry counts, and
+// a file outside the spine keeps the current index.
+int SpineIndexOfFile(const std::vector<std::string>& spineFiles, const std::string& file, int current);
 
 // Next section at the end of a chapter: the percent is at least 99, below 0, or the chapter fits.
 bool AtChapterEnd(double readPercent, bool fits);

@@ -149,11 +149,11 @@ std::optional<EpubSpine> ReadEpubSpine(const std::filesystem::path& tempFolder, 
             const std::string id = item.attribute("id").value();
             if (!ncxId.empty() && id == ncxId)
                 spine.ncxHref = item.attribute("href").value();
+            // The spine may list an item more than once: each listing is a chapter of its own.
             for (std::size_t u = 0; u < spine.ids.size(); ++u) {
                 if (EqualIgnoringCase(spine.ids[u], id)) {
                     spine.hrefs[u] = DecodeHref(item.attribute("href").value());
                     spine.names[u] = ExtractLastPathPart(spine.hrefs[u]);
-                    break;
                 }
             }
         }

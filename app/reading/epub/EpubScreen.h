@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,13 @@ private:
     void TakeDown(bool saveState);
     void DamagedBook();
     void SaveEpubReadingState();
+    void FindSpineFiles();
+    // Chapter steps, the resume point and reloads: the chapter is that spine item.
     void LoadChapter(int spineIndex);
+    // Links and the table of contents: the spine index follows the file.
     void LoadChapterFile(const std::string& pathInBook);
+    // Shows the chapter file; the spine index becomes `spineIndex`, or without one the file's own.
+    void ShowChapterFile(const std::string& pathInBook, std::optional<int> spineIndex);
     void ReloadAtCurrentPosition();
     void OnLoadEnded(bool ok);
     void OnPosition(const PagePosition& position);
@@ -145,7 +151,6 @@ private:
     void FocusBrowser();
     QString BookCaption() const;
     std::string ChapterPath(int spineIndex) const;
-    int IndexOfName(const std::string& name) const;
     void ShowPopupMenu(const QPoint& globalPos);
     PageMouseGeometry MouseGeometry() const;
 
@@ -178,6 +183,7 @@ private:
     std::filesystem::path tempFolder_;
     std::string opfPath_;
     EpubSpine spine_;
+    std::vector<std::string> spineFiles_;  // each spine entry's path in the book, as chapters load it
     std::vector<TocEntry> toc_;
     std::vector<QTreeWidgetItem*> tocItems_;
     int spineIndex_ = 0;  // the last valid spine index shown

@@ -29,24 +29,29 @@ std::string EpubScreen::ChapterPath(int spineIndex) const
     return ExtractFolderPart(opfPath_) + spine_.hrefs[static_cast<std::size_t>(spineIndex)];
 }
 
-int EpubScreen::IndexOfName(const std::string& name) const
+void EpubScreen::FindSpineFiles()
 {
-    for (std::size_t i = 0; i < spine_.names.size(); ++i) {
-        if (EqualIgnoringCase(spine_.names[i], name))
-            return static_cast<int>(i);
-    }
-    return -1;
+    spineFiles_.clear();
+    spineFiles_.reserve(spine_.hrefs.size());
+    for (int i = 0; i < SpineSize(); ++i)
+        spineFiles_.push_back(ResolvePathInBook(tempFolder_, ChapterPath(i)).value_or(std::string()));
 }
 
 void EpubScreen::LoadChapter(int spineIndex)
 {
     if (spineIndex < 0 || spineIndex >= SpineSize())
         return;
+    // Set before the file is read, so the chapter keys step past a chapter that cannot be read.
     spineIndex_ = spineIndex;
-    LoadChapterFile(ChapterPath(spineIndex));
+    ShowChapterFile(ChapterPath(spineIndex), spineIndex);
 }
 
 void EpubScreen::LoadChapterFile(const std::string& pathInBook)
+{
+    ShowChapterFile(pathInBook, std::nullopt);
+}
+
+void EpubScreen::ShowChapterFile(const std::string& pathInBook, std::optional<int> spineIndex)
 {
     const std::optional<std::filesystem::path> file = ResolveInsideBook(tempFolder_, pathInBook);
     if (!file)
@@ -62,12 +67,11 @@ void EpubScreen::LoadChapterFile(const std::string& pathInBook)
     const ChapterStyle style {colorMode_, fontWord_, ReadingFontFor(fontWord_).family};
     const std::string page = BuildChapterPage(text.html, style, headFragment_);
     currentChapterPath_ = relative;
-    const std::string name = ExtractLastPathPart(relative);
-    // A chapter reached by a link or the tree may be in the spine: the index follows it. A file
-    // outside the spine keeps the last valid index.
-    if (const int index = IndexOfName(name); index >= 0)
-        spineIndex_ = index;
-    SelectTreeEntryFor(name);
+    // The spine index is the position: a file may stand in the spine twice, and files of one name
+    // may lie in several folders. A chapter reached by a link or the tree takes the index of its own
+    // spine entry; a file outside the spine keeps the last valid index.
+    spineIndex_ = spineIndex ? *spineIndex : SpineIndexOfFile(spineFiles_, relative, spineIndex_);
+    SelectTreeEntryFor(ExtractLastPathPart(relative));
     browser_->LoadPage(relative, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
 }
 
@@ -76,7 +80,7 @@ void EpubScreen::ReloadAtCurrentPosition()
     if (currentChapterPath_.empty())
         return;
     startOffsetPercent_ = readPercent_;
-    LoadChapterFile(currentChapterPath_);
+    ShowChapterFile(currentChapterPath_, spineIndex_);
     FocusBrowser();
 }
 

@@ -31,6 +31,7 @@ void EpubScreen::TakeDown(bool saveState)
     tocItems_.clear();
     toc_.clear();
     spine_ = {};
+    spineFiles_.clear();
     bookId_.clear();
     pendingAnchor_.clear();
     currentChapterPath_.clear();

@@ -57,12 +57,10 @@ void EpubScreen::OnLinkNavigation(const QUrl& url, bool userInitiated)
         return;
     }
     const std::string path = PathInBook(url);
-    const std::optional<std::filesystem::path> file =
-        path.empty() ? std::nullopt : ResolveInsideBook(tempFolder_, path);
-    if (!file)
+    const std::optional<std::string> inBook = path.empty() ? std::nullopt : ResolvePathInBook(tempFolder_, path);
+    if (!inBook)
         return;
-    const std::string relative =
-        file->lexically_relative(std::filesystem::absolute(tempFolder_).lexically_normal()).generic_string();
+    const std::string& relative = *inBook;
     const std::string fragment = url.fragment(QUrl::FullyDecoded).toStdString();
     (void)userInitiated;
     if (relative == currentChapterPath_) {

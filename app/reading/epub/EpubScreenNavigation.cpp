@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 
+#include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/ScriptString.h"
 #include "engines/epub/EpubText.h"
@@ -20,11 +21,12 @@ void EpubScreen::TreePressed(QTreeWidgetItem* item)
         const std::string& source = toc_[k].source;
         const auto hash = source.find('#');
         const std::string anchor = hash == std::string::npos ? std::string() : source.substr(hash + 1);
-        const std::string name = ExtractLastPathPart(DecodeHref(source));
-        if (name != ExtractLastPathPart(currentChapterPath_)) {
+        const std::string pathInBook = ExtractFolderPart(opfPath_) + DecodeHref(source);
+        // Files of one name may lie in several folders: only the chapter shown is not loaded again.
+        if (ResolvePathInBook(tempFolder_, pathInBook) != currentChapterPath_) {
             startOffsetPercent_ = 0;
             pendingAnchor_ = anchor;
-            LoadChapterFile(ExtractFolderPart(opfPath_) + DecodeHref(source));
+            LoadChapterFile(pathInBook);
         } else if (!anchor.empty()) {
             browser_->RunScript(QStringLiteral("GoToID(%1)").arg(ScriptString(anchor)));
         }

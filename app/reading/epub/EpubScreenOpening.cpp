@@ -70,6 +70,7 @@ void EpubScreen::OpenEpubBook(const std::string& bookId)
         return;
     }
     spine_ = std::move(*spine);
+    FindSpineFiles();
     browser_->SetBookFolder(tempFolder_);
     toc_.clear();
     if (!spine_.ncxHref.empty())

@@ -1,6 +1,7 @@
 #include <Qt>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "app/reading/epub/EpubControls.h"
 
@@ -77,6 +78,33 @@ TEST(EpubControls, ChapterStepsStayInTheSpine)
     EXPECT_TRUE(AtChapterEnd(-1, false));
     EXPECT_TRUE(AtChapterEnd(10, true));
     EXPECT_FALSE(AtChapterEnd(98.9, false));
+}
+
+TEST(EpubControls, AFileReachedByPathTakesTheSpinePositionOfThatVeryFile)
+{
+    // One file twice in the spine, two files of one name in different folders, and an entry the
+    // book's folder refused (empty).
+    const std::vector<std::string> spine = {"OEBPS/Text/one.xhtml", "OEBPS/Text/ch.xhtml", "OEBPS/Book2/ch.xhtml",
+                                            "OEBPS/Text/ch.xhtml", ""};
+    struct Case {
+        const char* what;
+        const char* file;
+        int current;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the first listing of a file", "OEBPS/Text/ch.xhtml", 0, 1},
+        {"the listing shown stays", "OEBPS/Text/ch.xhtml", 3, 3},
+        {"another listing than the one shown", "OEBPS/Text/ch.xhtml", 2, 1},
+        {"a file of the same name in another folder", "OEBPS/Book2/ch.xhtml", 1, 2},
+        {"a name alone matches nothing", "ch.xhtml", 3, 3},
+        {"a file outside the spine keeps the position", "OEBPS/Text/notes.xhtml", 2, 2},
+        {"a refused entry matches nothing", "", 1, 1},
+        {"no position yet", "OEBPS/Text/one.xhtml", -1, 0},
+        {"a position past the spine", "OEBPS/Book2/ch.xhtml", 9, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpineIndexOfFile(spine, c.file, c.current), c.expected) << c.what;
 }
 
 TEST(EpubControls, TheWheelAtAnEdgeChangesChapterAfterItsNotches)

@@ -111,6 +111,20 @@ TEST_F(EpubMetadata, ReadsTheSpineAndTheNestedTableOfContents)
     }
 }
 
+TEST_F(EpubMetadata, AnItemTheSpineListsTwiceHasItsFileAtBothPlaces)
+{
+    Write(temp_ / "OEBPS/content.opf",
+          "<package><manifest><item id=\"a\" href=\"Text/ch.xhtml\"/><item id=\"b\" href=\"Book2/ch.xhtml\"/>"
+          "<item id=\"c\" href=\"Text/end.xhtml\"/></manifest><spine><itemref idref=\"a\"/><itemref idref=\"b\"/>"
+          "<itemref idref=\"A\"/><itemref idref=\"c\"/><itemref idref=\"a\"/></spine></package>");
+    const std::optional<EpubSpine> spine = ReadEpubSpine(temp_, "OEBPS/content.opf");
+    ASSERT_TRUE(spine);
+    EXPECT_EQ(spine->hrefs,
+              (std::vector<std::string> {"Text/ch.xhtml", "Book2/ch.xhtml", "Text/ch.xhtml", "Text/end.xhtml",
+                                         "Text/ch.xhtml"}));
+    EXPECT_EQ(spine->names, (std::vector<std::string> {"ch.xhtml", "ch.xhtml", "ch.xhtml", "end.xhtml", "ch.xhtml"}));
+}
+
 TEST_F(EpubMetadata, PackagesThatCannotBeShownGiveNoSpine)
 {
     // Bare ampersands outside the book would be "repaired" if the path were followed.
@@ -170,12 +184,17 @@ TEST(BookPaths, ResolvesOnlyInsideTheBook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relative);
         const std::optional<fs::path> resolved = ResolveInsideBook(root, c.relative);
-        if (c.resolved)
+        const std::optional<std::string> inBook = ResolvePathInBook(root, c.relative);
+        if (c.resolved) {
             EXPECT_EQ(resolved, (root / c.resolved).lexically_normal());
-        else
+            EXPECT_EQ(inBook, std::string(c.resolved));
+        } else {
             EXPECT_FALSE(resolved);
+            EXPECT_FALSE(inBook);
+        }
     }
     EXPECT_FALSE(ResolveInsideBook(root, std::string_view("a\0b", 3)));
+    EXPECT_FALSE(ResolvePathInBook(root, std::string_view("a\0b", 3)));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(TeststoreFiles, EveryEpubContainerHoldsWhatItsOpfNames)
         zip_close(archive);
         ++containers;
     }
-    EXPECT_EQ(containers, 3);
+    EXPECT_EQ(containers, 4);
 }
 
 TEST(TeststoreFiles, CoversUpdateAndPagesAnswer)

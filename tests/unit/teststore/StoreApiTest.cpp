@@ -52,7 +52,7 @@ TEST(TeststoreApi, LoginAndSyncFollowTheLibraryVersion)
     EXPECT_EQ(rightToLeft, 1);
     EXPECT_EQ(samples, 1);
     EXPECT_EQ(magazines, 1);
-    EXPECT_EQ(epubs, 3);
+    EXPECT_EQ(epubs, 4);
 
     const std::string version = data["version"];
     const json again = StoreJson(store, "MyBook", "syncMyBooks", Sync(token, version));

@@ -135,15 +135,8 @@ protected:
         global_.CurrentUser->DisplayName = "Reader";
         global_.CurrentUser->Token = "token";
         bookFolder_ = resources_ / "reader" / kBookId;
-        fs::create_directories(bookFolder_);
-        book_ = teststore::DemoShelfBooks().front();
-        for (const teststore::BookInfo& info : teststore::DemoShelfBooks()) {
-            if (info.bookId == kBookId)
-                book_ = info;
-        }
-        ASSERT_EQ(book_.fileType, "nvbk");
-        teststore::WriteDemoEpub(book_, bookFolder_ / "01.nvbk");
-        records_.book[std::string(kBookId) + ".book_name"] = book_.name;
+        book_ = DemoBook(kBookId);
+        ASSERT_NO_FATAL_FAILURE(PutOnShelf(book_));
         records_.user["syncLastRead"] = "0";
         records_.user["fontSize"] = "0";
 
@@ -165,12 +158,51 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return work_.AllFinished(); }, 5000));
     }
 
+    static teststore::BookInfo DemoBook(const std::string& bookId)
+    {
+        for (const teststore::BookInfo& info : teststore::DemoShelfBooks()) {
+            if (info.bookId == bookId)
+                return info;
+        }
+        ADD_FAILURE() << "no demo book " << bookId;
+        return {};
+    }
+
+    // Downloads the demo book's container into the reader's folder, as the shelf leaves it.
+    void PutOnShelf(const teststore::BookInfo& book)
+    {
+        ASSERT_EQ(book.fileType, "nvbk");
+        const fs::path folder = resources_ / "reader" / book.bookId;
+        fs::create_directories(folder);
+        teststore::WriteDemoEpub(book, folder / "01.nvbk");
+        records_.book[book.bookId + ".book_name"] = book.name;
+    }
+
     // Opens the book and waits for its first chapter to report a position.
-    void OpenAndWait(int limitMs = 20000)
+    void OpenAndWait(int limitMs = 20000, const std::string& bookId = kBookId)
     {
         QSignalSpy shown(screen_.get(), &EpubScreen::firstChapterShown);
-        screen_->OpenEpubBook(kBookId);
+        screen_->OpenEpubBook(bookId);
         ASSERT_TRUE(shown.count() > 0 || shown.wait(limitMs));
+    }
+
+    // Presses a key on the page as the reader does and waits for the chapter it loads.
+    testing::AssertionResult PressAndWaitForChapter(Qt::Key key)
+    {
+        QSignalSpy loaded(screen_->Browser(), &ChapterBrowser::loadEnded);
+        QTest::keyClick(screen_->Browser()->InputWidget(), key);
+        if (loaded.count() > 0 || loaded.wait(20000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no chapter loaded; spine index " << screen_->SpineIndex() << ", page "
+                                           << screen_->Browser()->PagePath();
+    }
+
+    // The line of the twice-told demo book that says which spine item the page shows.
+    std::string ShownSpineItem()
+    {
+        return Js(QStringLiteral("(document.getElementById('spine-item') || {}).textContent || ''"))
+            .toString()
+            .toStdString();
     }
 
     QVariant Js(const QString& script)
@@ -604,6 +636,103 @@ TEST_F(EpubScreenTest, AChapterWithAThaiFileNameOpensAndKeysStepThroughTheBook)
     EXPECT_DOUBLE_EQ(screen_->ZoomLevel(), 0.5);
     QTest::keyClick(input, Qt::Key_T);
     EXPECT_FALSE(screen_->Tree()->isVisible());
+}
+
+// The twice-told book lists Text/ch.xhtml as its 2nd and 5th spine items and has Book2/ch.xhtml
+// as its 4th: the chapter keys step by spine position, so neither the repeat nor the shared name
+// sends the reader back.
+const std::string kTwiceToldItems[] = {
+    "Spine item 1 of 6", "Spine item 2 of 6, again as item 5", "Spine item 3 of 6",
+    "Spine item 4 of 6", "Spine item 2 of 6, again as item 5", "Spine item 6 of 6",
+};
+
+TEST_F(EpubScreenTest, ChapterKeysWalkEverySpineItemWhenAFileRepeatsOrSharesItsName)
+{
+    const teststore::BookInfo book = DemoBook(teststore::kTwiceToldBookId);
+    ASSERT_NO_FATAL_FAILURE(PutOnShelf(book));
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(20000, book.bookId));
+    const int items = static_cast<int>(std::size(kTwiceToldItems));
+    ASSERT_EQ(screen_->SpineSize(), items);
+    EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[0]);
+
+    for (int item = 1; item < items; ++item) {
+        SCOPED_TRACE(item + 1);
+        ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+        ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[item]);
+    }
+    // At the last item the key loads nothing: the walk back starts from there.
+    QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_Right);
+    EXPECT_FALSE(screen_->Browser()->Loading());
+    EXPECT_EQ(screen_->SpineIndex(), items - 1);
+
+    for (int item = items - 2; item >= 0; --item) {
+        SCOPED_TRACE(item + 1);
+        ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Left));
+        ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[item]);
+    }
+    QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_Left);
+    EXPECT_FALSE(screen_->Browser()->Loading());
+    EXPECT_EQ(screen_->SpineIndex(), 0);
+}
+
+TEST_F(EpubScreenTest, LinksAndReloadsLeadOnFromTheSpineItemOfTheFileTheyShow)
+{
+    const teststore::BookInfo book = DemoBook(teststore::kTwiceToldBookId);
+    ASSERT_NO_FATAL_FAILURE(PutOnShelf(book));
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(20000, book.bookId));
+    auto follow = [&](const QString& href) {
+        QSignalSpy loaded(screen_->Browser(), &ChapterBrowser::loadEnded);
+        ClickLink(href);
+        return loaded.count() > 0 || loaded.wait(20000);
+    };
+
+    // A link to Book2/ch.xhtml shows the 4th item; the next key goes on to the 5th, not to the item
+    // after the first file of that name.
+    ASSERT_TRUE(follow(QStringLiteral("../Book2/ch.xhtml")));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[3]);
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[4]);
+
+    // Night mode reloads the chapter at its place: the 5th item stays the 5th.
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_N));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[4]);
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[5]);
+
+    // A link to the repeated file from the 4th item shows its first listing and goes on from there.
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Left));
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Left));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[3]);
+    ASSERT_TRUE(follow(QStringLiteral("../Text/ch.xhtml")));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[1]);
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[2]);
+}
+
+TEST_F(EpubScreenTest, TheContentsTreeOpensTheFileInItsOwnFolder)
+{
+    const teststore::BookInfo book = DemoBook(teststore::kTwiceToldBookId);
+    ASSERT_NO_FATAL_FAILURE(PutOnShelf(book));
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(20000, book.bookId));
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[1]);
+
+    // The tree's entry for Book2/ch.xhtml, pressed while Text/ch.xhtml shows, loads it.
+    const std::vector<TocEntry>& toc = screen_->Toc();
+    QTreeWidgetItem* entry = nullptr;
+    std::size_t k = 0;
+    for (QTreeWidgetItemIterator it(screen_->Tree()); *it && k < toc.size(); ++it, ++k) {
+        if (toc[k].source == "Book2/ch.xhtml")
+            entry = *it;
+    }
+    ASSERT_NE(entry, nullptr);
+    screen_->Tree()->scrollToItem(entry);
+    QSignalSpy loaded(screen_->Browser(), &ChapterBrowser::loadEnded);
+    QTest::mouseClick(screen_->Tree()->viewport(), Qt::LeftButton, {}, screen_->Tree()->visualItemRect(entry).center());
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[3]);
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[4]);
 }
 
 }  // namespace
