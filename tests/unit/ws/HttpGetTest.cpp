@@ -329,11 +329,16 @@ TEST_F(HttpGetTest, TenCoversAtOnceThroughOneGetter)
     std::vector<std::future<GetResult>> running;
     for (const auto& id : ids)
         running.push_back(std::async(std::launch::async, [&, id] {
-            return getter.GetToFile(Get(store->Http() + "/covers/small/" + id + ".jpg"), folder / (id + ".jpg"));
+            GetRequest request = Get(store->Http() + "/covers/small/" + id + ".jpg");
+            // Ten transfers at once on a busy machine may wait for the store longer than the
+            // stall limit the other cases test.
+            request.stallLimitMs = 10000;
+            return getter.GetToFile(request, folder / (id + ".jpg"));
         }));
     for (size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i]);
-        EXPECT_TRUE(running[i].get().Ok());
+        const GetResult result = running[i].get();
+        EXPECT_TRUE(result.Ok()) << "failure " << static_cast<int>(result.failure);
         EXPECT_TRUE(ReadAll(folder / (ids[i] + ".jpg")) ==
                     ReadAll(store->DataFolder() / "catalogue/covers/small" / (ids[i] + ".jpg")));
     }
