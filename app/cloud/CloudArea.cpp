@@ -203,9 +203,12 @@ void CloudArea::FinishSelectionMove(const std::string& code)
     s_.state.Foreground.Reset();
     if (s_.syncMyBooks)
         s_.syncMyBooks();
+    ShelfController* shelf = Shelf();
     if (Page() == ShelfController::kThumbnailPage)
         s_.covers.BuildShelfPages();
-    if (ShelfController* shelf = Shelf())
+    else if (Page() == ShelfController::kListPage && shelf)
+        shelf->FillShelfList();  // books are picked in the list too
+    if (shelf)
         shelf->LeaveShelfEditMode();
     EndSelectionMove();
 }

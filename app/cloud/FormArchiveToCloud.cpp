@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "app/widgets/FormParts.h"
 
@@ -22,7 +23,10 @@ TFormArchiveToCloud::TFormArchiveToCloud(QWidget* parent)
     label->setWordWrap(true);
     label->setText(QStringLiteral("เราได้เปลี่ยนระบบ Archive เป็น My Cloud แล้ว  กรุณาเลือกว่าจะทำอย่างไรกับหนังสือใน Archive  "
                                   "โดยหนังสือ sample จะไม่ถูกเก็บไว้ใน My Cloud"));
-    MakeChild<QLabel>(this, "Image1", QRect(12, 16, 56, 56));
+    // The notice's picture beside its text: the desktop style's information sign.
+    auto* picture = MakeChild<QLabel>(this, "Image1", QRect(12, 16, 56, 56));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(48, 48));
     auto* frame = MakeChild<QGroupBox>(this, "RadioGroup1", QRect(12, 100, 469, 150));
     frame->setTitle(QStringLiteral("  Please Choose  "));
     const struct {

@@ -489,7 +489,8 @@ void CollectionsArea::ShowCollectionFromMenu(const QAction* item)
 void CollectionsArea::ButtonToArchiveClick()
 {
     ShelfController* shelf = Shelf();
-    if (Page() == ShelfController::kThumbnailPage) {
+    // Edit mode picks books on the covers and in the list alike.
+    if (Page() == ShelfController::kThumbnailPage || Page() == ShelfController::kListPage) {
         const QPoint origin = s_.shelf.window()->frameGeometry().topLeft();
         popupMenuMove_->popup(origin + QPoint(116, 224));
     }

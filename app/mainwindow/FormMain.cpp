@@ -291,6 +291,9 @@ void TFormMain::SetUpShelf()
 {
     shelf_->SetShelfReady();
     global_.ReloginNeeded = false;
+    // A close during the last session's EPUB book does not keep the next one's close from
+    // leaving its book first.
+    state_.EpubClosedOnExit = false;
     if (const std::optional<ShelfSortKey> key = SortKeyFromSetting(services_.settings.Get("nuv sort"))) {
         state_.CurrentSort = SortFor(*key);
         shelf_->SelectSort(static_cast<int>(*key));

@@ -134,6 +134,8 @@ public:
     void About1Click();
 
     void ShowScreen(Screen screen);
+    // Back from a reading screen: the shelf shows again with what the reading changed.
+    void ShowShelfAfterReading();
     bool Showing(Screen screen) const;
     // The window's outer height (frame and title included), which the layout sums use.
     int WindowHeight() const;

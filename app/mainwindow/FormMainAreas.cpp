@@ -73,9 +73,12 @@ void TFormMain::AttachSync(SyncLinks links)
 {
     readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_, *epub_);
     activeWindow_ = std::make_unique<QtActiveWindow>(this);
+    // The view first, then the counted captions, which read what it shows.
     shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, [this] {
         if (ShelfController* controller = shelf_->Controller())
             controller->RefreshCurrentView();
+        if (shelfLinks_)
+            shelfLinks_->UpdateShelfCaptions();
     });
     SyncArea::Services services {
         state_,           global_,         links.store,   links.pool,     work_,       services_.messages,
@@ -144,7 +147,12 @@ void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnote
     EpubLinks& links = *epubLinks_;
     epub_->Attach({links, links, pool, work_, global_, links.LiteReader(), links, links.Urls(), footnotes,
                    GetResourceFolder(), QApplication::applicationDirPath().toStdString(),
-                   [this](bool epub) { ShowScreen(epub ? Screen::Epub : Screen::Shelf); },
+                   [this](bool epub) {
+                       if (epub)
+                           ShowScreen(Screen::Epub);
+                       else
+                           ShowShelfAfterReading();
+                   },
                    [this](const QString& caption) { setWindowTitle(caption); },
                    [this](bool fullScreen) {
                        menuBar()->setVisible(!fullScreen);
@@ -160,7 +168,16 @@ void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, Textur
                   pool, store.Client(), work_, pdfLinks_->clock, databasePath, GetResourceFolder(),
                   pdfLinks_->rendering.get(), findChild<QTimer*>(QStringLiteral("TimerCloseHint"))});
     connect(pdf_, &PdfScreen::ReadingShown, this, [this] { ShowScreen(Screen::Pdf); });
-    connect(pdf_, &PdfScreen::ShelfRequested, this, [this] { ShowScreen(Screen::Shelf); });
+    connect(pdf_, &PdfScreen::ShelfRequested, this, &TFormMain::ShowShelfAfterReading);
+}
+
+void TFormMain::ShowShelfAfterReading()
+{
+    ShowScreen(Screen::Shelf);
+    // The book just read lost its NEW badge and, by recent activity, moves to the front; under
+    // another sort the rebuild still shows the badge gone.
+    if (ShelfController* controller = shelf_->Controller())
+        controller->RefreshCurrentView();
 }
 
 void TFormMain::SetBookSharing(IBookSharing& sharing)

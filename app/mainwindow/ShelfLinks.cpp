@@ -44,11 +44,11 @@ void ShelfLinks::BuildShelfPages()
     if (!controller)
         return;
     std::vector<ShelfRow> rows = LoadShelfRows(database_, controller->CurrentFilter());
-    ShelfState& state = controller->State();
-    state.ShelfBookIds.clear();
+    std::vector<std::string> ids;
+    ids.reserve(rows.size());
     for (const ShelfRow& row : rows)
-        state.ShelfBookIds.push_back(row.bookId);
-    state.ShelfSelected.assign(rows.size(), false);
+        ids.push_back(row.bookId);
+    controller->ShelfRowsLoaded(std::move(ids));
     shelf_.CoverShelf().BuildShelfPages(std::move(rows));
 }
 
@@ -72,17 +72,19 @@ void ShelfLinks::ShowProgress(const std::string& bookId, int percent)
         controller->ShowListDownloadProgress(bookId, percent);
 }
 
-void ShelfLinks::ShowCompleted(const std::string& bookId, const std::string& downloadDate)
+void ShelfLinks::ShowCompleted(const std::string& bookId, const std::string&)
 {
-    shelf_.CoverShelf().SetBookDownloaded(bookId, downloadDate);
     ShowQueueChange(bookId);
 }
 
 void ShelfLinks::ShowQueueChange(const std::string& bookId)
 {
-    shelf_.CoverShelf().SetDownloadQueue(downloads_.Queue().Ids());
+    // The database's download date decides, as a fresh build would: a book queued again after its
+    // files went missing fades at once, and a finished one turns opaque.
+    ThumbnailShelf& covers = shelf_.CoverShelf();
     if (ShelfController* controller = shelf_.Controller())
-        controller->ShowListStatus(bookId);
+        covers.SetBookDownloaded(bookId, controller->ShowDownloadState(bookId));
+    covers.SetDownloadQueue(downloads_.Queue().Ids());
 }
 
 void ShelfLinks::RefreshShelfOverlays()

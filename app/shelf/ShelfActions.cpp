@@ -36,7 +36,9 @@ OpenDecision DecideOpen(const OpenRequest& r)
     }
     if (r.downloadDate == "0" || !r.filesPresent) {
         d.action = Action::QueueDownload;
-        d.resetDownloadDate = r.from == OpenRequest::From::Cover;
+        // Files missing: the book is not downloaded, wherever it was opened from, so the shelf
+        // and the queue show it as the database does.
+        d.resetDownloadDate = true;
         return d;
     }
     const bool epub = r.fileType == "nvbk";

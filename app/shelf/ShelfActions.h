@@ -46,7 +46,7 @@ struct OpenDecision {
         OpenEpub,
     };
     Action action = Action::Nothing;
-    bool resetDownloadDate = false;  // a cover whose files are missing is downloaded again
+    bool resetDownloadDate = false;  // a downloaded book whose files are missing is downloaded again
     bool markSeen = false;  // is_new and has_new_edition := "0"
     bool stampLastOpen = false;  // last_open_date := now (the PDF screen stamps it when it leaves)
 };

@@ -153,11 +153,24 @@ void ShelfController::SetUpShelf()
     s_.global.LiteModeHintEnabled = true;
 }
 
+void ShelfController::ShelfRowsLoaded(std::vector<std::string> bookIds)
+{
+    state_.ShelfBookIds = std::move(bookIds);
+    state_.ShelfSelected.assign(state_.ShelfBookIds.size(), false);
+    EnableEdit(state_.ShelfBookIds.size());
+}
+
+void ShelfController::EnableEdit(std::size_t books)
+{
+    // Every build decides again, so a list fill of an empty collection does not leave Edit off
+    // for the covers of a full one, nor the other way round.
+    c_.edit->setEnabled(books > 0);
+}
+
 void ShelfController::FillShelfList()
 {
     if (state_.EditMode)
         LeaveShelfEditMode();
-    c_.edit->setEnabled(false);  // edit mode belongs to the thumbnail page
     const std::vector<ShelfListRow> rows = LoadShelfListRows(s_.database, CurrentFilter());
     c_.list->Fill(rows, [this](const std::string& bookId) { return s_.downloads.IsQueued(bookId); });
     state_.ShelfBookIds.clear();
@@ -165,17 +178,20 @@ void ShelfController::FillShelfList()
         state_.ShelfBookIds.push_back(row.bookId);
     state_.ShelfSelected.assign(rows.size(), false);
     state_.ShelfListCount = static_cast<int>(rows.size());
+    EnableEdit(rows.size());
 }
 
 void ShelfController::ShowListDownloadProgress(const std::string& bookId, int percent)
 {
-    c_.list->SetBookStatus(bookId, DownloadingStatus(percent));
+    // A running download is still a queued book: its row keeps the queue's colour.
+    c_.list->SetBookStatus(bookId, {DownloadingStatus(percent), ListStatus::Colour::InactiveCaption});
 }
 
-void ShelfController::ShowListStatus(const std::string& bookId)
+std::string ShelfController::ShowDownloadState(const std::string& bookId)
 {
     const std::string downloadDate = s_.database.GetBookField(UserName(), "download_date", bookId);
-    c_.list->SetBookStatus(bookId, ListStatusFor(downloadDate, s_.downloads.IsQueued(bookId)).text);
+    c_.list->SetBookStatus(bookId, ListStatusFor(downloadDate, s_.downloads.IsQueued(bookId)));
+    return downloadDate;
 }
 
 void ShelfController::RefreshCurrentView()
@@ -207,6 +223,7 @@ void ShelfController::ButtonShelfEditClick()
         for (QPushButton* button : {c_.selectAll, c_.toArchive, c_.moveToCloud})
             button->setEnabled(true);
         s_.covers.ShowSelection(true, state_.ShelfSelected);
+        c_.list->ShowSelection(true, state_.ShelfSelected);
     }
     FocusCurrentView();
 }
@@ -222,11 +239,12 @@ void ShelfController::LeaveShelfEditMode()
     state_.ShelfSelected.assign(state_.ShelfSelected.size(), false);
     s_.covers.ClearSelectionMarks();
     s_.covers.ShowSelection(false, state_.ShelfSelected);
+    c_.list->ShowSelection(false, state_.ShelfSelected);
 }
 
 void ShelfController::ButtonShelfSelectAllClick()
 {
-    if (Page() == kThumbnailPage)
+    if (Page() == kThumbnailPage || Page() == kListPage)
         SetSelectAll(!state_.AllSelected);
     FocusCurrentView();
 }
@@ -240,12 +258,29 @@ void ShelfController::SetSelectAll(bool all)
         s_.covers.ClearSelectionMarks();
     c_.selectAll->setText(Q(s_.language.Caption(all ? "DeSelect" : "SelectAll")));
     s_.covers.ShowSelection(state_.EditMode, state_.ShelfSelected);
+    c_.list->ShowSelection(state_.EditMode, state_.ShelfSelected);
+}
+
+void ShelfController::ToggleSelected(std::size_t position)
+{
+    if (position >= state_.ShelfSelected.size())
+        return;
+    state_.ShelfSelected[position] = !state_.ShelfSelected[position];
+    s_.covers.ShowSelection(true, state_.ShelfSelected);
+    c_.list->ShowSelection(true, state_.ShelfSelected);
 }
 
 void ShelfController::ListViewMyShelfClick(int row)
 {
     if (row < 0 || row >= static_cast<int>(state_.ShelfBookIds.size()))
         return;
+    const std::string& bookId = state_.ShelfBookIds[static_cast<std::size_t>(row)];
+    if (state_.EditMode) {
+        // In edit mode a row is picked as a cover is: a queued book cannot be.
+        if (!s_.downloads.IsQueued(bookId))
+            ToggleSelected(static_cast<std::size_t>(row));
+        return;
+    }
     Dispatch(OpenRequest::From::List, state_.ShelfBookIds[static_cast<std::size_t>(row)], row);
 }
 
@@ -267,11 +302,8 @@ OpenDecision ShelfController::CoverClick(const std::string& bookId, int coverInd
     if (state_.EditMode) {
         const OpenDecision decision = DecideOpen(request);
         const auto at = std::find(state_.ShelfBookIds.begin(), state_.ShelfBookIds.end(), bookId);
-        const auto i = static_cast<std::size_t>(at - state_.ShelfBookIds.begin());
-        if (decision.action == OpenDecision::Action::ToggleSelection && i < state_.ShelfSelected.size()) {
-            state_.ShelfSelected[i] = !state_.ShelfSelected[i];
-            s_.covers.ShowSelection(true, state_.ShelfSelected);
-        }
+        if (decision.action == OpenDecision::Action::ToggleSelection)
+            ToggleSelected(static_cast<std::size_t>(at - state_.ShelfBookIds.begin()));
         return decision;
     }
     Dispatch(OpenRequest::From::Cover, bookId, coverIndex);

@@ -84,13 +84,17 @@ public:
     ShelfFilter CurrentFilter() const;
 
     void SetUpShelf();
+    // A thumbnail build's query gave these books, in shelf order.
+    void ShelfRowsLoaded(std::vector<std::string> bookIds);
     void FillShelfList();
     void RefreshCurrentView();
     void FocusCurrentView();
     void LeaveShelfEditMode();
-    // The download's progress in the list's "Status" column, and the row's own status when it ends.
+    // The download's progress in the list's "Status" column and colour.
     void ShowListDownloadProgress(const std::string& bookId, int percent);
-    void ShowListStatus(const std::string& bookId);
+    // After a change of the book's download state: its list row shows the state the database and
+    // the queue give; the stored download date is returned for the covers.
+    std::string ShowDownloadState(const std::string& bookId);
 
     // Handlers.
     void ButtonShelfEditClick();
@@ -115,6 +119,7 @@ public:
     void ViewAsThumbBtnClick();
     void ViewAsListBtnClick();
     void SearchShelf();  // the delayed search is due
+    void ImageEnSearchClick() { FocusCurrentView(); }
 
 signals:
     // Sync1 in the My Book menu.
@@ -128,6 +133,8 @@ private:
     void MarkOpened(const std::string& bookId, bool stampLastOpen);
     void OpenStorePage(const std::string& action, const std::string& bookId);
     void SetSelectAll(bool all);
+    void EnableEdit(std::size_t books);
+    void ToggleSelected(std::size_t position);
     int Page() const;
 
     Services s_;

@@ -11,6 +11,14 @@ constexpr int kStatusColumn = 5;
 
 }  // namespace
 
+void ShelfListView::Paint(QTreeWidgetItem& item, const ListStatus& status, const QPalette& palette)
+{
+    item.setText(kStatusColumn, Q(status.text));
+    const QBrush background(ColourFor(status.colour, palette));
+    for (int column = 0; column < item.columnCount(); ++column)
+        item.setBackground(column, background);
+}
+
 ShelfListView::ShelfListView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ListViewMyShelf"));
@@ -66,21 +74,32 @@ void ShelfListView::Fill(const std::vector<ShelfListRow>& rows, const std::funct
             new QTreeWidgetItem(QStringList {Q(row.bookName), Q(row.author), Q(row.publisherName), Q(row.categoryName),
                                              Q(FormatModifiedDate(row.lastOpenDate)), Q(status.text)});
         item->setData(0, kBookIdRole, Q(row.bookId));
-        const QBrush background(ColourFor(status.colour, palette()));
-        for (int column = 0; column < columnCount(); ++column)
-            item->setBackground(column, background);
+        Paint(*item, status, palette());
         items.append(item);
     }
     addTopLevelItems(items);
 }
 
-void ShelfListView::SetBookStatus(const std::string& bookId, const std::string& status)
+void ShelfListView::SetBookStatus(const std::string& bookId, const ListStatus& status)
 {
     const QString id = Q(bookId);
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
         if (item->data(0, kBookIdRole).toString() == id)
-            item->setText(kStatusColumn, Q(status));
+            Paint(*item, status, palette());
+    }
+}
+
+void ShelfListView::ShowSelection(bool editMode, const std::vector<bool>& selected)
+{
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        if (!editMode) {
+            item->setData(0, Qt::CheckStateRole, QVariant());
+            continue;
+        }
+        const bool picked = static_cast<std::size_t>(row) < selected.size() && selected[static_cast<std::size_t>(row)];
+        item->setCheckState(0, picked ? Qt::Checked : Qt::Unchecked);
     }
 }
 

@@ -21,8 +21,12 @@ public:
 
     // Replaces every row; `queued` tells which books wait in the download queue.
     void Fill(const std::vector<ShelfListRow>& rows, const std::function<bool(const std::string&)>& queued);
-    // The download's "Downloading (n%)" and its end; a book not listed is left alone.
-    void SetBookStatus(const std::string& bookId, const std::string& status);
+    // The download's "Downloading (n%)" and its end, text and row colour together; a book not
+    // listed is left alone.
+    void SetBookStatus(const std::string& bookId, const ListStatus& status);
+    // Edit mode: each row shows a check box, ticked for the rows picked by position; out of edit
+    // mode the boxes go.
+    void ShowSelection(bool editMode, const std::vector<bool>& selected);
     std::string StatusOf(int row) const;
     std::string BookIdAt(int row) const;
     // The row under a point of the viewport, if any.
@@ -37,6 +41,8 @@ signals:
 
 private:
     void HeaderClicked(int section);
+    // The row's status text and the background of all its cells.
+    static void Paint(QTreeWidgetItem& item, const ListStatus& status, const QPalette& palette);
 };
 
 }  // namespace quillby

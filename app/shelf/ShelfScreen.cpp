@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +107,16 @@ void ShelfScreen::Connect(ShelfController::Services services)
     });
 }
 
+bool ShelfScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // ImageEnSearchClick: the search picture hands the keyboard back to the shelf.
+    if (watched == imageEnSearch_ && event->type() == QEvent::MouseButtonRelease && controller_) {
+        controller_->ImageEnSearchClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ShelfScreen::SetUpShelf()
 {
     if (controller_)
@@ -134,7 +145,9 @@ void ShelfScreen::BuildHeader()
     searchTimer->setObjectName(QStringLiteral("TimerSearchShelf"));
     controls_.search = new ShelfSearchBox(panelHeadControl_, searchTimer);
     controls_.search->setGeometry(180, 28, 200, 30);
-    MakePicture(panelHeadControl_, "ImageEnSearch", "ui-06.dat", QRect(384, 28, 30, 30));
+    imageEnSearch_ = MakePicture(panelHeadControl_, "ImageEnSearch", "ui-06.dat", QRect(384, 28, 30, 30));
+    imageEnSearch_->setCursor(Qt::PointingHandCursor);
+    imageEnSearch_->installEventFilter(this);
     panelHeadControl_->resize(420, 86);
 }
 
@@ -142,18 +155,19 @@ void ShelfScreen::BuildLeftColumn()
 {
     // The boxes sit at their places in the left column, one under the other.
     panelLeft_ = MakePanel(this, "PanelLeft", kLightGrey);
-    auto* groupEdit = MakeChild<QGroupBox>(panelLeft_, "GroupBoxEdit", QRect(8, 8, 204, 70));
-    groupEdit->hide();
-    controls_.edit = MakeTextButton(groupEdit, "ButtonShelfEdit", QStringLiteral("Edit"), QRect(4, 10, 96, 26));
+    // The edit group heads the column; its buttons stand below the box's title, as the view box's do.
+    auto* groupEdit = MakeChild<QGroupBox>(panelLeft_, "GroupBoxEdit", QRect(8, 4, 204, 82));
+    controls_.edit = MakeTextButton(groupEdit, "ButtonShelfEdit", QStringLiteral("Edit"), QRect(4, 22, 96, 26));
     controls_.edit->setToolTip(QStringLiteral("Edit My Shelf"));
+    controls_.edit->setEnabled(false);  // until a shelf build finds books
     controls_.selectAll =
-        MakeTextButton(groupEdit, "ButtonShelfSelectAll", QStringLiteral("Select all"), QRect(104, 10, 96, 26));
-    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 38, 96, 26));
+        MakeTextButton(groupEdit, "ButtonShelfSelectAll", QStringLiteral("Select all"), QRect(104, 22, 96, 26));
+    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 52, 96, 26));
     controls_.selectAll->setEnabled(false);
     controls_.toArchive->setEnabled(false);
     // Moves the books selected in edit mode to My Cloud; edit mode enables it.
     auto* moveToCloud = MakeTextButton(groupEdit, "moveToCloudGroupBoxBtn", Q(language_.Caption("MoveToCloud")),
-                                       QRect(104, 38, 96, 26));
+                                       QRect(104, 52, 96, 26));
     QFont moveToCloudFont = moveToCloud->font();
     moveToCloudFont.setPointSize(10);
     moveToCloud->setFont(moveToCloudFont);

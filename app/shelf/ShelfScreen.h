@@ -62,6 +62,9 @@ signals:
     // Sync1 in the My Book menu.
     void SyncRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildHeader();
     void BuildLeftColumn();
@@ -76,6 +79,7 @@ private:
     QWidget* panelHead_ = nullptr;
     QWidget* panelHeadControl_ = nullptr;
     QWidget* buttonWebsite_ = nullptr;
+    QLabel* imageEnSearch_ = nullptr;
     QWidget* panelLeft_ = nullptr;
     QWidget* panelMidleLine_ = nullptr;
     QWidget* panelBtLine_ = nullptr;

@@ -15,6 +15,9 @@ ShelfSearchBox::ShelfSearchBox(QWidget* parent, QTimer* searchTimer) : QLineEdit
 {
     setObjectName(QStringLiteral("EditSearchShelf"));
     setToolTip(QStringLiteral("Search"));
+    // The box takes the focus only from the user's click: the window's first focus goes to the
+    // shelf, so the placeholder shows after sign-in.
+    setFocusPolicy(Qt::ClickFocus);
     timer_->setInterval(kTickInterval);
     timer_->stop();
     connect(timer_, &QTimer::timeout, this, &ShelfSearchBox::TimerSearchShelfTimer);

@@ -6,6 +6,7 @@
 
 #include "app/transfers/DownloadPlan.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/DebugLog.h"
 #include "core/ws/CancelToken.h"
 #include "core/ws/HttpGet.h"
 #include "core/ws/StoreClient.h"
@@ -28,6 +29,17 @@ bool EndsWith(const std::string& text, std::string_view end)
 
 enum class FileResult { Saved, Failed, Cancelled };
 
+// A transfer's end in the debug log: its status, the length the reply gave (-1 for none) and the
+// bytes that came, and for a failure without an error status its kind. Never the address.
+void LogTransfer(const GetResult& got)
+{
+    DebugLogFmt("HTTPWorkEnd = %ld", got.status);
+    DebugLogFmt("numBytes = %lld", got.contentLength ? static_cast<long long>(*got.contentLength) : -1LL);
+    DebugLogFmt("MS.Size = %llu", static_cast<unsigned long long>(got.received));
+    if (!got.Ok() && got.failure != GetFailure::HttpStatus && got.failure != GetFailure::Cancelled)
+        DebugLog(std::string("Exception: ") + GetFailureName(got.failure) + "Exception msg: transfer failed");
+}
+
 struct FileFailure {
     long status = 0;  // the HTTP error status, 0 for any other failure
 };
@@ -43,6 +55,7 @@ FileResult FetchFile(IHttpGetter& getter, const std::string& url, const fs::path
     request.cancel = &cancel;
     request.onProgress = onProgress;
     const GetResult got = getter.GetToFile(request, temp);
+    LogTransfer(got);
     if (cancel.IsCancelled() || got.failure == GetFailure::Cancelled) {
         std::error_code ignored;
         fs::remove(temp, ignored);

@@ -3,7 +3,11 @@
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
+#include "core/db/LocalDatabase.h"
+#include "core/db/SchemaUpgrade.h"
+#include "core/paths/DataFolders.h"
 #include "tests/e2e/app/ReaderHarness.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace quillby::e2e {
 namespace {
@@ -111,7 +115,86 @@ TEST_F(CloudE2eTest, AMovedBookComesBackThroughMyCloudsRestoreLink)
             return covers.rfind("ERR", 0) != 0 && std::find(ids.begin(), ids.end(), bookId) != ids.end();
         },
         40s);
-    EXPECT_TRUE(back) << reader.Command("covers ImageEnViewShelf");
+    ASSERT_TRUE(back) << reader.Command("covers ImageEnViewShelf");
+    // The counted captions follow the synchronisation that brought it back.
+    const std::string count = "(" + std::to_string(CoverIds(*back).size()) + ")";
+    for (const char* caption : {"ButtonGroupLibraryItems0", "ButtonGroupCollectionItems0"})
+        EXPECT_TRUE(reader.WaitUntil(std::string("text ") + caption,
+                                     [&](const std::string& text) { return text.ends_with(count); }))
+            << caption << ": " << reader.Command(std::string("text ") + caption) << " for " << count;
+
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// The edit group as a user meets it after sign-in: Edit, covers picked by clicks, Move to a
+// collection, then Move to Cloud for another pick; the rows and the store's requests follow.
+TEST_F(CloudE2eTest, EditModeMovesPickedCoversToACollectionAndToMyCloud)
+{
+    // A collection of the user's, kept on the device from an earlier session.
+    EnsureDataFolder();
+    DatabaseLocations locations = DefaultDatabaseLocations();
+    locations.templatePath = (test::TestEnvironment::ProgramDir() / "system" / "Excdi2.dll").string();
+    UpgradeDatabase(locations);
+    LocalDatabase().InsertCollection("demo", "Holiday");
+    const std::string collection = LocalDatabase().GetCollectionId("demo", "Holiday");
+    ASSERT_FALSE(collection.empty());
+
+    ReaderProcess reader(store);
+    reader.Start();
+    SignIn(reader);
+    const auto shelf = reader.WaitUntil("covers ImageEnViewShelf", [](const std::string& covers) {
+        return covers.rfind("ERR", 0) != 0 && Split(covers, ',').size() >= 3;
+    });
+    ASSERT_TRUE(shelf);
+    const std::vector<std::string> ids = CoverIds(*shelf);
+    ASSERT_EQ(reader.Command("visible GroupBoxEdit"), "1");
+    ASSERT_TRUE(reader.WaitFor("enabled ButtonShelfEdit", "1"));
+    const std::string editCaption = reader.Command("text ButtonShelfEdit");
+
+    // Edit, two covers picked, Move to > Holiday.
+    ASSERT_EQ(reader.Command("click ButtonShelfEdit"), "OK");
+    ASSERT_TRUE(reader.WaitFor("enabled ButtonToArchive", "1"));
+    EXPECT_NE(reader.Command("text ButtonShelfEdit"), editCaption);
+    ASSERT_EQ(reader.Command("emit ImageEnViewShelf coverClicked 0"), "OK");
+    ASSERT_EQ(reader.Command("emit ImageEnViewShelf coverClicked 1"), "OK");
+    ASSERT_EQ(reader.Command("click ButtonToArchive"), "OK");
+    ASSERT_TRUE(reader.WaitFor("visible PopupMenuMove", "1"));
+    ASSERT_EQ(reader.Command("menu Collection1_SubMenu" + collection), "OK");
+    reader.Command("key PopupMenuMove escape");
+    const auto inCollection = [&](const std::string& bookId) {
+        return LocalDatabase().GetBookField("demo", "collection_id", bookId) == collection;
+    };
+    ASSERT_TRUE(reader.WaitUntil("state", [&](const std::string&) { return inCollection(ids[0]); }));
+    EXPECT_TRUE(inCollection(ids[1]));
+    for (std::size_t i = 2; i < ids.size(); ++i)
+        EXPECT_EQ(LocalDatabase().GetBookField("demo", "collection_id", ids[i]), "0") << ids[i];
+    EXPECT_TRUE(reader.WaitFor("text ButtonShelfEdit", editCaption));  // the move ends edit mode
+    EXPECT_TRUE(reader.WaitUntil("text CollectionButton_" + collection, [](const std::string& text) {
+        return text.ends_with("  (2)");
+    })) << reader.Command("text CollectionButton_" + collection);
+
+    // Edit again, the third cover picked, Delete (Move to Cloud).
+    const std::string third = CoverIds(reader.Command("covers ImageEnViewShelf")).at(2);
+    store.ControlSend("DELETE", "requests", "");
+    ASSERT_EQ(reader.Command("click ButtonShelfEdit"), "OK");
+    ASSERT_TRUE(reader.WaitFor("enabled moveToCloudGroupBoxBtn", "1"));
+    ASSERT_EQ(reader.Command("emit ImageEnViewShelf coverClicked 2"), "OK");
+    ASSERT_EQ(reader.Command("click moveToCloudGroupBoxBtn"), "OK");
+    Answer(reader, "Move to Cloud will delete selected book(s) in this device.", "msgbox-yes");
+    Answer(reader, "Move selected book(s) to Cloud Success !", "msgbox-ok");
+    const auto gone = reader.WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+        const std::vector<std::string> now = CoverIds(covers);
+        return covers.rfind("ERR", 0) != 0 && std::find(now.begin(), now.end(), third) == now.end();
+    });
+    ASSERT_TRUE(gone) << reader.Command("covers ImageEnViewShelf");
+    EXPECT_TRUE(InCloud(third));
+    EXPECT_TRUE(LocalDatabase().GetBookField("demo", "book_id", third).empty());
+    const std::vector<json> deletes = Requests("/private/nuv/api/released/index.php", "deleteFromMyBook");
+    ASSERT_EQ(deletes.size(), 1u);
+    const json payload = json::parse(deletes[0].at("parts").at(2).at("text").get<std::string>());
+    EXPECT_EQ(payload.at("book_id_list"), json::array({third}));
+    EXPECT_FALSE(InCloud(ids[0]));
 
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);

@@ -51,6 +51,12 @@ TEST_F(ShelfE2eTest, ListShowsTheAccountsBooksAndSyncBringsANewOne)
         return rows.find("Added At The Store") != std::string::npos;
     });
     EXPECT_TRUE(synced) << reader.Command("rows ListViewMyShelf");
+    // Every counted caption shows the new count.
+    const std::string counted = "(" + std::to_string(count + 1) + ")";
+    for (const char* caption : {"ButtonGroupLibraryItems0", "ButtonGroupCollectionItems0"})
+        EXPECT_TRUE(reader.WaitUntil(std::string("text ") + caption,
+                                     [&](const std::string& text) { return text.ends_with(counted); }))
+            << caption << ": " << reader.Command(std::string("text ") + caption) << " for " << counted;
 
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);

@@ -178,7 +178,7 @@ TEST(ShelfOpen, DownloadStateThenFilesThenType)
         {"list, files missing",
          {From::List, false, false, "2024", false, "NUV", "0"},
          Action::QueueDownload,
-         false,
+         true,
          false,
          false},
         {"list, pdf", {From::List, false, false, "2024", true, "NUV", "0"}, Action::OpenPdf, false, true, true},
@@ -191,7 +191,7 @@ TEST(ShelfOpen, DownloadStateThenFilesThenType)
         {"open item, queued",
          {From::OpenItem, false, true, "0", false, "NUV", "0"},
          Action::QueueDownload,
-         false,
+         true,
          false,
          false},
     };

@@ -90,7 +90,12 @@ TEST_F(FormMainTest, MoveToCloudButtonSitsInTheEditBoxDisabled)
     ASSERT_NE(button->parentWidget(), nullptr);
     EXPECT_EQ(button->parentWidget()->objectName(), "GroupBoxEdit");
     EXPECT_FALSE(button->isEnabled());  // edit mode enables it
-    EXPECT_TRUE(button->isVisibleTo(button->parentWidget()));
+    // The edit group shows on the shelf; Edit waits for a shelf with books.
+    EXPECT_TRUE(button->isVisibleTo(form.get()));
+    auto* edit = form->findChild<QPushButton*>(QStringLiteral("ButtonShelfEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisibleTo(form.get()));
+    EXPECT_FALSE(edit->isEnabled());
 }
 
 // The collection list and the bottom strip follow the whole window's height, frame included,

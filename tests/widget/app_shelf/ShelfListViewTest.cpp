@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include "app/shelf/ShelfListView.h"
 #include "tests/widget/app_shelf/ShelfFixture.h"
@@ -59,15 +61,47 @@ TEST_F(ShelfListViewTest, RowsShowTheirTextsAndStatusColoursInTheSortOrder)
     EXPECT_EQ(Shelf().State().ShelfBookIds, (std::vector<std::string> {"11", "13", "12"}));
     EXPECT_EQ(Shelf().State().ShelfListCount, 3);
 
-    // The download rewrites one book's status while it runs.
-    Shelf().ShowListDownloadProgress("13", 42);
-    EXPECT_EQ(list->StatusOf(1), "Downloading (42%)");
-    EXPECT_EQ(list->StatusOf(0), "Ready to download");
-    // ... and puts the row's own status back when it ends.
-    SqliteConnection(path).Execute("UPDATE mybooks SET download_date = '20240601000000' WHERE book_id = '13'");
-    downloads.queued.clear();
-    Shelf().ShowListStatus("13");
-    EXPECT_EQ(list->StatusOf(1), "Ready to read");
+    // The row's colour follows its status through a download, not only at the next fill: while
+    // it runs (a queued book's colour), when it ends, and when the book is queued again.
+    const QColor window = list->palette().color(QPalette::Base);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* status;
+        QColor colour;
+    };
+    const Step steps[] = {
+        {"runs", [&] { Shelf().ShowListDownloadProgress("13", 42); }, "Downloading (42%)", QColor(0xD7, 0xE4, 0xF2)},
+        {"ends",
+         [&] {
+             SqliteConnection(path).Execute("UPDATE mybooks SET download_date = '20240601000000' WHERE book_id = '13'");
+             downloads.queued.clear();
+             EXPECT_EQ(Shelf().ShowDownloadState("13"), "20240601000000");
+         },
+         "Ready to read", window},
+        {"queued again",
+         [&] {
+             SqliteConnection(path).Execute("UPDATE mybooks SET download_date = '0' WHERE book_id = '13'");
+             downloads.queued = {"13"};
+             Shelf().ShowDownloadState("13");
+         },
+         "Waitting for download", QColor(0xD7, 0xE4, 0xF2)},
+        {"cancelled",
+         [&] {
+             downloads.queued.clear();
+             Shelf().ShowDownloadState("13");
+         },
+         "Ready to download", QColor(0xC0, 0xC0, 0xC0)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(list->StatusOf(1), step.status);
+        for (int column : {0, 5})
+            EXPECT_EQ(Background(1, column), step.colour);
+        EXPECT_EQ(list->StatusOf(0), "Ready to download");  // the other rows stay as they were
+        EXPECT_EQ(Background(0, 0), QColor(0xC0, 0xC0, 0xC0));
+    }
 }
 
 // The header asks for the sort by its caption; Qt's own sorting never reorders the rows.
@@ -108,22 +142,49 @@ TEST_F(ShelfListViewTest, HeaderClicksSortThroughTheShelfSort)
     EXPECT_EQ(sort, SortFor(ShelfSortKey::RecentActivity));
 }
 
-TEST_F(ShelfListViewTest, FillingTheListLeavesEditModeAndDisablesEdit)
+// Edit works in the list as on the covers: a click on a row ticks it instead of opening the book,
+// a queued book cannot be ticked, and every fill leaves edit mode and enables Edit exactly when it
+// lists a book.
+TEST_F(ShelfListViewTest, EditModePicksRowsAndEachFillDecidesEdit)
 {
-    AddBook("11", "b", "0");
+    AddBook("11", "a", "20240101000000");
+    AddBook("12", "b", "0");
+    downloads.queued = {"12"};
+    sort = SortFor(ShelfSortKey::Title);
     auto* edit = Control<QPushButton>("ButtonShelfEdit");
-    edit->click();
-    EXPECT_EQ(edit->text(), "th:Done");
-    EXPECT_TRUE(Control<QPushButton>("ButtonShelfSelectAll")->isEnabled());
-    EXPECT_TRUE(Control<QPushButton>("ButtonToArchive")->isEnabled());
-    EXPECT_TRUE(Control<QPushButton>("moveToCloudGroupBoxBtn")->isEnabled());
-
+    EXPECT_FALSE(edit->isEnabled());  // no shelf was built yet
     ShowListPage();
+    screen->show();
+    ASSERT_TRUE(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "th:Done");
+    for (const char* button : {"ButtonShelfSelectAll", "ButtonToArchive", "moveToCloudGroupBoxBtn"})
+        EXPECT_TRUE(Control<QPushButton>(button)->isEnabled()) << button;
+
+    ShelfListView* list = List();
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    };
+    log.calls.clear();
+    clickRow(0);
+    clickRow(1);  // queued
+    for (const std::string& call : log.calls)  // nothing opened or queued
+        EXPECT_TRUE(call.rfind("Toggle", 0) != 0 && call.rfind("Open", 0) != 0) << call;
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Shelf().State().ShelfSelected, (std::vector<bool> {true, false}));
+
+    Shelf().FillShelfList();
     EXPECT_FALSE(Shelf().State().EditMode);
     EXPECT_EQ(edit->text(), "th:Edit");
-    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(list->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
     EXPECT_FALSE(Control<QPushButton>("ButtonShelfSelectAll")->isEnabled());
     EXPECT_FALSE(Control<QPushButton>("moveToCloudGroupBoxBtn")->isEnabled());
+
+    SqliteConnection(path).Execute("DELETE FROM mybooks");
+    Shelf().FillShelfList();
+    EXPECT_FALSE(edit->isEnabled());
 }
 
 }  // namespace
