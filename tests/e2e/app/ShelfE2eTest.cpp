@@ -107,6 +107,32 @@ TEST_F(ShelfE2eTest, CoversArriveAndAClickOnACoverDownloadsTheBook)
     const std::string stamp = LocalDatabase().GetBookField("demo", "download_date", bookId);
     EXPECT_EQ(stamp.size(), 14u) << stamp;
 
+    // Its files go missing: the next click queues it again and the cover shows it as not downloaded
+    // at once, while the store keeps the run waiting; a click on the queued book takes it off the
+    // queue, and one more fetches it again.
+    fs::remove_all(fs::path(GetResourceFolder()) / "demo" / bookId);
+    store.ControlSend("POST", "faults",
+                      nlohmann::json {{"method", "bookDownloadStartNuv"}, {"kind", "stall"}, {"times", 1}}.dump());
+    const auto coverState = [&](const char* state) {
+        return reader.WaitUntil("covers ImageEnViewShelf", [&](const std::string& answer) {
+            const std::vector<std::string> now = Split(answer, ',');
+            return static_cast<int>(now.size()) > position && now[static_cast<std::size_t>(position)] == bookId + state;
+        });
+    };
+    const std::string click = "emit ImageEnViewShelf coverClicked " + std::to_string(position);
+    ASSERT_EQ(reader.Command(click), "OK");
+    EXPECT_TRUE(coverState(":0")) << reader.Command("covers ImageEnViewShelf");
+    EXPECT_EQ(LocalDatabase().GetBookField("demo", "download_date", bookId), "0");
+    ASSERT_EQ(reader.Command(click), "OK");
+    EXPECT_TRUE(coverState(":0"));
+    store.ControlSend("DELETE", "faults", "");
+    ASSERT_EQ(reader.Command(click), "OK");
+    EXPECT_TRUE(reader.WaitUntil(
+        "covers ImageEnViewShelf",
+        [&](const std::string&) { return LocalDatabase().GetBookField("demo", "download_date", bookId) != "0"; }, 60s));
+    EXPECT_TRUE(coverState(":1")) << reader.Command("covers ImageEnViewShelf");
+    EXPECT_EQ(reader.Command("msgbox"), "");  // the cancelled run left no message
+
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
 }

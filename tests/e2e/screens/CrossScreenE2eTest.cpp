@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/db/LocalDatabase.h"
 #include "tests/e2e/app/ReaderHarness.h"
 
 namespace quillby::e2e {
@@ -65,6 +66,29 @@ protected:
         ASSERT_TRUE(reader.WaitFor("visible ImageEnViewShelf", "1")) << button;
     }
 
+    // Back from a book the shelf is built again: by recent activity (the shelf's sort after
+    // sign-in) the book stands first, and its row, which the rebuild painted, is no longer new.
+    static void BackFromBook(ReaderProcess& reader, const std::string& button, const std::string& bookId)
+    {
+        BackToShelf(reader, button);
+        // First, or behind books opened in the same second only.
+        const auto first = [&](const std::string& covers) {
+            const LocalDatabase database;
+            const std::string opened = database.GetBookField("demo", "last_open_date", bookId);
+            for (const std::string& cover : Split(covers, ',')) {
+                const std::string id = cover.substr(0, cover.find(':'));
+                if (id == bookId)
+                    return true;
+                if (database.GetBookField("demo", "last_open_date", id) != opened)
+                    return false;
+            }
+            return false;
+        };
+        EXPECT_TRUE(reader.WaitUntil("covers ImageEnViewShelf", first))
+            << reader.Command("covers ImageEnViewShelf").substr(0, 120);
+        EXPECT_EQ(LocalDatabase().GetBookField("demo", "is_new", bookId), "0");
+    }
+
     static void Show(ReaderProcess& reader, Screen screen)
     {
         switch (screen) {
@@ -73,7 +97,7 @@ protected:
             ASSERT_TRUE(reader.WaitFor("visible PanelReader", "1", 30s));
             EXPECT_TRUE(reader.WaitUntil("pixels BookView", Drawn, 30s)) << reader.Command("pixels BookView");
             EXPECT_EQ(reader.Command("text EditPageNumber"), "1");
-            BackToShelf(reader, "ButtonBack");
+            BackFromBook(reader, "ButtonBack", kPageBook);
             break;
         case Screen::Epub:
             OpenBook(reader, kEpubBook);
@@ -81,7 +105,7 @@ protected:
             EXPECT_TRUE(reader.WaitFor("js ChromiumEpub1 document.body.innerText.trim().length > 0 ? 'text' : ''",
                                        "text", 30s));
             EXPECT_TRUE(reader.WaitUntil("pixels ChromiumEpub1", Drawn, 30s)) << reader.Command("pixels ChromiumEpub1");
-            BackToShelf(reader, "RzBmpButtonEpubBack");
+            BackFromBook(reader, "RzBmpButtonEpubBack", kEpubBook);
             break;
         case Screen::MyCloud:
             ASSERT_EQ(reader.Command("click ButtonGroupLibraryItems1"), "OK");
