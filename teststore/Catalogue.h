@@ -46,6 +46,8 @@ std::vector<BookInfo> DemoCloudBooks();
 BookInfo ScaleAccountBook(int index);
 // The demo EPUB book whose spine names one file twice and two files of one name in different
 // folders; each chapter carries a line with id "spine-item" saying which spine items it stands for.
+// Its style sheet sets background, colour and font family on html and body, and its last two
+// contents entries lead to files the container does not hold.
 inline constexpr const char* kTwiceToldBookId = "100204";
 constexpr int kScaleAccountBookCount = 10000;
 constexpr int kScaleBookFirstId = 500000;

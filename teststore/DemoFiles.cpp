@@ -21,7 +21,8 @@ constexpr double kPackPageWidth = 420;
 constexpr double kPackPageHeight = 595;
 
 // Bump when the generated files change, so old data folders regenerate.
-constexpr const char* kMarker = "generated-v5";  // v5: the EPUB book that lists a file twice in its spine
+constexpr const char* kMarker =
+    "generated-v6";  // v6: that book paints its pages and has contents entries without files
 
 struct Rgb {
     double r, g, b;

@@ -26,10 +26,23 @@ struct Chapter {
     std::string marker;  // a line under the title saying which spine items the chapter stands for; empty for none
 };
 
-// The chapter files in manifest order, and the spine as indices into them.
+// The style sheet of a clean demo book: it leaves colours to the reader.
+constexpr const char* kPlainStyleSheet = "body{font-family:serif;line-height:1.5}h1{font-size:1.5em}"
+                                         ".noteref{font-size:.8em;vertical-align:super}\n";
+
+// A contents entry that names no file of the container.
+struct DanglingEntry {
+    std::string title;
+    std::string href;
+};
+
+// The chapter files in manifest order, the spine as indices into them, the book's style sheet and
+// the contents entries after the chapters' own.
 struct BookLayout {
     std::vector<Chapter> chapters;
     std::vector<std::size_t> spine;
+    std::string styleSheet = kPlainStyleSheet;
+    std::vector<DanglingEntry> dangling;
 };
 
 std::string ChapterTitle(int number)
@@ -39,7 +52,9 @@ std::string ChapterTitle(int number)
 }
 
 // The book real containers made awkward: one file stands twice in the spine, and two files share a
-// name in different folders. The reader must step by spine position, never by file name.
+// name in different folders, so the reader must step by spine position, never by file name. Its
+// style sheet paints html and body in colours and a font of its own, as published books do, and two
+// of its contents entries lead to files the container does not hold.
 BookLayout TwiceToldLayout()
 {
     const auto chapter = [](std::string file, int number, std::string marker) {
@@ -61,6 +76,11 @@ BookLayout TwiceToldLayout()
         chapter("Book2/closing.xhtml", 5, "Spine item 6 of 6"),
     };
     layout.spine = {0, 1, 2, 3, 1, 4};
+    layout.styleSheet = "html{background:#FFFFFF;color:#202020;font-family:Georgia,serif}"
+                        "body{background-color:#FFFDF8;color:#1A1A1A;font-family:'Palatino Linotype',serif;"
+                        "line-height:1.5}h1{font-size:1.5em}.noteref{font-size:.8em;vertical-align:super}\n";
+    layout.dangling = {{"Appendix: ภาคผนวก Lost Maps", "Text/appendix.xhtml"},
+                       {"Index of Places", "Misc/index.xhtml#places"}};
     return layout;
 }
 
@@ -149,8 +169,9 @@ std::string Opf(const BookInfo& book, const BookLayout& layout)
     return s.str();
 }
 
-std::string Ncx(const BookInfo& book, const std::vector<Chapter>& chapters)
+std::string Ncx(const BookInfo& book, const BookLayout& layout)
 {
+    const std::vector<Chapter>& chapters = layout.chapters;
     // CR LF line ends, as the containers made on Windows have them.
     std::ostringstream s;
     int order = 0;
@@ -168,6 +189,12 @@ std::string Ncx(const BookInfo& book, const std::vector<Chapter>& chapters)
               << "\">\r\n<navLabel><text>" << HtmlEscape(c.sections[k]) << "</text></navLabel>\r\n<content src=\""
               << c.href << "#sec" << (k + 1) << "\"/>\r\n</navPoint>\r\n";
         s << "</navPoint>\r\n";
+    }
+    for (const DanglingEntry& entry : layout.dangling) {
+        ++order;
+        s << "<navPoint id=\"navPoint-" << order << "\" playOrder=\"" << order << "\">\r\n<navLabel><text>"
+          << HtmlEscape(entry.title) << "</text></navLabel>\r\n<content src=\"" << entry.href
+          << "\"/>\r\n</navPoint>\r\n";
     }
     s << "</navMap>\r\n</ncx>\r\n";
     return s.str();
@@ -206,10 +233,8 @@ void WriteDemoEpub(const BookInfo& book, const fs::path& file)
                          "<rootfiles>\n<rootfile full-path=\"OEBPS/content.opf\" "
                          "media-type=\"application/oebps-package+xml\"/>\n</rootfiles>\n</container>\n");
     entries.emplace_back("OEBPS/content.opf", Opf(book, layout));
-    entries.emplace_back("OEBPS/toc.ncx", Ncx(book, chapters));
-    entries.emplace_back("OEBPS/Styles/style.css",
-                         "body{font-family:serif;line-height:1.5}h1{font-size:1.5em}"
-                         ".noteref{font-size:.8em;vertical-align:super}\n");
+    entries.emplace_back("OEBPS/toc.ncx", Ncx(book, layout));
+    entries.emplace_back("OEBPS/Styles/style.css", layout.styleSheet);
     entries.emplace_back("OEBPS/Images/figure.jpg", Figure());
     for (size_t i = 0; i < chapters.size(); ++i)
         entries.emplace_back("OEBPS/" + chapters[i].file, ChapterXhtml(book, chapters[i], static_cast<int>(i + 1)));

@@ -157,7 +157,8 @@ void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnote
                    [this](bool fullScreen) {
                        menuBar()->setVisible(!fullScreen);
                        fullScreen ? showFullScreen() : showMaximized();
-                   }});
+                   },
+                   &services_.messages});
 }
 
 void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,

@@ -71,8 +71,19 @@ bool BookDownloads::RunActive() const
 
 void BookDownloads::ArmTimer()
 {
-    if (!stopped_ && !heldByLowSpace_ && !queue_.Empty() && !timer_.isActive())
-        timer_.start();
+    if (stopped_ || heldByLowSpace_ || queue_.Empty() || timer_.isActive())
+        return;
+    timer_.start();
+    // The next run starts as soon as the event loop is free, not a whole tick later; the timer
+    // keeps ticking only while the queue waits (offline, a broken-off run still returning). A
+    // stop in between stops the timer, and this tick then does nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (timer_.isActive())
+                TimerDownloadBookTimer();
+        },
+        Qt::QueuedConnection);
 }
 
 void BookDownloads::ShelfSetUp()

@@ -49,7 +49,7 @@ public:
     };
 
     // `timer` is the main window's TimerDownloadBook (100 ms); it runs only while the queue has
-    // work. `dataFolder` is the folder whose file system the free-space guard checks;
+    // work, and a run starts without waiting for its tick when the queue gets work or a run ends. `dataFolder` is the folder whose file system the free-space guard checks;
     // `resourceFolder` holds the users' book folders (ends in '/').
     BookDownloads(Services services, QTimer& timer, std::string dataFolder, std::string resourceFolder,
                   std::function<Account()> account, QWidget* messageOwner = nullptr, QObject* parent = nullptr);

@@ -1,5 +1,5 @@
-// Render benchmark: pages per second of our render path (MuPDF render into the power-of-two
-// texture bitmap, colour filter; no OpenGL) beside `mutool draw` on the same pages
+// Render benchmark: pages per second of our render path as the render thread takes it (the
+// page's size, MuPDF render into the power-of-two texture bitmap, colour filter; no OpenGL) beside `mutool draw` on the same pages
 // at the same sizes, and the time from opening a book to its first page delivered by the
 // texture factory with a cold and a warm page cache.
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "engines/render/BookGeometry.h"
@@ -31,13 +33,35 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// CPU seconds of this process so far: on a busy machine these hold where wall times do not.
+double ProcessCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds of the children waited for so far.
+double ChildrenCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Times {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
 // A page with a text column, a few curves and filled shapes, like a scanned-and-OCRed book
-// page would carry: 600 x 800 points (3:4, so mutool's aspect-keeping fit matches our sizes).
+// page would carry: 600 x 900 points (2:3, so mutool's aspect-keeping fit matches our sizes).
 void WritePageSource(const fs::path& file, int page)
 {
     std::ofstream out(file);
-    out << "%%MediaBox 0 0 600 800\n%%Font F1 Times-Roman\n%%Font F2 Helvetica-Bold\n";
-    out << "1 1 1 rg 0 0 600 800 re f\n";
+    out << "%%MediaBox 0 0 600 900\n%%Font F1 Times-Roman\n%%Font F2 Helvetica-Bold\n";
+    out << "1 1 1 rg 0 0 600 900 re f\n";
     out << "BT /F2 18 Tf 60 770 Td (Chapter " << page << ") Tj ET\n";
     out << "BT /F1 10 Tf 12 TL 60 740 Td\n";
     for (int line = 0; line < 52; ++line)
@@ -70,20 +94,23 @@ BookGeometry WriteBenchBook(const fs::path& root, const std::string& id, int pag
 }
 
 // Our path over every page of the book, best of `runs`.
-double OurSeconds(const BookGeometry& book, int width, int height, int colourMode, int runs)
+Times OurSeconds(const BookGeometry& book, int width, int height, int colourMode, int runs)
 {
-    double best = 1e9;
+    Times best;
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         TMuRenderer renderer;
         renderer.Open(book);
         Bitmap32 texture;  // reused from page to page, as the render thread recycles its buffer
         for (int p = 1; p <= book.pageCount; ++p) {
-            if (!RenderTextureImage(renderer, p, width, height, texture))
+            // The render thread asks for the page's size before it renders the page.
+            if (renderer.PageSize(p).width <= 0 || !RenderTextureImage(renderer, p, width, height, texture))
                 std::exit(2);
             ApplyColourModeToTexture(texture, width, height, colourMode);
         }
-        best = std::min(best, Seconds(Clock::now() - start));
+        best.wall = std::min(best.wall, Seconds(Clock::now() - start));
+        best.cpu = std::min(best.cpu, ProcessCpuSeconds() - cpuStart);
     }
     return best;
 }
@@ -91,6 +118,7 @@ double OurSeconds(const BookGeometry& book, int width, int height, int colourMod
 struct MutoolTimes {
     double rendering;  // mutool's own total over the pages ("-s t")
     double process;  // wall time of the mutool processes, start-up and document opening included
+    double cpu;  // their CPU time, start-up and document opening included
 };
 
 // All packs merged into one document, so that mutool loads its fonts once as our renderer does.
@@ -108,9 +136,10 @@ std::string MergedBook(const BookGeometry& book)
 // `mutool draw` rendering every page to /dev/null as PAM in one process, best of `runs`.
 MutoolTimes MutoolSeconds(const std::string& merged, int width, int height, int runs)
 {
-    MutoolTimes best {1e9, 1e9};
+    MutoolTimes best {1e9, 1e9, 1e9};
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
+        const double cpuStart = ChildrenCpuSeconds();
         double total = 0;
         {
             const std::string command = "mutool draw -s t -o /dev/null -F pam -w " + std::to_string(width) + " -h " +
@@ -129,6 +158,7 @@ MutoolTimes MutoolSeconds(const std::string& merged, int width, int height, int 
         }
         best.rendering = std::min(best.rendering, total);
         best.process = std::min(best.process, Seconds(Clock::now() - start));
+        best.cpu = std::min(best.cpu, ChildrenCpuSeconds() - cpuStart);
     }
     return best;
 }
@@ -216,26 +246,31 @@ int main(int argc, char** argv)
     const BookGeometry book = WriteBenchBook(root, "4711", 40, 10);
     const std::string merged = MergedBook(book);
 
-    std::printf("Render path vs mutool draw: %d pages of 600 x 800 pt in %d packs, best of %d runs\n", book.pageCount,
+    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt in %d packs, best of %d runs\n", book.pageCount,
                 PackCount(book.pageCount, book.packSize), runs);
     std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null); in brackets with process start\n");
-    std::printf("ratio: our time / mutool's own time (below 1 is faster)\n");
-    std::printf("%-11s %-7s %10s %12s %14s %7s\n", "size", "filter", "ours p/s", "mutool p/s", "(with start)", "ratio");
+    std::printf(
+        "ratio: our time / mutool's own time (below 1 is faster); CPU ratio: our CPU time / the CPU time of\n"
+        "mutool's process (start-up and opening included on both sides), the figure to trust on a busy machine\n");
+    std::printf("%-11s %-7s %10s %12s %14s %7s %10s\n", "size", "filter", "ours p/s", "mutool p/s", "(with start)",
+                "ratio", "CPU ratio");
     struct Size {
         int width, height;
     };
-    std::vector<Size> sizes = {Size {480, 640}, Size {780, 1040}, Size {1560, 2080}};
+    // The widths the book view asks for: thumbnails (512), a page at 100 % and at 200 %.
+    std::vector<Size> sizes = {Size {512, 768}, Size {790, 1185}, Size {1580, 2370}};
     if (argc > 2)  // one width only, for profiling
-        sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 4 / 3}};
+        sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 3 / 2}};
     for (const Size s : sizes) {
         const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height, runs);
         std::printf("%4dx%-6d page 5 pixels equal to mutool's: %s\n", s.width, s.height,
                     SamePixelsAsMutool(book, merged, 5, s.width, s.height) ? "yes" : "NO");
         for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
-            const double ours = OurSeconds(book, s.width, s.height, mode, runs);
+            const Times ours = OurSeconds(book, s.width, s.height, mode, runs);
             const char* name = mode == kDayColours ? "day" : mode == kNightColours ? "night" : "sepia";
-            std::printf("%4dx%-6d %-7s %10.1f %12.1f %14.1f %7.2f\n", s.width, s.height, name, book.pageCount / ours,
-                        book.pageCount / theirs.rendering, book.pageCount / theirs.process, ours / theirs.rendering);
+            std::printf("%4dx%-6d %-7s %10.1f %12.1f %14.1f %7.2f %10.2f\n", s.width, s.height, name,
+                        book.pageCount / ours.wall, book.pageCount / theirs.rendering, book.pageCount / theirs.process,
+                        ours.wall / theirs.rendering, ours.cpu / theirs.cpu);
         }
     }
 

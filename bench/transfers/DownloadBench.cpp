@@ -129,6 +129,11 @@ try {
     std::printf("  ours (store request + pack + fsync + rename) %8.1f ms  %7.1f MiB/s\n", Median(oursMs), oursRate);
     std::printf("  curl -o + fsync                            %8.1f ms  %7.1f MiB/s\n", Median(curlMs), curlRate);
     std::printf("  throughput ours / curl: %.2f (aim >= 0.9)\n", oursRate / curlRate);
+    std::vector<double> pairs;
+    for (int i = 0; i < runs; ++i)
+        pairs.push_back(curlMs[static_cast<std::size_t>(i)] / oursMs[static_cast<std::size_t>(i)]);
+    std::printf("  throughput ours / curl in each pairing: worst %.2f, best %.2f (aim: every one >= 0.9)\n",
+                *std::min_element(pairs.begin(), pairs.end()), *std::max_element(pairs.begin(), pairs.end()));
     std::printf("peak resident size: %ld KiB before, %ld KiB after 5 MiB, %ld KiB after 50 MiB (flat: +%ld KiB)\n",
                 peakBefore, peakSmall, peakLarge, peakLarge - peakSmall);
     return 0;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
@@ -146,10 +147,23 @@ void GLBookRenderer::InitGL()
 
 bool GLBookRenderer::MakeContextCurrent()
 {
-    if (!context())
+    QOpenGLContext* glContext = context();
+    if (!glContext)
         return false;
-    makeCurrent();
-    return true;
+    // The window's own surface only while the window system shows it: a hidden view's window may
+    // be gone under it (the main window re-creates its native windows when the browser first
+    // shows). Textures belong to the context, so uploads and deletions go through an offscreen
+    // surface meanwhile.
+    if (handle() && isExposed()) {
+        makeCurrent();
+        return true;
+    }
+    if (!offscreen_) {
+        offscreen_ = std::make_unique<QOffscreenSurface>(screen());
+        offscreen_->setFormat(glContext->format());
+        offscreen_->create();
+    }
+    return glContext->makeCurrent(offscreen_.get());
 }
 
 void GLBookRenderer::ScheduleRepaint()
@@ -277,8 +291,9 @@ void GLBookRenderer::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (input_.MouseDown(ToButton(event->button()), p.x(), p.y(), event->globalPosition().toPoint().y()))
         event->accept();
-    else
-        PassToPanel(*event);
+    // The panel learns of every press, used here or not: a click on the book closes what the
+    // screen shows over it (the lite-mode hint), as a click on the panel did.
+    PassToPanel(*event);
     PassContextMenuToPanel(*event);
 }
 

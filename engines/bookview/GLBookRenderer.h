@@ -11,6 +11,7 @@
 #include "engines/bookview/BookViewInput.h"
 #include "engines/bookview/BookViewModel.h"
 
+class QOffscreenSurface;
 class QOpenGLFunctions_1_1;
 
 namespace quillby {
@@ -45,8 +46,8 @@ public:
     QWidget* Container() const { return container_; }
     void InitGL();
     bool GlReady() const { return glReady_; }
-    // Makes the view's context current (for texture uploads outside painting); false before
-    // the context exists.
+    // Makes the view's context current (for texture uploads outside painting): on the view's window
+    // while it is shown, else on an offscreen surface; false before the context exists.
     bool MakeContextCurrent();
     // Paints at once rather than at the next update request (scripted scrolling, read-back).
     void PaintNow();
@@ -111,6 +112,7 @@ private:
     QTimer zoomSettleTimer_;
     QTimer autoScrollTimer_;
     QOpenGLFunctions_1_1* gl_ = nullptr;
+    std::unique_ptr<QOffscreenSurface> offscreen_;
     std::unique_ptr<BookViewPainter> painter_;
     TBookViewEvent onViewEvent_;
     AfterPaint onAfterPaint_;

@@ -31,20 +31,27 @@ void TMuFile::CheckPage(int pageInPack) const
         throw MuError("page " + std::to_string(pageInPack) + " is not in the file");
 }
 
-PageExtent TMuFile::PageSize(int pageInPack) const
+const MuPage& TMuFile::LoadedPage(int pageInPack)
 {
     CheckPage(pageInPack);
-    MuPage page(*document_, ctx_, pageInPack - 1);
+    if (!page_ || pageNumber_ != pageInPack) {
+        page_.reset();
+        page_ = std::make_unique<MuPage>(*document_, ctx_, pageInPack - 1);
+        pageNumber_ = pageInPack;
+    }
+    return *page_;
+}
+
+PageExtent TMuFile::PageSize(int pageInPack)
+{
     float width = 0, height = 0;
-    page.Size(width, height);
+    LoadedPage(pageInPack).Size(width, height);
     return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
 }
 
 void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use)
 {
-    CheckPage(pageInPack);
-    MuPage page(*document_, ctx_, pageInPack - 1);
-    page.RenderTo(width, height, rowPixels, rgba);
+    LoadedPage(pageInPack).RenderTo(width, height, rowPixels, rgba);
     LastUse = use;
 }
 

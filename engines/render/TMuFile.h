@@ -32,18 +32,24 @@ public:
 
     // Size of an in-pack page (counted from 1) in whole points. Throws MuError (MuPageLoadError
     // when the page cannot be loaded).
-    PageExtent PageSize(int pageInPack) const;
+    PageExtent PageSize(int pageInPack);
     // Renders an in-pack page stretched to width x height into the first `height` rows of R G B A
     // pixels, each row `rowPixels` wide. Throws MuError (MuPageLoadError as above).
     void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use);
 
 private:
     void CheckPage(int pageInPack) const;
+    // The loaded page, kept until another page of the file is asked for: the render thread reads
+    // a page's size and then renders it, and loading a page parses its resources.
+    const MuPage& LoadedPage(int pageInPack);
 
     fz_context* ctx_;
     std::string FilePath_;
     std::unique_ptr<MuDocument> document_;
     int pageCount_ = 0;
+    // Declared after the document: a page goes before its document.
+    std::unique_ptr<MuPage> page_;
+    int pageNumber_ = 0;
 };
 
 }  // namespace quillby

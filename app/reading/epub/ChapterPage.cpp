@@ -159,10 +159,28 @@ std::string ChapterStyleBlock(const ChapterStyle& style)
         ColorSchemeFor(style.colorMode).bodyCss + "</style>";
 }
 
+std::string ReadingRulesBlock(const ChapterStyle& style)
+{
+    const ColorScheme& scheme = ColorSchemeFor(style.colorMode);
+    const std::string text = scheme.textColor;
+    const std::string background = scheme.background;
+    // Code keeps its fixed-width face; everything else is body text.
+    constexpr const char* kText = "body, body *:not(pre):not(code):not(kbd):not(samp):not(tt)";
+    return "<style type=\"text/css\">html, body { background: " + background + " !important; color: " + text +
+        " !important; } html { -webkit-text-fill-color: " + text +
+        " !important; } body * { background-color: transparent !important; } " + kText + " { font-family: '" +
+        style.fontFamily + "' !important; }</style>";
+}
+
 std::string BuildChapterPage(const std::string& html, const ChapterStyle& style, const std::string& headFragment)
 {
     // The page is built in the one buffer the expansion made: a long chapter is not copied again.
     std::string page = ExpandSelfClosingTags(html);
+    // The reading rules go last in the head, after the book's own style sheets, and the program's
+    // own block first: the book's styles win over the padding, the reader's over the book's colours
+    // and font.
+    const auto headEnd = page.find("</head>");
+    page.insert(headEnd == std::string::npos ? page.size() : headEnd, ReadingRulesBlock(style));
     const auto head = page.find("<head>");
     page.insert(head == std::string::npos ? 0 : head, ChapterStyleBlock(style) + headFragment);
     return page;

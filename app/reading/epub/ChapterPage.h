@@ -32,11 +32,17 @@ struct ChapterStyle {
 // kFontRoute), the padding and the colour mode's body rule.
 std::string ChapterStyleBlock(const ChapterStyle& style);
 
+// The reader's colours and font, which win over the book's own style sheets whatever they say: the
+// mode's background and text colour on html and body (backgrounds inside the body give way to
+// them), and the chosen family on all body text but code.
+std::string ReadingRulesBlock(const ChapterStyle& style);
+
 // The route under which the book scheme serves the program's reading fonts.
 inline constexpr const char* kFontRoute = "/__fonts__/";
 
 // The page: the chapter with the style block and the page-script fragment put before its first
-// "<head>" (at the very beginning without one), self-closing tags expanded.
+// "<head>" (at the very beginning without one), the reading rules before its first "</head>" (at
+// the very end without one), self-closing tags expanded.
 std::string BuildChapterPage(const std::string& html, const ChapterStyle& style, const std::string& headFragment);
 
 }  // namespace quillby

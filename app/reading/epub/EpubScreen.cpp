@@ -50,6 +50,11 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     splitter_->setSizes({kContentsWidth, 800});
     exitFull_ = MakePictureButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
     exitFull_->setToolTip(QStringLiteral("View in Full screen"));
+    // Its picture is drawn white: a dark disc under it shows it on the day and sepia pages too.
+    exitFull_->setFlat(false);
+    exitFull_->setStyleSheet(
+        QStringLiteral("QPushButton#RzBmpButtonExitFullEpub { background-color: rgba(0, 0, 0, 115);"
+                       " border: none; border-radius: 18px; }"));
     exitFull_->hide();
     connect(exitFull_, &QPushButton::clicked, this, &EpubScreen::ToggleFullScreen);
     contentTable_ = MakePictureButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));

@@ -30,6 +30,7 @@ class ChapterBrowser;
 class IBookRequeue;
 class IEpubRecords;
 class IEpubStore;
+class IMessageBoxes;
 class ILiteReader;
 class IUrlOpener;
 class TFootnoteDialog;
@@ -63,6 +64,7 @@ public:
         std::function<void(bool epub)> showScreen;  // true: this screen in front; false: the shelf, refreshed
         std::function<void(const QString&)> setCaption;  // the main window's caption
         std::function<void(bool fullScreen)> setFullScreen;  // the main window's border, menu and size
+        IMessageBoxes* messages = nullptr;  // the general error report; none: failures stay silent
     };
     // Joins the screen to the program; before this no book opens.
     void Attach(Links links);
@@ -137,6 +139,7 @@ private:
     // Links and the table of contents: the spine index follows the file.
     void LoadChapterFile(const std::string& pathInBook);
     // Shows the chapter file; the spine index becomes `spineIndex`, or without one the file's own.
+    // A file of the book that cannot be read is reported, and the page stays as it was.
     void ShowChapterFile(const std::string& pathInBook, std::optional<int> spineIndex);
     void ReloadAtCurrentPosition();
     void OnLoadEnded(bool ok);

@@ -1,7 +1,9 @@
 #include "app/reading/epub/EpubScreen.h"
 
 #include <QTreeWidget>
+#include <cerrno>
 
+#include "app/reading/ErrorReport.h"
 #include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/ChapterPage.h"
@@ -53,15 +55,32 @@ void EpubScreen::LoadChapterFile(const std::string& pathInBook)
 
 void EpubScreen::ShowChapterFile(const std::string& pathInBook, std::optional<int> spineIndex)
 {
+    // A path out of the book is refused without a word: the book's maker wrote it.
     const std::optional<std::filesystem::path> file = ResolveInsideBook(tempFolder_, pathInBook);
     if (!file)
         return;
-    // Read straight into the string the page is cut from: a long chapter is not copied on the way.
-    std::optional<std::string> bytes = ReadWholeFile(file->string());
-    if (!bytes)
-        return;
     const std::string relative =
         file->lexically_relative(std::filesystem::absolute(tempFolder_).lexically_normal()).generic_string();
+    // Read straight into the string the page is cut from: a long chapter is not copied on the way.
+    errno = 0;
+    std::optional<std::string> bytes = ReadWholeFile(file->string());
+    if (!bytes) {
+        const int error = errno != 0 ? errno : ENOENT;
+        pendingAnchor_.clear();
+        // The contents tree marks the chapter still shown, not the entry that led nowhere.
+        SelectTreeEntryFor(ExtractLastPathPart(currentChapterPath_));
+        // Reported once the press or key that asked for the file is over: a modal box inside the
+        // tree's press would leave the tree thinking the button is still down.
+        if (links_->messages)
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = FileErrorText(relative, error)] {
+                    if (links_ && links_->messages)
+                        ShowErrorReport(*links_->messages, this, text);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
     ChapterText text = ExtractFootnotes(std::move(*bytes));
     footnotes_ = std::move(text.footnotes);
     const ChapterStyle style {colorMode_, fontWord_, ReadingFontFor(fontWord_).family};

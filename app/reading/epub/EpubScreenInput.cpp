@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QWebEngineView>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -108,7 +109,11 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
         const int y = static_cast<int>(mouse->globalPosition().y());
         if (!dragging_ || !(mouse->buttons() & Qt::LeftButton) || y == lastDragY_)
             break;
-        browser_->RunScript(QStringLiteral("window.scrollBy(0, %1);").arg(lastDragY_ - y));
+        // The page scrolls in its own pixels, which the text size enlarges: the page moves by
+        // the pointer's distance on the screen.
+        const double factor = browser_->View()->zoomFactor();
+        browser_->RunScript(QStringLiteral("window.scrollBy({top: %1, behavior: 'instant'});")
+                                .arg((lastDragY_ - y) / (factor > 0 ? factor : 1.0)));
         lastDragY_ = y;
         return true;
     }

@@ -145,6 +145,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    // The frame lays the screen out when the window resizes; hiding the menu bar for full screen
+    // resizes the screen alone.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct ReportLedger;
@@ -168,7 +171,11 @@ private:
     void BookCannotOpen(const std::string& bookId, const QString& text);
     void PackDamaged(const std::string& bookId);
     void SetZoomPosition(int position);
+    // The general error report's conversion error for a box's text that is not a whole number.
+    void ReportNotWholeNumber(const QString& text);
     void ShowTips();
+    // The tip windows go clear of the notices and panels shown over the book, whole on the screen.
+    void PlaceTips();
     bool SyncLastReadOn() const;
     std::string UserName() const;
     std::string BookField(const std::string& bookId, const char* column) const;

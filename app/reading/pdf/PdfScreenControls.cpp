@@ -2,7 +2,9 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include "app/reading/ErrorReport.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/reading/pdf/StartPage.h"
 #include "app/reading/pdf/ZoomRules.h"
 #include "app/seams/AppServices.h"
 #include "engines/bookview/GLBookRenderer.h"
@@ -74,8 +76,10 @@ void PdfScreen::ButtonZoomOutClick()
 void PdfScreen::EditZoomEnter()
 {
     const std::optional<int> position = pdfreading::ZoomBoxValue(editZoom_->text().toStdString());
-    if (!position)
+    if (!position) {
+        ReportNotWholeNumber(editZoom_->text());
         return;
+    }
     editZoom_->setText(QString::number(*position));
     SetZoomPosition(*position);
     panelBookView_->setFocus();
@@ -83,12 +87,25 @@ void PdfScreen::EditZoomEnter()
 
 void PdfScreen::EditPageNumberEnter()
 {
-    const std::optional<int> page = pdfreading::PageBoxTarget(editPageNumber_->text().toStdString(), pageCount_);
-    if (!page)
+    const QString text = editPageNumber_->text();
+    if (text.isEmpty())
         return;
-    if (bookView_)
+    if (!pdfreading::WholeNumber(text.toStdString())) {
+        ReportNotWholeNumber(text);
+        return;
+    }
+    // A page the book does not have goes nowhere, and the keys go back to the book all the same.
+    const std::optional<int> page = pdfreading::PageBoxTarget(text.toStdString(), pageCount_);
+    if (page && bookView_)
         bookView_->GoToPage(*page, true, false);
     panelBookView_->setFocus();
+}
+
+void PdfScreen::ReportNotWholeNumber(const QString& text)
+{
+    // Nothing changes: the box keeps the text and the keys, to be put right.
+    if (links_)
+        ShowErrorReport(links_->messages, this, ConversionErrorText(text));
 }
 
 void PdfScreen::TypeIntoPageBox(QChar digit)

@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/reading/pdf/PdfContextMenu.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/reading/pdf/TipPlacement.h"
 #include "engines/bookview/GLBookRenderer.h"
 
 namespace quillby {
@@ -15,6 +18,8 @@ namespace quillby {
 namespace {
 
 constexpr const char* kRightToLeftText = "หนังสือเล่มนี้เปิดอ่านจากขวาไปซ้ายตามต้นฉบับ (กดเพื่อปิดข้อความ)";
+constexpr const char* kLowerTipText = "คุณสามารถเคลื่อนเมาส์มาบริเวณนี้เพื่อแสดงหน้าใกล้เคียง และสามารถกดเลือกไปยังหน้าที่ต้องการ";
+constexpr const char* kUpperTipText = "คุณสามารถคลิกขวาที่หนังสือเพื่อแสดงและเลือกรายการควบคุม หรือกดปุ่มที่แป้นพิมพ์ตามรายการที่แสดง";
 
 }  // namespace
 
@@ -73,6 +78,7 @@ void PdfScreen::ShowRightToLeftHint()
     panelReverse_->show();
     panelReverse_->raise();
     timerReverseHint_->start();
+    PlaceTips();
 }
 
 void PdfScreen::SetShowTips(bool on)
@@ -83,33 +89,54 @@ void PdfScreen::SetShowTips(bool on)
 void PdfScreen::ShowTips()
 {
     CloseTips();
-    QWidget* main = window();
-    const QRect frame = main->frameGeometry();
-    const int W = frame.width();
-    struct Tip {
-        int width;
-        int top;
-        const char* text;
-    };
-    const Tip tips[] = {
-        {550, frame.top() + frame.height() - 50,
-         "คุณสามารถเคลื่อนเมาส์มาบริเวณนี้เพื่อแสดงหน้าใกล้เคียง และสามารถกดเลือกไปยังหน้าที่ต้องการ"},
-        {580, frame.top() + 100, "คุณสามารถคลิกขวาที่หนังสือเพื่อแสดงและเลือกรายการควบคุม หรือกดปุ่มที่แป้นพิมพ์ตามรายการที่แสดง"},
-    };
-    for (const Tip& tip : tips) {
-        auto* label = new QLabel(QString::fromUtf8(tip.text), nullptr, Qt::ToolTip);
+    for (const char* text : {kLowerTipText, kUpperTipText}) {
+        auto* label = new QLabel(QString::fromUtf8(text), nullptr, Qt::ToolTip);
         label->setObjectName(QStringLiteral("TipWindow"));
         label->setAttribute(Qt::WA_DeleteOnClose);
         label->setAttribute(Qt::WA_ShowWithoutActivating);
+        label->setAlignment(Qt::AlignCenter);
         QFont font = label->font();
         font.setPointSize(11);
         label->setFont(font);
-        label->setGeometry(frame.left() + (W - tip.width) / 2, tip.top, tip.width, 20);
-        label->show();
         tips_.push_back(label);
     }
+    PlaceTips();
+    for (QWidget* tip : tips_)
+        tip->show();
     if (links_ && links_->closeHintTimer)
         links_->closeHintTimer->start();
+}
+
+void PdfScreen::PlaceTips()
+{
+    if (tips_.size() != 2)
+        return;
+    // The first tip lies over the thumbnails' strip at the window's foot, the second under the
+    // toolbar; each as wide as its text needs (the Thai line is wider than its nominal width at
+    // this size), whole on the screen and clear of the notices and panels over the book.
+    const QRect frame = window()->frameGeometry();
+    const QRect screen = window()->screen() ? window()->screen()->geometry() : frame;
+    std::vector<QRect> keepClear;
+    if (panelReverse_->isVisible())
+        keepClear.emplace_back(panelReverse_->mapToGlobal(QPoint(0, 0)), panelReverse_->size());
+    for (QObject* child : children()) {
+        auto* panel = qobject_cast<QWidget*>(child);
+        if (panel && panel->isWindow() && panel->isVisible())
+            keepClear.push_back(panel->frameGeometry());
+    }
+    const struct {
+        int width;
+        int top;
+        bool downward;
+    } places[] = {{550, frame.top() + frame.height() - 50, false}, {580, frame.top() + 100, true}};
+    for (std::size_t i = 0; i < tips_.size(); ++i) {
+        QWidget* tip = tips_[i];
+        const QSize needed = tip->sizeHint();
+        const int width = std::max(places[i].width, needed.width() + 8);
+        const int height = std::max(20, needed.height());
+        const QRect wished(frame.left() + (frame.width() - width) / 2, places[i].top, width, height);
+        tip->setGeometry(layout::PlaceTip(wished, screen, keepClear, places[i].downward));
+    }
 }
 
 void PdfScreen::CloseTips()

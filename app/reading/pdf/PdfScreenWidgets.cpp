@@ -109,11 +109,16 @@ void PdfScreen::BuildPanels()
     timerReverseHint_->setInterval(kNoticeInterval);
     // The full-screen controls lie over the book view, hidden until full screen.
     panelFullScreenButton_ = MakeChild<QWidget>(this, "PanelFullScreenButton", QRect(0, 0, 130, 44));
-    MakePictureButton(panelFullScreenButton_, "ButtonCloseFullScreen", "ui-19.dat", QRect(4, 4, 36, 36));
-    MakePictureButton(panelFullScreenButton_, "ButtonViewHeightFullSc", "ui-20.dat", QRect(46, 4, 36, 36));
-    MakePictureButton(panelFullScreenButton_, "ButtonViewWidthFullSc", "ui-21.dat", QRect(88, 4, 36, 36));
+    MakePictureButton(panelFullScreenButton_, "ButtonCloseFullScreen", "ui-19.dat", QRect(4, 4, 36, 36))
+        ->setToolTip(QStringLiteral("Exit Full screen"));
+    MakePictureButton(panelFullScreenButton_, "ButtonViewHeightFullSc", "ui-20.dat", QRect(46, 4, 36, 36))
+        ->setToolTip(QStringLiteral("Fit height"));
+    MakePictureButton(panelFullScreenButton_, "ButtonViewWidthFullSc", "ui-21.dat", QRect(88, 4, 36, 36))
+        ->setToolTip(QStringLiteral("Fit width"));
     backwardFullScreen_ = MakePictureButton(this, "RzBitBtnBackwardFullSc", "ui-22.dat", QRect(0, 0, 48, 48));
+    backwardFullScreen_->setToolTip(QStringLiteral("Previous section"));
     forwardFullScreen_ = MakePictureButton(this, "RzBitBtnForwardFullSc", "ui-29.dat", QRect(0, 0, 48, 48));
+    forwardFullScreen_->setToolTip(QStringLiteral("Next section"));
     for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_}) {
         control->raise();
         control->hide();
@@ -191,6 +196,9 @@ bool PdfScreen::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Move:
         case QEvent::Resize:
             UpdateBookViewMask();
+            // A panel of its own over the view (the lite-mode hint) shows after the tips.
+            if (static_cast<QWidget*>(watched)->isWindow() && !tips_.empty())
+                PlaceTips();
             break;
         default:
             break;
@@ -223,6 +231,12 @@ bool PdfScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PdfScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
 }
 
 void PdfScreen::LayOut()

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -15,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/mainwindow/BackgroundWork.h"
+#include "app/reading/lite/LiteModeHintPanel.h"
 #include "app/reading/pdf/PageRendering.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/reading/pdf/ZoomRules.h"
@@ -521,6 +527,60 @@ TEST_F(PdfOpen, TheBookViewsContextMenuRunsTheToolbarsHandlers)
     EXPECT_EQ(fullScreen->text().toStdString(), "Full screen (F11)");
 }
 
+// Text that is not a whole number in the zoom or page box is refused with the general error report
+// and changes nothing; a page the book does not have gives the keys back to the book.
+TEST_F(PdfOpen, TheBoxesReportTextThatIsNoWholeNumber)
+{
+    OpenAndWait(1);
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto* zoom = screen->findChild<QLineEdit*>(QStringLiteral("EditZoom"));
+    auto* page = screen->findChild<QLineEdit*>(QStringLiteral("EditPageNumber"));
+    auto* bookPanel = screen->findChild<QWidget*>(QStringLiteral("PanelBookView"));
+    ASSERT_TRUE(zoom && page && bookPanel);
+    const int position = screen->ZoomPosition();
+
+    // "1.5" as the reader types it (the boxes take the digits and the decimal separator), "abc" as
+    // a paste puts it in.
+    const QString decimal = QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("5");
+    const struct {
+        QLineEdit* box;
+        QString text;
+        bool typed;
+    } cases[] = {{zoom, decimal, true},
+                 {zoom, QStringLiteral("abc"), false},
+                 {page, decimal, true},
+                 {page, QStringLiteral("abc"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " " + c.text.toStdString());
+        messages.shown.clear();
+        c.box->setFocus();
+        c.box->clear();
+        if (c.typed)
+            QTest::keyClicks(c.box, c.text);
+        else
+            c.box->setText(c.text);
+        ASSERT_EQ(c.box->text(), c.text);
+        QTest::keyClick(c.box, Qt::Key_Return);
+        EXPECT_EQ(messages.shown,
+                  std::vector<std::string> {"'" + c.text.toStdString() + "' is not a valid integer value"});
+        EXPECT_EQ(messages.icons.back(), MessageIcon::Critical);
+        EXPECT_EQ(c.box->text(), c.text);
+        EXPECT_TRUE(c.box->hasFocus());
+        EXPECT_EQ(screen->ZoomPosition(), position);
+        EXPECT_EQ(View().GetCurrentPage(), 1);
+    }
+
+    // Page 99 of a book of 7: nothing to go to, no report, and the keys go to the book.
+    messages.shown.clear();
+    page->setFocus();
+    page->setText(QStringLiteral("99"));
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(bookPanel->hasFocus());
+    EXPECT_EQ(View().GetCurrentPage(), 1);
+}
+
 // The screen as the main window holds it: a hidden page of the window's stack until a book
 // opens, laid out by the window when it becomes the page shown.
 class PdfOpenInWindow : public PdfOpen {
@@ -557,6 +617,98 @@ TEST_F(PdfOpenInWindow, TheZoomShownAfterOpeningIsTheFittedZoomOfTheView)
     EXPECT_NEAR(fitted, expected, 1.0);
     EXPECT_EQ(screen->ZoomPosition(), fitted);
     EXPECT_EQ(screen->findChild<QLineEdit*>(QStringLiteral("EditZoom"))->text().toStdString(), std::to_string(fitted));
+}
+
+// The screen in a window with a menu bar, as the main window holds it.
+class PdfOpenInMainWindow : public PdfOpen {
+protected:
+    void ShowScreen() override
+    {
+        main.menuBar()->addMenu(QStringLiteral("View"));
+        main.setCentralWidget(screen.get());
+        main.resize(1024, 768);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+
+    // Every shown tip window, whole on the screen, as wide as its text and clear of the panels over
+    // the book (the lite-mode hint, the right-to-left notice).
+    void ExpectTipsWholeAndClear(const std::vector<QRect>& panels)
+    {
+        const QRect onScreen = main.screen()->geometry();
+        int tips = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() != QLatin1String("TipWindow") || !widget->isVisible())
+                continue;
+            ++tips;
+            const QRect tip = widget->geometry();
+            EXPECT_TRUE(onScreen.contains(tip))
+                << tip.x() << "," << tip.y() << " " << tip.width() << "x" << tip.height();
+            EXPECT_GE(tip.width(), widget->sizeHint().width());
+            for (const QRect& panel : panels)
+                EXPECT_FALSE(tip.intersects(panel))
+                    << tip.x() << "," << tip.y() << " over " << panel.x() << "," << panel.y();
+        }
+        EXPECT_EQ(tips, 2);
+    }
+
+    // The floating buttons lie whole inside the screen and the book's panel, and the book view's
+    // window leaves their places out.
+    void ExpectFloatingButtonsWhole()
+    {
+        auto* panel = screen->findChild<QWidget*>(QStringLiteral("PanelBookView"));
+        const QRect panelOnScreen(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        QWidget* container = View().Container();
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->geometry(), panel->rect());
+        for (const char* name : {"PanelFullScreenButton", "RzBitBtnBackwardFullSc", "RzBitBtnForwardFullSc"}) {
+            SCOPED_TRACE(name);
+            auto* button = screen->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button && button->isVisible());
+            const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(main.screen()->geometry().contains(at));
+            EXPECT_TRUE(panelOnScreen.contains(at));
+            EXPECT_FALSE(container->mask().intersects(QRect(container->mapFromGlobal(at.topLeft()), at.size())));
+        }
+    }
+
+    QMainWindow main;
+};
+
+TEST_F(PdfOpenInMainWindow, FloatingButtonsAndTipsLieWholeOnTheScreenInASmallWindowAndInFullScreen)
+{
+    SetField("invert_read_direction", "1");
+    OpenAndWait(1);
+    // The lite-mode hint shows last when a book opens, over the view's bottom-left corner.
+    auto* hint = new LiteModeHintPanel(screen.get());
+    hint->ShowAtBottomLeft();
+    auto* notice = screen->findChild<QWidget*>(QStringLiteral("RzPanelPDFReverse"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    auto panels = [&] {
+        return std::vector<QRect> {hint->frameGeometry(), QRect(notice->mapToGlobal(QPoint(0, 0)), notice->size())};
+    };
+    {
+        SCOPED_TRACE("1024 x 768");
+        ExpectTipsWholeAndClear(panels());
+    }
+
+    screen->Fullscreen1Click();
+    // The test display runs no window manager: the window takes the whole screen as one would give it.
+    const QRect whole = main.screen()->geometry();
+    main.setGeometry(whole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.geometry() == whole; }, 10000))
+        << main.width() << "x" << main.height();
+    auto* panel = screen->findChild<QWidget*>(QStringLiteral("PanelBookView"));
+    // No strip where the menu bar and the toolbar were: the book's panel reaches the screen's edges.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->height() == whole.height(); }, 10000)) << panel->height();
+    EXPECT_EQ(QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()),
+              QRect(whole.topLeft(), whole.size() - QSize(17, 0)));
+    {
+        SCOPED_TRACE("full screen");
+        ExpectFloatingButtonsWhole();
+        ExpectTipsWholeAndClear(panels());
+    }
+    screen->LeaveFullScreen();
 }
 
 }  // namespace

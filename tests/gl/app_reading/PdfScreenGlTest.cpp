@@ -2,19 +2,26 @@
 
 #include <cstdlib>
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/reading/lite/LiteModeHintPanel.h"
+#include "app/reading/lite/LiteReaderChannel.h"
+#include "app/reading/lite/LiteReaderSeams.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/sync/ActiveWindowSeam.h"
+#include "core/state/Global.h"
 #include "engines/animation/TAnimateThread.h"
 #include "engines/bookview/GLBookRenderer.h"
 #include "tests/unit/bookview/FakeTextureSource.h"
+#include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby::test {
 namespace {
@@ -147,6 +154,47 @@ TEST_F(PdfScreenGl, TheLiteModeHintShowsCleanlyOverTheBookView)
     hint->ShowAtBottomLeft();
     screen.hide();
     EXPECT_FALSE(hint->isVisible());
+}
+
+class NoBookRow : public ILiteBookRow {
+public:
+    std::string Get(const std::string&, const std::string&) override { return {}; }
+    void Set(const std::string&, const std::string&, const std::string&) override { }
+};
+
+class MainWindowInFront : public IActiveWindow {
+public:
+    ForegroundWatch::Front Front() override { return ForegroundWatch::Front::MainWindow; }
+};
+
+// The hint the lite channel shows when a book opens goes away at a left click on the book itself:
+// the click lands on the OpenGL view, a window of its own that takes the press for dragging.
+TEST_F(PdfScreenGl, ALeftClickOnTheBookViewHidesTheLiteModeHint)
+{
+    TGlobal global;
+    global.LiteModeHintEnabled = true;
+    FakeUserRow users;
+    users.columns = {{"lite_mode", "0"}, {"lite_mode_hint_count", "0"}};
+    NoBookRow books;
+    FakeMessages messages;
+    MainWindowInFront front;
+    QTimer switchTimer;
+    QAction liteItem;
+    LiteReaderChannel channel({users, books, global, messages, screen, front}, {"/nonexistent/lib/", "/res/", "", ""},
+                              switchTimer, liteItem);
+    channel.SetReaderPanel(screen.ReaderPanel());
+    ASSERT_NO_FATAL_FAILURE(ShowWithViewPainting());
+
+    // Twice: the press the view takes for dragging, and one after the view has been used.
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        users.columns["lite_mode_hint_count"] = "0";
+        channel.OpenedInBookView();
+        ASSERT_TRUE(channel.HintShowing());
+        // Right of the hint, on the book.
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(LiteModeHintPanel::kWidth + 100, view->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !channel.HintShowing(); }, 5000));
+    }
 }
 
 }  // namespace

@@ -8,14 +8,17 @@ namespace {
 
 const ChapterStyle kSepiaCordia {2, "Cordia", "CordiaUPC"};
 
-TEST(ChapterPage, TheStyleAndScriptsGoBeforeTheFirstHead)
+TEST(ChapterPage, TheStyleAndScriptsGoBeforeTheFirstHeadAndTheReadingRulesAfterTheBooksStyles)
 {
     const std::string fragment = "<script>/*page functions*/</script>";
     const std::string style = ChapterStyleBlock(kSepiaCordia);
-    EXPECT_EQ(
-        BuildChapterPage("<html><head><title>t</title></head><body><head>x</body></html>", kSepiaCordia, fragment),
-        "<html>" + style + fragment + "<head><title>t</title></head><body><head>x</body></html>");
-    EXPECT_EQ(BuildChapterPage("<p>no head</p>", kSepiaCordia, fragment), style + fragment + "<p>no head</p>");
+    const std::string rules = ReadingRulesBlock(kSepiaCordia);
+    EXPECT_EQ(BuildChapterPage("<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body><head>x</head>"
+                               "</body></html>",
+                               kSepiaCordia, fragment),
+              "<html>" + style + fragment + "<head><link rel=\"stylesheet\" href=\"s.css\"/>" + rules +
+                  "</head><body><head>x</head></body></html>");
+    EXPECT_EQ(BuildChapterPage("<p>no head</p>", kSepiaCordia, fragment), style + fragment + "<p>no head</p>" + rules);
 
     // The faces come from the scheme's own font route, never by climbing out of the book.
     EXPECT_NE(style.find("url('/__fonts__/Cordiaupc-webfont.woff"), std::string::npos);

@@ -123,6 +123,13 @@ TEST(MuRenderer, EveryPageOfAThreePackBookRendersItsOwnMarker)
             ASSERT_EQ(image.height, 200);
             ExpectMarker(image, page);
         }
+        // Reading another page's size in between does not change which page renders.
+        for (int page = 1; page < book.pageCount; ++page) {
+            renderer.PageSize(page + 1);
+            Bitmap32 image;
+            ASSERT_TRUE(renderer.RenderPage(page, 150, 200, image)) << "page " << page << " rtl " << rtl;
+            ExpectMarker(image, page);
+        }
         EXPECT_EQ(renderer.OpenFiles().size(), 3u);
     }
 }

@@ -1,7 +1,11 @@
+#include <QAction>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -28,6 +32,7 @@
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/widget/app_support/FakeServices.h"
 #include "teststore/Catalogue.h"
 #include "teststore/EpubWriter.h"
 
@@ -145,7 +150,7 @@ protected:
         screen_->Attach({records_, store_, pool_, work_, global_, lite_, requeue_, urls_, &footnotes_,
                          resources_.string() + "/", test::TestEnvironment::ProgramDir(),
                          [this](bool epub) { shown_.push_back(epub); },
-                         [this](const QString& caption) { caption_ = caption; }, nullptr});
+                         [this](const QString& caption) { caption_ = caption; }, nullptr, &messages_});
         screen_->show();
         screen_->LayOut();
     }
@@ -252,6 +257,7 @@ protected:
     FakeRequeue requeue_;
     FakeLiteReader lite_;
     FakeUrls urls_;
+    test::FakeMessages messages_;
     TaskPool pool_ {2};
     BackgroundWork work_;
     TFootnoteDialog footnotes_;
@@ -298,7 +304,7 @@ TEST_F(EpubScreenTest, TheDemoBookOpensWhereItWasLeftAndStoresItsStateOnLeaving)
         [&] { return !Js(QStringLiteral("document.documentElement.dataset.faces || ''")).toString().isEmpty(); },
         10000));
     EXPECT_EQ(Js(QStringLiteral("[...document.fonts].filter(f => f.family.includes('CordiaUPC') &&"
-                                " f.status === 'loaded').length"))
+                                " f.weight === 'normal' && f.style === 'normal' && f.status === 'loaded').length"))
                   .toInt(),
               1);
 
@@ -594,7 +600,8 @@ TEST_F(EpubScreenTest, EveryReadingFontLoadsThroughTheBookSchemeAndGivesTheThaiL
     }
     // Each family shapes the line to a width of its own, and none is the system's fallback face.
     EXPECT_EQ(familyByWidth.size(), 5u);
-    Js(QStringLiteral("document.getElementById('line').style.fontFamily = 'NoSuchFamily'; 1"));
+    Js(QStringLiteral("document.getElementById('line').style.setProperty('font-family', 'NoSuchFamily', 'important');"
+                      " 1"));
     const double fallback =
         Js(QStringLiteral("document.getElementById('line').getBoundingClientRect().width")).toDouble();
     EXPECT_EQ(familyByWidth.count(fallback), 0u) << fallback;
@@ -733,6 +740,174 @@ TEST_F(EpubScreenTest, TheContentsTreeOpensTheFileInItsOwnFolder)
     ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[3]);
     ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
     EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[4]);
+}
+
+// The twice-told book's style sheet paints html and body in colours and a font of its own.
+TEST_F(EpubScreenTest, TheReadersColoursAndFontWinOverTheBooksOwnStyleSheet)
+{
+    const teststore::BookInfo book = DemoBook(teststore::kTwiceToldBookId);
+    ASSERT_NO_FATAL_FAILURE(PutOnShelf(book));
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(20000, book.bookId));
+    const QString computed = QStringLiteral(
+        "(() => { const b = getComputedStyle(document.body), h = getComputedStyle(document.documentElement),"
+        " p = getComputedStyle(document.querySelector('p:not(.footnote)'));"
+        " return [b.backgroundColor, b.color, h.backgroundColor, b.fontFamily, p.fontFamily,"
+        " getComputedStyle(document.querySelector('.noteref')).verticalAlign].join('|'); })()");
+
+    struct Mode {
+        Qt::Key key;
+        const char* background;
+        const char* text;
+    };
+    const Mode modes[] = {
+        {Qt::Key_N, "rgb(0, 0, 0)", "rgb(255, 255, 255)"},
+        {Qt::Key_S, "rgb(245, 239, 220)", "rgb(0, 0, 0)"},
+        {Qt::Key_D, "rgb(255, 255, 255)", "rgb(0, 0, 0)"},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.background);
+        ASSERT_TRUE(PressAndWaitForChapter(mode.key));
+        const QStringList style = Js(computed).toString().split(QLatin1Char('|'));
+        ASSERT_EQ(style.size(), 6) << style.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(style[0], QLatin1String(mode.background));
+        EXPECT_EQ(style[1], QLatin1String(mode.text));
+        EXPECT_EQ(style[2], QLatin1String(mode.background));
+        // The font box's family, on the body and its text; the book's other rules stay.
+        EXPECT_TRUE(style[3].contains(QStringLiteral("AngsanaUPC"))) << style[3].toStdString();
+        EXPECT_TRUE(style[4].contains(QStringLiteral("AngsanaUPC"))) << style[4].toStdString();
+        EXPECT_EQ(style[5], QStringLiteral("super"));
+    }
+
+    auto* fontBox = screen_->findChild<QComboBox*>(QStringLiteral("RzComboBoxEpubFont"));
+    ASSERT_NE(fontBox, nullptr);
+    const int iris = fontBox->findText(QStringLiteral("IrisUPC"));
+    ASSERT_GE(iris, 0);
+    QSignalSpy loaded(screen_->Browser(), &ChapterBrowser::loadEnded);
+    fontBox->setCurrentIndex(iris);
+    emit fontBox->activated(iris);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+    const QStringList style = Js(computed).toString().split(QLatin1Char('|'));
+    ASSERT_EQ(style.size(), 6);
+    EXPECT_TRUE(style[3].contains(QStringLiteral("IrisUPC"))) << style[3].toStdString();
+    EXPECT_TRUE(style[4].contains(QStringLiteral("IrisUPC"))) << style[4].toStdString();
+    EXPECT_EQ(style[0], QStringLiteral("rgb(255, 255, 255)"));
+}
+
+// The twice-told book's last two contents entries name files the container does not hold.
+TEST_F(EpubScreenTest, AContentsEntryWithoutItsFileIsReportedAndThePageStays)
+{
+    const teststore::BookInfo book = DemoBook(teststore::kTwiceToldBookId);
+    ASSERT_NO_FATAL_FAILURE(PutOnShelf(book));
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(20000, book.bookId));
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    ASSERT_EQ(ShownSpineItem(), kTwiceToldItems[1]);
+    QTreeWidgetItem* shownEntry = screen_->Tree()->currentItem();
+    ASSERT_NE(shownEntry, nullptr);
+
+    const std::vector<TocEntry>& toc = screen_->Toc();
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(screen_->Tree()); *it; ++it)
+        nodes.push_back(*it);
+    ASSERT_EQ(nodes.size(), toc.size());
+    const std::pair<const char*, const char*> missing[] = {
+        {"Text/appendix.xhtml", "Cannot open file \"OEBPS/Text/appendix.xhtml\". No such file or directory"},
+        {"Misc/index.xhtml#places", "Cannot open file \"OEBPS/Misc/index.xhtml\". No such file or directory"},
+    };
+    for (const auto& [source, report] : missing) {
+        SCOPED_TRACE(source);
+        QTreeWidgetItem* entry = nullptr;
+        for (std::size_t k = 0; k < toc.size(); ++k)
+            if (toc[k].source == source)
+                entry = nodes[k];
+        ASSERT_NE(entry, nullptr);
+        messages_.shown.clear();
+        screen_->Tree()->scrollToItem(entry);
+        QTest::mouseClick(screen_->Tree()->viewport(), Qt::LeftButton, {},
+                          screen_->Tree()->visualItemRect(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.shown.empty(); }, 5000));
+        EXPECT_EQ(messages_.shown, std::vector<std::string> {report});
+        EXPECT_EQ(messages_.icons.back(), MessageIcon::Critical);
+        EXPECT_FALSE(screen_->Browser()->Loading());
+        EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[1]);
+        EXPECT_EQ(screen_->Browser()->PagePath(), "OEBPS/Text/ch.xhtml");
+        EXPECT_EQ(screen_->Tree()->currentItem(), shownEntry);
+    }
+    // The chapter keys go on from the chapter shown.
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    EXPECT_EQ(ShownSpineItem(), kTwiceToldItems[2]);
+}
+
+TEST_F(EpubScreenTest, DraggingMovesThePageByThePointersDistanceAtAnyTextSize)
+{
+    OpenAndWait();
+    for (int i = 0; i < 3; ++i)
+        screen_->ZoomIn();
+    const double factor = screen_->Browser()->View()->zoomFactor();
+    ASSERT_GT(factor, 1.2);
+    Js(QStringLiteral("changeYoffsetPercent(50)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Js(QStringLiteral("window.pageYOffset")).toDouble() > 200; }, 10000));
+    const double before = Js(QStringLiteral("window.pageYOffset")).toDouble();
+
+    // A press in the text area and a move of 120 pixels up: the text follows the pointer.
+    QWidget* input = screen_->Browser()->InputWidget();
+    const QPoint start = input->rect().center();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, input->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(input, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, start - QPoint(0, 30 * step), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start - QPoint(0, 120), Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("window.pageYOffset")).toDouble() - before >= 120 / factor - 2; }, 10000));
+    const double moved = (Js(QStringLiteral("window.pageYOffset")).toDouble() - before) * factor;
+    EXPECT_NEAR(moved, 120, 3);
+}
+
+TEST_F(EpubScreenTest, FullScreenNamesTheWayOutAndItsExitButtonShowsOnEveryPage)
+{
+    OpenAndWait();
+    auto* popupItem = screen_->findChild<QAction*>(QStringLiteral("FullscreenF111"));
+    ASSERT_NE(popupItem, nullptr);
+    EXPECT_EQ(popupItem->text(), QStringLiteral("Full screen (F11)"));
+    QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_F11);
+    ASSERT_TRUE(screen_->FullScreen());
+    EXPECT_EQ(popupItem->text(), QStringLiteral("Exit full screen (ESC, F11)"));
+    auto* exit = screen_->findChild<QPushButton*>(QStringLiteral("RzBmpButtonExitFullEpub"));
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(exit->isVisible());
+    // The tests run from a folder without the program's pictures: the button gets the one the
+    // installed program loads.
+    const QPixmap picture((test::TestEnvironment::ProgramDir() / "system/ui-28.dat").string().c_str(), "PNG");
+    ASSERT_FALSE(picture.isNull());
+    exit->setIcon(QIcon(picture));
+
+    // The button as it paints itself, laid over the page's own background colour (read from the
+    // page) in the day and the sepia mode: a dark disc with the light picture on it.
+    for (Qt::Key mode : {Qt::Key_D, Qt::Key_S}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(PressAndWaitForChapter(mode));
+        const QStringList rgb = Js(QStringLiteral("getComputedStyle(document.body).backgroundColor"))
+                                    .toString()
+                                    .remove(QRegularExpression(QStringLiteral("[^0-9,]")))
+                                    .split(QLatin1Char(','));
+        ASSERT_EQ(rgb.size(), 3);
+        QImage shown(exit->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()));
+        QPainter(&shown).drawPixmap(0, 0, exit->grab());
+        int dark = 0, light = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const int grey = qGray(shown.pixel(x, y));
+                dark += grey < 140 ? 1 : 0;
+                light += grey > 200 ? 1 : 0;
+            }
+        EXPECT_GT(dark * 3, shown.width() * shown.height()) << dark << " dark of " << shown.width() * shown.height();
+        EXPECT_GT(light, 20);
+    }
+    QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_F11);
+    EXPECT_EQ(popupItem->text(), QStringLiteral("Full screen (F11)"));
 }
 
 }  // namespace

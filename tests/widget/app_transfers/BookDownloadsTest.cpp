@@ -117,6 +117,19 @@ TEST_F(BookDownloadsTest, PacksArriveWholeAndOnlyMissingPacksAreFetchedAgain)
     EXPECT_EQ(test::ReadAll(Folder(kBook) / PackName(kBook, 1)), Served(kBook, 1));
 }
 
+TEST_F(BookDownloadsTest, QueuedBooksRunBackToBackWithoutWaitingForTheTick)
+{
+    // A tick that never comes while the test lasts: each run starts when the previous one ends.
+    timer.setInterval(std::chrono::hours(1));
+    downloads->ToggleBookDownload(kBook);
+    downloads->ToggleBookDownload(kNext);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), kStamp);
+    EXPECT_EQ(rows.GetBookField("demo", kNext, "download_date"), kStamp);
+    EXPECT_TRUE(downloads->BookFilesPresent(kNext));
+    EXPECT_FALSE(timer.isActive());
+}
+
 TEST_F(BookDownloadsTest, FirstErrorSwitchesToTheSparePathSilently)
 {
     AddFault({{"path", "/download/primary/books/" + kBook + "/"}, {"kind", "status"}, {"status", 404}});
