@@ -14,7 +14,7 @@ void EpubScreen::ToggleFullScreen()
     panelEpubHead_->setVisible(!fullScreen_);
     exitFull_->setVisible(fullScreen_);
     contentTable_->setVisible(fullScreen_);
-    viewMenu_->findChild<QAction*>(QStringLiteral("EpubFullScreen"))
+    popupMenu_->findChild<QAction*>(QStringLiteral("EpubFullScreen"))
         ->setText(fullScreen_ ? QStringLiteral("Exit full screen (ESC, F11)") : QStringLiteral("Full screen (F11)"));
     if (links_ && links_->setFullScreen)
         links_->setFullScreen(fullScreen_);
