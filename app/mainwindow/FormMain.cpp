@@ -100,6 +100,7 @@ void TFormMain::BuildMenus()
     menus_->book = findChild<QMenu*>(QStringLiteral("Book1"));
     if (menus_->book)
         AddBookMenuItems(*menus_->book);
+    ArrangeMainMenus(*bar, *menus_);
     commands_ = new MainCommands({services_.language, services_.settings, services_.users, services_.messages, state_,
                                   global_, GetDeploymentSettings()},
                                  *this);
@@ -115,7 +116,12 @@ void TFormMain::SettingLanguage()
     ApplyShelfCaptions(*this, services_.language,
                        {controller && controller->State().EditMode, controller && controller->State().AllSelected,
                         static_cast<int>(state_.CurrentSort.key)});
+    // The counted captions ("All Books (n)", "My Shelf (n)") in the new language, once there is a shelf.
+    if (collections_ && controller && controller->State().ShelfReady)
+        collections_->UpdateShelfCaptions();
     commands_->CheckCurrentLanguage();
+    // The captions' widths changed; the menu bar's height may follow, which resizes the screens.
+    FormResize();
 }
 
 QTimer* TFormMain::MakeTimer(const char* name, int interval, bool enabled)
@@ -254,6 +260,10 @@ bool TFormMain::FormMouseWheel(int delta, bool ctrl)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The screens fill what the menu bar leaves: a menu bar that changes its height (the other
+    // language's font) resizes them without resizing the window.
+    if (event->type() == QEvent::Resize && watched == screens_->currentWidget())
+        FormResize();
     if (keys_ && keys_->HandleKeyEvent(*this, watched, event, Showing(Screen::Pdf), Showing(Screen::Epub)))
         return true;
     // The wheel anywhere on the window reaches the reading screen first.

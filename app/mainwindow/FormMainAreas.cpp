@@ -10,6 +10,7 @@
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/KeyRouting.h"
+#include "app/mainwindow/MainMenu.h"
 #include "app/mainwindow/PdfReadingLinks.h"
 #include "app/mainwindow/ShelfLinks.h"
 #include "app/reading/epub/EpubLinks.h"
@@ -130,6 +131,8 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog, TaskPool& pool, 
                                         },
                                         [this] { return WindowHeight(); }};
     collections_ = std::make_unique<CollectionsArea>(std::move(services));
+    // The collections add My Book's Collection submenu: it takes its place before Sync My Shelf.
+    ArrangeMainMenus(*menuBar(), *menus_);
     cloud_ = std::make_unique<CloudArea>(
         DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
                                *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));

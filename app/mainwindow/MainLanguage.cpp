@@ -47,8 +47,9 @@ constexpr CaptionRow kRows[] = {
     {"ZoomIn", "Zoomin2"},
     {"ZoomOut", "Zoomout3"},
     {"PreviousChapter", "PreviousChapterKeyLeft1"},
-    // The EPUB pop-up menu's item; the main menu's NextChapterKeyright2 keeps its own caption.
+    // The pop-up menu's item, and the View menu's beside its neighbours.
     {"NextChapter", "NextChapterKeyright1"},
+    {"NextChapter", "NextChapterKeyright2"},
     {"DayMode", "DaymodeD2"},
     {"NightMode", "NightMode2"},
     {"SepiaMode", "SepiaMode2"},

@@ -1,5 +1,7 @@
 #include "app/mainwindow/MainMenu.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -93,13 +95,35 @@ MainMenus BuildMainMenus(QMenuBar& bar)
 
 void AddBookMenuItems(QMenu& book)
 {
-    const QList<QAction*> items = book.actions();
     auto* allBooks = new QAction(QStringLiteral("All books"), &book);
     allBooks->setObjectName(QStringLiteral("MyShelf2"));
     allBooks->setVisible(false);
-    book.insertAction(items.isEmpty() ? nullptr : items.first(), allBooks);
-    QMenu* collections = book.addMenu(QStringLiteral("Collection"));
-    collections->setObjectName(QStringLiteral("Collection2"));
+    book.addAction(allBooks);
+}
+
+void ArrangeMainMenus(QMenuBar& bar, const MainMenus& menus)
+{
+    // Re-adding an action moves it to the end: adding each in order leaves them in that order.
+    for (QMenu* menu :
+         {menus.account, menus.book, menus.pdfView, menus.epubView, menus.settings, menus.language, menus.help}) {
+        if (!menu)
+            continue;
+        bar.removeAction(menu->menuAction());
+        bar.addAction(menu->menuAction());
+    }
+    if (!menus.book)
+        return;
+    const QList<QAction*> items = menus.book->actions();
+    for (const char* name : {"MyShelf2", "Sortby1", "Collection2", "Sync1"}) {
+        const auto item = std::find_if(items.begin(), items.end(), [name](const QAction* action) {
+            const QObject* named = action->menu() ? static_cast<QObject*>(action->menu()) : action;
+            return named->objectName() == QLatin1String(name);
+        });
+        if (item == items.end())
+            continue;
+        menus.book->removeAction(*item);
+        menus.book->addAction(*item);
+    }
 }
 
 void ShowViewMenus(const MainMenus& menus, bool pdfShowing, bool epubShowing)

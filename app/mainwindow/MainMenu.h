@@ -19,9 +19,13 @@ struct MainMenus {
 
 MainMenus BuildMainMenus(QMenuBar& bar);
 
-// My Book's items beyond the shelf's: "All books" (MyShelf2, hidden) first and the Collection
-// submenu (Collection2, its items built at run time by the collections) after the sort items.
+// My Book's item beyond the shelf's and the collections': "All books" (MyShelf2), hidden.
 void AddBookMenuItems(QMenu& book);
+
+// The menu bar and My Book in the order a user meets them: Account, My Book, the two View menus,
+// Settings, Language, Help; in My Book "All books", Sort by, Collection (Collection2, filled by the
+// collections) and Sync My Shelf. The areas add their items as they are joined; this runs after.
+void ArrangeMainMenus(QMenuBar& bar, const MainMenus& menus);
 
 // Each View menu shows only with its reading screen; My Book only with the shelf.
 void ShowViewMenus(const MainMenus& menus, bool pdfShowing, bool epubShowing);

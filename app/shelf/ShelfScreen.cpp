@@ -36,6 +36,10 @@ namespace {
 constexpr const char* kLightGrey = "background-color: #F0F0F0;";
 constexpr int kHeadBottom = 90;  // the red line and the header above the columns
 constexpr int kLeftWidth = 220;
+constexpr int kHeadHeight = 86;
+constexpr int kHeadRightMargin = 6;
+// A push button's frame and margins around its caption.
+constexpr int kButtonTextMargin = 12;
 
 // A column of flat 39-pixel buttons over a stretch, as the library and collection lists are.
 QVBoxLayout* MakeButtonColumn(QWidget* panel, const QStringList& captions)
@@ -140,21 +144,36 @@ void ShelfScreen::BuildHeader()
     website->setText(Q(language_.Caption("ELibrary")));
     website->setIconSize(QSize(28, 28));
     buttonWebsite_ = website;
-    MakePictureButton(panelHeadControl_, "ButtonSync", "ui-05.dat", QRect(136, 25, 36, 36));
+    auto* sync = MakePictureButton(panelHeadControl_, "ButtonSync", "ui-05.dat", QRect(136, 25, 36, 36));
     auto* searchTimer = new QTimer(this);
     searchTimer->setObjectName(QStringLiteral("TimerSearchShelf"));
     controls_.search = new ShelfSearchBox(panelHeadControl_, searchTimer);
-    controls_.search->setGeometry(180, 28, 200, 30);
     imageEnSearch_ = MakePicture(panelHeadControl_, "ImageEnSearch", "ui-06.dat", QRect(384, 28, 30, 30));
     imageEnSearch_->setCursor(Qt::PointingHandCursor);
     imageEnSearch_->installEventFilter(this);
-    panelHeadControl_->resize(420, 86);
+
+    // The buttons are as wide as their captions need in either language (at least their design
+    // widths); the row keeps its right edge where LayOut puts it, centred on the header's height.
+    website->setMinimumWidth(130);
+    sync->setMinimumWidth(36);
+    for (QWidget* button : {static_cast<QWidget*>(website), static_cast<QWidget*>(sync)})
+        button->setFixedHeight(36);
+    controls_.search->setFixedSize(200, 30);
+    imageEnSearch_->setFixedSize(30, 30);
+    auto* row = new QHBoxLayout(panelHeadControl_);
+    row->setContentsMargins(0, 0, kHeadRightMargin, 0);
+    row->setSpacing(6);
+    for (QWidget* control : {static_cast<QWidget*>(website), static_cast<QWidget*>(sync),
+                             static_cast<QWidget*>(controls_.search), static_cast<QWidget*>(imageEnSearch_)})
+        row->addWidget(control);
+    panelHeadControl_->resize(panelHeadControl_->sizeHint().width(), kHeadHeight);
 }
 
 void ShelfScreen::BuildLeftColumn()
 {
     // The boxes sit at their places in the left column, one under the other.
-    panelLeft_ = MakePanel(this, "PanelLeft", kLightGrey);
+    // Named, so that the grey stays the panel's own: the sort box's open list keeps its colours.
+    panelLeft_ = MakePanel(this, "PanelLeft", "QWidget#PanelLeft { background-color: #F0F0F0; }");
     // The edit group heads the column; its buttons stand below the box's title, as the view box's do.
     auto* groupEdit = MakeChild<QGroupBox>(panelLeft_, "GroupBoxEdit", QRect(8, 4, 204, 82));
     controls_.edit = MakeTextButton(groupEdit, "ButtonShelfEdit", QStringLiteral("Edit"), QRect(4, 22, 96, 26));
@@ -190,7 +209,8 @@ void ShelfScreen::BuildLeftColumn()
     MakeButtonColumn(buttonGroupLibrary_, {QStringLiteral("All Books"), Q(language_.Caption("MyCloud"))});
 
     groupBoxCollection_ = MakeChild<QGroupBox>(panelLeft_, "GroupBoxCollection", QRect(8, 400, 204, 94));
-    MakeChild<QLabel>(groupBoxCollection_, "LabelAdd", QRect(176, 4, 20, 20))->setText(QStringLiteral("+"));
+    labelAdd_ = MakeChild<QLabel>(groupBoxCollection_, "LabelAdd", QRect(176, 4, 20, 20));
+    labelAdd_->setText(QStringLiteral("+"));
     buttonGroupCollection_ = MakeChild<QWidget>(groupBoxCollection_, "ButtonGroupCollection", QRect(4, 28, 196, 39));
     collectionLayout_ = MakeButtonColumn(buttonGroupCollection_, {QStringLiteral("My Shelf")});
 }
@@ -293,8 +313,8 @@ void ShelfScreen::LayOut(int windowHeight)
     const int W = width();
     const int H = height();
     panelRedLine_->setGeometry(0, 0, W, 4);
-    panelHead_->setGeometry(0, 4, W, 86);
-    panelHeadControl_->move(W - 430, 0);
+    panelHead_->setGeometry(0, 4, W, kHeadHeight);
+    FitCaptions(W);
     panelLeft_->setGeometry(0, kHeadBottom, kLeftWidth, H - kHeadBottom);
     panelMidleLine_->setGeometry(kLeftWidth, kHeadBottom, 2, windowHeight);
     const int bottomLineTop = windowHeight - 58;
@@ -314,6 +334,39 @@ void ShelfScreen::LayOut(int windowHeight)
     // The tip follows the store button to wherever the window's final layout puts it.
     if (FirstRunTipShown())
         PlaceFirstRunTip();
+}
+
+void ShelfScreen::FitCaptions(int width)
+{
+    // The header's right edge stays 10 pixels inside the window (its design width of 420 at
+    // W - 430); a longer caption widens the row to the left.
+    panelHeadControl_->resize(panelHeadControl_->sizeHint().width(), kHeadHeight);
+    panelHeadControl_->move(width - 10 - panelHeadControl_->width(), 0);
+    // "Add" ends at the collection box's right edge, on its title line, as wide as its caption.
+    const int addWidth = std::max(20, labelAdd_->fontMetrics().horizontalAdvance(labelAdd_->text()) + 4);
+    labelAdd_->setGeometry(196 - addWidth, 4, addWidth, 20);
+
+    // The edit group's two columns share its width: the left one as wide as its longest caption
+    // in either state (Edit or Done, Move to), the right one (Select all or Deselect, Move to My
+    // Cloud) the rest.
+    auto needed = [](const QPushButton* button, const char* word, ILanguage& language) {
+        const QString text = word ? Q(language.Caption(word)) : button->text();
+        return button->fontMetrics().horizontalAdvance(text) + kButtonTextMargin;
+    };
+    const int left = std::max({needed(controls_.edit, "Edit", language_), needed(controls_.edit, "Done", language_),
+                               needed(controls_.toArchive, nullptr, language_), 60});
+    const int inner = controls_.edit->parentWidget()->width() - 8;
+    const int right = inner - left - 4;
+    controls_.edit->setGeometry(4, controls_.edit->y(), left, controls_.edit->height());
+    controls_.toArchive->setGeometry(4, controls_.toArchive->y(), left, controls_.toArchive->height());
+    controls_.selectAll->setGeometry(8 + left, controls_.selectAll->y(), right, controls_.selectAll->height());
+    controls_.moveToCloud->setGeometry(8 + left, controls_.moveToCloud->y(), right, controls_.moveToCloud->height());
+
+    // The view choices follow each other, each as wide as its caption.
+    const QSize thumbnail = controls_.thumbnailMode->sizeHint();
+    controls_.thumbnailMode->resize(std::max(82, thumbnail.width()), controls_.thumbnailMode->height());
+    controls_.listMode->setGeometry(controls_.thumbnailMode->geometry().right() + 1, controls_.listMode->y(),
+                                    controls_.listMode->sizeHint().width(), controls_.listMode->height());
 }
 
 void ShelfScreen::SettingLanguage()

@@ -70,6 +70,8 @@ private:
     void BuildLeftColumn();
     void BuildPages();
     void PlaceFirstRunTip();
+    // The header's buttons and "Add" take the width their captions need.
+    void FitCaptions(int width);
     QWidget* MakePagingPanel(QWidget* parent, const char* name, const char* next, const char* previous);
     void ShowPagingPanels();
     void CoverMenuRequested(int position);
@@ -84,6 +86,7 @@ private:
     QWidget* panelMidleLine_ = nullptr;
     QWidget* panelBtLine_ = nullptr;
     QGroupBox* groupBoxCollection_ = nullptr;
+    QLabel* labelAdd_ = nullptr;
     QWidget* buttonGroupCollection_ = nullptr;
     QVBoxLayout* collectionLayout_ = nullptr;
     QWidget* buttonGroupLibrary_ = nullptr;

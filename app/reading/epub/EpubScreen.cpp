@@ -130,36 +130,31 @@ void EpubScreen::BuildToolbar()
 
 void EpubScreen::BuildMenus()
 {
-    viewMenu_ = new QMenu(QStringLiteral("View"), this);
-    viewMenu_->setObjectName(QStringLiteral("EpubScreenView"));
+    // The window's View menu (built with the main menu) reaches the same actions through the key
+    // routing; this screen owns only its pop-up menu.
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenuEpub"));
     struct Item {
-        const char* viewName;
-        const char* popupName;
+        const char* name;
         const char* caption;
         std::function<void()> action;
     };
     const Item items[] = {
-        {"Contenttable1", "ContenttableC1", "Table of Content (C)", [this] { ToggleContents(); }},
-        {"PreviousChapterKeyLeft1", "PreviousChapter1", "Previous Chapter (Key Left)", [this] { PreviousChapter(); }},
-        {"NextChapterKeyright2", "NextChapterKeyright1", "Next Chapter (Key Right)", [this] { NextChapter(); }},
-        {"DaymodeD2", "DaymodeD1", "Day mode (D)", [this] { SetColorMode(0); }},
-        {"NightMode2", "SepiamodeS1", "Night mode (N)", [this] { SetColorMode(1); }},
-        {"SepiaMode2", "NightmodeN1", "Sepia mode (S)", [this] { SetColorMode(2); }},
-        {"EpubFullScreen", "FullscreenF111", "Full screen (F11)", [this] { ToggleFullScreen(); }},
-        {"Zoomin2", "est31", "Zoom in (+)", [this] { ZoomIn(); }},
-        {"Zoomout3", "N10", "Zoom out (-)", [this] { ZoomOut(); }},
+        {"ContenttableC1", "Table of Content (T)", [this] { ToggleContents(); }},
+        {"PreviousChapter1", "Previous Chapter (Key Left)", [this] { PreviousChapter(); }},
+        {"NextChapterKeyright1", "Next Chapter (Key Right)", [this] { NextChapter(); }},
+        {"DaymodeD1", "Day mode (D)", [this] { SetColorMode(0); }},
+        {"SepiamodeS1", "Night mode (N)", [this] { SetColorMode(1); }},
+        {"NightmodeN1", "Sepia mode (S)", [this] { SetColorMode(2); }},
+        {"EpubFullScreen", "Full screen (F11)", [this] { ToggleFullScreen(); }},
+        {"est31", "Zoom in (+)", [this] { ZoomIn(); }},
+        {"N10", "Zoom out (-)", [this] { ZoomOut(); }},
     };
     for (const Item& item : items) {
-        for (auto [menu, name] : {std::pair {viewMenu_, item.viewName}, std::pair {popupMenu_, item.popupName}}) {
-            QAction* action = menu->addAction(QString::fromLatin1(item.caption));
-            action->setObjectName(QString::fromLatin1(name));
-            connect(action, &QAction::triggered, this, item.action);
-        }
+        QAction* action = popupMenu_->addAction(QString::fromLatin1(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        connect(action, &QAction::triggered, this, item.action);
     }
-    // The popup's second contents item names the key that shows the tree.
-    popupMenu_->findChild<QAction*>(QStringLiteral("ContenttableC1"))->setText(QStringLiteral("Table of Content (T)"));
 }
 
 void EpubScreen::Attach(Links links)

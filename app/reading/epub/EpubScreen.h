@@ -109,7 +109,6 @@ public:
     const std::vector<TocEntry>& Toc() const { return toc_; }
     QTreeWidget* Tree() const { return treeEpub_; }
     ChapterBrowser* Browser() const { return browser_; }
-    QMenu* ViewMenu() const { return viewMenu_; }
 
     // The wheel at a chapter's edge (angle in eighths of a degree, positive up); true when used.
     bool WheelAtEdge(int angleDelta);
@@ -171,7 +170,6 @@ private:
     ChapterBrowser* browser_ = nullptr;  // from Attach on
     QPushButton* exitFull_ = nullptr;
     QPushButton* contentTable_ = nullptr;
-    QMenu* viewMenu_ = nullptr;
     QMenu* popupMenu_ = nullptr;
     QTimer storeFallback_;
     bool resumePending_ = false;

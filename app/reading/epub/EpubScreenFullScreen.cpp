@@ -14,11 +14,8 @@ void EpubScreen::ToggleFullScreen()
     panelEpubHead_->setVisible(!fullScreen_);
     exitFull_->setVisible(fullScreen_);
     contentTable_->setVisible(fullScreen_);
-    // Both the View menu and the page's pop-up menu name the way out.
-    const QString caption =
-        fullScreen_ ? QStringLiteral("Exit full screen (ESC, F11)") : QStringLiteral("Full screen (F11)");
-    viewMenu_->findChild<QAction*>(QStringLiteral("EpubFullScreen"))->setText(caption);
-    popupMenu_->findChild<QAction*>(QStringLiteral("FullscreenF111"))->setText(caption);
+    popupMenu_->findChild<QAction*>(QStringLiteral("EpubFullScreen"))
+        ->setText(fullScreen_ ? QStringLiteral("Exit full screen (ESC, F11)") : QStringLiteral("Full screen (F11)"));
     if (links_ && links_->setFullScreen)
         links_->setFullScreen(fullScreen_);
     LayOut();

@@ -868,7 +868,7 @@ TEST_F(EpubScreenTest, DraggingMovesThePageByThePointersDistanceAtAnyTextSize)
 TEST_F(EpubScreenTest, FullScreenNamesTheWayOutAndItsExitButtonShowsOnEveryPage)
 {
     OpenAndWait();
-    auto* popupItem = screen_->findChild<QAction*>(QStringLiteral("FullscreenF111"));
+    auto* popupItem = screen_->findChild<QAction*>(QStringLiteral("EpubFullScreen"));
     ASSERT_NE(popupItem, nullptr);
     EXPECT_EQ(popupItem->text(), QStringLiteral("Full screen (F11)"));
     QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_F11);

@@ -8,37 +8,18 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <set>
 
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/MainLanguage.h"
 #include "app/seams/Connectivity.h"
-#include "core/lang/LanguageFile.h"
+#include "tests/widget/app_mainwindow/ShippedLanguage.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
 
 using namespace test;
-
-// The shipped language files of the program folder, switched as the Language menu switches them.
-class ShippedLanguage : public ILanguage {
-public:
-    int index = 0;
-    std::set<std::string> missing;  // words read as if the file lacked them
-    int Index() override { return index; }
-    void SetIndex(int i) override { index = i; }
-    std::string Caption(const std::string& word) override
-    {
-        return missing.count(word) ? std::string() : File(index).Caption(word);
-    }
-    static LanguageFile File(int index)
-    {
-        const char* folder = std::getenv("QUILLBY_PROGRAM_DIR");
-        return LanguageFile(std::string(folder ? folder : ".") + (index == 1 ? "/English.lng" : "/Thai.lng"));
-    }
-};
 
 class OnlineProbe : public IConnectivity {
 public:
@@ -79,8 +60,8 @@ class MainLanguageRows : public MainLanguageTest, public ::testing::WithParamInt
 TEST_P(MainLanguageRows, EveryRowReachesItsControl)
 {
     ASSERT_TRUE(ShippedLanguage::File(GetParam()).IsLoaded());
-    // Made by areas not built into this window yet.
-    const std::set<std::string_view> elsewhere = {};
+    // Made by areas not joined to this window here (My Book's Collection submenu is the collections').
+    const std::set<std::string_view> elsewhere = {"Collection2"};
     auto expectEveryRow = [&] {
         for (const CaptionRow& row : MainCaptionRows()) {
             SCOPED_TRACE(std::string(row.control));
