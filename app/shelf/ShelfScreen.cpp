@@ -162,12 +162,13 @@ void ShelfScreen::BuildLeftColumn()
     controls_.edit->setEnabled(false);  // until a shelf build finds books
     controls_.selectAll =
         MakeTextButton(groupEdit, "ButtonShelfSelectAll", QStringLiteral("Select all"), QRect(104, 22, 96, 26));
-    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 52, 96, 26));
+    // The second row gives Move to Cloud the room its longer caption needs in both languages.
+    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 52, 72, 26));
     controls_.selectAll->setEnabled(false);
     controls_.toArchive->setEnabled(false);
     // Moves the books selected in edit mode to My Cloud; edit mode enables it.
     auto* moveToCloud = MakeTextButton(groupEdit, "moveToCloudGroupBoxBtn", Q(language_.Caption("MoveToCloud")),
-                                       QRect(104, 52, 96, 26));
+                                       QRect(80, 52, 120, 26));
     QFont moveToCloudFont = moveToCloud->font();
     moveToCloudFont.setPointSize(10);
     moveToCloud->setFont(moveToCloudFont);
