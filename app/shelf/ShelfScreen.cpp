@@ -335,12 +335,11 @@ void ShelfScreen::FitCaptions(int width)
     // The edit group's two columns share its width: the left one as wide as its longest caption
     // in either state (Edit or Done, Move to), the right one (Select all or Deselect, Move to My
     // Cloud) the rest.
-    auto needed = [](const QPushButton* button, const char* word, ILanguage& language) {
-        const QString text = word ? Q(language.Caption(word)) : button->text();
-        return button->fontMetrics().horizontalAdvance(text) + kButtonTextMargin;
+    auto needed = [this](const QPushButton* button, const char* word) {
+        return button->fontMetrics().horizontalAdvance(Q(language_.Caption(word))) + kButtonTextMargin;
     };
-    const int left = std::max({needed(controls_.edit, "Edit", language_), needed(controls_.edit, "Done", language_),
-                               needed(controls_.toArchive, nullptr, language_), 60});
+    const int left = std::max(
+        {needed(controls_.edit, "Edit"), needed(controls_.edit, "Done"), needed(controls_.toArchive, "MoveTo"), 60});
     const int inner = controls_.edit->parentWidget()->width() - 8;
     const int right = inner - left - 4;
     controls_.edit->setGeometry(4, controls_.edit->y(), left, controls_.edit->height());
