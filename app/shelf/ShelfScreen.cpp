@@ -181,12 +181,13 @@ void ShelfScreen::BuildLeftColumn()
     controls_.edit->setEnabled(false);  // until a shelf build finds books
     controls_.selectAll =
         MakeTextButton(groupEdit, "ButtonShelfSelectAll", QStringLiteral("Select all"), QRect(104, 22, 96, 26));
-    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 52, 96, 26));
+    // The second row gives Move to Cloud the room its longer caption needs in both languages.
+    controls_.toArchive = MakeTextButton(groupEdit, "ButtonToArchive", QStringLiteral("Move to"), QRect(4, 52, 72, 26));
     controls_.selectAll->setEnabled(false);
     controls_.toArchive->setEnabled(false);
     // Moves the books selected in edit mode to My Cloud; edit mode enables it.
     auto* moveToCloud = MakeTextButton(groupEdit, "moveToCloudGroupBoxBtn", Q(language_.Caption("MoveToCloud")),
-                                       QRect(104, 52, 96, 26));
+                                       QRect(80, 52, 120, 26));
     QFont moveToCloudFont = moveToCloud->font();
     moveToCloudFont.setPointSize(10);
     moveToCloud->setFont(moveToCloudFont);
@@ -349,12 +350,11 @@ void ShelfScreen::FitCaptions(int width)
     // The edit group's two columns share its width: the left one as wide as its longest caption
     // in either state (Edit or Done, Move to), the right one (Select all or Deselect, Move to My
     // Cloud) the rest.
-    auto needed = [](const QPushButton* button, const char* word, ILanguage& language) {
-        const QString text = word ? Q(language.Caption(word)) : button->text();
-        return button->fontMetrics().horizontalAdvance(text) + kButtonTextMargin;
+    auto needed = [this](const QPushButton* button, const char* word) {
+        return button->fontMetrics().horizontalAdvance(Q(language_.Caption(word))) + kButtonTextMargin;
     };
-    const int left = std::max({needed(controls_.edit, "Edit", language_), needed(controls_.edit, "Done", language_),
-                               needed(controls_.toArchive, nullptr, language_), 60});
+    const int left = std::max(
+        {needed(controls_.edit, "Edit"), needed(controls_.edit, "Done"), needed(controls_.toArchive, "MoveTo"), 60});
     const int inner = controls_.edit->parentWidget()->width() - 8;
     const int right = inner - left - 4;
     controls_.edit->setGeometry(4, controls_.edit->y(), left, controls_.edit->height());

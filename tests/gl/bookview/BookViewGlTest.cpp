@@ -270,9 +270,11 @@ TEST_F(GlViewFake, WheelAndContextMenuStillReachTheWidgets)
     QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(120, 80));
     EXPECT_EQ(events.presses, 1);
     EXPECT_EQ(events.menuAt, QPoint(120, 80));
-    // A left press drags the view and stays with it.
+    // A left press drags the view, and the panel learns of it too: a click on the book closes what
+    // the screen shows over it.
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(400, 300));
-    EXPECT_EQ(events.presses, 1);
+    EXPECT_EQ(events.presses, 2);
+    EXPECT_EQ(events.menuAt, QPoint(120, 80)) << "no menu for the left button";
     qApp->removeEventFilter(&events);
 }
 

@@ -443,6 +443,12 @@ protected:
     {
         EXPECT_EQ(CutCaptions("PanelHeadControl"), std::vector<std::string> {});
         EXPECT_EQ(CutCaptions("PanelLeft"), std::vector<std::string> {});
+        // The edit buttons' captions in edit mode fit as well.
+        for (auto [name, word] :
+             {std::pair {"ButtonShelfEdit", "Done"}, std::pair {"ButtonShelfSelectAll", "DeSelect"}}) {
+            QWidget* button = OnlyOne<QWidget>(name);
+            EXPECT_LE(NeededWidth(button, QString::fromStdString(Caption(word))), button->width()) << name;
+        }
         // The header's controls stay inside the window and clear of the logo.
         QWidget* head = OnlyOne<QWidget>("PanelHeadControl");
         EXPECT_GE(head->x(), 400);
