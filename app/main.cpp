@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/reading/epub/BookScheme.h"
+#include "app/startup/FirstFrameReport.h"
 #include "app/startup/Program.h"
 #include "app/startup/SecretFreeMessages.h"
 #include "core/paths/DataFolders.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // The book pages' URL scheme exists before the browser does.
     quillby::RegisterBookScheme();
     QApplication application(argc, argv);
+    quillby::FirstFrameReport::InstallIfRequested();
     // Windows closing do not end the program; the splash form's close watch does.
     QApplication::setQuitOnLastWindowClosed(false);
     {

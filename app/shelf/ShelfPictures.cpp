@@ -1,15 +1,14 @@
 #include "app/shelf/ShelfPictures.h"
 
-#include <QImageReader>
+#include "app/widgets/SystemPictures.h"
 
 namespace quillby {
 namespace {
 
 QImage Read(const QString& folder, const char* name)
 {
-    QImageReader reader(folder + QLatin1Char('/') + QLatin1String(name));
-    reader.setDecideFormatFromContent(true);
-    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return ReadPictureFile(folder + QLatin1Char('/') + QLatin1String(name))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "app/startup/Program.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QJsonObject>
+#include <QTimer>
 
 #include "app/account/AccountDialogLinks.h"
 #include "app/account/AccountStore.h"
@@ -20,6 +22,8 @@
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/ShelfLinks.h"
+#include "app/reading/epub/ChapterBrowser.h"
+#include "app/reading/epub/EpubScreen.h"
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
@@ -104,6 +108,34 @@ public:
 private:
     TFormMain& main_;
     UpdateLinks* update_;
+};
+
+// Runs `action` once, after the first of the watched windows has painted: what the first window
+// does not need is made then, while the user reads it, so that its first use does not wait.
+class AfterFirstFrame final : public QObject {
+public:
+    AfterFirstFrame(std::initializer_list<QWidget*> windows, std::function<void()> action, QObject* parent)
+        : QObject(parent), windows_(windows), action_(std::move(action))
+    {
+        for (QWidget* window : windows_)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && action_) {
+            for (QWidget* window : windows_)
+                window->removeEventFilter(this);
+            // Queued: the painted frame reaches the screen first.
+            QTimer::singleShot(0, this, std::exchange(action_, {}));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<QWidget*> windows_;
+    std::function<void()> action_;
 };
 
 }  // namespace
@@ -262,6 +294,16 @@ bool Program::Start()
                          (main_->isEnabled() ? QStringLiteral("1") : QStringLiteral("0")));
         });
     }
+
+    // The login dialog, or the main window after a stored sign-in, is the first window the user
+    // works in; the chapter browser's engine starts once it shows.
+    new AfterFirstFrame(
+        {login_, main_},
+        [this] {
+            if (main_ && main_->Epub() && main_->Epub()->Browser())
+                main_->Epub()->Browser()->Prepare();
+        },
+        this);
 
     StartupSequence::Services services {*settings_, *users_, *device_, *credentials_};
     splash_->show();

@@ -1,20 +1,46 @@
 #include "app/widgets/SystemPictures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 
 namespace quillby {
+namespace {
+
+// The pictures are PNG or JPEG files under other names. A named format is read at once; a format
+// decided from the content makes Qt load every image plugin of the system first, at start-up.
+QByteArray FormatOf(QIODevice& file)
+{
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    return {};
+}
+
+}  // namespace
 
 QString SystemFilePath(const QString& relativeName)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/system/") + relativeName;
 }
 
+QImage ReadPictureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray format = FormatOf(file);
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    reader.setAutoDetectImageFormat(format.isEmpty());
+    return reader.read();
+}
+
 QPixmap LoadSystemPicture(const QString& relativeName)
 {
-    QImageReader reader(SystemFilePath(relativeName));
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    const QImage image = ReadPictureFile(SystemFilePath(relativeName));
     if (image.isNull())
         return {};
     return QPixmap::fromImage(image);

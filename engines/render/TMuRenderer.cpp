@@ -10,8 +10,7 @@
 
 namespace quillby {
 
-TMuRenderer::TMuRenderer() : context_(std::make_unique<MuContext>())
-{ }
+TMuRenderer::TMuRenderer() = default;
 
 TMuRenderer::~TMuRenderer()
 {
@@ -57,6 +56,15 @@ void TMuRenderer::ReportDamaged(std::string path, const std::string& reason)
 
 int TMuRenderer::OpenPackFile(const std::string& path, int pack)
 {
+    // Made with the first pack: a program that never opens a page-image book never pays for it.
+    if (!context_) {
+        try {
+            context_ = std::make_unique<MuContext>();
+        } catch (const MuError& e) {
+            DebugLogFmt("%s", e.what());  // not the file's fault: it is tried again later
+            return -1;
+        }
+    }
     std::unique_ptr<TMuFile> file;
     try {
         file = std::make_unique<TMuFile>(*context_, path, ++useCounter_);

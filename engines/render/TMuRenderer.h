@@ -13,7 +13,7 @@
 namespace quillby {
 
 // Renders the pages of one page-image book from its pack files. Used by one thread only (the
-// render thread); it owns its own MuPDF context.
+// render thread); it owns its own MuPDF context, made when the first pack file opens.
 class TMuRenderer {
 public:
     static constexpr int kMaxOpenFiles = 5;

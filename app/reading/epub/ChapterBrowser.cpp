@@ -42,18 +42,28 @@ QWebEnginePage* ChapterWebPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget* parent) : QWidget(parent)
+ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget* parent)
+    : QWidget(parent), fontFolder_(fontFolder)
 {
     setObjectName(QStringLiteral("ChromiumEpub1"));
+}
+
+void ChapterBrowser::Prepare()
+{
+    if (view_)
+        return;
     profile_ = new QWebEngineProfile(this);  // off the record: nothing of a book is kept
-    handler_ = new BookSchemeHandler(fontFolder, profile_);
+    handler_ = new BookSchemeHandler(fontFolder_, profile_);
+    handler_->SetBookFolder(bookFolder_);
     guard_ = new BookRequestGuard(profile_);
     profile_->installUrlSchemeHandler(kBookScheme, handler_);
     profile_->setUrlRequestInterceptor(guard_);
     host_ = new BrowserHost(this);
+    host_->setGeometry(rect());
     view_ = new QWebEngineView(host_->Inner());
     host_->Inner()->layout()->addWidget(view_);
     view_->setAcceptDrops(false);
+    view_->setZoomFactor(ZoomFactorFor(zoomLevel_));
     page_ = new ChapterWebPage(view_, profile_);
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -70,6 +80,9 @@ ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget*
     connect(page_, &ChapterWebPage::linkNavigation, this, &ChapterBrowser::linkNavigation);
     view_->installEventFilter(this);
     WatchInputWidget();
+    // A child made after its parent showed stays hidden until told.
+    if (isVisible())
+        host_->show();
 }
 
 ChapterBrowser::~ChapterBrowser()
@@ -81,11 +94,14 @@ ChapterBrowser::~ChapterBrowser()
 
 void ChapterBrowser::SetBookFolder(const std::filesystem::path& folder)
 {
-    handler_->SetBookFolder(folder);
+    bookFolder_ = folder;
+    if (handler_)
+        handler_->SetBookFolder(folder);
 }
 
 void ChapterBrowser::LoadPage(const std::string& pathInBook, const QByteArray& html)
 {
+    Prepare();
     ++loadNumber_;
     loading_ = true;
     pagePath_ = pathInBook;
@@ -99,19 +115,23 @@ void ChapterBrowser::Clear()
     ++loadNumber_;
     loading_ = false;
     pagePath_.clear();
+    if (!page_)
+        return;  // nothing was ever shown
     page_->ExpectLoad(0);
     page_->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void ChapterBrowser::RunScript(const QString& script)
 {
-    page_->runJavaScript(script);
+    if (page_)  // a script needs a page: without one nothing is shown yet
+        page_->runJavaScript(script);
 }
 
 void ChapterBrowser::SetZoomLevel(double level)
 {
     zoomLevel_ = level;
-    view_->setZoomFactor(ZoomFactorFor(level));
+    if (view_)
+        view_->setZoomFactor(ZoomFactorFor(level));
 }
 
 void ChapterBrowser::SendWheel(int delta)
@@ -119,8 +139,9 @@ void ChapterBrowser::SendWheel(int delta)
     RunScript(QStringLiteral("window.scrollBy(0, %1);").arg(-delta));
 }
 
-QWidget* ChapterBrowser::InputWidget() const
+QWidget* ChapterBrowser::InputWidget()
 {
+    Prepare();
     return view_->focusProxy();
 }
 
@@ -138,6 +159,8 @@ bool ChapterBrowser::RecentUserInput(int ms) const
 
 void ChapterBrowser::WatchInputWidget()
 {
+    if (!view_)
+        return;
     QWidget* proxy = view_->focusProxy();
     if (proxy == inputWidget_)
         return;
@@ -178,7 +201,8 @@ bool ChapterBrowser::eventFilter(QObject* watched, QEvent* event)
 
 void ChapterBrowser::resizeEvent(QResizeEvent* event)
 {
-    host_->setGeometry(rect());
+    if (host_)
+        host_->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 

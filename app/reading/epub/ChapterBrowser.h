@@ -45,12 +45,20 @@ private:
 // The browser that shows the chapters: one view on an off-the-record profile that serves the
 // book through the book scheme and lets no request leave it. Reports from the page arrive as
 // signals; only the current load's end is reported.
+//
+// The profile and the view are made by Prepare or by the first use that needs them: making the
+// first profile starts the browser engine and its helper processes, which the program's first
+// window must not wait for.
 class ChapterBrowser : public QWidget {
     Q_OBJECT
 public:
     // fontFolder: the program's fonts/ folder.
     ChapterBrowser(const std::filesystem::path& fontFolder, QWidget* parent);
     ~ChapterBrowser() override;
+
+    // Makes the profile and the view now, when they are not made yet.
+    void Prepare();
+    bool Prepared() const { return view_ != nullptr; }
 
     void SetBookFolder(const std::filesystem::path& folder);
     // Shows `html` as the page at `pathInBook` (relative links resolve from there).
@@ -66,15 +74,23 @@ public:
     void SendWheel(int delta);
 
     // The widget that receives the view's input; it changes while pages load.
-    QWidget* InputWidget() const;
+    QWidget* InputWidget();
     // `filter` sees every event of the view's input widget, now and after every change of it.
     void SetInputFilter(QObject* filter);
     // Real mouse or key input reached the view within the last `ms` milliseconds.
     bool RecentUserInput(int ms) const;
     void NoteUserInput() { lastInput_.start(); }
 
-    QWebEngineView* View() const { return view_; }
-    QWebEngineProfile* Profile() const { return profile_; }
+    QWebEngineView* View()
+    {
+        Prepare();
+        return view_;
+    }
+    QWebEngineProfile* Profile()
+    {
+        Prepare();
+        return profile_;
+    }
 
 signals:
     void loadEnded(bool ok);
@@ -91,6 +107,8 @@ private:
     void OnLoadFinished(bool ok);
     void WatchInputWidget();
 
+    std::filesystem::path fontFolder_;
+    std::filesystem::path bookFolder_;  // kept for the handler made later
     QWebEngineProfile* profile_ = nullptr;
     BookSchemeHandler* handler_ = nullptr;
     BookRequestGuard* guard_ = nullptr;
