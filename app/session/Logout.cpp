@@ -81,6 +81,9 @@ void Logout::SignOutLocally()
     areas.EmptySearchBox();
     areas.BreakOffTransfers();
     areas.WaitForBackgroundWork(waitLimit_);
+    // A synchronisation writing on the pool when the sign-out began stores its library version
+    // with its rows: the signed-out row must not keep it for the next user.
+    ClearCredential();
     areas.CloseMainWindow();
 }
 

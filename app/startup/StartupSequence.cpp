@@ -128,6 +128,7 @@ void StartupSequence::Synchronised(bool signedOut)
 
     const bool matched = services_.users.Get("is_facebook_matched") == "1";
     view_.SetFacebookConnectVisible(!matched);
+    // CurrentUser may have been replaced by a nested run; refer to the current one.
     if (global_.CurrentUser)
         global_.CurrentUser->FacebookMatched = matched;
 

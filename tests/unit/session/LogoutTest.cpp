@@ -18,6 +18,7 @@ public:
     explicit RecordingAreas(Log& log) : log_(log) { }
     bool pdfShowing = false;
     bool waitFinishes = true;
+    std::function<void()> duringWait;  // what the background work does while it is waited for
     std::vector<std::function<void()>> later;
 
     bool LeavePdfScreen() override
@@ -38,6 +39,8 @@ public:
     bool WaitForBackgroundWork(std::chrono::milliseconds limit) override
     {
         log_.push_back("wait " + std::to_string(limit.count()));
+        if (duringWait)
+            duringWait();
         return waitFinishes;
     }
     void CloseMainWindow() override { log_.push_back("close main window"); }
@@ -189,6 +192,16 @@ TEST(Logout, StoreThatDoesNotAnswerStillSignsOut)
     EXPECT_EQ(s.log, kLocalSignOut);
     ExpectSignedOutRow(s.users);
     EXPECT_TRUE(s.messages.shown.empty());
+}
+
+// A synchronisation that commits while the sign-out waits for it stores its library version: the
+// signed-out row must not hand that version to the next user.
+TEST(Logout, AVersionStoredDuringTheWaitDoesNotSurvive)
+{
+    SignedIn s;
+    s.areas.duringWait = [&s] { s.users.Set("mybooks_version", "v9"); };
+    s.logout.Run();
+    ExpectSignedOutRow(s.users);
 }
 
 TEST(Logout, CredentialIsClearedEvenWhenTheRowCannotBeWrittenInOneGo)
