@@ -45,7 +45,7 @@ public:
 
     void SignOut() override { logout_->SignOut(); }
     // How long the Logout command waits for the store before it signs out without the answer.
-    static constexpr int kLogoutAnswerWaitMs = 1000;
+    static constexpr int kLogoutAnswerWaitMs = 500;
     Logout& SignOutRoutine() { return *logout_; }
     FrameSignOut& Areas() { return areas_; }
     // The sign-in provider's last access token.
