@@ -108,6 +108,12 @@ TEditUser::~TEditUser() = default;
 
 void TEditUser::RunChecks()
 {
+    // While the profile loads the fields are not the user's yet: nothing to warn about.
+    if (loading_) {
+        for (QLabel* warning : {labelEnterPassword_, labelCheckEmail_, labelEnterDisplayName_})
+            warning->hide();
+        return;
+    }
     labelEnterPassword_->setVisible(editPassword_->text().isEmpty());
     labelEnterDisplayName_->setVisible(editDisplayName_->text().isEmpty());
     labelCheckEmail_->setVisible(!account::IsValidEmail(S(editEmail_->text())));
@@ -121,6 +127,7 @@ void TEditUser::LoadProfile()
         return;
     }
     SetBusy(true);
+    SetLoading(true);
     tasks_.Run(
         this,
         [store = &services_.store, token = global_.CurrentUser->Token](const CancelToken&) {
@@ -130,6 +137,7 @@ void TEditUser::LoadProfile()
             const account::UserInfoReply info = account::ReadUserInfoReply(reply);
             SetBusy(false);
             if (info.kind == account::UserInfoReply::Kind::Offline) {
+                SetLoading(false);
                 services_.messages.Warning(this, Q(account::kOffline));
                 reject();
                 emit RequestFinished();
@@ -152,9 +160,21 @@ void TEditUser::LoadProfile()
                                         {"email", p.email}});
             }
             account::CentreOnParent(this);
+            // Filled before the fields are given back, so their checks see the profile.
             FillFromUser(newsLetter);
+            SetLoading(false);
             emit RequestFinished();
         });
+}
+
+void TEditUser::SetLoading(bool loading)
+{
+    loading_ = loading;
+    for (QWidget* field :
+         std::initializer_list<QWidget*> {editPassword_, editEmail_, editDisplayName_, editFirstName_, editLastName_,
+                                          radioUnspecified_, radioMale_, radioFemale_, picker_, newsLetter_})
+        field->setEnabled(!loading);
+    RunChecks();
 }
 
 void TEditUser::FillFromUser(const std::string& newsLetter)

@@ -46,6 +46,8 @@ private:
     void LoadProfile();
     void FillFromUser(const std::string& newsLetter);
     void RunChecks();
+    // While the store's profile is on its way: fields disabled, no warnings.
+    void SetLoading(bool loading);
 
     Services services_;
     TGlobal& global_;
@@ -65,6 +67,7 @@ private:
     QLabel* labelEnterPassword_;
     QLabel* labelCheckEmail_;
     QLabel* labelEnterDisplayName_;
+    bool loading_ = false;
     // Last member: destroyed first, it waits for a running request.
     UiTasks tasks_;
 };

@@ -43,7 +43,7 @@ CloudArea::Services DeployedCloudServices(const CloudLinkParts& p)
             if (waiting)
                 waiting->ShowOnSync = false;
             if (*sync)
-                (*sync)->RunStoreSyncNow();
+                (*sync)->StartStoreSync();
         },
         [window] {
             // A window of its own: at the shelf set-up the main window is disabled and minimised.

@@ -23,24 +23,28 @@ void Logout::ButtonLogoutClick()
     Run();
 }
 
-bool Logout::Run()
+void Logout::Run()
 {
-    ISignOutAreas& areas = services_.areas;
-    areas.SetBusyCursor(true);
-    if (!services_.store.UserLogout(Token(services_.global))) {
-        areas.SetBusyCursor(false);
-        services_.messages.Message(services_.messageOwner, QString(), QString::fromLatin1(kLogoutFailed),
-                                   MessageIcon::None);
-        return false;
-    }
-    SignOutLocally();
-    return true;
+    if (loggingOut_)
+        return;
+    loggingOut_ = true;
+    services_.areas.SetBusyCursor(true);
+    services_.store.UserLogout(Token(services_.global), [this](LogoutAnswer answer) {
+        loggingOut_ = false;
+        if (answer == LogoutAnswer::Failed) {
+            services_.areas.SetBusyCursor(false);
+            services_.messages.Message(services_.messageOwner, QString(), QString::fromLatin1(kLogoutFailed),
+                                       MessageIcon::None);
+            return;
+        }
+        SignOutLocally();
+    });
 }
 
 void Logout::SignOut()
 {
     // The store is told, but its answer changes nothing: the token is no good either way.
-    services_.store.UserLogout(Token(services_.global));
+    services_.store.UserLogout(Token(services_.global), [](LogoutAnswer) {});
     ClearCredential();
     services_.global.ReloginNeeded = true;
     services_.areas.Later([this] { SignOutLocally(); });
@@ -77,6 +81,9 @@ void Logout::SignOutLocally()
     areas.EmptySearchBox();
     areas.BreakOffTransfers();
     areas.WaitForBackgroundWork(waitLimit_);
+    // A synchronisation writing on the pool when the sign-out began stores its library version
+    // with its rows: the signed-out row must not keep it for the next user.
+    ClearCredential();
     areas.CloseMainWindow();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "app/seams/AppServices.h"
@@ -14,21 +15,18 @@ namespace quillby {
 class IMessageBoxes;
 class ISignOutAreas;
 
-// The store's logout as the sign-out sees it: true when the request went through (the reply is
-// not read).
+// How the store's logout went, as the sign-out sees it (the reply is not read).
+enum class LogoutAnswer {
+    Done,  // the request went through
+    Failed,  // the request could not be made
+    NoAnswer,  // the store did not answer within the short wait the sign-out gives it
+};
+
+// The store's logout: `answered` runs later on the user-interface thread, once.
 class ILogoutStore {
 public:
     virtual ~ILogoutStore() = default;
-    virtual bool UserLogout(const std::string& token) = 0;
-};
-
-class StoreLogoutClient final : public ILogoutStore {
-public:
-    explicit StoreLogoutClient(StoreClient& client) : client_(client) { }
-    bool UserLogout(const std::string& token) override { return client_.WsUserLogout(token); }
-
-private:
-    StoreClient& client_;
+    virtual void UserLogout(const std::string& token, std::function<void(LogoutAnswer)> answered) = 0;
 };
 
 // The one sign-out of the program: the Logout command and the synchronisation's invalid token
@@ -56,8 +54,9 @@ public:
     // The Account menu's Logout (and the page-image screen's logout button).
     void ButtonLogoutClick();
     // The store logout, then the local sign-out; "Logout fail." and nothing changed when the
-    // request could not be made. True when signed out.
-    bool Run();
+    // request could not be made. A store that does not answer soon does not hold the user: the
+    // sign-out goes on without its answer.
+    void Run();
     // The store rejected the token: the credential is cleared at once whatever the store answers
     // a logout, and the rest of the sign-out runs once the current hand-over has returned.
     void SignOut() override;
@@ -68,6 +67,7 @@ private:
 
     Services services_;
     std::chrono::milliseconds waitLimit_;
+    bool loggingOut_ = false;  // a Logout command waits for the store's answer
 };
 
 }  // namespace quillby

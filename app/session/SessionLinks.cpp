@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
+#include <utility>
 
 #include "app/mainwindow/FormMain.h"
 #include "app/tasks/UiTasks.h"
@@ -9,7 +11,7 @@
 namespace quillby {
 
 SessionLinks::SessionLinks(Services services, TFormMain& main)
-    : main_(main), store_(services.store), areas_(main, services.settings), services_(services)
+    : main_(main), store_(*this), areas_(main, services.settings), services_(services)
 {
     logout_ = std::make_unique<Logout>(
         Logout::Services {store_, services.users, services.global, areas_, services.messages, facebookToken_, &main});
@@ -64,6 +66,37 @@ void SessionLinks::RunMatchCall(std::function<std::string()> call, std::function
             main_.setEnabled(true);
             done(reply);
         });
+}
+
+}  // namespace quillby
+
+namespace quillby {
+
+void SessionLinks::RunLogoutCall(const std::string& token, std::function<void(LogoutAnswer)> answered)
+{
+    StoreClient& store = services_.store;
+    if (!tasks_) {
+        answered(store.WsUserLogout(token) ? LogoutAnswer::Done : LogoutAnswer::Failed);
+        return;
+    }
+    // Whichever comes first, the answer or the end of the wait, is the one handed on.
+    auto pending = std::make_shared<std::function<void(LogoutAnswer)>>(std::move(answered));
+    auto handOn = [pending](LogoutAnswer answer) {
+        if (!*pending)
+            return;
+        const std::function<void(LogoutAnswer)> step = std::exchange(*pending, nullptr);
+        step(answer);
+    };
+    // The sign-out that follows breaks the request off if it is still running.
+    tasks_->Run(
+        this, [&store, token](const CancelToken& cancel) { return store.WsUserLogout(token, &cancel); },
+        [this, handOn](bool sent) {
+            // After the hand-over has returned: the sign-out waits for this area's tasks.
+            QMetaObject::invokeMethod(
+                this, [handOn, sent] { handOn(sent ? LogoutAnswer::Done : LogoutAnswer::Failed); },
+                Qt::QueuedConnection);
+        });
+    QTimer::singleShot(kLogoutAnswerWaitMs, this, [handOn] { handOn(LogoutAnswer::NoAnswer); });
 }
 
 }  // namespace quillby

@@ -44,6 +44,8 @@ public:
     void RunStoreCallsOn(TaskPool& pool);
 
     void SignOut() override { logout_->SignOut(); }
+    // How long the Logout command waits for the store before it signs out without the answer.
+    static constexpr int kLogoutAnswerWaitMs = 500;
     Logout& SignOutRoutine() { return *logout_; }
     FrameSignOut& Areas() { return areas_; }
     // The sign-in provider's last access token.
@@ -51,9 +53,24 @@ public:
 
 private:
     void RunMatchCall(std::function<std::string()> call, std::function<void(const std::string&)> done);
+    // The store's logout on the pool, answered within kLogoutAnswerWaitMs.
+    void RunLogoutCall(const std::string& token, std::function<void(LogoutAnswer)> answered);
+
+    // The store's logout as the sign-out sees it.
+    class LogoutCall final : public ILogoutStore {
+    public:
+        explicit LogoutCall(SessionLinks& links) : links_(links) { }
+        void UserLogout(const std::string& token, std::function<void(LogoutAnswer)> answered) override
+        {
+            links_.RunLogoutCall(token, std::move(answered));
+        }
+
+    private:
+        SessionLinks& links_;
+    };
 
     TFormMain& main_;
-    StoreLogoutClient store_;
+    LogoutCall store_;
     FrameSignOut areas_;
     std::string facebookToken_;
     std::unique_ptr<Logout> logout_;

@@ -93,11 +93,22 @@ struct FacebookServices {
 namespace {
 
 // The start-up steps that belong to the main window's areas; those not built yet do nothing.
-// The start-up's synchronisation blocks: the sequence needs its answer before it goes on.
+// The sequence goes on from the synchronisation's answer.
 class MainWindowSteps final : public IStartupSteps {
 public:
     MainWindowSteps(TFormMain& main, UpdateLinks* update) : main_(main), update_(update) { }
-    bool RunStoreSync() override { return main_.Sync() && main_.Sync()->RunStoreSyncNow(); }
+    void RunStoreSync(std::function<void(bool signedOut)> done) override
+    {
+        SyncArea* sync = main_.Sync();
+        if (!sync || !sync->StartStoreSync()) {
+            done(false);
+            return;
+        }
+        QObject::connect(
+            sync, &SyncArea::RunFinished, sync,
+            [done = std::move(done)](SyncOutcome::Kind kind) { done(kind == SyncOutcome::Kind::InvalidToken); },
+            Qt::SingleShotConnection);
+    }
     void SetUpShelf() override { main_.SetUpShelf(); }
     void CheckForUpdate() override
     {

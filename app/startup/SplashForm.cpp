@@ -163,6 +163,10 @@ void TSplashForm::ShowLoginModal()
 void TSplashForm::ShowMainMinimisedDisabled()
 {
     main_->ShowMinimisedDisabled();
+    // Where no window manager hides a minimised window, the main window would cover the splash
+    // and its progress for the whole synchronisation.
+    if (isVisible())
+        raise();
 }
 
 void TSplashForm::EnableMain()

@@ -94,9 +94,21 @@ void StartupSequence::TimerStartTimer()
         view_.ShowWaiting();
 
     view_.SetProgress("Synchronizing...", true);
-    if (steps_.RunStoreSync()) {
+    // A close while the store is asked must end the program: the watch acts on it.
+    view_.SetTimerClose(true);
+    const int run = ++run_;
+    steps_.RunStoreSync([this, run](bool signedOut) {
+        if (run == run_ && state_ == State::Restoring)
+            Synchronised(signedOut);
+    });
+}
+
+void StartupSequence::Synchronised(bool signedOut)
+{
+    if (signedOut) {
         // The store refused the token: the next run finds "No Token" and shows the login.
         state_ = State::Starting;
+        view_.SetTimerClose(false);
         view_.SetTimerStart(true);
         return;
     }

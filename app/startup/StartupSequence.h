@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/seams/AppServices.h"
@@ -37,16 +38,17 @@ public:
 class IStartupSteps {
 public:
     virtual ~IStartupSteps() = default;
-    // True when the store rejected the token: the user has been signed out and
-    // TGlobal.ReloginNeeded set.
-    virtual bool RunStoreSync() = 0;
+    // Starts the synchronisation; the window keeps painting while it runs. `done` runs later on
+    // this thread with true when the store rejected the token (the user has been signed out and
+    // TGlobal.ReloginNeeded set); it never runs when the close or the logout broke the run off.
+    virtual void RunStoreSync(std::function<void(bool signedOut)> done) = 0;
     virtual void SetUpShelf() = 0;
     virtual void CheckForUpdate() = 0;
 };
 
 class NoStartupSteps final : public IStartupSteps {
 public:
-    bool RunStoreSync() override { return false; }
+    void RunStoreSync(std::function<void(bool signedOut)> done) override { done(false); }
     void SetUpShelf() override { }
     void CheckForUpdate() override { }
 };
@@ -54,7 +56,8 @@ public:
 // The splash form's two timers as an explicit state machine: TimerStartTimer restores the
 // signed-in user or shows the login, then synchronises, builds the shelf and checks for an
 // update; TimerCloseTimer ends the program on the quit flag or starts the login again after a
-// logout.
+// logout. The sequence waits for the synchronisation's answer without blocking: it goes on from
+// the answer's hand-over, and the close watch is armed meanwhile so a close ends the program.
 class StartupSequence {
 public:
     enum class State { Starting, Login, Restoring, Running, Ended };
@@ -81,6 +84,8 @@ public:
 private:
     void LoginBranch();
     void InvalidUserIdBranch();
+    // Steps 11 on, once the synchronisation has answered.
+    void Synchronised(bool signedOut);
     void Tail();
 
     Services services_;
@@ -88,6 +93,8 @@ private:
     IStartupView& view_;
     IStartupSteps& steps_;
     State state_ = State::Starting;
+    // Counts the runs, so the answer to a run that a later one replaced is dropped.
+    int run_ = 0;
 };
 
 // "A valid integer text": optional sign and decimal digits that fit 32 bits.

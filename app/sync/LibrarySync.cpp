@@ -9,7 +9,7 @@
 #include "core/db/LocalDatabase.h"
 #include "core/util/DebugLog.h"
 #include "core/util/TextUtil.h"
-#include "core/ws/StoreReply.h"
+#include "core/ws/SyncReplyReader.h"
 
 namespace quillby {
 namespace {
@@ -39,42 +39,56 @@ constexpr std::array<std::pair<const char*, std::string TBook::*>, 21> kBookColu
     {"invert_read_direction", &TBook::InvertReadDirection},
 }};
 
-// A reply member, or its default when it is missing, null, an object or an array.
-std::string Member(const StoreObject& book, std::string_view name, const char* fallback)
+// The reply's book members with their defaults and the fields they fill, in the order read.
+struct BookMember {
+    std::string_view name;
+    const char* fallback;
+    std::string TBook::*field;
+};
+constexpr std::array<BookMember, 21> kBookMembers = {{
+    {"book_id", "0", &TBook::BookId},
+    {"book_edition", "0", &TBook::BookEdition},
+    {"book_name", "", &TBook::BookName},
+    {"book_author", "", &TBook::Author},
+    {"publisher_id", "0", &TBook::PublisherId},
+    {"publisher_name", "", &TBook::PublisherName},
+    {"category_id", "0", &TBook::CategoryId},
+    {"category_name", "", &TBook::CategoryName},
+    {"is_sample", "0", &TBook::IsSample},
+    {"pack_size", "1", &TBook::PackSize},
+    {"buy_date", "2012-12-12 12:12:12", &TBook::BuyDate},
+    {"page_count", "0", &TBook::PageCount},
+    {"book_related", "", &TBook::RelatedBook},
+    {"book_related_score", "", &TBook::RelatedScore},
+    {"file_type", "NUV", &TBook::FileType},
+    {"has_struct", "0", &TBook::HasStruct},
+    {"book_thumbnail_path", "", &TBook::ThumbnailPath},
+    {"book_id_offset", "0", &TBook::BookIdOffset},
+    {"subs_id", "", &TBook::SubsId},
+    {"subs_name", "", &TBook::SubsName},
+    {"invert_read_direction", "0", &TBook::InvertReadDirection},
+}};
+
+const std::vector<std::string_view>& BookMemberNames()
 {
-    std::optional<std::string> text = book.Text(name);
-    if (!text || book.IsNull(name))
-        return fallback;
-    return std::move(*text);
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> list;
+        for (const BookMember& member : kBookMembers)
+            list.push_back(member.name);
+        return list;
+    }();
+    return names;
 }
 
-// One book of the reply with every member read, defaults applied.
-TBook ReadBook(const StoreObject& entry)
+// One book of the reply, each member read or given its default (missing, null, an object or an
+// array take the default).
+TBook ReadBook(std::vector<std::optional<std::string>>& entry)
 {
     TBook book;
-    book.BookId = Member(entry, "book_id", "0");
-    book.BookEdition = Member(entry, "book_edition", "0");
-    book.BookName = Member(entry, "book_name", "");
-    book.Author = Member(entry, "book_author", "");
-    book.PublisherId = Member(entry, "publisher_id", "0");
-    book.PublisherName = Member(entry, "publisher_name", "");
-    book.CategoryId = Member(entry, "category_id", "0");
-    book.CategoryName = Member(entry, "category_name", "");
-    book.IsSample = Member(entry, "is_sample", "0");
-    book.PackSize = Member(entry, "pack_size", "1");
-    book.BuyDate = Member(entry, "buy_date", "2012-12-12 12:12:12");
-    book.PageCount = Member(entry, "page_count", "0");
-    book.RelatedBook = Member(entry, "book_related", "");
-    book.RelatedScore = Member(entry, "book_related_score", "");
-    book.FileType = Member(entry, "file_type", "NUV");
-    book.HasStruct = Member(entry, "has_struct", "0");
-    book.ThumbnailPath = Member(entry, "book_thumbnail_path", "");
-    book.BookIdOffset = Member(entry, "book_id_offset", "0");
+    for (std::size_t i = 0; i < kBookMembers.size(); ++i)
+        book.*kBookMembers[i].field = entry[i] ? std::move(*entry[i]) : std::string(kBookMembers[i].fallback);
     if (book.BookIdOffset.empty())  // the store sends "" for no offset
         book.BookIdOffset.assign(1, '0');
-    book.SubsId = Member(entry, "subs_id", "");
-    book.SubsName = Member(entry, "subs_name", "");
-    book.InvertReadDirection = Member(entry, "invert_read_direction", "0");
     return book;
 }
 
@@ -103,31 +117,53 @@ constexpr const char* kUpdateBook =
     "subs_name = ?, book_id_offset = ?, invert_read_direction = ?, page_count = ?, has_new_edition = ?, "
     "is_active = '1', thumbnail_path = ? WHERE book_id = ? AND user_name = ?";
 
-void InsertBook(SqliteConnection& db, const std::string& userName, const TBook& b)
-{
-    db.Execute(kInsertBook,
-               {userName,       b.BookId,        b.BookEdition, b.BookName,     b.Author,
-                b.PublisherId,  b.PublisherName, b.CategoryId,  b.CategoryName, LastOpenFromBuyDate(b.BuyDate),
-                b.IsSample,     b.BuyDate,       b.HasStruct,   b.FileType,     b.RelatedBook,
-                b.RelatedScore, b.SubsId,        b.SubsName,    b.BookIdOffset, b.InvertReadDirection,
-                b.ThumbnailPath});
-}
+// The run's two statements, prepared once and bound without copying the values.
+class BookStatements {
+public:
+    BookStatements(SqliteConnection& db, const std::string& userName)
+        : insert_(db, kInsertBook), update_(db, kUpdateBook), userName_(userName)
+    { }
 
-void UpdateBook(SqliteConnection& db, const std::string& userName, const TBook& b, bool newEdition)
-{
-    db.Execute(kUpdateBook, {b.BookEdition,   b.BookName,
-                             b.Author,        b.PublisherId,
-                             b.PublisherName, b.CategoryId,
-                             b.CategoryName,  b.IsSample,
-                             b.BuyDate,       b.PackSize,
-                             b.HasStruct,     b.FileType,
-                             b.RelatedBook,   b.RelatedScore,
-                             b.SubsId,        b.SubsName,
-                             b.BookIdOffset,  b.InvertReadDirection,
-                             b.PageCount,     newEdition ? "1" : "0",
-                             b.ThumbnailPath, b.BookId,
-                             userName});
-}
+    void Insert(const TBook& b)
+    {
+        const std::string lastOpen = LastOpenFromBuyDate(b.BuyDate);
+        Run(insert_, {userName_,      b.BookId,        b.BookEdition, b.BookName,     b.Author,
+                      b.PublisherId,  b.PublisherName, b.CategoryId,  b.CategoryName, lastOpen,
+                      b.IsSample,     b.BuyDate,       b.HasStruct,   b.FileType,     b.RelatedBook,
+                      b.RelatedScore, b.SubsId,        b.SubsName,    b.BookIdOffset, b.InvertReadDirection,
+                      b.ThumbnailPath});
+    }
+
+    void Update(const TBook& b, bool newEdition)
+    {
+        Run(update_, {b.BookEdition,   b.BookName,
+                      b.Author,        b.PublisherId,
+                      b.PublisherName, b.CategoryId,
+                      b.CategoryName,  b.IsSample,
+                      b.BuyDate,       b.PackSize,
+                      b.HasStruct,     b.FileType,
+                      b.RelatedBook,   b.RelatedScore,
+                      b.SubsId,        b.SubsName,
+                      b.BookIdOffset,  b.InvertReadDirection,
+                      b.PageCount,     newEdition ? "1" : "0",
+                      b.ThumbnailPath, b.BookId,
+                      userName_});
+    }
+
+private:
+    static void Run(SqliteStatement& statement, std::initializer_list<std::string_view> values)
+    {
+        int index = 1;
+        for (std::string_view value : values)
+            statement.BindText(index++, value);
+        statement.Run();
+        statement.Reset();
+    }
+
+    SqliteStatement insert_;
+    SqliteStatement update_;
+    const std::string& userName_;
+};
 
 std::optional<long long> WholeNumber(const std::string& text)
 {
@@ -195,24 +231,19 @@ void LibrarySync::LoadBookList(TBookList& books, bool clear) const
 SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) const
 {
     SyncOutcome outcome;
-    const std::optional<StoreReply> parsed = reply.empty() ? std::nullopt : StoreReply::Parse(reply);
-    const std::optional<std::string> message = parsed ? parsed->Message() : std::nullopt;
-    if (!message)
+    std::optional<SyncReplyText> parsed = reply.empty() ? std::nullopt : ReadSyncReply(reply, BookMemberNames());
+    if (!parsed || !parsed->message)
         return outcome;
-    if (*message == "MYBOOKInvalidToken") {
+    if (*parsed->message == "MYBOOKInvalidToken") {
         outcome.kind = SyncOutcome::Kind::InvalidToken;
         return outcome;
     }
-    const std::optional<StoreObject> data = parsed->DataObject();
-    if (!data || data->Size() == 0) {
+    if (!parsed->dataHasMembers) {
         outcome.kind = SyncOutcome::Kind::Unchanged;
         return outcome;
     }
-    const std::optional<std::string> success = parsed->Success();
-    const std::optional<std::string> version = parsed->Data("version");
-    const std::optional<std::string> update = parsed->Top("update");
-    const std::optional<long long> count = WholeNumber(parsed->Data("count").value_or(""));
-    if (!success || !version || !update || !count)
+    const std::optional<long long> count = WholeNumber(parsed->count.value_or(""));
+    if (!parsed->success || !parsed->version || !parsed->update || !count)
         return outcome;
 
     std::string storedVersion;
@@ -220,7 +251,7 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) 
         SqliteConnection db = database_.Open();
         storedVersion = db.QueryValue("SELECT mybooks_version FROM users");
         outcome.version = storedVersion;
-        if (*success != "True" || *update != "1") {
+        if (*parsed->success != "True" || *parsed->update != "1") {
             outcome.kind = SyncOutcome::Kind::Unchanged;
             return outcome;
         }
@@ -228,27 +259,28 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) 
         // Records change only once the rows did: the run works on a copy.
         TBookList staged = books;
         std::unordered_map<std::string, std::size_t> index;
-        index.reserve(staged.size());
+        index.reserve(staged.size() + parsed->books.size());
         for (std::size_t i = 0; i < staged.size(); ++i)
             index.emplace(staged[i].BookId, i);
 
-        const std::vector<StoreObject> entries = data->Objects("books");
+        std::vector<std::vector<std::optional<std::string>>>& entries = parsed->books;
         const std::size_t rounds =
             std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), entries.size());
         TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
+        BookStatements statements(db, userName_);
         for (std::size_t i = 0; i < rounds; ++i) {
             // Ids become paths and row keys: an entry without a plain decimal id is not a book.
-            const std::optional<std::string> id = entries[i].Text("book_id");
+            const std::optional<std::string>& id = entries[i][0];  // book_id comes first
             if (!id || !IsDecimalDigits(*id)) {
                 DebugLogFmt("sync: book %zu skipped, its book_id is missing or not digits", i);
                 continue;
             }
-            const TBook received = ReadBook(entries[i]);
+            TBook received = ReadBook(entries[i]);
             const auto found = index.find(received.BookId);
             if (found == index.end()) {
-                InsertBook(db, userName_, received);
+                statements.Insert(received);
                 index.emplace(received.BookId, staged.size());
-                staged.push_back(received);
+                staged.push_back(std::move(received));
                 ++outcome.inserted;
                 continue;
             }
@@ -257,18 +289,18 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) 
             const bool filesOutdated = newer || received.IsSample != record.IsSample;
             if (!filesOutdated && !ComparedMembersDiffer(received, record))
                 continue;
-            UpdateBook(db, userName_, received, newer);
-            record = received;
+            statements.Update(received, newer);
             ++outcome.updated;
             if (filesOutdated &&
                 std::find(outcome.outdatedBooks.begin(), outcome.outdatedBooks.end(), received.BookId) ==
                     outcome.outdatedBooks.end())
                 outcome.outdatedBooks.push_back(received.BookId);
+            record = std::move(received);
         }
-        db.Execute("UPDATE users SET mybooks_version = ?", {*version});
+        db.Execute("UPDATE users SET mybooks_version = ?", {*parsed->version});
         transaction.Commit();
         books = std::move(staged);
-        outcome.version = *version;
+        outcome.version = *parsed->version;
         outcome.kind = SyncOutcome::Kind::Updated;
     } catch (const SqliteError& e) {
         DebugLog(std::string("sync: rolled back: ") + e.what());

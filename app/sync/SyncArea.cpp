@@ -81,55 +81,65 @@ bool SyncArea::BeginRun()
         if (waiting_->ShowOnSync)
             waiting_->show();
         waiting_->ShowOnSync = true;
-        // One paint now: the start-up's request blocks this thread until the reply is in.
-        if (waiting_->isVisible())
-            waiting_->repaint();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     services_.shelf.SetSyncControlsEnabled(false);
     services_.state.IsOnline = true;
-    try {
-        LibrarySync(database_, services_.global.CurrentUser->UserName).LoadBookList(services_.state.BookList, false);
-    } catch (const SqliteError& e) {
-        // The reply's own transaction meets the same fault and changes nothing; the run still ends.
-        DebugLog(std::string("sync: book list not loaded: ") + e.what());
-    }
     return true;
 }
 
-bool SyncArea::RunStoreSyncNow()
+namespace {
+
+// What a run hands to the user-interface thread: the outcome, and the user's book list as the
+// database holds it after the run.
+struct RunResult {
+    SyncOutcome outcome;
+    TBookList books;
+};
+
+}  // namespace
+
+bool SyncArea::StartStoreSync()
 {
     if (!BeginRun())
         return false;
-    TUser& user = *services_.global.CurrentUser;
-    const std::string reply = services_.store.SyncMyBooks(user.Token, user.MyBooksVersion, nullptr);
-    return ApplyReply(reply, user.UserName);
-}
-
-void SyncArea::StartStoreSync()
-{
-    if (!BeginRun())
-        return;
     const TUser* user = services_.global.CurrentUser.get();
     ISyncStore& store = services_.store;
     syncTask_ = tasks_->Run(
         this,
-        [&store, token = user->Token, version = user->MyBooksVersion](const CancelToken& cancel) {
-            return store.SyncMyBooks(token, version, &cancel);
+        [&store, database = database_, token = user->Token, version = user->MyBooksVersion,
+         userName = user->UserName](const CancelToken& cancel) {
+            RunResult result;
+            const std::string reply = store.SyncMyBooks(token, version, &cancel);
+            if (cancel.IsCancelled())
+                return result;
+            const LibrarySync sync(database, userName);
+            try {
+                sync.LoadBookList(result.books, false);
+            } catch (const SqliteError& e) {
+                // The reply's own transaction meets the same fault and changes nothing.
+                DebugLog(std::string("sync: book list not loaded: ") + e.what());
+            }
+            if (!reply.empty())
+                result.outcome = sync.ApplyReply(reply, result.books);
+            return result;
         },
-        [this, user, userName = user->UserName](std::string reply) {
-            // A reply for a user who is no longer signed in is not theirs to apply.
-            if (!SameUser(user, userName))
-                reply.clear();
-            ApplyReply(reply, userName);
+        [this, user, userName = user->UserName](RunResult result) {
+            // A reply for a user who is no longer signed in is not theirs to show.
+            if (!SameUser(user, userName)) {
+                EndRun(SyncOutcome::Kind::Failed);
+                return;
+            }
+            TBookList& books = services_.state.BookList;
+            if (result.outcome.kind == SyncOutcome::Kind::Updated || books.empty())
+                books = std::move(result.books);
+            ShowOutcome(result.outcome, userName);
         });
+    return true;
 }
 
-bool SyncArea::ApplyReply(const std::string& reply, const std::string& userName)
+void SyncArea::ShowOutcome(const SyncOutcome& outcome, const std::string& userName)
 {
-    TBookList& books = services_.state.BookList;
-    const SyncOutcome outcome =
-        reply.empty() ? SyncOutcome() : LibrarySync(database_, userName).ApplyReply(reply, books);
     TUser* user = services_.global.CurrentUser.get();
     if (user && !outcome.version.empty())
         user->MyBooksVersion = outcome.version;
@@ -146,7 +156,6 @@ bool SyncArea::ApplyReply(const std::string& reply, const std::string& userName)
         services_.shelf.Refresh();
     }
     EndRun(outcome.kind);
-    return outcome.kind == SyncOutcome::Kind::InvalidToken;
 }
 
 void SyncArea::HandleOutdatedBooks(const SyncOutcome& outcome, const std::string& userName)

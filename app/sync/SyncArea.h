@@ -61,12 +61,11 @@ public:
     // The please-wait form; without one a run shows none.
     void SetWaitingForm(TWaiting* waiting) { waiting_ = waiting; }
 
-    // The start-up's run: the request blocks, and the answer is true when the store rejected the
-    // token (the user was signed out).
-    bool RunStoreSyncNow();
-    // The timer's run: the request goes to the task pool and the reply is applied on this thread
-    // when it arrives; the window stays responsive meanwhile.
-    void StartStoreSync();
+    // One run: the request, the parse and the transaction go to the task pool; this thread shows
+    // the outcome when they are done, and the window paints and answers meanwhile. False when no
+    // run started (one is under way, or nobody is signed in); otherwise RunFinished follows unless
+    // the close or the logout breaks the run off.
+    bool StartStoreSync();
     // A run is under way (its request, or one of its message boxes).
     bool Running() const { return running_; }
 
@@ -84,15 +83,16 @@ public:
     bool PollRunning() const;
 
 signals:
-    // A run ended and the window was restored (the reply applied, or nothing to apply).
+    // A run ended and the window was restored: the reply was applied to the rows, the book list
+    // and the shelf (or there was nothing to apply). The one "sync applied" signal of the program.
     void RunFinished(SyncOutcome::Kind kind);
     // A version poll's answer reached this thread (dropped answers included, as false).
     void PollFinished(bool needsSync);
 
 private:
     bool BeginRun();
-    // Applies the reply; true when the store rejected the token.
-    bool ApplyReply(const std::string& reply, const std::string& userName);
+    // Shows what a run wrote (the rows are already committed) and ends the run.
+    void ShowOutcome(const SyncOutcome& outcome, const std::string& userName);
     void HandleOutdatedBooks(const SyncOutcome& outcome, const std::string& userName);
     void EndRun(SyncOutcome::Kind kind);
     bool SameUser(const TUser* user, const std::string& userName) const;

@@ -270,6 +270,29 @@ QString TestHook::Handle(const QString& line)
                 colours.insert(shot.pixel(x, y));
         return QString::number(colours.size());
     }
+    if (command == QLatin1String("painted")) {
+        // How much of the screen over the widget, read from the X server, shows what the window
+        // draws there now (per mille): a window whose thread is stuck shows stale or no pixels.
+        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            return QStringLiteral("0");
+        const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        const QImage shot = widget->screen()
+                                ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = widget->window()
+                                 ->grab(QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32)
+                                 .scaled(shot.size());
+        if (shot.isNull() || shot.size() != drawn.size())
+            return QStringLiteral("0");
+        qint64 same = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                same += shot.pixel(x, y) == drawn.pixel(x, y) ? 1 : 0;
+        return QString::number(same * 1000 / (qint64(shot.width()) * shot.height()));
+    }
     if (command == QLatin1String("emit")) {
         // emit <widget> <signal> <int>: what a click on a cover or a row hands on.
         const QByteArray signal = rest.section(QLatin1Char(' '), 0, 0).toLatin1();

@@ -8,7 +8,6 @@
 #include "app/update/UpdateVersion.h"
 #include "core/tasks/TaskPool.h"
 
-#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
@@ -87,13 +86,13 @@ void UpdateArea::CheckForUpdate(QTimer* restoreWindowTimer)
 {
     if (restoreWindowTimer && !restoreWindowTimer->isActive())
         restoreWindowTimer->start();
-    if (!services_.isOnline.load() || !config_.IsAutoCheckEnabled(currentDigits_))
+    if (!services_.isOnline.load() || !config_.IsAutoCheckEnabled(currentDigits_)) {
+        emit StartupCheckEnded(false);
         return;
+    }
     PrepareCheck();
     const UpdateCheck check(services_.getter, services_.partnerHttpHost, services_.dataFolder);
-    if (!CheckWhileWaiting(check.DescriptorUrl()).available)
-        return;
-    RunShowings();
+    CheckInBackground(check.DescriptorUrl());
 }
 
 void UpdateArea::Update1Click()
@@ -119,28 +118,30 @@ void UpdateArea::RunShowings()
         services_.mainWindow->close();
 }
 
-UpdateCheckResult UpdateArea::CheckWhileWaiting(const std::string& descriptorUrl)
+void UpdateArea::CheckInBackground(const std::string& descriptorUrl)
 {
     auto result = std::make_shared<UpdateCheckResult>();
     auto handle = std::make_shared<TaskHandle>();
-    QEventLoop loop;
-    const auto wait = connect(this, &UpdateArea::CheckEnded, &loop, [&loop, task = handle.get()](const void* ended) {
-        if (ended == task)
-            loop.quit();
-    });
     shared_->Add(handle);
     services_.pool.Submit(handle,
-                          [this, result, descriptorUrl, task = handle.get(), getter = &services_.getter,
+                          [this, result, descriptorUrl, handle, getter = &services_.getter,
                            host = services_.partnerHttpHost, folder = services_.dataFolder,
                            digits = currentDigits_](const CancelToken& token) {
                               const UpdateCheck check(*getter, host, folder, &token);
                               *result = check.IsUpdateAvailable(descriptorUrl, digits);
+                              // The close breaks the check off and waits for it: then nothing
+                              // shows. This object outlives the task (its destructor waits).
                               QMetaObject::invokeMethod(
-                                  this, [this, task] { emit CheckEnded(task); }, Qt::QueuedConnection);
+                                  this,
+                                  [this, result, handle] {
+                                      if (handle->IsCancelled())
+                                          return;
+                                      if (result->available)
+                                          RunShowings();
+                                      emit StartupCheckEnded(result->available);
+                                  },
+                                  Qt::QueuedConnection);
                           });
-    loop.exec();
-    disconnect(wait);
-    return *result;
 }
 
 void UpdateArea::Render()

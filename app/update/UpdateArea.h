@@ -26,7 +26,7 @@ class TaskPool;
 // The update check and the update dialog's flow: the automatic check at start-up, the check from
 // the Help menu, the download between the dialog's two showings, and the hand-over of the saved
 // installer to the desktop. Every network request runs on the task pool; the flow waits for the
-// check by running the event loop, so the window stays alive.
+// check's answer without blocking this thread.
 class UpdateArea : public QObject, private IUpdateDialogEvents {
     Q_OBJECT
 public:
@@ -69,8 +69,9 @@ signals:
     // For tests and the test hook: a showing's check was shown, a download's report was shown.
     void CheckShown();
     void ProgressShown(int state);
-    // A check task ended (its answer is in place); the flow that waits for it goes on.
-    void CheckEnded(const void* task);
+    // The start-up's check has answered and whatever it showed has closed (true: an update was
+    // offered). Not sent when the close broke the check off.
+    void StartupCheckEnded(bool offered);
 
 private:
     struct Shared;
@@ -84,8 +85,8 @@ private:
     void DLDisconnect();
     void StartDownload();
     void OnProgress(const DownloadReport& report);
-    // IsUpdateAvailable on the pool, the event loop running until it answers.
-    UpdateCheckResult CheckWhileWaiting(const std::string& descriptorUrl);
+    // IsUpdateAvailable on the pool; the dialog shows from its answer's hand-over.
+    void CheckInBackground(const std::string& descriptorUrl);
     void Render();
 
     Services services_;

@@ -196,6 +196,16 @@ SqliteStatement& SqliteStatement::Bind(int index, const DbValue& value)
     return *this;
 }
 
+SqliteStatement& SqliteStatement::BindText(int index, std::string_view text)
+{
+    // An empty view may carry no pointer, which SQLite would bind as NULL.
+    const char* data = text.data() != nullptr ? text.data() : "";
+    const int rc = sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        connection_->Fail(sql_, rc);
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::BindAll(std::initializer_list<DbValue> values)
 {
     if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_))

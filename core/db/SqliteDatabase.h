@@ -101,6 +101,8 @@ public:
 
     SqliteStatement& Bind(int index, const DbValue& value);
     SqliteStatement& BindAll(std::initializer_list<DbValue> values);
+    // Text bound as it stands (SQLite keeps its own copy): a loop over many rows copies nothing.
+    SqliteStatement& BindText(int index, std::string_view text);
     // Advances to the next row: true when a row is there, false when the statement is done.
     bool Step();
     // Steps to the end, for statements that return no rows.

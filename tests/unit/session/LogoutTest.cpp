@@ -18,6 +18,7 @@ public:
     explicit RecordingAreas(Log& log) : log_(log) { }
     bool pdfShowing = false;
     bool waitFinishes = true;
+    std::function<void()> duringWait;  // what the background work does while it is waited for
     std::vector<std::function<void()>> later;
 
     bool LeavePdfScreen() override
@@ -38,6 +39,8 @@ public:
     bool WaitForBackgroundWork(std::chrono::milliseconds limit) override
     {
         log_.push_back("wait " + std::to_string(limit.count()));
+        if (duringWait)
+            duringWait();
         return waitFinishes;
     }
     void CloseMainWindow() override { log_.push_back("close main window"); }
@@ -54,11 +57,17 @@ private:
 class RecordingStore final : public ILogoutStore {
 public:
     explicit RecordingStore(Log& log) : log_(log) { }
-    bool reachable = true;
-    bool UserLogout(const std::string& token) override
+    // The store's answer, handed over at once unless `held`.
+    LogoutAnswer answer = LogoutAnswer::Done;
+    bool held = false;
+    std::function<void(LogoutAnswer)> pending;
+    void UserLogout(const std::string& token, std::function<void(LogoutAnswer)> answered) override
     {
         log_.push_back("store logout " + token);
-        return reachable;
+        if (held)
+            pending = std::move(answered);
+        else
+            answered(answer);
     }
 
 private:
@@ -131,8 +140,8 @@ TEST(Logout, CommandSignsOutInOrderAndLeavesTheRowSignedOut)
 TEST(Logout, StoreUnreachableShowsLogoutFailAndKeepsTheSignIn)
 {
     SignedIn s;
-    s.store.reachable = false;
-    EXPECT_FALSE(s.logout.Run());
+    s.store.answer = LogoutAnswer::Failed;
+    s.logout.Run();
 
     EXPECT_EQ(s.log, (Log {"cursor busy", "store logout tok-1", "cursor normal"}));
     EXPECT_EQ(s.messages.shown, (std::vector<std::string> {"Logout fail."}));
@@ -146,10 +155,10 @@ TEST(Logout, StoreUnreachableShowsLogoutFailAndKeepsTheSignIn)
 // the window's part waits until the hand-over that asked for it has returned.
 TEST(Logout, RejectedTokenSignsOutWhateverTheStoreAnswers)
 {
-    for (const bool reachable : {true, false}) {
-        SCOPED_TRACE(reachable ? "store answers" : "store refuses");
+    for (const LogoutAnswer answer : {LogoutAnswer::Done, LogoutAnswer::Failed, LogoutAnswer::NoAnswer}) {
+        SCOPED_TRACE(static_cast<int>(answer));
         SignedIn s;
-        s.store.reachable = reachable;
+        s.store.answer = answer;
         s.logout.SignOut();
 
         EXPECT_EQ(s.log, (Log {"store logout tok-1", "later"}));
@@ -166,6 +175,35 @@ TEST(Logout, RejectedTokenSignsOutWhateverTheStoreAnswers)
     }
 }
 
+// A store that does not answer soon does not hold the user: the sign-out goes on without it, and
+// a second click while the store is asked starts no second logout.
+TEST(Logout, StoreThatDoesNotAnswerStillSignsOut)
+{
+    SignedIn s;
+    s.store.held = true;
+    s.logout.ButtonLogoutClick();
+    s.logout.ButtonLogoutClick();
+    EXPECT_EQ(s.log, (Log {"pdf not shown", "cursor busy", "store logout tok-1", "pdf not shown"}));
+    EXPECT_EQ(s.users.Get("enc_token"), "ENC:abc");  // nothing decided yet
+
+    ASSERT_TRUE(s.store.pending);
+    s.log.clear();
+    s.store.pending(LogoutAnswer::NoAnswer);
+    EXPECT_EQ(s.log, kLocalSignOut);
+    ExpectSignedOutRow(s.users);
+    EXPECT_TRUE(s.messages.shown.empty());
+}
+
+// A synchronisation that commits while the sign-out waits for it stores its library version: the
+// signed-out row must not hand that version to the next user.
+TEST(Logout, AVersionStoredDuringTheWaitDoesNotSurvive)
+{
+    SignedIn s;
+    s.areas.duringWait = [&s] { s.users.Set("mybooks_version", "v9"); };
+    s.logout.Run();
+    ExpectSignedOutRow(s.users);
+}
+
 TEST(Logout, CredentialIsClearedEvenWhenTheRowCannotBeWrittenInOneGo)
 {
     SignedIn s;
@@ -178,7 +216,7 @@ TEST(Logout, SignsOutWithoutAUserInMemory)
 {
     SignedIn s;
     s.global.CurrentUser.reset();
-    EXPECT_TRUE(s.logout.Run());
+    s.logout.Run();
     EXPECT_EQ(s.log.at(1), "store logout ");
     ExpectSignedOutRow(s.users);
 }

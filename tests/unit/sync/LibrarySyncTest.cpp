@@ -160,6 +160,38 @@ TEST_F(LibrarySyncTest, RepliesThatChangeNothing)
     EXPECT_EQ(Rows(), 1);
 }
 
+// The reply is read as it streams past, never as a tree; members in every JSON form read as a
+// parsed tree reads them (numbers and true/false as text, the last of repeated members, objects
+// and arrays as missing), and nothing nested deeper is taken for a book or a member.
+TEST_F(LibrarySyncTest, MembersInEveryJsonFormReadAsText)
+{
+    const std::string reply = R"({"status":{"success":true,"message":"OK"},"update":"1",
+        "data":{"count":9,"version":"v0","books":[{"book_id":"70"}]},
+        "data":{"count":5,"version":"v5","books":[
+          {"book_id":51,"book_edition":2.5,"is_sample":true,"book_name":{"book_name":"nested"},
+           "book_author":["A"],"publisher_name":"Old","publisher_name":"New","page_count":null,
+           "extra":{"book_id":"666","books":[{"book_id":"667"}]}},
+          "not a book",
+          [{"book_id":"668"}],
+          {"book_id":"52","subs_name":"\u0e09\"q\"","pack_size":-3,"book_id_offset":""},
+          {"book_id":"53"},
+          {"book_id":"54"}]}})";
+    const SyncOutcome outcome = Sync(reply);
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.inserted, 3);  // five rounds: 51, two entries that are no books, 52, 53
+    EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "v5");
+    EXPECT_EQ(Value("SELECT group_concat(book_id, ',') FROM (SELECT book_id FROM mybooks ORDER BY book_id)"),
+              "51,52,53");
+    EXPECT_EQ(Value("SELECT book_edition || '|' || is_sample || '|' || book_name || '|' || author || '|' || "
+                    "publisher_name FROM mybooks WHERE book_id = '51'"),
+              "2.5|True|||New");
+    ASSERT_EQ(books_.size(), 3u);
+    EXPECT_EQ(books_[0].PageCount, "0");
+    EXPECT_EQ(books_[1].SubsName, "ฉ\"q\"");
+    EXPECT_EQ(books_[1].PackSize, "-3");
+    EXPECT_EQ(books_[1].BookIdOffset, "0");
+}
+
 TEST_F(LibrarySyncTest, KnownBooksAreRewrittenOnlyWhenSomethingChanged)
 {
     ASSERT_EQ(Sync(Reply(json::array({Book("41", {{"book_edition", "9"}}), Book("42"), Book("43", {{"is_sample", "1"}}),

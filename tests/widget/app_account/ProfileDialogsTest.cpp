@@ -82,8 +82,16 @@ protected:
     {
         QSignalSpy finished(form.get(), &TEditUser::RequestFinished);
         form->show();
+        // Until the store's profile is in, the dialog shows busy: nothing to type into, nothing
+        // to warn about.
         EXPECT_FALSE(Child<QPushButton>("ButtonConfirm")->isEnabled());
+        for (const char* field : {"EditPassword", "EditEmail", "EditDisplayName", "EditFirstName", "EditLastName"})
+            EXPECT_FALSE(Child(field)->isEnabled()) << field;
+        EXPECT_FALSE(Child<QRadioButton>("RadioButtonMale")->isEnabled());
+        for (const char* warning : {"LabelEnterPassword", "LabelCheckEmail", "LabelEnterDisplayName"})
+            EXPECT_FALSE(Child<QLabel>(warning)->isVisible()) << warning;
         ASSERT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(Child("EditEmail")->isEnabled());
     }
     void ConfirmAndWait()
     {

@@ -25,7 +25,10 @@ public:
 
 class AnsweringStore final : public ILogoutStore {
 public:
-    bool UserLogout(const std::string&) override { return true; }
+    void UserLogout(const std::string&, std::function<void(LogoutAnswer)> answered) override
+    {
+        answered(LogoutAnswer::Done);
+    }
 };
 
 const char* const kTaskTimers[] = {"TimerSyncMyBook", "TimerDownloadBook", "TimerGetThumbnail", "TimerGetForeground",
@@ -86,7 +89,7 @@ TEST_F(FrameSignOutTest, LogoutWaitsByRunningTheEventLoopWithinItsBound)
                           [this] { return handedOver; }});
     Logout logout({store, users, global, areas, messages, facebookToken}, std::chrono::milliseconds(20000));
     QSignalSpy closed(&form, &TFormMain::Closed);
-    ASSERT_TRUE(logout.Run());
+    logout.Run();
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(closed.count(), 1);
     ExpectSignedOut();

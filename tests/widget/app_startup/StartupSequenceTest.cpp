@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup/StartupSequence.h"
@@ -67,11 +68,16 @@ public:
 class ScriptedSteps : public IStartupSteps {
 public:
     bool tokenRejected = false;
+    bool holdAnswer = false;  // the store has not answered yet: the answer waits in `pending`
+    std::function<void(bool)> pending;
     std::vector<std::string>* events = nullptr;
-    bool RunStoreSync() override
+    void RunStoreSync(std::function<void(bool)> done) override
     {
         events->push_back("Sync");
-        return tokenRejected;
+        if (holdAnswer)
+            pending = std::move(done);
+        else
+            done(tokenRejected);
     }
     void SetUpShelf() override { events->push_back("Shelf"); }
     void CheckForUpdate() override { events->push_back("Update"); }
@@ -203,6 +209,33 @@ TEST_F(StartupSequenceTest, RejectedTokenReArmsTheStartTimer)
     EXPECT_FALSE(view.timerClose);
     EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "EnableMain"), 0);
     EXPECT_EQ(view.events.back(), "Sync");
+}
+
+// The sequence does not block on the store: it stops at the request with the close watch armed,
+// and goes on from the answer's hand-over.
+TEST_F(StartupSequenceTest, WaitsForTheSynchronisationWithTheCloseWatchArmed)
+{
+    StoreSignIn("reader", "tok", "42");
+    steps.holdAnswer = true;
+    sequence.TimerStartTimer();
+    EXPECT_EQ(view.events.back(), "Sync");
+    EXPECT_EQ(sequence.CurrentState(), StartupSequence::State::Restoring);
+    EXPECT_TRUE(view.timerClose);
+    ASSERT_TRUE(steps.pending);
+
+    std::function<void(bool)> answer = std::exchange(steps.pending, nullptr);
+    answer(false);
+    EXPECT_EQ(sequence.CurrentState(), StartupSequence::State::Running);
+    EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "EnableMain"), 1);
+
+    // An answer to a run that a later run replaced changes nothing.
+    sequence.TimerStartTimer();
+    std::function<void(bool)> stale = std::exchange(steps.pending, nullptr);
+    sequence.TimerStartTimer();
+    const std::vector<std::string> before = view.events;
+    stale(false);
+    EXPECT_EQ(view.events, before);
+    EXPECT_EQ(sequence.CurrentState(), StartupSequence::State::Restoring);
 }
 
 TEST_F(StartupSequenceTest, CloseTimerEndsOnQuitOrStartsLoginAfterLogout)

@@ -79,7 +79,8 @@ public:
     }
     std::mutex mutex;
     std::shared_future<void> pollGate;
-    std::function<void()> duringSync;  // the blocking start-up run only  // when set, a poll's request waits for it
+    std::function<void()> duringSync;  // runs on the pool thread with the request
+    // when set, a poll's request waits for it
     std::string syncReply;
     std::string pollReply;
     int syncCalls = 0;
@@ -200,6 +201,15 @@ protected:
         QSignalSpy finished(area_.get(), &SyncArea::RunFinished);
         return finished.wait(5000);
     }
+    // Starts a run and waits for it; true when it ended on a rejected token.
+    bool RunToEnd()
+    {
+        QSignalSpy finished(area_.get(), &SyncArea::RunFinished);
+        EXPECT_TRUE(area_->StartStoreSync());
+        EXPECT_TRUE(finished.wait(5000));
+        return !finished.isEmpty() &&
+            finished.constFirst().at(0).value<SyncOutcome::Kind>() == SyncOutcome::Kind::InvalidToken;
+    }
     std::string Value(const std::string& sql) { return SqliteConnection(path_).QueryValue(sql); }
 
     std::string path_;
@@ -254,25 +264,51 @@ TEST_F(SyncAreaTest, PleaseWaitFormShowsFromTheSecondRunOnWithTheShelfControlsOf
 {
     TWaiting waiting;
     area_->SetWaitingForm(&waiting);
+    // The start-up clears the flag and shows the form itself for the first run.
     std::vector<bool> shownDuringRun;
-    store_.duringSync = [&] {
+    for (int run = 0; run < 2; ++run) {
+        QSignalSpy finished(area_.get(), &SyncArea::RunFinished);
+        ASSERT_TRUE(area_->StartStoreSync());
         shownDuringRun.push_back(waiting.isVisible());
         EXPECT_FALSE(shelf_.controlsEnabled);
-    };
-    // The start-up clears the flag and shows the form itself for the first run.
-    ASSERT_FALSE(area_->RunStoreSyncNow());
-    ASSERT_FALSE(area_->RunStoreSyncNow());
+        ASSERT_TRUE(finished.wait(5000));
+    }
     EXPECT_EQ(shownDuringRun, (std::vector<bool> {false, true}));
     EXPECT_FALSE(waiting.isVisible());
     EXPECT_TRUE(waiting.ShowOnSync);
     EXPECT_TRUE(shelf_.controlsEnabled);
 }
 
+// The reply is parsed and written on the pool: while another connection holds the database, the
+// window's thread goes on handling events, and the run writes once the lock is gone.
+TEST_F(SyncAreaTest, ReplyIsWrittenOffTheWindowThread)
+{
+    store_.syncReply = Reply(json::array({Book("11"), Book("12")}), "v2");
+    SqliteConnection holder(path_);
+    holder.ExecuteScript("BEGIN EXCLUSIVE");
+    std::atomic<bool> requested = false;
+    store_.duringSync = [&requested] { requested = true; };
+    QSignalSpy finished(area_.get(), &SyncArea::RunFinished);
+    ASSERT_TRUE(area_->StartStoreSync());
+    while (!requested)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Events still flow on this thread while the run waits for the lock.
+    bool handled = false;
+    QTimer::singleShot(0, &window_, [&handled] { handled = true; });
+    while (!handled)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(area_->Running());
+    holder.ExecuteScript("ROLLBACK");
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM mybooks WHERE user_name = 'reader'"), "2");
+    EXPECT_EQ(state_.BookList.size(), 2U);
+}
+
 TEST_F(SyncAreaTest, UnreadableDatabaseEndsTheRunAndRestoresTheWindow)
 {
     std::filesystem::remove(path_);
     store_.syncReply = Reply(json::array({Book("11")}), "v2");
-    EXPECT_FALSE(area_->RunStoreSyncNow());
+    EXPECT_FALSE(RunToEnd());
     EXPECT_FALSE(area_->Running());
     EXPECT_TRUE(shelf_.controlsEnabled);
     EXPECT_EQ(global_.CurrentUser->MyBooksVersion, "0");
@@ -285,8 +321,7 @@ TEST_F(SyncAreaTest, TriggerDuringARunOrItsMessageBoxStartsNoSecondRun)
     // The box's event loop lets the timers fire: a trigger arriving then must wait.
     messages_.whileOpen = [this] {
         EXPECT_TRUE(area_->Running());
-        area_->StartStoreSync();
-        EXPECT_FALSE(area_->RunStoreSyncNow());
+        EXPECT_FALSE(area_->StartStoreSync());
     };
     area_->StartStoreSync();
     EXPECT_TRUE(area_->Running());
@@ -301,7 +336,7 @@ TEST_F(SyncAreaTest, InvalidTokenAtStartUpSignsOutWithAnUnownedMessageAndAnswers
 {
     window_.setEnabled(false);
     store_.syncReply = kInvalidToken;
-    EXPECT_TRUE(area_->RunStoreSyncNow());
+    EXPECT_TRUE(RunToEnd());
 
     EXPECT_EQ(log_, (Log {"message", "signout"}));
     EXPECT_EQ(messages_.texts[0], QStringLiteral("Invalid token! Please re-sign in.\r"));
@@ -314,7 +349,7 @@ TEST_F(SyncAreaTest, InvalidTokenAtStartUpSignsOutWithAnUnownedMessageAndAnswers
 TEST_F(SyncAreaTest, OutdatedBookInTheVisibleScreenIsLeftThenCancelledThenDeletedAfterTheCommit)
 {
     store_.syncReply = Reply(json::array({Book("11"), Book("12", {{"is_sample", "1"}})}), "v2");
-    ASSERT_FALSE(area_->RunStoreSyncNow());
+    ASSERT_FALSE(RunToEnd());
     ASSERT_TRUE(log_.empty());
 
     reading_.shown = {IReadingScreens::Screen::Pdf, "11"};
@@ -322,7 +357,7 @@ TEST_F(SyncAreaTest, OutdatedBookInTheVisibleScreenIsLeftThenCancelledThenDelete
     // run's transaction must be over by then.
     messages_.whileOpen = [this] { EXPECT_EQ(Value("SELECT book_edition FROM mybooks WHERE book_id = 11"), "2"); };
     store_.syncReply = Reply(json::array({Book("11", {{"book_edition", "2"}}), Book("12")}), "v3");
-    ASSERT_FALSE(area_->RunStoreSyncNow());
+    ASSERT_FALSE(RunToEnd());
 
     EXPECT_EQ(log_, (Log {"warning", "back:pdf", "cancel:11", "delete:11", "cancel:12", "delete:12"}));
     EXPECT_EQ(messages_.texts[0],
@@ -334,10 +369,10 @@ TEST_F(SyncAreaTest, OutdatedBookInTheVisibleScreenIsLeftThenCancelledThenDelete
 TEST_F(SyncAreaTest, BookShownInAHiddenScreenOrAnotherBookGetsNoMessage)
 {
     store_.syncReply = Reply(json::array({Book("11")}), "v2");
-    ASSERT_FALSE(area_->RunStoreSyncNow());
+    ASSERT_FALSE(RunToEnd());
     reading_.shown = {IReadingScreens::Screen::Epub, "99"};
     store_.syncReply = Reply(json::array({Book("11", {{"book_edition", "2"}})}), "v3");
-    ASSERT_FALSE(area_->RunStoreSyncNow());
+    ASSERT_FALSE(RunToEnd());
     EXPECT_EQ(log_, (Log {"cancel:11", "delete:11"}));
 }
 

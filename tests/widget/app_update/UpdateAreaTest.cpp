@@ -140,7 +140,9 @@ TEST_F(UpdateAreaTest, NoCheckOfflineOrSwitchedOffButTheWindowIsRestoredAnyway)
 TEST_F(UpdateAreaTest, TheFirstCheckCreatesTheSettingsFileAndTheDialogsCloseWritesTheDigits)
 {
     Make("2.1.4.1");  // the store offers this very version: nothing to show at start-up
+    QSignalSpy checked(area_.get(), &UpdateArea::StartupCheckEnded);
     area_->CheckForUpdate(nullptr);
+    ASSERT_TRUE(checked.count() > 0 || checked.wait(20000));
     EXPECT_EQ(Config(), "1\r\n\r\n");
     EXPECT_GE(DescriptorRequests(), 1);
     EXPECT_FALSE(dialog_->isVisible());
@@ -181,7 +183,9 @@ TEST_F(UpdateAreaTest, DownloadInstallAndTheDownloadsStateWinsOnTheSecondShowing
         }
         Click();
     });
+    QSignalSpy checked(area_.get(), &UpdateArea::StartupCheckEnded);
     area_->CheckForUpdate(nullptr);
+    ASSERT_TRUE(checked.count() > 0 || checked.wait(20000));
 
     EXPECT_EQ(showings_, 2);
     ASSERT_EQ(save_.asked.size(), 1u);

@@ -1,0 +1,183 @@
+#include "core/ws/SyncReplyReader.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quillby {
+namespace {
+
+using Json = nlohmann::json;
+
+// Feeds on the parser's events and keeps what the synchronisation reads; everything else is
+// skipped as it passes.
+class Reader {
+public:
+    Reader(const std::vector<std::string_view>& members, SyncReplyText& out) : members_(members), out_(out) { }
+
+    bool RootIsObject() const { return rootIsObject_; }
+
+    bool null() { return Scalar(std::nullopt, true); }
+    bool boolean(bool value) { return Scalar(std::string(value ? "True" : "False")); }
+    bool number_integer(Json::number_integer_t value) { return Scalar(std::to_string(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Scalar(std::to_string(value)); }
+    // As a parsed tree writes it, so a book reads the same either way.
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Scalar(Json(value).dump()); }
+    bool string(Json::string_t& value) { return Scalar(std::move(value)); }
+    bool binary(Json::binary_t&) { return Scalar(std::nullopt); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(Json::string_t& name)
+    {
+        key_ = std::move(name);
+        if (roles_.back() == Role::Data)
+            out_.dataHasMembers = true;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    enum class Role { Root, Status, Data, Books, Book, Skipped };
+
+    // A value inside an object or an array; `isNull` tells null from the other values without text.
+    bool Scalar(std::optional<std::string> text, bool isNull = false)
+    {
+        if (roles_.empty())
+            return true;  // a bare value is no object
+        // Top-level members read null as empty text, as StoreObject::Text does.
+        auto topText = [&] { return isNull ? std::optional<std::string>(std::string()) : std::move(text); };
+        switch (roles_.back()) {
+        case Role::Root:
+            if (key_ == "status")
+                ResetStatus();
+            else if (key_ == "data")
+                ResetData();
+            else if (key_ == "update")
+                out_.update = topText();
+            break;
+        case Role::Status:
+            if (key_ == "success")
+                out_.success = topText();
+            else if (key_ == "message")
+                out_.message = topText();
+            break;
+        case Role::Data:
+            if (key_ == "count")
+                out_.count = topText();
+            else if (key_ == "version")
+                out_.version = topText();
+            else if (key_ == "books")
+                out_.books.clear();
+            break;
+        case Role::Books:
+            out_.books.emplace_back(members_.size());  // not an object: a book without members
+            break;
+        case Role::Book:
+            // A book member that is null gives no text: the member's default applies.
+            if (std::optional<std::string>* slot = Slot())
+                *slot = std::move(text);
+            break;
+        case Role::Skipped:
+            break;
+        }
+        return true;
+    }
+
+    bool Open(bool isObject)
+    {
+        if (roles_.empty()) {
+            rootIsObject_ = isObject;
+            roles_.push_back(isObject ? Role::Root : Role::Skipped);
+            return true;
+        }
+        Role role = Role::Skipped;
+        switch (roles_.back()) {
+        case Role::Root:
+            if (key_ == "status") {
+                ResetStatus();
+                role = isObject ? Role::Status : Role::Skipped;
+            } else if (key_ == "data") {
+                ResetData();
+                role = isObject ? Role::Data : Role::Skipped;
+            } else if (key_ == "update") {
+                out_.update.reset();
+            }
+            break;
+        case Role::Status:
+            if (key_ == "success")
+                out_.success.reset();
+            else if (key_ == "message")
+                out_.message.reset();
+            break;
+        case Role::Data:
+            if (key_ == "count")
+                out_.count.reset();
+            else if (key_ == "version")
+                out_.version.reset();
+            else if (key_ == "books") {
+                out_.books.clear();
+                role = isObject ? Role::Skipped : Role::Books;
+            }
+            break;
+        case Role::Books:
+            out_.books.emplace_back(members_.size());
+            role = isObject ? Role::Book : Role::Skipped;
+            break;
+        case Role::Book:
+            if (std::optional<std::string>* slot = Slot())
+                slot->reset();
+            break;
+        case Role::Skipped:
+            break;
+        }
+        roles_.push_back(role);
+        return true;
+    }
+
+    bool Close()
+    {
+        roles_.pop_back();
+        return true;
+    }
+
+    std::optional<std::string>* Slot()
+    {
+        for (std::size_t i = 0; i < members_.size(); ++i)
+            if (members_[i] == key_)
+                return &out_.books.back()[i];
+        return nullptr;
+    }
+
+    void ResetStatus()
+    {
+        out_.success.reset();
+        out_.message.reset();
+    }
+
+    void ResetData()
+    {
+        out_.dataHasMembers = false;
+        out_.count.reset();
+        out_.version.reset();
+        out_.books.clear();
+    }
+
+    const std::vector<std::string_view>& members_;
+    SyncReplyText& out_;
+    std::vector<Role> roles_;
+    std::string key_;
+    bool rootIsObject_ = false;
+};
+
+}  // namespace
+
+std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers)
+{
+    SyncReplyText out;
+    Reader reader(bookMembers, out);
+    if (!Json::sax_parse(text, &reader) || !reader.RootIsObject())
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace quillby
