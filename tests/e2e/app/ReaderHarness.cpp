@@ -88,12 +88,15 @@ std::string ReaderProcess::Command(const std::string& line)
 {
     if (!Connect())
         return "ERR not connected";
+    const auto sent = std::chrono::steady_clock::now();
     socket_.write(QByteArray::fromStdString(line + "\n"));
     socket_.flush();
     while (!socket_.canReadLine()) {
         if (!socket_.waitForReadyRead(20000))
             return "ERR no answer";
     }
+    longestAnswer_ = std::max(
+        longestAnswer_, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent));
     return socket_.readLine().chopped(1).toStdString();
 }
 

@@ -52,6 +52,10 @@ public:
     // The program has ended (exited, crashed or was killed): no answer will come any more.
     bool Ended();
     QProcess& Process() { return process_; }
+    // The longest a hook command has waited for its answer since the last reset: how long the
+    // window's thread went without answering while it was asked.
+    std::chrono::milliseconds LongestAnswer() const { return longestAnswer_; }
+    void ResetLongestAnswer() { longestAnswer_ = {}; }
 
 private:
     bool Connect();
@@ -59,6 +63,7 @@ private:
     QProcess process_;
     QLocalSocket socket_;
     std::string hookPath_;
+    std::chrono::milliseconds longestAnswer_ {};
 };
 
 // Signs `user` in through the login dialog; waits until the main window runs and takes input.
