@@ -55,6 +55,7 @@ public:
     // The longest a hook command has waited for its answer since the last reset: how long the
     // window's thread went without answering while it was asked.
     std::chrono::milliseconds LongestAnswer() const { return longestAnswer_; }
+    const std::string& LongestCommand() const { return longestCommand_; }  // the command that waited it
     void ResetLongestAnswer() { longestAnswer_ = {}; }
 
 private:
@@ -64,6 +65,7 @@ private:
     QLocalSocket socket_;
     std::string hookPath_;
     std::chrono::milliseconds longestAnswer_ {};
+    std::string longestCommand_;
 };
 
 // Signs `user` in through the login dialog; waits until the main window runs and takes input.

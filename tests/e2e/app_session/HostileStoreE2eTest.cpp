@@ -74,10 +74,12 @@ TEST(HostileStoreE2eTest, HostileRepliesGiveTheirMessagesAndNoSecretIsPrinted)
     const json books {
         {"username", "demo"},
         {"upsert",
-         {Book("790001", kMarkup + " " + std::string(1 << 20, 'T'), "nvbk"), Book("790002", "Locked", "nuv"),
+         {Book("790001", kMarkup + " " + std::string(1000000, 'T'), "nvbk"), Book("790002", "Locked", "nuv"),
           Book("790003", "Huge", "nvbk"), Book("790004", "Sold", "nuv")}},
         {"add", {"790001", "790002", "790003", "790004"}}};
-    store.ControlSend("POST", "books", books.dump());
+    // Under a megabyte of request, so the control request goes in one piece.
+    const std::string added = store.ControlSend("POST", "books", books.dump());
+    ASSERT_NE(added.find("version"), std::string::npos) << added;
     const std::pair<const char*, const char*> files[] = {
         {"790001", "zip_bomb"}, {"790002", "locked_pdf"}, {"790003", "huge_entry"}};
     for (const auto& [id, file] : files) {
@@ -99,7 +101,12 @@ TEST(HostileStoreE2eTest, HostileRepliesGiveTheirMessagesAndNoSecretIsPrinted)
     reader.Start();
     SignIn(reader);
     ASSERT_TRUE(reader.WaitUntil("covers ImageEnViewShelf",
-                                 [](const std::string& c) { return c.find("790004:") != std::string::npos; }));
+                                 [](const std::string& c) { return c.find("790004:") != std::string::npos; }))
+        << reader.Command("covers ImageEnViewShelf") << " / " << reader.Command("msgbox") << " / " << [&] {
+               std::ifstream in(errors, std::ios::binary);
+               const std::string text {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+               return text.substr(0, 3000);
+           }();
     reader.ResetLongestAnswer();
 
     // A store message with markup in it is shown as its own words.
@@ -112,24 +119,26 @@ TEST(HostileStoreE2eTest, HostileRepliesGiveTheirMessagesAndNoSecretIsPrinted)
     ASSERT_TRUE(reader.WaitFor("msgbox", "Cannot start download book :" + kMarkup, 30s)) << reader.Command("msgbox");
     ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
 
-    // Files that arrive whole but cannot be used: one message each, the primary and the spare
-    // path once each.
+    // Files that arrive whole but cannot be used: one message each. The first book tries the
+    // primary path and then the spare one, which the later books go to straight away.
+    std::vector<int> fetched;
     for (const auto& [id, file] : files) {
         SCOPED_TRACE(file);
         ClickCover(reader, id);
         ASSERT_TRUE(reader.WaitFor("msgbox", kRefused, 60s)) << reader.Command("msgbox");
         ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
-        EXPECT_EQ(Fetches(store, id), 2);
+        fetched.push_back(Fetches(store, id));
     }
-    // Nothing comes back by itself: the shelf still offers each book for download.
+    EXPECT_EQ(fetched, (std::vector<int> {2, 1, 1}));
+    // Nothing comes back by itself.
     reader.WaitUntil(
         "msgbox", [](const std::string& text) { return !text.empty(); }, 1500ms);
     EXPECT_EQ(reader.Command("msgbox"), "");
-    for (const auto& [id, file] : files)
-        EXPECT_EQ(Fetches(store, id), 2) << file;
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        EXPECT_EQ(Fetches(store, files[i].first), fetched[i]) << files[i].second;
     const std::chrono::milliseconds longest = reader.LongestAnswer();
     std::cout << "[ figures ] longest wait for the window's answer through the hostile replies: " << longest.count()
-              << " ms" << std::endl;
+              << " ms (" << reader.LongestCommand() << ")" << std::endl;
 
     // The store pages, Buy books with no desktop browser, and a logout.
     ASSERT_EQ(reader.Command("menu MySubscliption1"), "OK");
