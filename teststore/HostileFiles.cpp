@@ -45,7 +45,9 @@ std::string ZipBomb()
             throw std::runtime_error("zip add " + name);
         }
     };
-    add("mimetype", "application/epub+zip");
+    // libzip reads the buffers only at zip_close: they live until then.
+    const std::string mimetype = "application/epub+zip";
+    add("mimetype", mimetype);
     add("META-INF/container.xml", kContainerXml);
     for (int i = 0; i < 10; ++i)
         add("OEBPS/Text/zeros" + std::to_string(i) + ".xhtml", zeros);
