@@ -1,5 +1,7 @@
 #include "teststore/Faults.h"
 
+#include "teststore/HostileFiles.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -22,6 +24,10 @@ const char* KindName(Fault::Kind kind)
         return "html";
     case Fault::Kind::Reply:
         return "reply";
+    case Fault::Kind::Drip:
+        return "drip";
+    case Fault::Kind::File:
+        return "file";
     }
     return "?";
 }
@@ -68,6 +74,10 @@ Fault Fault::FromJson(const nlohmann::json& rule)
             f.kind = Kind::Html;
         else if (kind == "reply")
             f.kind = Kind::Reply;
+        else if (kind == "drip")
+            f.kind = Kind::Drip;
+        else if (kind == "file")
+            f.kind = Kind::File;
         else
             throw std::invalid_argument("unknown fault kind: " + kind);
         f.status = number("status", f.kind == Kind::Status ? 500 : 200);
@@ -84,6 +94,9 @@ Fault Fault::FromJson(const nlohmann::json& rule)
             f.truncation = Truncation::NoLength;
         else
             throw std::invalid_argument("unknown truncation mode: " + mode);
+        f.dripBytes = static_cast<size_t>(number("drip_bytes", 10));
+        f.dripMs = number("drip_ms", 50);
+        f.file = text("file");
         f.body = text("body");
         f.contentType = text("content_type");
         f.location = text("location");
@@ -94,6 +107,10 @@ Fault Fault::FromJson(const nlohmann::json& rule)
         throw std::invalid_argument("a fault needs \"method\" or \"path\"");
     if (f.status < 100 || f.status > 599)
         throw std::invalid_argument("bad status");
+    if (f.kind == Kind::Drip && (f.dripBytes == 0 || f.dripMs < 0))
+        throw std::invalid_argument("a drip needs drip_bytes > 0 and drip_ms >= 0");
+    if (f.kind == Kind::File && !IsHostileFileName(f.file))
+        throw std::invalid_argument("unknown file: " + f.file);
     return f;
 }
 
@@ -120,6 +137,12 @@ nlohmann::json Fault::ToJson() const
         j["content_type"] = contentType;
     if (!location.empty())
         j["location"] = location;
+    if (kind == Kind::Drip) {
+        j["drip_bytes"] = dripBytes;
+        j["drip_ms"] = dripMs;
+    }
+    if (!file.empty())
+        j["file"] = file;
     return j;
 }
 

@@ -12,7 +12,7 @@ namespace quillby::teststore {
 // One injected fault. It matches a store method (the "method" part of an API request, optionally
 // with its "api") or a path prefix, applies `times` times (-1: until removed) and then retires.
 struct Fault {
-    enum class Kind { Status, Delay, Stall, Truncate, Html, Reply };
+    enum class Kind { Status, Delay, Stall, Truncate, Html, Reply, Drip, File };
     enum class Truncation { Length, Chunked, NoLength };
 
     int id = 0;
@@ -27,6 +27,9 @@ struct Fault {
     int stallMs = 60000;  // stall: how long nothing comes before the connection closes
     bool resume = false;  // stall: after the pause the rest of the body comes, and nothing closes
     Truncation truncation = Truncation::Length;
+    size_t dripBytes = 10;  // drip: the real body comes this many bytes ...
+    int dripMs = 50;  // ... every this many milliseconds (200 bytes/s by default), to its end
+    std::string file;  // file: the hostile file (HostileFiles.h) sent in place of the real body
     std::string body;  // status, html, reply: the body (a default when empty)
     std::string contentType;
     std::string location;  // status: a Location header (for redirects)

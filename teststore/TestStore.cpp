@@ -2,12 +2,14 @@
 
 #include "teststore/Certificates.h"
 #include "teststore/DemoFiles.h"
+#include "teststore/HostileFiles.h"
 #include "teststore/Multipart.h"
 #include "teststore/TextUtil.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -52,6 +54,10 @@ HttpReply FaultPage(const Fault& f)
         r = HttpReply::Html(f.status, "Maintenance",
                             f.body.empty() ? "<h1>We'll be back soon</h1><p>The store is under maintenance.</p>"
                                            : f.body);
+        break;
+    case Fault::Kind::File:
+        r.body = HostileFile(f.file);
+        r.contentType = "application/octet-stream";
         break;
     default:  // Reply
         r.body = f.body;
@@ -250,7 +256,8 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
         return;
     HttpReply reply;
     if (fault &&
-        (fault->kind == Fault::Kind::Status || fault->kind == Fault::Kind::Html || fault->kind == Fault::Kind::Reply))
+        (fault->kind == Fault::Kind::Status || fault->kind == Fault::Kind::Html || fault->kind == Fault::Kind::Reply ||
+         fault->kind == Fault::Kind::File))
         reply = FaultPage(*fault);
     else if (req.path == kApiPath && req.method == "POST" && haveFrame)
         reply = api_->Handle(api, method, data);
@@ -273,11 +280,25 @@ void TestStore::Send(HttpReply reply, const Fault* fault, httplib::Response& res
         res.status = reply.status;
     for (const auto& [key, value] : reply.headers)
         res.set_header(key, value);
-    if (!fault || (fault->kind != Fault::Kind::Stall && fault->kind != Fault::Kind::Truncate)) {
+    if (!fault ||
+        (fault->kind != Fault::Kind::Stall && fault->kind != Fault::Kind::Truncate &&
+         fault->kind != Fault::Kind::Drip)) {
         res.set_content(std::move(reply.body), reply.contentType);
         return;
     }
     auto body = std::make_shared<std::string>(std::move(reply.body));
+    if (fault->kind == Fault::Kind::Drip) {
+        // The whole body with its length, a few bytes at a time: never silent for long, never done.
+        const size_t step = fault->dripBytes;
+        const int pauseMs = fault->dripMs;
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, step, pauseMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0 && !Pause(pauseMs))
+                                         return false;  // the store is stopping
+                                     return sink.write(body->data() + offset, std::min(step, body->size() - offset));
+                                 });
+        return;
+    }
     const size_t sendFirst = std::min(fault->afterBytes, body->size());
     if (fault->kind == Fault::Kind::Stall) {
         const int stallMs = fault->stallMs;

@@ -2,14 +2,19 @@
 
 #include <QMessageBox>
 
+#include "app/widgets/Text.h"
+
 namespace quillby {
 
 namespace {
 
+// The longest message a box shows; a store message beyond it is cut.
+constexpr qsizetype kShownMessageChars = 4000;
+
 // The store's texts use a bare CR as the line break; Qt breaks lines on LF.
 QString ForDisplay(const QString& text)
 {
-    QString shown = text;
+    QString shown = Shown(text, kShownMessageChars);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
@@ -37,7 +42,10 @@ int Run(QWidget* owner, MessageIcon icon, const QString& caption, const QString&
 {
     // For an empty title the window system shows the program's name; a blank keeps it empty.
     const QString title = caption.isEmpty() ? QStringLiteral(" ") : caption;
-    QMessageBox box(ToQt(icon), title, ForDisplay(text), buttons, owner);
+    QMessageBox box(ToQt(icon), title, QString(), buttons, owner);
+    // Messages carry the store's words: markup in them is shown as it is, never followed.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ForDisplay(text));
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setProperty("quillbyText", text);
     return box.exec();

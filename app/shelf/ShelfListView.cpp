@@ -70,9 +70,9 @@ void ShelfListView::Fill(const std::vector<ShelfListRow>& rows, const std::funct
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const ShelfListRow& row : rows) {
         const ListStatus status = ListStatusFor(row.downloadDate, queued(row.bookId));
-        auto* item =
-            new QTreeWidgetItem(QStringList {Q(row.bookName), Q(row.author), Q(row.publisherName), Q(row.categoryName),
-                                             Q(FormatModifiedDate(row.lastOpenDate)), Q(status.text)});
+        auto* item = new QTreeWidgetItem(QStringList {Shown(row.bookName), Shown(row.author), Shown(row.publisherName),
+                                                      Shown(row.categoryName), Q(FormatModifiedDate(row.lastOpenDate)),
+                                                      Q(status.text)});
         item->setData(0, kBookIdRole, Q(row.bookId));
         Paint(*item, status, palette());
         items.append(item);

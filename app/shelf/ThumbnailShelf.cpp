@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "app/shelf/CoverLayers.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 
 namespace quillby {
@@ -432,7 +434,10 @@ bool ThumbnailShelf::event(QEvent* event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), text, this);
+            // The book's fields are the store's text: shown as plain text, markup and all.
+            QString plain = text;
+            plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(plain, Qt::WhiteSpacePre), this);
         }
         return true;
     }
@@ -444,7 +449,7 @@ QString ThumbnailShelf::HintFor(const std::string& bookId) const
     if (!hintDatabase_)
         return {};
     const auto field = [&](const char* column) {
-        return QString::fromStdString(hintDatabase_->GetBookField(hintUser_, column, bookId));
+        return Shown(hintDatabase_->GetBookField(hintUser_, column, bookId));
     };
     return QStringLiteral("Title: ") + field("book_name") + QStringLiteral("\r\nAuthor: ") + field("author") +
         QStringLiteral("\r\nPublisher: ") + field("publisher_name") + QStringLiteral("\r\nCategory: ") +

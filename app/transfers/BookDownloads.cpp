@@ -215,6 +215,7 @@ void BookDownloads::StartRun()
     input.bookFolder = BookFolder(account.userName, input.bookId);
     input.useSparePath = useSparePath_;
     input.stallLimitMs = stallLimitMs_;
+    input.deadlineMs = deadlineMs_;
     runBookId_ = input.bookId;
     progressBookId_ = input.bookId;
 

@@ -85,6 +85,7 @@ public:
 
     // Tests: the longest wait without data (30 s in the program) and the stamp's clock.
     void SetStallLimitForTest(int milliseconds) { stallLimitMs_ = milliseconds; }
+    void SetDeadlineForTest(int milliseconds) { deadlineMs_ = milliseconds; }
     void SetStampForTest(std::function<std::string()> stamp) { stamp_ = std::move(stamp); }
     bool RunActive() const;
 
@@ -112,6 +113,7 @@ private:
     bool heldByLowSpace_ = false;
     bool stopped_ = false;  // closed or logged out: no more runs until the next shelf set-up
     int stallLimitMs_ = 30000;
+    int deadlineMs_ = kDownloadDeadlineMs;
     std::function<std::string()> stamp_;
     std::shared_ptr<TaskHandle> run_;
     std::string runBookId_;

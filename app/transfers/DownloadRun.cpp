@@ -1,5 +1,6 @@
 #include "app/transfers/DownloadRun.h"
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -10,7 +11,9 @@
 #include "core/ws/CancelToken.h"
 #include "core/ws/HttpGet.h"
 #include "core/ws/StoreClient.h"
+#include "engines/epub/UnpackEpub.h"
 #include "engines/render/BookGeometry.h"
+#include "engines/render/PackCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +30,7 @@ bool EndsWith(const std::string& text, std::string_view end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-enum class FileResult { Saved, Failed, Cancelled };
+enum class FileResult { Saved, Failed, Refused, NotWritten, Cancelled };
 
 // A transfer's end in the debug log: its status, the length the reply gave (-1 for none) and the
 // bytes that came, and for a failure without an error status its kind. Never the address.
@@ -42,16 +45,19 @@ void LogTransfer(const GetResult& got)
 
 struct FileFailure {
     long status = 0;  // the HTTP error status, 0 for any other failure
+    std::string cause;  // NotWritten: the system's words for what the disk refused
 };
 
-FileResult FetchFile(IHttpGetter& getter, const std::string& url, const fs::path& target, bool container,
-                     const DownloadRunInput& input, const CancelToken& cancel,
-                     const std::function<void(const GetProgress&)>& onProgress, FileFailure& failure)
+FileResult FetchFile(IHttpGetter& getter, const std::string& url, const fs::path& target,
+                     const std::function<bool(const fs::path&)>& whole, const DownloadRunInput& input,
+                     const CancelToken& cancel, const std::function<void(const GetProgress&)>& onProgress,
+                     FileFailure& failure)
 {
     const fs::path temp = target.string() + std::string(kTempEnding);
     GetRequest request;
     request.url = url;
     request.stallLimitMs = input.stallLimitMs;
+    request.deadlineMs = input.deadlineMs;
     request.cancel = &cancel;
     request.onProgress = onProgress;
     const GetResult got = getter.GetToFile(request, temp);
@@ -61,19 +67,48 @@ FileResult FetchFile(IHttpGetter& getter, const std::string& url, const fs::path
         fs::remove(temp, ignored);
         return FileResult::Cancelled;
     }
+    if (got.failure == GetFailure::File) {
+        failure.cause = std::error_code(got.fileError ? got.fileError : EIO, std::generic_category()).message();
+        return FileResult::NotWritten;
+    }
     if (!got.Ok()) {
         failure.status = got.failure == GetFailure::HttpStatus ? got.status : 0;
         return FileResult::Failed;
     }
-    const bool whole = container ? IsWholeContainer(temp.string()) : IsWholePack(temp.string());
     std::error_code error;
-    if (whole)
-        fs::rename(temp, target, error);
-    if (!whole || error) {
+    if (!whole(temp)) {
         fs::remove(temp, error);
-        return FileResult::Failed;
+        return FileResult::Refused;
+    }
+    fs::rename(temp, target, error);
+    if (error) {
+        failure.cause = error.message();
+        fs::remove(temp, error);
+        return FileResult::NotWritten;
     }
     return FileResult::Saved;
+}
+
+// Unpacks a container that arrived whole, on this (pool) thread, so the reading screen finds the
+// book ready; a container refused here leaves neither itself nor anything unpacked behind.
+FileResult UnpackContainer(const DownloadRunInput& input, const CancelToken& cancel, FileFailure& failure)
+{
+    using Kind = UnpackResult::Kind;
+    const UnpackResult unpacked = UnpackEpub(input.bookFolder + "/", [&cancel] { return cancel.IsCancelled(); });
+    if (unpacked.kind == Kind::Unpacked)
+        return FileResult::Saved;
+    std::error_code ignored;
+    fs::remove(fs::path(input.bookFolder) / "01.nvbk", ignored);
+    fs::remove_all(fs::path(input.bookFolder) / "temp", ignored);
+    switch (unpacked.kind) {
+    case Kind::Stopped:
+        return FileResult::Cancelled;
+    case Kind::NotWritten:
+        failure.cause = unpacked.reason;
+        return FileResult::NotWritten;
+    default:
+        return FileResult::Refused;
+    }
 }
 
 }  // namespace
@@ -147,20 +182,38 @@ DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& s
         };
         FileFailure failure;
         const std::string url = container ? plan.ContainerUrl() : plan.PackUrl(pack);
-        switch (
-            FetchFile(getter, url, fs::path(input.bookFolder) / name, container, input, cancel, onProgress, failure)) {
+        const int pages = container ? -1 : PagesInPack(plan.pageCount, plan.packSize, pack);
+        const auto whole = [container, pages](const fs::path& file) {
+            return container ? IsWholeContainer(file.string())
+                             : IsWholePack(file.string()) && PackFileOpens(file.string(), pages);
+        };
+        FileResult result =
+            FetchFile(getter, url, fs::path(input.bookFolder) / name, whole, input, cancel, onProgress, failure);
+        if (result == FileResult::Saved && container)
+            result = UnpackContainer(input, cancel, failure);
+        switch (result) {
         case FileResult::Saved:
             break;
         case FileResult::Cancelled:
             return outcome;
+        case FileResult::NotWritten:
+            // The disk, not the store: the spare path would fare no better, and the files that
+            // did arrive stay.
+            outcome.kind = Kind::Dropped;
+            outcome.message = download_text::NotSaved(failure.cause);
+            return outcome;
         case FileResult::Failed:
+        case FileResult::Refused:
             if (!input.useSparePath) {
                 outcome.kind = Kind::SwitchToSpare;
                 return outcome;
             }
             outcome.kind = Kind::Dropped;
-            outcome.message = container && failure.status != 0 ? download_text::ContainerError(failure.status)
-                                                               : std::string(download_text::kPackError);
+            if (result == FileResult::Refused)
+                outcome.message = download_text::kRefusedFile;
+            else
+                outcome.message = container && failure.status != 0 ? download_text::ContainerError(failure.status)
+                                                                   : std::string(download_text::kPackError);
             return outcome;
         }
     }

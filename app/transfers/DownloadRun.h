@@ -5,6 +5,9 @@
 
 namespace quillby {
 
+// The longest one file of a book may take to arrive, however steadily it trickles in.
+inline constexpr int kDownloadDeadlineMs = 60 * 60 * 1000;
+
 class CancelToken;
 class IHttpGetter;
 class StoreClient;
@@ -28,6 +31,7 @@ struct DownloadRunInput {
     std::string bookFolder;  // the book's own folder, without a trailing '/'
     bool useSparePath = false;
     int stallLimitMs = 30000;
+    int deadlineMs = kDownloadDeadlineMs;
 };
 
 // How a run ended; the user-interface thread acts on it.
@@ -55,9 +59,12 @@ struct DownloadRunHooks {
 
 // One run for one book: asks the store where the files are, writes page_count and pack_size,
 // makes the folder, streams each missing file to a temporary beside its final name, checks it
-// and renames it into place, and stamps download_date once every file is there. Any failure of a
-// file (an HTTP error status, a failed check, a transport error, a stall) ends the run: the first
-// switches to the spare path, one on the spare path drops the book with the store's message.
+// (a pack must open without a password and hold its pages) and renames it into place, unpacks a
+// container, and stamps download_date once every file is there. Any failure of a file (an HTTP
+// error status, a failed check, a refused container, a transport error, a stall, the deadline)
+// ends the run: the first switches to the spare path, one on the spare path drops the book with
+// its message (the store's, or that the file is damaged). A file the disk refuses drops the book
+// at once with the cause.
 // Blocks the calling (pool) thread; `cancel` ends it soon, with nothing stamped.
 DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& store, IHttpGetter& getter,
                                    IBookRows& rows, const CancelToken& cancel, const DownloadRunHooks& hooks);

@@ -83,6 +83,7 @@ GetResult CurlHttpGetter::Transfer(const GetRequest& request, std::uint64_t limi
     settings.connectTimeoutMs = request.connectTimeoutMs;
     settings.stallLimitMs = request.stallLimitMs;
     settings.stallCheckEveryMs = request.stallCheckEveryMs;
+    settings.deadlineMs = request.deadlineMs;
     settings.followRedirects = request.followRedirects;
     settings.cancel = request.cancel;
     CurlTransfer transfer(settings);
@@ -133,6 +134,7 @@ GetResult CurlHttpGetter::GetToFile(const GetRequest& request, const std::filesy
         DebugLogFmt("get: %s failed: %s", UrlForLog(request.url).c_str(), file.Error().c_str());
         GetResult result;
         result.failure = GetFailure::File;
+        result.fileError = file.ErrorNumber();
         return result;
     }
     // Only the body of a 200 reply is written: an error page never reaches the disk.
@@ -143,6 +145,8 @@ GetResult CurlHttpGetter::GetToFile(const GetRequest& request, const std::filesy
         DebugLogFmt("get: %s failed: %s", UrlForLog(request.url).c_str(), file.Error().c_str());
         result.failure = GetFailure::File;
     }
+    if (result.failure == GetFailure::File)
+        result.fileError = file.ErrorNumber();
     return result;  // without a commit the temporary goes with `file`
 }
 

@@ -38,6 +38,7 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
     settings.proxy = proxy_ ? proxy_(request.url) : std::string();
     settings.connectTimeoutMs = request.connectTimeoutMs;
     settings.stallLimitMs = request.readTimeoutMs;
+    settings.deadlineMs = request.deadlineMs;
     settings.followRedirects = request.followRedirects;
     settings.cancel = request.cancel;
     CurlTransfer transfer(settings);

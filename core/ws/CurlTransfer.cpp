@@ -228,6 +228,7 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
     CURLcode result = CURLE_OK;
     std::optional<TransferEnd> stopped;
     s.lastActivity = Clock::now();
+    const auto deadline = s.lastActivity + std::chrono::milliseconds(s.settings.deadlineMs);
     while (!done) {
         int running = 0;
         if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
@@ -259,6 +260,11 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
         // The connect time-out governs until the connection stands; after that, silence may last
         // no longer than the stall limit.
         const auto now = Clock::now();
+        if (s.settings.deadlineMs > 0 && now >= deadline) {
+            stopped = TransferEnd::Failed;
+            outcome.detail = "past the deadline";
+            break;
+        }
         if (connected && (checkEvery.count() <= 0 || now >= nextCheck)) {
             if (now - s.lastActivity > stallLimit) {
                 stopped = TransferEnd::Stalled;

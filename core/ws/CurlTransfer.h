@@ -21,6 +21,9 @@ struct TransferSettings {
     int connectTimeoutMs = 10000;
     int stallLimitMs = 30000;  // longest wait with no data moving once connected
     int stallCheckEveryMs = 0;  // 0: the limit is watched all the time; else only at this period
+    // The longest the whole transfer may take, connection included; past it the transfer fails as
+    // a lost connection does. 0: no limit.
+    int deadlineMs = 0;
     bool followRedirects = false;
     const CancelToken* cancel = nullptr;
 };
@@ -46,7 +49,7 @@ struct TransferOutcome {
 // One libcurl easy handle with the program's rules set on it: TLS 1.2 or newer with peer and host
 // verified, http and https only, redirects only when asked and never from https down to http,
 // the proxy given (or none), and a run loop that ends on the cancel token within a fraction of a
-// second or when data stops moving for longer than the stall limit. The method's own options
+// second, when data stops moving for longer than the stall limit, or at the deadline. The method's own options
 // (POST body, headers) go on Handle() before Run().
 class CurlTransfer {
 public:

@@ -34,8 +34,10 @@ DownloadTempFile::~DownloadTempFile()
 
 void DownloadTempFile::Fail(const char* what)
 {
-    if (error_.empty())
+    if (error_.empty()) {
+        errorNumber_ = errno;
         error_ = std::string(what) + ": " + std::strerror(errno);
+    }
 }
 
 void DownloadTempFile::Discard()
@@ -57,6 +59,8 @@ bool DownloadTempFile::Write(std::string_view bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;  // a write that takes nothing: the disk has no room
             Fail("write");
             return false;
         }

@@ -26,6 +26,8 @@ public:
 
     const std::filesystem::path& TempPath() const { return temp_; }
     const std::string& Error() const { return error_; }
+    // The errno of the first failure (ENOSPC for a full disk); 0 while nothing failed.
+    int ErrorNumber() const { return errorNumber_; }
 
 private:
     void Fail(const char* what);
@@ -35,6 +37,7 @@ private:
     std::filesystem::path temp_;
     int fd_ = -1;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
 }  // namespace quillby

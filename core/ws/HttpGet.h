@@ -17,6 +17,9 @@ struct GetProgress {
     std::optional<std::uint64_t> total;
 };
 
+// A GET's default overall deadline: far beyond any file the program fetches at a usable speed.
+inline constexpr int kGetDeadlineMs = 60 * 60 * 1000;
+
 // One GET: a pack, an EPUB container, a cover, the update descriptor or installer, the sign-in
 // code exchange.
 struct GetRequest {
@@ -26,6 +29,9 @@ struct GetRequest {
     // 0: the stall limit is watched all the time; else only every this many milliseconds from the
     // connection on, as a watchdog that looks now and then would.
     int stallCheckEveryMs = 0;
+    // The longest the whole GET may take, however steadily data trickles in; past it the GET fails
+    // as a lost connection does (Network). 0: no limit.
+    int deadlineMs = kGetDeadlineMs;
     bool followRedirects = true;  // to http or https; never from https to http
     const CancelToken* cancel = nullptr;  // raised from any thread, ends the transfer within 0.5 s
     // Called on the transferring thread whenever data arrives; keep it short (hand the figures to
@@ -56,6 +62,8 @@ struct GetResult {
     // GetToMemory: the body of a reply that came whole, with status 200 or another (HttpStatus,
     // so an error reply can be read); empty after any other failure.
     std::string body;
+    // GetToFile with failure File: the errno of what the disk refused (ENOSPC when it is full).
+    int fileError = 0;
 
     bool Ok() const { return failure == GetFailure::None; }
 };

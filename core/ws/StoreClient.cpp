@@ -126,6 +126,7 @@ struct StoreClient::Call {
     bool pumpMessages = false;
     int connectTimeoutMs = 5000;
     int readTimeoutMs = 30000;
+    int deadlineMs = 120000;  // the whole request, however slowly its reply trickles in
 };
 
 StoreEndpoints StoreEndpoints::FromDeployment(const DeploymentSettings& deployment)
@@ -152,6 +153,7 @@ std::optional<std::string> StoreClient::Send(const Call& call, const CancelToken
     request.data = call.payload.Json().Text();
     request.connectTimeoutMs = call.connectTimeoutMs;
     request.readTimeoutMs = call.readTimeoutMs;
+    request.deadlineMs = call.deadlineMs;
     request.followRedirects = call.followRedirects;
     request.cancel = cancel;
     if (call.pumpMessages && messagePump_)
@@ -340,6 +342,7 @@ std::string StoreClient::WsUserOpenBook(const std::string& token, const std::str
     Call call {"MyBook", "userOpenBook", false, {}};
     call.connectTimeoutMs = 2000;
     call.readTimeoutMs = 5000;
+    call.deadlineMs = 15000;
     call.payload.Text("token", token).Bare("book_id", bookId).App(appVersion_);
     return SendForText(call, cancel);
 }

@@ -15,6 +15,8 @@ struct StoreRequest {
     std::string data;
     int connectTimeoutMs = 5000;
     int readTimeoutMs = 30000;  // longest wait without any data moving
+    // The longest the whole request may take: a reply that trickles in never ends otherwise.
+    int deadlineMs = 120000;
     bool followRedirects = false;
     const CancelToken* cancel = nullptr;
 };

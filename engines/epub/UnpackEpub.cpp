@@ -1,5 +1,6 @@
 #include "engines/epub/UnpackEpub.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -106,7 +107,7 @@ std::vector<PlannedEntry> LastEntryPerPath(const std::vector<PlannedEntry>& plan
 }
 
 // Checks every entry before anything is written; throws when the container must be refused.
-std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive)
+std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive, std::uint64_t limit)
 {
     const std::uint64_t count = archive.EntryCount();
     if (count > kMaxEpubEntries)
@@ -121,8 +122,8 @@ std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive)
             throw std::runtime_error("unsafe entry name: " + entry.name);
         if (entry.isLink || entry.isSpecial)
             throw std::runtime_error("link or special entry: " + entry.name);
-        if (entry.size > kMaxEpubUnpackedBytes - total)
-            throw std::runtime_error("unpacked size beyond the bound");
+        if (entry.size > limit - total)
+            throw std::runtime_error("unpacked size beyond " + std::to_string(limit) + " bytes");
         total += entry.size;
         const bool isFolder = path->empty() || path->back() == '/';
         if (isFolder && entry.size != 0)
@@ -134,9 +135,12 @@ std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive)
     return LastEntryPerPath(plan);
 }
 
-void Extract(const ZipArchive& archive, const std::vector<PlannedEntry>& plan, const fs::path& staging)
+void Extract(const ZipArchive& archive, const std::vector<PlannedEntry>& plan, const fs::path& staging,
+             const std::function<bool()>& stopped)
 {
     for (const PlannedEntry& entry : plan) {
+        if (stopped && stopped())
+            throw std::runtime_error("stopped");  // told apart from a refusal by the caller
         const fs::path target = staging / entry.path;
         if (entry.isFolder) {
             fs::create_directories(target);
@@ -164,12 +168,13 @@ void RemoveLeftoverStaging(const fs::path& bookFolder)
         fs::remove_all(leftover, ec);
 }
 
-void UnpackInto(const fs::path& book)
+void UnpackInto(const fs::path& book, const std::function<bool()>& stopped)
 {
     const fs::path temp = book / "temp";
     RemoveLeftoverStaging(book);
-    const ZipArchive archive((book / "01.nvbk").string());
-    const std::vector<PlannedEntry> plan = PlanExtraction(archive);
+    const fs::path container = book / "01.nvbk";
+    const ZipArchive archive(container.string());
+    const std::vector<PlannedEntry> plan = PlanExtraction(archive, EpubUnpackLimit(fs::file_size(container)));
 
     std::string pattern = (book / std::string(kEpubStagingPrefix)).string() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
@@ -179,7 +184,7 @@ void UnpackInto(const fs::path& book)
         fs::permissions(staging,
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
-        Extract(archive, plan, staging);
+        Extract(archive, plan, staging, stopped);
         // A temp/ that is here without container.xml is an earlier, unusable attempt.
         std::error_code ec;
         if (fs::symlink_status(temp, ec).type() != fs::file_type::not_found)
@@ -238,16 +243,41 @@ std::string FindContainerXml(const std::string& unpackedFolder)
     return FindIgnoringCase(metaInf, "container.xml", fs::file_type::regular).string();
 }
 
-void UnpackEpub(const std::string& bookFolder)
+std::uint64_t EpubUnpackLimit(std::uint64_t containerBytes)
 {
+    const std::uint64_t relative = containerBytes > kMaxEpubUnpackedBytes / kMaxEpubExpansion
+        ? kMaxEpubUnpackedBytes
+        : containerBytes * kMaxEpubExpansion;
+    return std::min(kMaxEpubUnpackedBytes, std::max(relative, kEpubUnpackedFloorBytes));
+}
+
+UnpackResult UnpackEpub(const std::string& bookFolder, const std::function<bool()>& stopped)
+{
+    using Kind = UnpackResult::Kind;
     const fs::path book(bookFolder);
     if (!FindContainerXml((book / "temp").string()).empty())
-        return;
+        return {};
+    UnpackResult result;
     try {
-        UnpackInto(book);
+        UnpackInto(book, stopped);
+        if (FindContainerXml((book / "temp").string()).empty())
+            result = {Kind::Refused, "no META-INF/container.xml"};
+    } catch (const std::system_error& error) {
+        // A failing disk is not the container's fault; anything else (a name clash, a path the
+        // system refuses) is.
+        const int code = error.code().value();
+        const bool disk = error.code().category() == std::generic_category() &&
+            (code == ENOSPC || code == EDQUOT || code == EFBIG || code == EROFS || code == EIO);
+        result =
+            disk ? UnpackResult {Kind::NotWritten, error.code().message()} : UnpackResult {Kind::Refused, error.what()};
     } catch (const std::exception& error) {
-        DebugLog(std::string("UnpackEpub: ") + error.what());
+        result = {Kind::Refused, error.what()};
     }
+    if (result.kind == Kind::Refused && stopped && stopped())
+        result.kind = Kind::Stopped;
+    if (result.kind != Kind::Unpacked)
+        DebugLog("UnpackEpub: " + result.reason);
+    return result;
 }
 
 }  // namespace quillby

@@ -140,6 +140,13 @@ MuDocument::MuDocument(fz_context* ctx, const std::string& path) : ctx_(ctx)
     fz_document* doc = nullptr;
     const char* p = path.c_str();
     Guarded(ctx_, [&] { doc = fz_open_document(ctx_, p); });
+    // A file locked with a user password would show blank pages: it cannot be read.
+    int needsPassword = 0;
+    auto ask = [&] { needsPassword = fz_needs_password(ctx_, doc); };
+    if (!TryMu(ctx_, ask) || needsPassword) {
+        fz_drop_document(ctx_, doc);
+        throw MuError("the file needs a password");
+    }
     doc_ = doc;
 }
 

@@ -76,6 +76,14 @@ std::string PdfWriter::Finish() const
                "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
         object("<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream");
     }
+    std::string encrypt;
+    if (locked_) {
+        // The standard handler, revision 2; a /U that no password's digest matches.
+        const std::string key(64, 'A');
+        object("<< /Filter /Standard /V 1 /R 2 /Length 40 /P -44 /O <" + key + "> /U <" + key + "> >>");
+        encrypt = " /Encrypt " + std::to_string(offsets.size()) + " 0 R /ID [<" + std::string(32, '0') + "> <" +
+            std::string(32, '0') + ">]";
+    }
     const size_t xref = pdf.size();
     pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
     for (size_t offset : offsets) {
@@ -83,7 +91,7 @@ std::string PdfWriter::Finish() const
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
         pdf += line;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R" + encrypt + " >>\nstartxref\n" +
         std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }

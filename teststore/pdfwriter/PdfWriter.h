@@ -14,6 +14,9 @@ class PdfWriter {
 public:
     void AddPage(double width, double height, std::string contentStream);
     std::string Finish() const;
+    // Makes Finish() write a file locked with a user password nobody knows: readers ask for it
+    // and show nothing without it.
+    void LockWithUnknownPassword() { locked_ = true; }
 
     // A PDF string literal of ASCII text (other bytes become '?').
     static std::string Literal(const std::string& text);
@@ -28,6 +31,7 @@ private:
         std::string content;
     };
     std::vector<Page> pages_;
+    bool locked_ = false;
 };
 
 }  // namespace quillby::pdfwriter

@@ -35,6 +35,9 @@ std::string StoreProcess::ControlGet(const std::string& path) const
 
 std::string StoreProcess::ControlSend(const std::string& verb, const std::string& path, const std::string& body) const
 {
+    // Control bodies are JSON; as a form they would be cut off at the server's form limit (8 KB).
+    if (verb == "POST")
+        return test::HttpPost(store_.Control() + "/" + path, body, "application/json").body;
     return test::HttpSend(verb, store_.Control() + "/" + path, body).body;
 }
 
@@ -88,11 +91,17 @@ std::string ReaderProcess::Command(const std::string& line)
 {
     if (!Connect())
         return "ERR not connected";
+    const auto sent = std::chrono::steady_clock::now();
     socket_.write(QByteArray::fromStdString(line + "\n"));
     socket_.flush();
     while (!socket_.canReadLine()) {
         if (!socket_.waitForReadyRead(20000))
             return "ERR no answer";
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    if (waited > longestAnswer_) {
+        longestAnswer_ = waited;
+        longestCommand_ = line;
     }
     return socket_.readLine().chopped(1).toStdString();
 }

@@ -52,6 +52,11 @@ public:
     // The program has ended (exited, crashed or was killed): no answer will come any more.
     bool Ended();
     QProcess& Process() { return process_; }
+    // The longest a hook command has waited for its answer since the last reset: how long the
+    // window's thread went without answering while it was asked.
+    std::chrono::milliseconds LongestAnswer() const { return longestAnswer_; }
+    const std::string& LongestCommand() const { return longestCommand_; }  // the command that waited it
+    void ResetLongestAnswer() { longestAnswer_ = {}; }
 
 private:
     bool Connect();
@@ -59,6 +64,8 @@ private:
     QProcess process_;
     QLocalSocket socket_;
     std::string hookPath_;
+    std::chrono::milliseconds longestAnswer_ {};
+    std::string longestCommand_;
 };
 
 // Signs `user` in through the login dialog; waits until the main window runs and takes input.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,6 +33,8 @@ struct Shown {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString label;  // what the box's text label holds, and how it reads it
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 Shown Answer(QMessageBox::StandardButton answer, const std::function<void()>& show)
@@ -44,6 +47,10 @@ Shown Answer(QMessageBox::StandardButton answer, const std::function<void()>& sh
         shown.title = ShownTitle(box);
         shown.text = box->property("quillbyText").toString();
         shown.icon = box->icon();
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown.label = label->text();
+            shown.format = label->textFormat();
+        }
         QAbstractButton* button = box->button(answer);
         ASSERT_NE(button, nullptr);
         button->click();
@@ -69,6 +76,24 @@ TEST(MessageBoxes, CaptionIsEmptyUnlessOneIsGiven)
     });
     EXPECT_EQ(message.title, "Update");
     EXPECT_EQ(message.icon, QMessageBox::Information);
+}
+
+// A store's message is shown as the words it holds: markup is not followed (no picture read from
+// a file, no bold), and a message of megabytes is cut to what a box can show.
+TEST(MessageBoxes, StoreTextIsShownAsWrittenAndBounded)
+{
+    QtMessageBoxes boxes;
+    const QString markup = QStringLiteral("Cannot start download book :<b>x</b><img src=\"file:///etc/hostname\">");
+    const Shown html = Answer(QMessageBox::Ok, [&] { boxes.Warning(nullptr, markup); });
+    EXPECT_EQ(html.format, Qt::PlainText);
+    EXPECT_EQ(html.label, markup);
+
+    const QString huge = QStringLiteral("Error type : ") + QString(1 << 20, QLatin1Char('x'));
+    const Shown cut = Answer(QMessageBox::Ok, [&] { boxes.Information(nullptr, huge); });
+    EXPECT_EQ(cut.format, Qt::PlainText);
+    EXPECT_LE(cut.label.size(), 4000);
+    EXPECT_TRUE(cut.label.startsWith(QStringLiteral("Error type : xxx")));
+    EXPECT_TRUE(cut.label.endsWith(QChar(0x2026)));
 }
 
 // Each confirmation offers its two buttons and proceeds only on Yes or OK.

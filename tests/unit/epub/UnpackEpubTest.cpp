@@ -148,6 +148,13 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
                  entries.push_back({"OEBPS/part" + std::to_string(i), "small", kMaxEpubUnpackedBytes / 3 + 1});
              test::WriteZipWithDeclaredSizes(box.Container(), entries);
          })},
+        {"a zip bomb: 40 MB of zeros in a few kilobytes",
+         withEntry({"OEBPS/zeros.xhtml", std::string(40'000'000, '\0'), Kind::File, true})},
+        {"1.9 GiB declared in one entry of a small container", Writer([](const Sandbox& box) {
+             test::WriteZipWithDeclaredSizes(
+                 box.Container(),
+                 {{"META-INF/container.xml", "<container/>", 12}, {"OEBPS/huge.bin", "small", 1900ULL * 1024 * 1024}});
+         })},
         {"damaged entry after container.xml", Writer([](const Sandbox& box) {
              auto entries = test::SampleEpub();
              entries.push_back({"OEBPS/z.xhtml", "MARK-FOR-DAMAGE-0123456789"});
@@ -177,7 +184,9 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
         SCOPED_TRACE(row.name);
         Sandbox box;
         row.write(box);
-        UnpackEpub(box.BookFolder());
+        const UnpackResult result = UnpackEpub(box.BookFolder());
+        EXPECT_EQ(result.kind, UnpackResult::Kind::Refused);
+        EXPECT_NE(result.reason, "");
         // Only the container itself: no temp/, no staging folder, nothing beside or above the book.
         EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
     }
@@ -229,6 +238,43 @@ TEST(UnpackEpub, AcceptsWhatCommonZipToolsWrite)
             EXPECT_EQ(ReadAll(temp / path), content) << path;
         EXPECT_FALSE(FindContainerXml(temp.string()).empty());
     }
+}
+
+TEST(UnpackEpub, TheUnpackedSizeIsBoundedByTheContainersOwnSize)
+{
+    EXPECT_EQ(EpubUnpackLimit(0), kEpubUnpackedFloorBytes);
+    EXPECT_EQ(EpubUnpackLimit(1'000'000), 100'000'000u);
+    EXPECT_EQ(EpubUnpackLimit(1ULL << 40), kMaxEpubUnpackedBytes);
+
+    // Text that shrinks as books' text does unpacks; the same container with 1 byte more than
+    // its bound declared is refused.
+    Sandbox box;
+    std::vector<ZipFixtureEntry> entries = test::SampleEpub();
+    std::string text;
+    for (int i = 0; text.size() < 6'000'000; ++i)
+        text += "<p>Paragraph " + std::to_string(i) + " of a long chapter, in plain words.</p>\n";
+    entries.push_back({"OEBPS/long.xhtml", text, Kind::File, true});
+    test::WriteZip(box.Container(), entries);
+    EXPECT_EQ(UnpackEpub(box.BookFolder()).kind, UnpackResult::Kind::Unpacked);
+    EXPECT_EQ(ReadAll(box.book / "temp/OEBPS/long.xhtml"), text);
+
+    Sandbox over;
+    // The declared size does not change the file's length, so the bound is known beforehand.
+    test::WriteZipWithDeclaredSizes(over.Container(), {{"META-INF/container.xml", "<container/>", 12}, {"b", "x", 0}});
+    const std::uint64_t bound = EpubUnpackLimit(fs::file_size(over.Container()));
+    test::WriteZipWithDeclaredSizes(over.Container(),
+                                    {{"META-INF/container.xml", "<container/>", 12}, {"b", "x", bound - 11}});
+    EXPECT_EQ(UnpackEpub(over.BookFolder()).kind, UnpackResult::Kind::Refused);
+    EXPECT_FALSE(fs::exists(over.book / "temp"));
+}
+
+TEST(UnpackEpub, StopsBetweenFilesLeavingNothing)
+{
+    Sandbox box;
+    test::WriteZip(box.Container(), test::SampleEpub());
+    int asked = 0;
+    EXPECT_EQ(UnpackEpub(box.BookFolder(), [&asked] { return ++asked >= 3; }).kind, UnpackResult::Kind::Stopped);
+    EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
 }
 
 TEST(UnpackEpub, AMissingContainerChangesNothing)

@@ -52,7 +52,8 @@ void WriteZip(const std::filesystem::path& path, const std::vector<ZipFixtureEnt
             Check(false, archive, entry.name);
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        Check(zip_set_file_compression(archive, at, ZIP_CM_STORE, 0) == 0, archive, entry.name);
+        Check(zip_set_file_compression(archive, at, entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1) == 0, archive,
+              entry.name);
         if (entry.kind == ZipFixtureEntry::Kind::Symlink)
             Check(zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16) == 0,
                   archive, entry.name);

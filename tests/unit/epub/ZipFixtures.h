@@ -13,9 +13,11 @@ struct ZipFixtureEntry {
     std::string name;
     std::string data;  // the link target for a symlink
     Kind kind = Kind::File;
+    bool deflated = false;  // compressed, as a zip bomb's entries are
 };
 
-// Writes a zip archive with libzip; entries are stored uncompressed so tests can find their bytes.
+// Writes a zip archive with libzip; entries are stored uncompressed (unless `deflated`) so tests
+// can find their bytes.
 void WriteZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries);
 
 // Writes a zip64 archive by hand whose central directory declares `declaredSize` for each entry

@@ -108,6 +108,40 @@ TEST(TeststoreFaults, DelayStallAndTruncationAreVisibleToTheClient)
     }
 }
 
+// A drip sends the whole reply a few bytes at a time; a hostile file stands in for a book's file.
+TEST(TeststoreFaults, DripsAndHostileFiles)
+{
+    TeststoreProcess store;
+    const std::string url = store.Http() + "/covers/small/100103.jpg";
+    const HttpResult whole = HttpGet(url);
+    AddFault(store, {{"path", "/covers/"}, {"kind", "drip"}, {"drip_bytes", 500}, {"drip_ms", 100}, {"times", 1}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGet(url).body, whole.body);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100 * (whole.body.size() / 500)));
+
+    const std::string pack = store.Http() + "/download/primary/books/100103/0000100103_0.nuv?action=download_file";
+    const struct {
+        const char* file;
+        std::string head;
+        const char* inside;
+    } files[] = {
+        {"locked_pdf", "%PDF-", "/Encrypt"},
+        {"zip_bomb", "PK\x03\x04", "META-INF/container.xml"},
+        {"huge_entry", "PK\x03\x04", "OEBPS/huge.bin"},
+    };
+    for (const auto& f : files) {
+        AddFault(store, {{"path", "/download/primary/"}, {"kind", "file"}, {"file", f.file}, {"times", 1}});
+        const HttpResult got = HttpGet(pack);
+        EXPECT_EQ(got.status, 200) << f.file;
+        EXPECT_EQ(got.body.substr(0, f.head.size()), f.head) << f.file;
+        EXPECT_NE(got.body.find(f.inside), std::string::npos) << f.file;
+        EXPECT_LT(got.body.size(), 1u << 20) << f.file;
+    }
+    EXPECT_EQ(
+        HttpPost(store.Control() + "/faults", R"({"path":"/","kind":"file","file":"nope"})", "application/json").status,
+        400);
+}
+
 TEST(TeststoreFaults, FaultsFromTheCommandLine)
 {
     TeststoreProcess store({}, {"--fault", R"({"method":"syncMyBooks","kind":"status","status":500})"});

@@ -140,6 +140,7 @@ TEST_F(HttpGetTest, FailedTransfersLeaveNoFile)
         std::string path;
         GetFailure failure;
         long status;
+        int deadlineMs = kGetDeadlineMs;
     } table[] = {
         {"stall past the limit",
          {{"path", kPackPath}, {"kind", "stall"}, {"after_bytes", 1000}, {"stall_ms", 5000}},
@@ -156,6 +157,12 @@ TEST_F(HttpGetTest, FailedTransfersLeaveNoFile)
          kEpubPath,
          GetFailure::Truncated,
          200},
+        {"a reply that drips past the deadline (lost connection)",
+         {{"path", kPackPath}, {"kind", "drip"}, {"drip_bytes", 100}, {"drip_ms", 100}},
+         kPackPath,
+         GetFailure::Network,
+         200,
+         1500},
         {"HTTP 404", nullptr, "/download/primary/books/100103/0000100103_99.nuv?action=download_file",
          GetFailure::HttpStatus, 404},
         {"HTTP 500 with a page",
@@ -176,6 +183,7 @@ TEST_F(HttpGetTest, FailedTransfersLeaveNoFile)
             AddFault(row.fault);
         GetRequest request = Get(store->Https() + row.path + (row.path == kPackPath ? "?action=download_file" : ""));
         request.followRedirects = row.status != 302;
+        request.deadlineMs = row.deadlineMs;
         const fs::path target = folder / "file";
 
         const GetResult result = getter.GetToFile(request, target);

@@ -161,6 +161,23 @@ TEST_F(TransportTest, ReadTimeOutIsTheLongestSilenceNotTheWholeTransfer)
     EXPECT_EQ(transport.Post(r), body);
 }
 
+TEST_F(TransportTest, AReplyThatNeverStopsDrippingFailsAtTheDeadline)
+{
+    // Never 1 s without data, but 4 s in all: the read time-out alone would wait it out.
+    ScriptedServer server([&](const std::string&) {
+        ScriptedServer::Reply reply {{"HTTP/1.1 200 OK\r\nContent-Length: 20\r\nConnection: close\r\n\r\n"}, 200ms};
+        for (int i = 0; i < 20; ++i)
+            reply.chunks.emplace_back(1, 'x');
+        return reply;
+    });
+    auto r = Request(server.Url());
+    r.readTimeoutMs = 1000;
+    r.deadlineMs = 1500;
+    EXPECT_EQ(transport.Post(r), std::nullopt);
+    r.deadlineMs = 10000;
+    EXPECT_EQ(transport.Post(r), std::string(20, 'x'));
+}
+
 TEST_F(TransportTest, CancelFromAnotherThreadEndsTheTransferWithinHalfASecond)
 {
     ScriptedServer server([](const std::string&) {

@@ -187,5 +187,21 @@ TEST_F(ShelfListViewTest, EditModePicksRowsAndEachFillDecidesEdit)
     EXPECT_FALSE(edit->isEnabled());
 }
 
+// A store title of megabytes, with markup in it, is kept whole but shown as a bounded line of its
+// own characters.
+TEST_F(ShelfListViewTest, LongAndMarkedUpTitlesShowBoundedAndAsWritten)
+{
+    const std::string title = "<b>Bold</b> " + std::string(10 << 20, 'T');
+    AddBook("11", title, "0");
+    ShowListPage();
+
+    ASSERT_EQ(List()->topLevelItemCount(), 1);
+    const QString shown = Row(0)[0];
+    EXPECT_LE(shown.size(), 256);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("<b>Bold</b> TTT")));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(Field("11", "book_name"), title);
+}
+
 }  // namespace
 }  // namespace quillby

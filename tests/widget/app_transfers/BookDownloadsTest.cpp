@@ -10,6 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 namespace quillby {
 namespace {
 
@@ -20,13 +26,15 @@ const std::string kStamp = "20261213235959";
 // 25 pages in packs of 10 (three packs), and a second book of 13 pages in packs of 5.
 const std::string kBook = "700001";
 const std::string kNext = "700002";
+// An EPUB book (one container).
+const std::string kEpub = "700003";
 
 class BookDownloadsTest : public test::StoreFixture {
 protected:
     static void SetUpTestSuite()
     {
         StoreFixture::SetUpTestSuite();
-        AddBooks({{kBook, 25, 10, "nuv"}, {kNext, 13, 5, "nuv"}});
+        AddBooks({{kBook, 25, 10, "nuv"}, {kNext, 13, 5, "nuv"}, {kEpub, 1, 1, "nvbk"}});
     }
 
     void SetUp() override
@@ -148,17 +156,20 @@ TEST_F(BookDownloadsTest, FirstErrorSwitchesToTheSparePathSilently)
     EXPECT_FALSE(downloads->UseSparePath());
 }
 
-// A file that fails on both paths: the pack message, the book dropped with nothing under a final
+// A file that fails on both paths: its message, the book dropped with nothing under a final
 // name and nothing stamped, and the next book goes on, straight to the spare path.
 struct BrokenFile {
     const char* name;
     json fault;
+    // A file that came whole but fails its checks gives kRefusedFile.
+    std::string_view message = download_text::kPackError;
 };
 
 class BrokenFileTest : public BookDownloadsTest, public ::testing::WithParamInterface<BrokenFile> { };
 
 TEST_P(BrokenFileTest, DropsTheBookAndTheQueueGoesOn)
 {
+    downloads->SetDeadlineForTest(2000);
     for (const char* host : {"primary", "spare"}) {
         json fault = GetParam().fault;
         fault["path"] = std::string("/download/") + host + "/books/" + kBook + "/";
@@ -168,7 +179,7 @@ TEST_P(BrokenFileTest, DropsTheBookAndTheQueueGoesOn)
     downloads->ToggleBookDownload(kNext);
     ASSERT_TRUE(WaitIdle());
 
-    EXPECT_EQ(messages.shown, std::vector<std::string> {std::string(download_text::kPackError)});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {std::string(GetParam().message)});
     EXPECT_EQ(Files(kBook), std::vector<std::string> {}) << "no final name and no temporary";
     EXPECT_EQ(rows.GetBookField("demo", kBook, "download_date"), "");
     EXPECT_NE(std::find(display.shown.begin(), display.shown.end(), "dropped " + kBook), display.shown.end());
@@ -188,10 +199,103 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile {"NotFound", {{"kind", "status"}, {"status", 404}}},
         BrokenFile {"TruncatedWithLength", {{"kind", "truncate"}, {"mode", "length"}, {"after_bytes", 500}}},
         BrokenFile {"TruncatedChunked", {{"kind", "truncate"}, {"mode", "chunked"}, {"after_bytes", 500}}},
-        BrokenFile {"ClosedWithoutLength", {{"kind", "truncate"}, {"mode", "none"}, {"after_bytes", 500}}},
-        BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}},
-        BrokenFile {"Stall", {{"kind", "stall"}, {"after_bytes", 500}, {"stall_ms", 4000}}}),
+        BrokenFile {"ClosedWithoutLength",
+                    {{"kind", "truncate"}, {"mode", "none"}, {"after_bytes", 500}},
+                    download_text::kRefusedFile},
+        BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}, download_text::kRefusedFile},
+        BrokenFile {"Stall", {{"kind", "stall"}, {"after_bytes", 500}, {"stall_ms", 4000}}},
+        BrokenFile {"DripPastTheDeadline", {{"kind", "drip"}, {"drip_bytes", 100}, {"drip_ms", 200}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookDownloadsTest, AContainerArrivesUnpackedForTheReadingScreen)
+{
+    downloads->ToggleBookDownload(kEpub);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(rows.GetBookField("demo", kEpub, "download_date"), kStamp);
+    EXPECT_TRUE(fs::is_regular_file(Folder(kEpub) / "01.nvbk"));
+    EXPECT_TRUE(fs::is_regular_file(Folder(kEpub) / "temp/META-INF/container.xml"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A file that arrives whole but cannot be used. It is fetched from both paths, once each, then
+// the book leaves the queue with one message and nothing of it on disk, unstamped, until the user
+// asks for it again.
+struct RefusedFile {
+    const char* name;
+    const char* file;
+    std::string bookId;
+};
+
+class RefusedFileTest : public BookDownloadsTest, public ::testing::WithParamInterface<RefusedFile> { };
+
+TEST_P(RefusedFileTest, GivesOneMessageLeavesNothingAndIsNotFetchedAgain)
+{
+    const std::string id = GetParam().bookId;
+    for (const char* host : {"primary", "spare"})
+        AddFault({{"path", std::string("/download/") + host + "/books/" + id + "/"},
+                  {"kind", "file"},
+                  {"file", GetParam().file}});
+    downloads->ToggleBookDownload(id);
+    downloads->ToggleBookDownload(kNext);
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_EQ(messages.shown, std::vector<std::string> {std::string(download_text::kRefusedFile)});
+    EXPECT_EQ(Files(id), std::vector<std::string> {});
+    EXPECT_FALSE(fs::exists(Folder(id) / "temp/META-INF")) << "nothing unpacked stays";
+    EXPECT_EQ(rows.GetBookField("demo", id, "download_date"), "");
+    EXPECT_FALSE(downloads->BookFilesPresent(id));
+    EXPECT_EQ(rows.GetBookField("demo", kNext, "download_date"), kStamp) << "the queue went on";
+
+    const auto fetched = [&id] {
+        std::size_t count = 0;
+        for (const std::string& path : Paths("/download/"))
+            count += path.find("/books/" + id + "/") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(fetched(), 2u) << "the primary path, then the spare path";
+    // Nothing comes back for it by itself.
+    QTest::qWait(500);
+    EXPECT_EQ(fetched(), 2u);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, RefusedFileTest,
+                         ::testing::Values(RefusedFile {"ZipBomb", "zip_bomb", kEpub},
+                                           RefusedFile {"HugeEntry", "huge_entry", kEpub},
+                                           RefusedFile {"PackLockedWithAPassword", "locked_pdf", kBook}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The disk refuses a pack: the message says why, the packs already there stay, no temporary is
+// left, and the book is not fetched again by itself.
+TEST_F(BookDownloadsTest, AFileTheDiskRefusesNamesTheCauseAndLosesNothing)
+{
+    downloads->ToggleBookDownload(kBook);
+    ASSERT_TRUE(WaitIdle());
+    const std::string pack0 = test::ReadAll(Folder(kBook) / PackName(kBook, 0));
+    fs::remove(Folder(kBook) / PackName(kBook, 1));
+    ASSERT_EQ(test::HttpDelete(store->Control() + "/requests").status, 200);
+
+    // Files of this process may not grow past 100 bytes: writes fail as on a full disk.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    downloads->ToggleBookDownload(kBook);
+    const bool idle = WaitIdle();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(idle);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find(std::strerror(EFBIG)), std::string::npos) << messages.shown[0];
+    EXPECT_EQ(Files(kBook), (std::vector<std::string> {PackName(kBook, 0), PackName(kBook, 2)}));
+    EXPECT_EQ(test::ReadAll(Folder(kBook) / PackName(kBook, 0)), pack0);
+    EXPECT_EQ(Paths("/download/"), std::vector<std::string> {PackPath("primary", kBook, 1)})
+        << "no spare path for a local failure";
+    EXPECT_FALSE(downloads->UseSparePath());
+}
 
 TEST_F(BookDownloadsTest, CancelDuringTheThirdPackKeepsTheFirstTwoAndStampsNothing)
 {
