@@ -163,13 +163,16 @@ struct BrokenFile {
     json fault;
     // A file that came whole but fails its checks gives kRefusedFile.
     std::string_view message = download_text::kPackError;
+    int deadlineMs = 10000;
+    int stallLimitMs = 1000;
 };
 
 class BrokenFileTest : public BookDownloadsTest, public ::testing::WithParamInterface<BrokenFile> { };
 
 TEST_P(BrokenFileTest, DropsTheBookAndTheQueueGoesOn)
 {
-    downloads->SetDeadlineForTest(2000);
+    downloads->SetDeadlineForTest(GetParam().deadlineMs);
+    downloads->SetStallLimitForTest(GetParam().stallLimitMs);
     for (const char* host : {"primary", "spare"}) {
         json fault = GetParam().fault;
         fault["path"] = std::string("/download/") + host + "/books/" + kBook + "/";
@@ -199,12 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile {"NotFound", {{"kind", "status"}, {"status", 404}}},
         BrokenFile {"TruncatedWithLength", {{"kind", "truncate"}, {"mode", "length"}, {"after_bytes", 500}}},
         BrokenFile {"TruncatedChunked", {{"kind", "truncate"}, {"mode", "chunked"}, {"after_bytes", 500}}},
+        // The store closes a body without a length only when its one-second keep-alive ends:
+        // a stall limit of one second would race with that close.
         BrokenFile {"ClosedWithoutLength",
                     {{"kind", "truncate"}, {"mode", "none"}, {"after_bytes", 500}},
-                    download_text::kRefusedFile},
+                    download_text::kRefusedFile,
+                    10000,
+                    5000},
         BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}, download_text::kRefusedFile},
         BrokenFile {"Stall", {{"kind", "stall"}, {"after_bytes", 500}, {"stall_ms", 4000}}},
-        BrokenFile {"DripPastTheDeadline", {{"kind", "drip"}, {"drip_bytes", 100}, {"drip_ms", 200}}}),
+        BrokenFile {"DripPastTheDeadline",
+                    {{"kind", "drip"}, {"drip_bytes", 100}, {"drip_ms", 200}},
+                    download_text::kPackError,
+                    2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BookDownloadsTest, AContainerArrivesUnpackedForTheReadingScreen)
