@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything, and runs every test:
 # the main build (unit, widget, gl, web and e2e tests under one Xvfb), then the headless
-# unit tests again in an AddressSanitizer + UndefinedBehaviorSanitizer build, then the tests of
-# threaded code (label tsan) in a ThreadSanitizer build.
+# unit tests (core, engines and the app's widget-free logic, without the windows) again in an
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then the tests of threaded code (label tsan)
+# in a ThreadSanitizer build.
 # Each stage prints its wall and CPU time, and each test stage the number of cases it ran.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,17 +1,19 @@
-# quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT] [TSAN]
+# quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT | QT_CORE] [TSAN]
 #              [OWN_DISPLAY] [ENV VAR=VALUE ...] [TIMEOUT seconds])
 # One GoogleTest executable. Each of its suites becomes a ctest test with the label, all the
 # suite's cases in one process, each case with a home of its own and TIMEOUT seconds (default
 # 120). Cases that need a process of their own keep one per case: the end-to-end runs (the whole
 # program, started by the case) and OWN_DISPLAY tests.
-# QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise).
+# QT gives the test a QApplication (offscreen for the widget label, the Xvfb display otherwise);
+# QT_CORE a QCoreApplication, for headless tests of code that hands results over through the event
+# loop.
 # TSAN marks a test of threaded code: it also carries the label `tsan`, and the target
 # `quillby_tsan_tests` builds all such tests (the ThreadSanitizer build builds only that target and
 # runs `ctest -L tsan`).
 # OWN_DISPLAY runs each case on an X server of its own: for tests that read back what the screen
 # shows, which the windows of other tests on the shared display would cover.
 function(quillby_test)
-  cmake_parse_arguments(T "QT;TSAN;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;QT_CORE;TSAN;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(QUILLBY_HEADLESS_ONLY AND NOT T_LABEL STREQUAL "unit")
     return()
   endif()
@@ -23,6 +25,8 @@ function(quillby_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE quillby_test_main_qt)
+  elseif(T_QT_CORE)
+    target_link_libraries(${T_NAME} PRIVATE quillby_test_main_core)
   else()
     target_link_libraries(${T_NAME} PRIVATE quillby_test_main)
   endif()
@@ -39,7 +43,7 @@ function(quillby_test)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   if(QUILLBY_TSAN)
-    list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan-qt.supp")
   endif()
   if(QUILLBY_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

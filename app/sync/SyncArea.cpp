@@ -228,16 +228,9 @@ void SyncArea::TimerCheckBookValidTimer()
     ISyncStore& store = services_.store;
     pollTask_ = tasks_->Run(
         this,
+        // The stored version is read again there: TUser belongs to the user-interface thread.
         [&store, database = database_, token = user->Token](const CancelToken& cancel) {
-            // The stored version goes into a local: TUser belongs to the user-interface thread.
-            std::string stored;
-            try {
-                stored = database.GetUserField("mybooks_version");
-            } catch (const std::exception& e) {
-                DebugLog(std::string("version poll: ") + e.what());
-                return false;
-            }
-            return PollReplyNeedsSync(store.IsMyBooksValid(token, &cancel), stored);
+            return PollStore(store, database, token, cancel);
         },
         [this, user, userName = user->UserName](bool needsSync) {
             const bool wanted = needsSync && SameUser(user, userName);

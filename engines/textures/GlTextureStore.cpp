@@ -1,7 +1,5 @@
 #include "engines/textures/GlTextureStore.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
@@ -91,8 +89,6 @@ bool TextureFromBmpStream(const std::vector<std::uint8_t>& stream, unsigned& tex
     if (!image) {
         if (onReadError)
             onReadError();
-        else if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app != nullptr)
-            QMessageBox::warning(nullptr, "BMP Unit", "Unable to read from resource");
         return false;
     }
     const int height = image->height < 0 ? -image->height : image->height;

@@ -21,8 +21,9 @@ void DeleteTexture(unsigned name);
 const char* GlErrorText(unsigned error);
 
 // Texture from a BMP stream: 32-bit rows as GL_RGBA, 24-bit rows as GL_BGR_EXT, other depths
-// make no texture (name 0). A stream that cannot be read calls `onReadError` (the view shows
-// "Unable to read from resource", title "BMP Unit") and gives false.
+// make no texture (name 0). A stream that cannot be read gives false and calls `onReadError`: the
+// caller tells the user (the view shows "Unable to read from resource", title "BMP Unit"); the
+// engines show no dialog of their own.
 bool TextureFromBmpStream(const std::vector<std::uint8_t>& stream, unsigned& textureName,
                           const std::function<void()>& onReadError = {});
 

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <chrono>
 
 #include "readers/ReaderEntryPoints.h"
+#include "readers/lite/LiteBackground.h"
 #include "readers/lite/LiteReaderWindow.h"
 
 namespace {
@@ -13,7 +15,26 @@ constexpr std::int32_t kFailed = 1;
 // The library runs inside a program's QApplication and never makes one of its own.
 constexpr std::int32_t kNoApplication = 2;
 
+// How long the program's close of the reader waits for the closed window's rows and page report;
+// a report still running then is cancelled.
+constexpr std::chrono::seconds kCloseWait {5};
+
 QPointer<quillby::lite::LiteReaderWindow> openWindow;
+quillby::lite::LiteBackground* background = nullptr;
+
+// The reader's background work, for as long as the program's application object lives: its end
+// lets the last writes finish and joins the threads before the program's main returns.
+quillby::lite::LiteBackground& Background()
+{
+    if (!background) {
+        background = new quillby::lite::LiteBackground;
+        qAddPostRoutine([] {
+            delete background;
+            background = nullptr;
+        });
+    }
+    return *background;
+}
 
 std::string Text(const char* text)
 {
@@ -58,7 +79,7 @@ start_read_book(const char* bookFolder, const char* userName, const char* window
         book.token = Text(token);
         book.sync = sync == 1;
         book.hasMultimedia = hasMultimedia == 1;
-        openWindow = new quillby::lite::LiteReaderWindow(std::move(book));
+        openWindow = new quillby::lite::LiteReaderWindow(std::move(book), Background());
         openWindow->show();
         openWindow->raise();
         openWindow->activateWindow();
@@ -72,6 +93,9 @@ __attribute__((visibility("default"))) std::int32_t close_pdf_reader()
 {
     try {
         CloseOpenWindow();
+        // The program reads the stored page and the hand-back right after this call.
+        if (background)
+            background->AwaitIdle(kCloseWait);
         return kOk;
     } catch (...) {
         return kFailed;

@@ -7,8 +7,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QThreadPool>
-#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -18,10 +16,11 @@
 #include "core/util/DebugLog.h"
 #include "core/ws/DeployedStoreClient.h"
 #include "engines/browser/MediaListUrl.h"
-#include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
 #include "readers/ReaderEntryPoints.h"
+#include "readers/lite/LiteBackground.h"
 #include "readers/lite/LiteMediaViewer.h"
+#include "readers/lite/LiteSpreadRenderer.h"
 
 namespace quillby::lite {
 
@@ -49,18 +48,10 @@ std::string Now()
     return text;
 }
 
-// The store client of the reports: built once, from the deployment settings beside the program,
-// with no proxy of its own.
-StoreClient& ReportClient()
-{
-    static TGlobal global;
-    static DeployedStoreClient client(global);
-    return client.Client();
-}
-
 }  // namespace
 
-LiteReaderWindow::LiteReaderWindow(LiteBook book) : book_(std::move(book)), renderer_(std::make_unique<TMuRenderer>())
+LiteReaderWindow::LiteReaderWindow(LiteBook book, LiteBackground& background)
+    : book_(std::move(book)), background_(background)
 {
     setObjectName(QStringLiteral("LiteReaderWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -68,7 +59,13 @@ LiteReaderWindow::LiteReaderWindow(LiteBook book) : book_(std::move(book)), rend
     setFocusPolicy(Qt::StrongFocus);
     resize(1000, 800);
     view_ = LiteView {book_.pageCount, book_.twoPages, book_.rightToLeft};
-    renderer_->Open(book_.bookId, book_.pageCount, book_.packSize, book_.bookFolder, book_.rightToLeft);
+    renderer_ = std::make_unique<LiteSpreadRenderer>(
+        LiteBookFiles {book_.bookId, book_.bookFolder, book_.pageCount, book_.packSize, book_.rightToLeft},
+        [this](std::uint64_t serial, QImage spread) {
+            // The render thread is joined before this window goes, so the call can be posted to it.
+            QMetaObject::invokeMethod(
+                this, [this, serial, spread = std::move(spread)] { ShowSpread(serial, spread); }, Qt::QueuedConnection);
+        });
 
     bar_ = new QWidget(this);
     auto* row = new QHBoxLayout(bar_);
@@ -102,7 +99,7 @@ void LiteReaderWindow::GoToPage(int page)
 {
     page_ = ClampPage(page, book_.pageCount);
     ShowPageNumber();
-    update();
+    RequestSpread();
 }
 
 void LiteReaderWindow::ShowPageNumber()
@@ -115,62 +112,38 @@ QRect LiteReaderWindow::PageArea() const
     return QRect(kGap, kBarHeight + kGap, width() - 2 * kGap, height() - kBarHeight - 2 * kGap);
 }
 
-const QImage& LiteReaderWindow::Spread()
+void LiteReaderWindow::RequestSpread()
 {
-    const QRect area = PageArea();
+    const QSize area = PageArea().size();
     const std::vector<int> pages = PagesOnScreen(view_, page_);
     QString key = QStringLiteral("%1x%2").arg(area.width()).arg(area.height());
     for (int page : pages)
         key += QStringLiteral(":%1").arg(page);
-    if (key == spreadKey_)
-        return spread_;
-    spreadKey_ = key;
-    spread_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    spread_.fill(Qt::transparent);
-    if (area.width() <= 0 || area.height() <= 0)
-        return spread_;
-    // Each page fitted into its share of the width and the whole height, the spread centred.
-    const int share = (area.width() - kGap * (static_cast<int>(pages.size()) - 1)) / static_cast<int>(pages.size());
-    std::vector<QImage> images;
-    int total = 0;
-    for (int page : pages) {
-        const PageExtent extent = renderer_->PageSize(page);
-        QImage image;
-        if (extent.width > 0 && extent.height > 0) {
-            const double scale =
-                std::min(static_cast<double>(share) / extent.width, static_cast<double>(area.height()) / extent.height);
-            const int w = std::max(1, static_cast<int>(extent.width * scale));
-            const int h = std::max(1, static_cast<int>(extent.height * scale));
-            Bitmap32 bitmap;
-            if (renderer_->RenderPage(page, w, h, bitmap)) {
-                ApplyColourMode(bitmap, book_.colourMode);
-                image = QImage(bitmap.pixels.data(), bitmap.width, bitmap.height,
-                               static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGBA8888)
-                            .copy();
-            }
-        }
-        total += image.isNull() ? share : image.width();
-        images.push_back(image);
-    }
-    total += kGap * (static_cast<int>(pages.size()) - 1);
-    QPainter painter(&spread_);
-    int x = (area.width() - total) / 2;
-    for (const QImage& image : images) {
-        if (image.isNull()) {
-            x += share + kGap;
-            continue;
-        }
-        painter.drawImage(x, (area.height() - image.height()) / 2, image);
-        x += image.width() + kGap;
-    }
-    return spread_;
+    if (key == requestedKey_)
+        return;
+    requestedKey_ = key;
+    renderer_->Request(SpreadRequest {++requestedSerial_, pages, area, book_.colourMode});
+}
+
+void LiteReaderWindow::ShowSpread(std::uint64_t serial, const QImage& spread)
+{
+    if (serial != requestedSerial_)
+        return;  // overtaken by a later page or size
+    spread_ = spread;
+    update();
+}
+
+void LiteReaderWindow::resizeEvent(QResizeEvent* event)
+{
+    bar_->setGeometry(0, 0, width(), kBarHeight);
+    RequestSpread();
+    QWidget::resizeEvent(event);
 }
 
 void LiteReaderWindow::paintEvent(QPaintEvent*)
 {
-    bar_->setGeometry(0, 0, width(), kBarHeight);
     QPainter painter(this);
-    painter.drawImage(PageArea().topLeft(), Spread());
+    painter.drawImage(PageArea().topLeft(), spread_);
 }
 
 void LiteReaderWindow::keyPressEvent(QKeyEvent* event)
@@ -205,40 +178,46 @@ void LiteReaderWindow::keyPressEvent(QKeyEvent* event)
     GoToPage(PageAfterKey(view_, page_, *key));
 }
 
-void LiteReaderWindow::StorePage()
+void LiteReaderWindow::Leave(Leaving how)
 {
-    if (stored_)
+    if (left_)
         return;
-    stored_ = true;
-    const LocalDatabase database(book_.databasePath);
+    left_ = true;
     const std::string page = std::to_string(page_);
-    database.SetBookField(book_.userName, "current_page", book_.bookId, page);
-    database.SetBookField(book_.userName, "last_open_date", book_.bookId, Now());
+    background_.PostWrite([databasePath = book_.databasePath, userName = book_.userName, bookId = book_.bookId, page,
+                           now = Now(), how](const CancelToken&) {
+        const LocalDatabase database(databasePath);
+        database.SetBookField(userName, "current_page", bookId, page);
+        database.SetBookField(userName, "last_open_date", bookId, now);
+        const auto write = [&database](const char* column, const char* value) {
+            try {
+                database.SetUserField(column, value);
+            } catch (const std::exception& error) {
+                DebugLog(std::string("lite reader: ") + error.what());
+            }
+        };
+        // The program acts on "1" once its window is active again; a "2" after it would cancel it.
+        if (how == Leaving::HandedBack) {
+            write("lite_mode", "0");
+            write("mode_switching", "1");
+        } else {
+            write("mode_switching", "2");
+        }
+    });
     if (!book_.sync)
         return;
-    // Off the user-interface thread; the reply changes nothing here.
-    QThreadPool::globalInstance()->start([token = book_.token, page, bookId = book_.bookId] {
-        try {
-            ReportClient().WsSetReadingPagePdf(token, page, bookId);
-        } catch (const std::exception&) { }
+    // The reply changes nothing here. The client is the report's own, from the deployment settings
+    // beside the program, with no proxy of its own.
+    background_.PostReport([token = book_.token, page, bookId = book_.bookId](const CancelToken& cancel) {
+        TGlobal global;
+        DeployedStoreClient client(global);
+        client.Client().WsSetReadingPagePdf(token, page, bookId, &cancel);
     });
-}
-
-void LiteReaderWindow::WriteUserColumn(const char* column, const char* value)
-{
-    try {
-        LocalDatabase(book_.databasePath).SetUserField(column, value);
-    } catch (const std::exception& error) {
-        DebugLog(std::string("lite reader: ") + error.what());
-    }
 }
 
 void LiteReaderWindow::ContinueInNormalReader()
 {
-    StorePage();
-    WriteUserColumn("lite_mode", "0");
-    WriteUserColumn("mode_switching", "1");
-    handedBack_ = true;
+    Leave(Leaving::HandedBack);
     close();
 }
 
@@ -262,10 +241,7 @@ void LiteReaderWindow::OpenMultimedia()
 
 void LiteReaderWindow::closeEvent(QCloseEvent* event)
 {
-    StorePage();
-    // The program acts on "1" once its window is active again; a "2" now would cancel it.
-    if (!handedBack_)
-        WriteUserColumn("mode_switching", "2");
+    Leave(Leaving::Closed);
     event->accept();
 }
 

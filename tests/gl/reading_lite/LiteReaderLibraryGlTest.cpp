@@ -63,6 +63,19 @@ protected:
         return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
+    // The window once `shows` holds for what it paints: its pages come from a render thread.
+    template <typename Shows>
+    static QImage OnScreenOnce(QWidget* window, Shows shows)
+    {
+        QImage image;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shows(image = OnScreen(window)); }, 20000));
+        return image;
+    }
+    static QImage OnScreenWithPage(QWidget* window, int page)
+    {
+        return OnScreenOnce(window, [page](const QImage& image) { return MarkerPixels(image, page) > 1000; });
+    }
+
     // Pixels of a page's marker colour on screen (the markers of neighbouring pages differ).
     static int MarkerPixels(const QImage& image, int page)
     {
@@ -96,37 +109,40 @@ TEST_F(LiteReaderLibraryTest, OpensAtTheGivenPageAndTurnsWithinTheBook)
     QPointer<QWidget> window = Open(3);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Quillby E-Library - Ann's Tales");
-    QImage shown = OnScreen(window);
+    QImage shown = OnScreenWithPage(window, 3);
     EXPECT_GT(MarkerPixels(shown, 3), 1000);
     EXPECT_EQ(MarkerPixels(shown, 2), 0);
     EXPECT_EQ(MarkerPixels(shown, 4), 0);
 
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(window, Qt::Key_Right);
-    shown = OnScreen(window);
+    shown = OnScreenWithPage(window, test::kLitePages);
     EXPECT_GT(MarkerPixels(shown, test::kLitePages), 1000) << "turning past the end stays on the last page";
 
     // A page beyond the book opens at its last page.
     window = Open(57);
     ASSERT_NE(window, nullptr);
-    EXPECT_GT(MarkerPixels(OnScreen(window), test::kLitePages), 1000);
+    EXPECT_GT(MarkerPixels(OnScreenWithPage(window, test::kLitePages), test::kLitePages), 1000);
 }
 
 TEST_F(LiteReaderLibraryTest, NightModeShowsThePageInverted)
 {
     QPointer<QWidget> window = Open(3, 1);
     ASSERT_NE(window, nullptr);
-    const QImage shown = OnScreen(window);
     const test::GeneratedPage marker = test::MarkerPage(3);
-    int inverted = 0;
-    for (int y = 0; y < shown.height(); y += 2)
-        for (int x = 0; x < shown.width(); x += 2) {
-            const QColor c = shown.pixelColor(x, y);
-            if (std::abs(c.red() - (255 - marker.r)) <= 2 && std::abs(c.green() - (255 - marker.g)) <= 2 &&
-                std::abs(c.blue() - (255 - marker.b)) <= 2)
-                ++inverted;
-        }
-    EXPECT_GT(inverted, 1000);
+    const auto invertedPixels = [&marker](const QImage& shown) {
+        int inverted = 0;
+        for (int y = 0; y < shown.height(); y += 2)
+            for (int x = 0; x < shown.width(); x += 2) {
+                const QColor c = shown.pixelColor(x, y);
+                if (std::abs(c.red() - (255 - marker.r)) <= 2 && std::abs(c.green() - (255 - marker.g)) <= 2 &&
+                    std::abs(c.blue() - (255 - marker.b)) <= 2)
+                    ++inverted;
+            }
+        return inverted;
+    };
+    const QImage shown = OnScreenOnce(window, [&](const QImage& image) { return invertedPixels(image) > 1000; });
+    EXPECT_GT(invertedPixels(shown), 1000);
     EXPECT_EQ(MarkerPixels(shown, 3), 0);
 }
 
@@ -139,12 +155,31 @@ TEST_F(LiteReaderLibraryTest, ContinueHandsTheBookBackAndTheCloseDoesNotUndoIt)
     ASSERT_NE(button, nullptr);
     button->click();
     QTRY_VERIFY(window.isNull());
+    // The rows are written away from the window; the program's close of the reader waits for them.
+    EXPECT_EQ(close_(), 0);
     EXPECT_EQ(BookColumn("current_page"), "4");
     EXPECT_NE(BookColumn("last_open_date"), "20200101000000");
     EXPECT_EQ(UserColumn("lite_mode"), "0");
     EXPECT_EQ(UserColumn("mode_switching"), "1");
     close_();
     EXPECT_EQ(UserColumn("mode_switching"), "1");
+}
+
+TEST_F(LiteReaderLibraryTest, ALockedDatabaseHoldsNeitherTheWindowNorThePageItStores)
+{
+    QPointer<QWidget> window = Open(5);
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Right);
+    // Another connection holds the write lock, as the program does while it writes.
+    SqliteConnection other = LocalDatabase(databasePath_).Open();
+    other.Execute("BEGIN IMMEDIATE");
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    EXPECT_EQ(BookColumn("current_page"), "1");
+    other.Execute("ROLLBACK");
+    EXPECT_EQ(close_(), 0);
+    EXPECT_EQ(BookColumn("current_page"), "6");
+    EXPECT_EQ(UserColumn("mode_switching"), "2");
 }
 
 TEST_F(LiteReaderLibraryTest, ClosingStoresThePageAndReportsTheClose)

@@ -1,6 +1,7 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
@@ -120,4 +121,7 @@ TEST_F(GlTextureTest, TextureFromBmpStreamBy32And24BitRows)
     EXPECT_FALSE(TextureFromBmpStream({'B', 'M', 1, 2}, name, [&] { ++errors; }));
     EXPECT_EQ(name, 0u);
     EXPECT_EQ(errors, 1);
+    // The engines leave telling the user to their caller: no dialog of their own.
+    EXPECT_FALSE(TextureFromBmpStream({'B', 'M', 1, 2}, name));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
