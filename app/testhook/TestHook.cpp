@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/reading/epub/ChapterBrowser.h"
 #include "app/shelf/ThumbnailShelf.h"
 
 namespace quillby {
@@ -312,6 +313,9 @@ QString TestHook::Handle(const QString& line)
         auto* view = qobject_cast<QWebEngineView*>(widget);
         if (!view)
             view = widget->findChild<QWebEngineView*>();
+        // The chapter view lies in a window of its own, no child widget of its browser.
+        if (auto* chapters = qobject_cast<ChapterBrowser*>(widget); !view && chapters && chapters->Prepared())
+            view = chapters->View();
         if (!view)
             return QStringLiteral("ERR not a web view");
         // The answer may come after the wait gave up: it must not reach this frame then.

@@ -7,7 +7,7 @@
 namespace quillby {
 
 BrowserHost::BrowserHost(QWidget* parent)
-    : QWidget(parent), inner_(new QWidget(this, Qt::Window | Qt::FramelessWindowHint))
+    : QWidget(parent), inner_(new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint))
 {
     auto* fill = new QVBoxLayout(inner_);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -26,7 +26,8 @@ BrowserHost::BrowserHost(QWidget* parent)
 
 BrowserHost::~BrowserHost()
 {
-    // The inner widget's window goes with it; the container then has nothing left to delete.
+    // The inner widget is no child of the host: it is deleted here, and its window with it; the
+    // container then has nothing left to delete.
     delete inner_;
 }
 

@@ -12,12 +12,19 @@ namespace quillby {
 // book view's container under the container (a crash in the next layout), and composing every
 // repaint of the shelf through OpenGL costs CPU even while the window is idle. In a window of its
 // own, only the browser's window is composed through OpenGL.
+//
+// That window has no parent widget: Qt decides how a window composes when it makes the window's
+// native window, from every widget below it, windows of their own included. Were the browser's
+// window a child, a main window made after it would compose through OpenGL and then try to draw
+// its plain native children (the containers) through OpenGL too, which fails with a warning on
+// every frame.
 class BrowserHost : public QWidget {
 public:
     explicit BrowserHost(QWidget* parent = nullptr);
     ~BrowserHost() override;
 
-    // The widget the browser view goes in; its layout makes the view fill it.
+    // The widget the browser view goes in; its layout makes the view fill it. It is owned here,
+    // not a child widget of the host.
     QWidget* Inner() const { return inner_; }
 
 protected:

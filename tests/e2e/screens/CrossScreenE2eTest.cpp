@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/db/LocalDatabase.h"
 #include "tests/e2e/app/ReaderHarness.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace quillby::e2e {
 namespace {
@@ -130,6 +134,8 @@ protected:
 TEST_P(CrossScreenE2eTest, EveryScreenShowsItsContentInOneRun)
 {
     ReaderProcess reader(store);
+    const std::filesystem::path messages = test::MakeTempDir("stderr") / "nuv.txt";
+    reader.Process().setStandardErrorFile(QString::fromStdString(messages.string()));
     reader.Start();
     SignIn(reader);
     for (Screen screen : GetParam().screens) {
@@ -139,6 +145,14 @@ TEST_P(CrossScreenE2eTest, EveryScreenShowsItsContentInOneRun)
     }
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
+
+    // No frame was lost to an OpenGL context that could not be made current on its window.
+    std::ifstream printed(messages);
+    for (std::string line; std::getline(printed, line);) {
+        std::cerr << line << '\n';
+        EXPECT_EQ(line.find("non-opengl surface"), std::string::npos);
+        EXPECT_EQ(line.find("make context current"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <QWindow>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -151,6 +152,8 @@ protected:
                          resources_.string() + "/", test::TestEnvironment::ProgramDir(),
                          [this](bool epub) { shown_.push_back(epub); },
                          [this](const QString& caption) { caption_ = caption; }, nullptr, &messages_});
+        // As the program may at its start: the browser is made before the window it lies in.
+        screen_->Browser()->Prepare();
         screen_->show();
         screen_->LayOut();
     }
@@ -274,6 +277,10 @@ TEST_F(EpubScreenTest, TheDemoBookOpensWhereItWasLeftAndStoresItsStateOnLeaving)
     records_.user["colorMode"] = "2";
     records_.user["fontSize"] = "1.5";
     OpenAndWait();
+    // Only the browser's own window composes through OpenGL, not the window around it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
+    EXPECT_EQ(screen_->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(screen_->Browser()->View()->window()->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
     EXPECT_EQ(lite_.closes, 2);
     EXPECT_EQ(shown_, std::vector<bool> {true});
     EXPECT_TRUE(caption_.contains(QString::fromStdString(book_.name)));
