@@ -157,12 +157,10 @@ std::string PdfScreen::PageBoxText() const
 
 void PdfScreen::CloseBook()
 {
-    ++opening_;
+    session_.Close();
     if (startTask_)
         startTask_->Cancel();
     startTask_.reset();
-    bookOpen_ = false;
-    startPageApplied_ = false;
     if (bookView_)
         bookView_->CloseBook();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/reading/ReadingPorts.h"
+#include "app/reading/pdf/PdfSession.h"
 
 class QAction;
 class QCheckBox;
@@ -78,14 +79,15 @@ public:
     // IPdfReading.
     void OpenPdfBook(const std::string& bookId) override;
     void BackToShelf() override { ButtonBackClick(); }
-    std::string CurrentBookId() const override { return currentBookId_; }
+    std::string CurrentBookId() const override { return session_.BookId(); }
     std::string PageBoxText() const override;
 
     void OpenInBookView(const std::string& bookId);
     // A book is open in the book view.
-    bool BookOpen() const { return bookOpen_; }
+    bool BookOpen() const { return session_.IsOpen(); }
     // The start page has been chosen and shown; until then leaving stores nothing.
-    bool StartPageApplied() const { return startPageApplied_; }
+    bool StartPageApplied() const { return session_.StartPageApplied(); }
+    const PdfSession& Session() const { return session_; }
 
     // The toolbar's, the menus' and the keys' operations.
     void ButtonBackClick();
@@ -207,16 +209,8 @@ private:
     QAction* fullScreenItem_ = nullptr;
     std::vector<QWidget*> tips_;
 
-    std::string currentBookId_;
-    int pageCount_ = 0;
-    // Each opening has its own number: a store reply for an earlier one is dropped.
-    unsigned opening_ = 0;
-    bool bookOpen_ = false;
-    bool startPageApplied_ = false;
-    bool damageHandled_ = false;
+    PdfSession session_;
     bool fullScreen_ = false;
-    // A colour change reopens the book at the page it stored, without asking the store.
-    std::optional<int> reopenAt_;
 };
 
 }  // namespace quillby

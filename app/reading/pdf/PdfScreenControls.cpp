@@ -95,7 +95,7 @@ void PdfScreen::EditPageNumberEnter()
         return;
     }
     // A page the book does not have goes nowhere, and the keys go back to the book all the same.
-    const std::optional<int> page = pdfreading::PageBoxTarget(text.toStdString(), pageCount_);
+    const std::optional<int> page = session_.PageBoxTarget(text.toStdString());
     if (page && bookView_)
         bookView_->GoToPage(*page, true, false);
     panelBookView_->setFocus();

@@ -171,7 +171,7 @@ void PdfScreen::ConnectControls()
         timerReverseHint_->stop();
     });
     connect(checkBoxShowTips_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && isVisible() && bookOpen_)
+        if (on && isVisible() && session_.IsOpen())
             ShowTips();
         else if (!on)
             CloseTips();
