@@ -189,25 +189,44 @@ private:
     std::shared_ptr<ReportLedger> reports_;
     std::shared_ptr<TaskHandle> startTask_;
 
+    // PanelHeadReader and the boxes on it.
+    struct Toolbar {
+        QWidget* panel = nullptr;
+        QPushButton* openStruct = nullptr;
+        QSlider* zoomTrack = nullptr;
+        QLineEdit* zoomBox = nullptr;
+        QLineEdit* pageBox = nullptr;
+        QLabel* pageCount = nullptr;  // "/" and the book's page count
+    };
+    // The buttons shown over the book in full screen.
+    struct FullScreenButtons {
+        QWidget* panel = nullptr;
+        QWidget* backward = nullptr;
+        QWidget* forward = nullptr;
+    };
+    // The right-to-left notice and the timer that hides it.
+    struct RightToLeftNotice {
+        QLabel* notice = nullptr;
+        QTimer* timer = nullptr;
+    };
+    struct Tips {
+        QCheckBox* showTips = nullptr;
+        std::vector<QWidget*> windows;
+    };
+    struct ContextMenu {
+        QMenu* popup = nullptr;
+        QAction* fullScreenItem = nullptr;
+    };
+
     GLBookRenderer* bookView_ = nullptr;
-    QWidget* panelHeadReader_ = nullptr;
     QWidget* panelBookView_ = nullptr;
     QScrollBar* scrollBarReader_ = nullptr;
     QLabel* panelLoadingPDF_ = nullptr;
-    QPushButton* openStruct_ = nullptr;
-    QSlider* trackBarZoom_ = nullptr;
-    QLineEdit* editPageNumber_ = nullptr;
-    QLabel* labelPageNumber_ = nullptr;
-    QLineEdit* editZoom_ = nullptr;
-    QWidget* panelFullScreenButton_ = nullptr;
-    QWidget* backwardFullScreen_ = nullptr;
-    QWidget* forwardFullScreen_ = nullptr;
-    QLabel* panelReverse_ = nullptr;
-    QTimer* timerReverseHint_ = nullptr;
-    QCheckBox* checkBoxShowTips_ = nullptr;
-    QMenu* popupMenuReader_ = nullptr;
-    QAction* fullScreenItem_ = nullptr;
-    std::vector<QWidget*> tips_;
+    Toolbar toolbar_;
+    FullScreenButtons fullScreenButtons_;
+    RightToLeftNotice rightToLeft_;
+    Tips tips_;
+    ContextMenu menu_;
 
     PdfSession session_;
     bool fullScreen_ = false;

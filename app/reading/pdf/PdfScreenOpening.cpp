@@ -111,7 +111,7 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
         bookView_->SetOnViewEvent(
             [this](GLBookRenderer&, const QString& name, double value) { BookViewEvent(name, value); });
     }
-    openStruct_->setVisible(hasStruct);
+    toolbar_.openStruct->setVisible(hasStruct);
 
     std::string colour;
     try {
@@ -125,7 +125,7 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
     if (links_->rendering)
         links_->rendering->SetColorMode(mode);
 
-    labelPageNumber_->setText(QStringLiteral("/") + QString::number(layout->pageCount));
+    toolbar_.pageCount->setText(QStringLiteral("/") + QString::number(layout->pageCount));
     {
         const QSignalBlocker block(scrollBarReader_);
         scrollBarReader_->setRange(1, layout->pageCount);
@@ -138,7 +138,7 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
         LeaveFullScreen();
     if (bookView_)
         bookView_->SetFullScreen(false);
-    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_})
+    for (QWidget* control : {fullScreenButtons_.panel, fullScreenButtons_.backward, fullScreenButtons_.forward})
         control->hide();
 
     const std::string bookFolder = links_->resourceFolder + UserName() + "/" + bookId + "/";
@@ -148,15 +148,15 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
     if (invert)
         ShowRightToLeftHint();
     else
-        panelReverse_->hide();
+        rightToLeft_.notice->hide();
     LayOut();
-    if (checkBoxShowTips_->isChecked())
+    if (tips_.showTips->isChecked())
         ShowTips();
     if (links_->users.Get("doublePageMode") == "0")
         Singlepage1Click();
     else
         Twopage1Click();
-    editZoom_->setText(QString::number(trackBarZoom_->value()));
+    toolbar_.zoomBox->setText(QString::number(toolbar_.zoomTrack->value()));
     panelBookView_->setFocus();
     links_->lite.OpenedInBookView();
 }
@@ -207,7 +207,7 @@ void PdfScreen::ApplyStartPage(int page, const std::string& logLine)
     DebugLog(logLine);
     if (bookView_)
         bookView_->GoToPage(page, true, false);
-    editPageNumber_->setText(QString::number(page));
+    toolbar_.pageBox->setText(QString::number(page));
     {
         const QSignalBlocker block(scrollBarReader_);
         scrollBarReader_->setValue(page);
@@ -219,19 +219,19 @@ void PdfScreen::BookViewEvent(const QString& name, double value)
 {
     if (name == QLatin1String("zoom")) {
         {
-            const QSignalBlocker block(trackBarZoom_);
-            trackBarZoom_->setValue(static_cast<int>(std::lround(value * 100)));
+            const QSignalBlocker block(toolbar_.zoomTrack);
+            toolbar_.zoomTrack->setValue(static_cast<int>(std::lround(value * 100)));
         }
-        editZoom_->setText(QString::number(trackBarZoom_->value()));
+        toolbar_.zoomBox->setText(QString::number(toolbar_.zoomTrack->value()));
         DebugLogFmt("zOom %.2f", value);
     } else if (name == QLatin1String("thumbs")) {
         const int page = static_cast<int>(std::lround(value));
-        editPageNumber_->setText(QString::number(page));
+        toolbar_.pageBox->setText(QString::number(page));
         {
             const QSignalBlocker block(scrollBarReader_);
             scrollBarReader_->setValue(page);
         }
-        editZoom_->setText(QString::number(trackBarZoom_->value()));
+        toolbar_.zoomBox->setText(QString::number(toolbar_.zoomTrack->value()));
     } else if (name == QLatin1String("page")) {
         DebugLogFmt("Current Page %d", bookView_ ? bookView_->GetCurrentPage() : 0);
     }

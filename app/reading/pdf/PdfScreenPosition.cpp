@@ -58,7 +58,7 @@ void PdfScreen::StoreLeavingPosition()
     if (!links_ || !session_.StoresOnLeaving())
         return;
     StorePage();
-    links_->settings.Set("nuv zoom", std::to_string(trackBarZoom_->value()));
+    links_->settings.Set("nuv zoom", std::to_string(toolbar_.zoomTrack->value()));
     SetBookField(session_.BookId(), "last_open_date", pdfreading::LastOpenStamp(links_->clock.Now()));
 }
 
@@ -77,8 +77,8 @@ void PdfScreen::ButtonBackClick()
     window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
                              QStringLiteral("'s shelf"));
     CloseBook();
-    panelReverse_->hide();
-    timerReverseHint_->stop();
+    rightToLeft_.notice->hide();
+    rightToLeft_.timer->stop();
     if (links_)
         links_->lite.CloseMediaViewer();
     emit ShelfRequested();
@@ -101,7 +101,7 @@ void PdfScreen::ColourModeClick(int mode)
     TUser* user = links_->global.CurrentUser.get();
     if (!user || user->ColorMode == mode)
         return;
-    const int zoom = trackBarZoom_->value();
+    const int zoom = toolbar_.zoomTrack->value();
     user->ColorMode = mode;
     links_->users.Set("colorMode", pdfreading::ColourModeSetting(mode));
     const bool wasOpen = session_.IsOpen();
