@@ -47,19 +47,19 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     splitter_->addWidget(placeholder);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({kContentsWidth, 800});
-    exitFull_ = MakePictureButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
-    exitFull_->setToolTip(QStringLiteral("View in Full screen"));
+    fullScreenButtons_.exit = MakePictureButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
+    fullScreenButtons_.exit->setToolTip(QStringLiteral("View in Full screen"));
     // Its picture is drawn white: a dark disc under it shows it on the day and sepia pages too.
-    exitFull_->setFlat(false);
-    exitFull_->setStyleSheet(
+    fullScreenButtons_.exit->setFlat(false);
+    fullScreenButtons_.exit->setStyleSheet(
         QStringLiteral("QPushButton#RzBmpButtonExitFullEpub { background-color: rgba(0, 0, 0, 115);"
                        " border: none; border-radius: 18px; }"));
-    exitFull_->hide();
-    connect(exitFull_, &QPushButton::clicked, this, &EpubScreen::ToggleFullScreen);
-    contentTable_ = MakePictureButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));
-    contentTable_->setToolTip(QStringLiteral("Table of Content"));
-    contentTable_->hide();
-    connect(contentTable_, &QPushButton::clicked, this, &EpubScreen::ToggleContents);
+    fullScreenButtons_.exit->hide();
+    connect(fullScreenButtons_.exit, &QPushButton::clicked, this, &EpubScreen::ToggleFullScreen);
+    fullScreenButtons_.contents = MakePictureButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));
+    fullScreenButtons_.contents->setToolTip(QStringLiteral("Table of Content"));
+    fullScreenButtons_.contents->hide();
+    connect(fullScreenButtons_.contents, &QPushButton::clicked, this, &EpubScreen::ToggleContents);
     BuildMenus();
     ApplyTreeColours();
 
@@ -188,10 +188,10 @@ void EpubScreen::LayOut()
         splitter_->setSizes({kContentsWidth, W - kContentsWidth});
         splitterSized_ = true;
     }
-    exitFull_->move(W - exitFull_->width() - 25, 4);
-    contentTable_->move(W - contentTable_->width() - 25, 44);
-    exitFull_->raise();
-    contentTable_->raise();
+    fullScreenButtons_.exit->move(W - fullScreenButtons_.exit->width() - 25, 4);
+    fullScreenButtons_.contents->move(W - fullScreenButtons_.contents->width() - 25, 44);
+    fullScreenButtons_.exit->raise();
+    fullScreenButtons_.contents->raise();
     // The page keeps its place in the chapter at its new size.
     if (session_.IsOpen() && session_.FirstChapterShown() && !browser_->Loading())
         browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)")

@@ -158,8 +158,11 @@ private:
     QSplitter* splitter_ = nullptr;
     QTreeWidget* treeEpub_ = nullptr;  // item k's data holds the contents entry k
     ChapterBrowser* browser_ = nullptr;  // from Attach on
-    QPushButton* exitFull_ = nullptr;
-    QPushButton* contentTable_ = nullptr;
+    // Shown over the page in full screen, where the toolbar is hidden.
+    struct FullScreenButtons {
+        QPushButton* exit = nullptr;
+        QPushButton* contents = nullptr;
+    } fullScreenButtons_;
     QMenu* popupMenu_ = nullptr;
     QTimer storeFallback_;  // a store that does not answer the resume question in time is not waited for
     bool fullScreen_ = false;
