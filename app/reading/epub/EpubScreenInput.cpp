@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 #include <QWheelEvent>
-#include <cmath>
 
 #include "app/reading/epub/ChapterBrowser.h"
 
