@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kToolbarHeight = 50;
 constexpr int kContentsWidth = 260;
-// A store that does not answer the resume question in time is not waited for.
 constexpr int kStoreResumeLimitMs = 6000;
 
 }  // namespace
@@ -43,32 +42,32 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     // The pointer over the tree gives it the keys; leaving gives them back to the page.
     treeEpub_->viewport()->installEventFilter(this);
     // The browser joins in Attach: a screen that never shows a book starts no browser.
-    placeholder_ = MakePanel(splitter_, "ChromiumEpub1", "QWidget#ChromiumEpub1 { background-color: white; }");
+    QWidget* placeholder = MakePanel(splitter_, "ChromiumEpub1", "QWidget#ChromiumEpub1 { background-color: white; }");
     splitter_->addWidget(treeEpub_);
-    splitter_->addWidget(placeholder_);
+    splitter_->addWidget(placeholder);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({kContentsWidth, 800});
-    exitFull_ = MakePictureButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
-    exitFull_->setToolTip(QStringLiteral("View in Full screen"));
+    fullScreenButtons_.exit = MakePictureButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
+    fullScreenButtons_.exit->setToolTip(QStringLiteral("View in Full screen"));
     // Its picture is drawn white: a dark disc under it shows it on the day and sepia pages too.
-    exitFull_->setFlat(false);
-    exitFull_->setStyleSheet(
+    fullScreenButtons_.exit->setFlat(false);
+    fullScreenButtons_.exit->setStyleSheet(
         QStringLiteral("QPushButton#RzBmpButtonExitFullEpub { background-color: rgba(0, 0, 0, 115);"
                        " border: none; border-radius: 18px; }"));
-    exitFull_->hide();
-    connect(exitFull_, &QPushButton::clicked, this, &EpubScreen::ToggleFullScreen);
-    contentTable_ = MakePictureButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));
-    contentTable_->setToolTip(QStringLiteral("Table of Content"));
-    contentTable_->hide();
-    connect(contentTable_, &QPushButton::clicked, this, &EpubScreen::ToggleContents);
+    fullScreenButtons_.exit->hide();
+    connect(fullScreenButtons_.exit, &QPushButton::clicked, this, &EpubScreen::ToggleFullScreen);
+    fullScreenButtons_.contents = MakePictureButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));
+    fullScreenButtons_.contents->setToolTip(QStringLiteral("Table of Content"));
+    fullScreenButtons_.contents->hide();
+    connect(fullScreenButtons_.contents, &QPushButton::clicked, this, &EpubScreen::ToggleContents);
     BuildMenus();
     ApplyTreeColours();
 
     storeFallback_.setSingleShot(true);
     storeFallback_.setInterval(kStoreResumeLimitMs);
     connect(&storeFallback_, &QTimer::timeout, this, [this] {
-        if (resumePending_)
-            ResumeAt(ChooseResumePoint(pendingLocal_, std::nullopt));
+        if (const std::optional<ChapterLoad> first = session_.Resume(session_.Serial(), std::nullopt))
+            Show(*first);
     });
 }
 
@@ -122,9 +121,8 @@ void EpubScreen::BuildToolbar()
     // The wheel over the box changes nothing.
     fontBox_->installEventFilter(this);
     connect(fontBox_, &QComboBox::activated, this, [this](int index) {
-        fontWord_ = ReadingFontAt(index).word;
-        if (epubOpen_)
-            ReloadAtCurrentPosition();
+        session_.SetFontWord(ReadingFontAt(index).word);
+        Reload();
     });
 }
 
@@ -165,9 +163,7 @@ void EpubScreen::Attach(Links links)
     tasks_->RegisterWith(links_->work, "EPUB screen");
     // Made without a parent: a child of the splitter would join it before it can take the place.
     browser_ = new ChapterBrowser(links_->programFolder / "fonts", nullptr);
-    splitter_->replaceWidget(1, browser_);
-    delete placeholder_;
-    placeholder_ = nullptr;
+    delete splitter_->replaceWidget(1, browser_);
     splitter_->setStretchFactor(1, 1);
     splitterSized_ = false;
     browser_->SetInputFilter(this);
@@ -177,7 +173,7 @@ void EpubScreen::Attach(Links links)
     connect(browser_, &ChapterBrowser::linkNavigation, this, &EpubScreen::OnLinkNavigation);
     QFile fragment(QString::fromStdString((links_->programFolder / "system" / "chapter-head.dat").string()));
     if (fragment.open(QIODevice::ReadOnly))
-        headFragment_ = fragment.readAll().toStdString();
+        session_.SetHeadFragment(fragment.readAll().toStdString());
 }
 
 void EpubScreen::LayOut()
@@ -192,19 +188,19 @@ void EpubScreen::LayOut()
         splitter_->setSizes({kContentsWidth, W - kContentsWidth});
         splitterSized_ = true;
     }
-    exitFull_->move(W - exitFull_->width() - 25, 4);
-    contentTable_->move(W - contentTable_->width() - 25, 44);
-    exitFull_->raise();
-    contentTable_->raise();
+    fullScreenButtons_.exit->move(W - fullScreenButtons_.exit->width() - 25, 4);
+    fullScreenButtons_.contents->move(W - fullScreenButtons_.contents->width() - 25, 44);
+    fullScreenButtons_.exit->raise();
+    fullScreenButtons_.contents->raise();
     // The page keeps its place in the chapter at its new size.
-    if (epubOpen_ && firstShown_ && !browser_->Loading())
-        browser_->RunScript(
-            QStringLiteral("changeYoffsetPercent(%1)").arg(QString::fromStdString(FormatNumber(readPercent_))));
+    if (session_.IsOpen() && session_.FirstChapterShown() && !browser_->Loading())
+        browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)")
+                                .arg(QString::fromStdString(FormatNumber(session_.ReadPercent()))));
 }
 
 std::string EpubScreen::CurrentBookId() const
 {
-    return epubOpen_ ? bookId_ : std::string();
+    return session_.IsOpen() ? session_.BookId() : std::string();
 }
 
 double EpubScreen::ZoomLevel() const
@@ -216,7 +212,7 @@ QString EpubScreen::BookCaption() const
 {
     const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
     return QStringLiteral("Quillby E-Library - ") + QString::fromStdString(user ? user->DisplayName : std::string()) +
-        QStringLiteral("'s ") + QString::fromStdString(bookName_);
+        QStringLiteral("'s ") + QString::fromStdString(session_.BookName());
 }
 
 void EpubScreen::FocusBrowser()

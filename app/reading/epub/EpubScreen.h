@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/reading/epub/EpubControls.h"
-#include "app/reading/epub/EpubMetadata.h"
+#include "app/reading/epub/EpubSession.h"
 #include "app/reading/epub/PageMouseBands.h"
-#include "app/reading/epub/PageReports.h"
-#include "app/reading/epub/ReadingState.h"
 
 class QComboBox;
 class QMenu;
@@ -78,9 +75,9 @@ public:
     void Back();
     // The book shown, "" when none.
     std::string CurrentBookId() const;
-    bool BookOpen() const { return epubOpen_; }
+    bool BookOpen() const { return session_.IsOpen(); }
     // The first chapter of the book opened last has shown (before it, leaving stores nothing).
-    bool FirstChapterShown() const { return firstShown_; }
+    bool FirstChapterShown() const { return session_.FirstChapterShown(); }
     bool FullScreen() const { return fullScreen_; }
 
     // What the keys and menus do.
@@ -100,13 +97,14 @@ public:
     bool KeyPressed(int qtKey, bool keypad);
 
     // State the tests and the synchronisation read.
-    double ReadPercent() const { return readPercent_; }
-    int SpineIndex() const { return spineIndex_; }
-    int SpineSize() const { return static_cast<int>(spine_.ids.size()); }
+    const EpubSession& Session() const { return session_; }
+    double ReadPercent() const { return session_.ReadPercent(); }
+    int SpineIndex() const { return session_.SpineIndex(); }
+    int SpineSize() const { return session_.SpineSize(); }
     double ZoomLevel() const;
-    int ColorMode() const { return colorMode_; }
-    std::string FontWord() const { return fontWord_; }
-    const std::vector<TocEntry>& Toc() const { return toc_; }
+    int ColorMode() const { return session_.ColorMode(); }
+    std::string FontWord() const { return session_.FontWord(); }
+    const std::vector<TocEntry>& Toc() const { return session_.Toc(); }
     QTreeWidget* Tree() const { return treeEpub_; }
     ChapterBrowser* Browser() const { return browser_; }
 
@@ -128,19 +126,13 @@ private:
     void BuildToolbar();
     void BuildMenus();
     void FillTree();
-    void ResumeAt(const ResumePoint& resume);
     void TakeDown(bool saveState);
     void DamagedBook();
-    void SaveEpubReadingState();
-    void FindSpineFiles();
-    // Chapter steps, the resume point and reloads: the chapter is that spine item.
-    void LoadChapter(int spineIndex);
-    // Links and the table of contents: the spine index follows the file.
-    void LoadChapterFile(const std::string& pathInBook);
-    // Shows the chapter file; the spine index becomes `spineIndex`, or without one the file's own.
-    // A file of the book that cannot be read is reported, and the page stays as it was.
-    void ShowChapterFile(const std::string& pathInBook, std::optional<int> spineIndex);
-    void ReloadAtCurrentPosition();
+    void Report(const std::string& bookId, const SavedReadingState& saved);
+    // Shows what the session says the page is to show: a chapter's page, or the report of a file
+    // that cannot be read while the page stays as it was.
+    void Show(const ChapterLoad& load);
+    void Reload();
     void OnLoadEnded(bool ok);
     void OnPosition(const PagePosition& position);
     void OnLink(const LinkReport& link);
@@ -152,7 +144,6 @@ private:
     void ApplyTreeColours();
     void FocusBrowser();
     QString BookCaption() const;
-    std::string ChapterPath(int spineIndex) const;
     void ShowPopupMenu(const QPoint& globalPos);
     PageMouseGeometry MouseGeometry() const;
 
@@ -160,47 +151,23 @@ private:
     // The dialog may be deleted before this screen (the program deletes its forms newest first).
     QPointer<TFootnoteDialog> footnoteDialog_;
     std::unique_ptr<UiTasks> tasks_;
-    std::string headFragment_;  // UTF-8, as it goes into every page
+    EpubSession session_;
 
     QWidget* panelEpubHead_ = nullptr;
     QComboBox* fontBox_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QTreeWidget* treeEpub_ = nullptr;
-    QWidget* placeholder_ = nullptr;
+    QTreeWidget* treeEpub_ = nullptr;  // item k's data holds the contents entry k
     ChapterBrowser* browser_ = nullptr;  // from Attach on
-    QPushButton* exitFull_ = nullptr;
-    QPushButton* contentTable_ = nullptr;
+    // Shown over the page in full screen, where the toolbar is hidden.
+    struct FullScreenButtons {
+        QPushButton* exit = nullptr;
+        QPushButton* contents = nullptr;
+    } fullScreenButtons_;
     QMenu* popupMenu_ = nullptr;
-    QTimer storeFallback_;
-    bool resumePending_ = false;
-    LocalReadingState pendingLocal_;
-
-    // The open book.
-    bool epubOpen_ = false;
-    bool firstShown_ = false;
-    int openSerial_ = 0;  // numbers the openings, so a late store reply for an older one is dropped
-    std::string bookId_;
-    std::string bookName_;
-    std::filesystem::path tempFolder_;
-    std::string opfPath_;
-    EpubSpine spine_;
-    std::vector<std::string> spineFiles_;  // each spine entry's path in the book, as chapters load it
-    std::vector<TocEntry> toc_;
-    std::vector<QTreeWidgetItem*> tocItems_;
-    int spineIndex_ = 0;  // the last valid spine index shown
-    std::string currentChapterPath_;  // path in the book of the chapter shown
-    std::string footnotes_;
-    std::string pendingAnchor_;
-    double startOffsetPercent_ = 0;
-    double readPercent_ = 0;
-    bool chapterFits_ = false;
-    int colorMode_ = 0;
-    std::string fontWord_ = "Angsa";
+    QTimer storeFallback_;  // a store that does not answer the resume question in time is not waited for
     bool fullScreen_ = false;
     bool splitterSized_ = false;
-    WheelEdgeCounter wheel_;
-    bool dragging_ = false;
-    int lastDragY_ = 0;
+    PageDrag drag_;
 };
 
 }  // namespace quillby

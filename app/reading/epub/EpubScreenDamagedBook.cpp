@@ -18,12 +18,12 @@ void EpubScreen::DamagedBook()
     if (!resources.has_filename())
         resources = resources.parent_path();
     std::error_code tempError;
-    const std::filesystem::path temp = std::filesystem::weakly_canonical(tempFolder_, tempError);
+    const std::filesystem::path temp = std::filesystem::weakly_canonical(session_.TempFolder(), tempError);
     const auto relative = temp.lexically_relative(resources);
     // Nothing is deleted unless it lies inside the resource folder.
     if (!error && !tempError && !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".")
         std::filesystem::remove_all(temp, error);
-    const std::string bookId = bookId_;
+    const std::string bookId = session_.BookId();
     TakeDown(false);
     links_->requeue.QueueBookAgain(bookId);
 }

@@ -12,8 +12,8 @@ void EpubScreen::ToggleFullScreen()
 {
     fullScreen_ = !fullScreen_;
     panelEpubHead_->setVisible(!fullScreen_);
-    exitFull_->setVisible(fullScreen_);
-    contentTable_->setVisible(fullScreen_);
+    fullScreenButtons_.exit->setVisible(fullScreen_);
+    fullScreenButtons_.contents->setVisible(fullScreen_);
     popupMenu_->findChild<QAction*>(QStringLiteral("EpubFullScreen"))
         ->setText(fullScreen_ ? QStringLiteral("Exit full screen (ESC, F11)") : QStringLiteral("Full screen (F11)"));
     if (links_ && links_->setFullScreen)

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 #include <QWheelEvent>
-#include <cmath>
 
 #include "app/reading/epub/ChapterBrowser.h"
 
@@ -18,23 +17,16 @@ namespace quillby {
 
 bool EpubScreen::WheelAtEdge(int angleDelta)
 {
-    if (!epubOpen_ || browser_->Loading())
+    if (!session_.IsOpen() || browser_->Loading())
         return false;
-    const bool atEdge = readPercent_ <= 0 || std::lround(readPercent_) == 100 || chapterFits_;
-    if (!atEdge)
-        return false;
-    switch (wheel_.Wheel(angleDelta, readPercent_, chapterFits_)) {
+    switch (session_.Wheel(angleDelta)) {
     case WheelEdgeCounter::Step::NextChapter:
-        if (NextChapterIndex(spineIndex_, SpineSize()) < 0)
-            return false;
-        NextChapter();
-        readPercent_ = 0;
+        Show(*session_.NextChapter(true));
+        FocusBrowser();
         return true;
     case WheelEdgeCounter::Step::PreviousChapter:
-        if (PreviousChapterIndex(spineIndex_) < 0)
-            return false;
-        PreviousChapter();
-        readPercent_ = 100;
+        Show(*session_.PreviousChapter(true));
+        FocusBrowser();
         return true;
     case WheelEdgeCounter::Step::None:
         return false;
@@ -68,11 +60,11 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
     if (watched == treeEpub_->viewport()) {
         if (event->type() == QEvent::Enter)
             treeEpub_->setFocus();
-        else if (event->type() == QEvent::Leave && epubOpen_)
+        else if (event->type() == QEvent::Leave && session_.IsOpen())
             FocusBrowser();
         return QWidget::eventFilter(watched, event);
     }
-    if (!epubOpen_ || !browser_ || watched != browser_->InputWidget())
+    if (!session_.IsOpen() || !browser_ || watched != browser_->InputWidget())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -88,12 +80,12 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             break;
         const QPoint at = mouse->globalPosition().toPoint();
-        lastDragY_ = at.y();
-        switch (LeftPressAt(MouseGeometry(), at.x(), at.y(), dragging_)) {
+        drag_.lastY = at.y();
+        switch (LeftPressAt(MouseGeometry(), at.x(), at.y(), drag_.active)) {
         case PagePress::Page:
             break;
         case PagePress::Drag:
-            dragging_ = true;
+            drag_.active = true;
             break;
         case PagePress::PreviousSection:
             PreviousSection();
@@ -107,26 +99,26 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const int y = static_cast<int>(mouse->globalPosition().y());
-        if (!dragging_ || !(mouse->buttons() & Qt::LeftButton) || y == lastDragY_)
+        if (!drag_.active || !(mouse->buttons() & Qt::LeftButton) || y == drag_.lastY)
             break;
         // The page scrolls in its own pixels, which the text size enlarges: the page moves by
         // the pointer's distance on the screen.
         const double factor = browser_->View()->zoomFactor();
         browser_->RunScript(QStringLiteral("window.scrollBy({top: %1, behavior: 'instant'});")
-                                .arg((lastDragY_ - y) / (factor > 0 ? factor : 1.0)));
-        lastDragY_ = y;
+                                .arg((drag_.lastY - y) / (factor > 0 ? factor : 1.0)));
+        drag_.lastY = y;
         return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
             const QPoint at = mouse->globalPosition().toPoint();
-            lastDragY_ = at.y();
+            drag_.lastY = at.y();
             if (PopupMenuAt(MouseGeometry(), at.x(), at.y()))
                 ShowPopupMenu(at);
             return true;
         }
-        dragging_ = false;
+        drag_.active = false;
         break;
     }
     case QEvent::ContextMenu:

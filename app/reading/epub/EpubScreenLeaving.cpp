@@ -15,28 +15,18 @@ void EpubScreen::Back()
 {
     if (!links_)
         return;
-    TakeDown(epubOpen_);
+    TakeDown(session_.IsOpen());
 }
 
 void EpubScreen::TakeDown(bool saveState)
 {
-    if (saveState)
-        SaveEpubReadingState();
-    epubOpen_ = false;
-    resumePending_ = false;
+    const std::string bookId = session_.BookId();
+    // Until the first chapter showed, nothing was read: nothing is stored or sent.
+    if (const std::optional<SavedReadingState> saved = session_.Close(saveState))
+        Report(bookId, *saved);
     storeFallback_.stop();
-    ++openSerial_;
-    dragging_ = false;
+    drag_.active = false;
     treeEpub_->clear();
-    tocItems_.clear();
-    toc_.clear();
-    spine_ = {};
-    spineFiles_.clear();
-    bookId_.clear();
-    pendingAnchor_.clear();
-    currentChapterPath_.clear();
-    footnotes_.clear();
-    startOffsetPercent_ = 0;
     browser_->Clear();
     browser_->SetBookFolder({});
     if (fullScreen_)
@@ -49,30 +39,25 @@ void EpubScreen::TakeDown(bool saveState)
     emit bookClosed();
 }
 
-void EpubScreen::SaveEpubReadingState()
+void EpubScreen::Report(const std::string& bookId, const SavedReadingState& saved)
 {
-    epubOpen_ = false;
-    // Until the first chapter showed, nothing was read: nothing is stored or sent.
-    if (!firstShown_ || !links_)
-        return;
-    const SavedReadingState saved = ReadingStateToSave(spineIndex_, readPercent_);
     IEpubRecords& records = links_->records;
-    records.SetBookField("current_chapter", bookId_, saved.currentChapter);
-    records.SetBookField("current_page", bookId_, saved.currentPage);
-    records.SetUserField("fontFamily", fontWord_);
+    records.SetBookField("current_chapter", bookId, saved.currentChapter);
+    records.SetBookField("current_page", bookId, saved.currentPage);
+    records.SetUserField("fontFamily", session_.FontWord());
     const TUser* user = links_->global.CurrentUser.get();
     IEpubStore& store = links_->store;
     // The report is sent every time a book is left, whatever the sync setting. The close waits
     // for it; it is not broken off, since the close is exactly when it must arrive.
     tasks_->Run(
         this,
-        [&store, token = user ? user->Token : std::string(), saved, bookId = bookId_](const CancelToken&) {
+        [&store, token = user ? user->Token : std::string(), saved, bookId](const CancelToken&) {
             CancelToken own;
             store.SetReadingPageEpub(token, saved.reportPosition, saved.currentChapter, bookId, own);
             return true;
         },
         [](bool) {});
-    records.SetUserField("colorMode", std::to_string(colorMode_));
+    records.SetUserField("colorMode", std::to_string(session_.ColorMode()));
     records.SetUserField("fontSize", FormatNumber(browser_->ZoomLevel()));
 }
 

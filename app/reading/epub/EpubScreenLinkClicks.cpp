@@ -23,7 +23,7 @@ constexpr int kUserInputWindowMs = 500;
 
 void EpubScreen::OnLink(const LinkReport& link)
 {
-    if (epubOpen_)
+    if (session_.IsOpen())
         FollowHref(link.href, link.trusted);
 }
 
@@ -42,12 +42,12 @@ void EpubScreen::FollowHref(const std::string& href, bool trusted)
     }
     if (!scheme.isEmpty() || !target.isValid())
         return;  // file:, javascript: and the like lead nowhere
-    OnLinkNavigation(BookUrl(currentChapterPath_).resolved(target), trusted);
+    OnLinkNavigation(BookUrl(session_.ChapterPath()).resolved(target), trusted);
 }
 
 void EpubScreen::OnLinkNavigation(const QUrl& url, bool userInitiated)
 {
-    if (!epubOpen_)
+    if (!session_.IsOpen())
         return;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
@@ -57,27 +57,23 @@ void EpubScreen::OnLinkNavigation(const QUrl& url, bool userInitiated)
         return;
     }
     const std::string path = PathInBook(url);
-    const std::optional<std::string> inBook = path.empty() ? std::nullopt : ResolvePathInBook(tempFolder_, path);
+    const std::optional<std::string> inBook =
+        path.empty() ? std::nullopt : ResolvePathInBook(session_.TempFolder(), path);
     if (!inBook)
         return;
-    const std::string& relative = *inBook;
     const std::string fragment = url.fragment(QUrl::FullyDecoded).toStdString();
     (void)userInitiated;
-    if (relative == currentChapterPath_) {
-        if (!fragment.empty())
-            ShowFootnoteOrJump(fragment);
-        return;
-    }
-    pendingAnchor_ = fragment;
-    startOffsetPercent_ = 0;
-    LoadChapterFile(relative);
+    if (const std::optional<ChapterLoad> load = session_.FollowToFile(*inBook, fragment))
+        Show(*load);
+    else if (!fragment.empty())
+        ShowFootnoteOrJump(fragment);
 }
 
 void EpubScreen::ShowFootnoteOrJump(const std::string& id)
 {
-    const std::string note = FindFootnoteHtml(footnotes_, id);
+    const std::string note = session_.Footnote(id);
     if (!note.empty() && links_->footnotes) {
-        links_->footnotes->ShowFootnote(QByteArray::fromStdString(note), BookUrl(currentChapterPath_),
+        links_->footnotes->ShowFootnote(QByteArray::fromStdString(note), BookUrl(session_.ChapterPath()),
                                         browser_->Profile());
         return;
     }

@@ -2,10 +2,8 @@
 
 #include <QTreeWidget>
 
-#include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/ScriptString.h"
-#include "engines/epub/EpubText.h"
 
 // Moving through the book: chapters, sections, the table of contents and the keys.
 
@@ -13,92 +11,73 @@ namespace quillby {
 
 void EpubScreen::TreePressed(QTreeWidgetItem* item)
 {
-    if (!epubOpen_)
+    if (!session_.IsOpen() || !item)
         return;
-    for (std::size_t k = 0; k < tocItems_.size(); ++k) {
-        if (tocItems_[k] != item)
-            continue;
-        const std::string& source = toc_[k].source;
-        const auto hash = source.find('#');
-        const std::string anchor = hash == std::string::npos ? std::string() : source.substr(hash + 1);
-        const std::string pathInBook = ExtractFolderPart(opfPath_) + DecodeHref(source);
-        // Files of one name may lie in several folders: only the chapter shown is not loaded again.
-        if (ResolvePathInBook(tempFolder_, pathInBook) != currentChapterPath_) {
-            startOffsetPercent_ = 0;
-            pendingAnchor_ = anchor;
-            LoadChapterFile(pathInBook);
-        } else if (!anchor.empty()) {
-            browser_->RunScript(QStringLiteral("GoToID(%1)").arg(ScriptString(anchor)));
-        }
-        return;
-    }
+    std::string anchor;
+    if (const std::optional<ChapterLoad> load =
+            session_.ContentsEntry(item->data(0, Qt::UserRole).toULongLong(), anchor))
+        Show(*load);
+    else if (!anchor.empty())
+        browser_->RunScript(QStringLiteral("GoToID(%1)").arg(ScriptString(anchor)));
 }
 
 void EpubScreen::NextChapter()
 {
-    const int next = NextChapterIndex(spineIndex_, SpineSize());
-    if (!epubOpen_ || next < 0)
-        return;
-    startOffsetPercent_ = 0;
-    LoadChapter(next);
-    FocusBrowser();
+    if (const std::optional<ChapterLoad> load = session_.NextChapter()) {
+        Show(*load);
+        FocusBrowser();
+    }
 }
 
 void EpubScreen::PreviousChapter()
 {
-    const int previous = PreviousChapterIndex(spineIndex_);
-    if (!epubOpen_ || previous < 0)
-        return;
-    startOffsetPercent_ = 100;
-    LoadChapter(previous);
-    FocusBrowser();
+    if (const std::optional<ChapterLoad> load = session_.PreviousChapter()) {
+        Show(*load);
+        FocusBrowser();
+    }
 }
 
 void EpubScreen::NextSection()
 {
-    if (!epubOpen_)
+    if (!session_.IsOpen())
         return;
-    if (AtChapterEnd(readPercent_, chapterFits_) && NextChapterIndex(spineIndex_, SpineSize()) >= 0) {
-        NextChapter();
-        readPercent_ = 0;
-    } else {
+    if (session_.AtEnd())
+        Show(*session_.NextChapter(true));
+    else
         browser_->RunScript(QStringLiteral("ScrollDown(500)"));
-    }
     FocusBrowser();
 }
 
 void EpubScreen::PreviousSection()
 {
-    if (!epubOpen_)
+    if (!session_.IsOpen())
         return;
-    if (readPercent_ != 0) {
+    if (session_.ReadPercent() != 0)
         browser_->RunScript(QStringLiteral("ScrollUp(500)"));
-    } else if (PreviousChapterIndex(spineIndex_) >= 0) {
-        PreviousChapter();
-        readPercent_ = 100;
-    }
+    else if (session_.AtTop())
+        Show(*session_.PreviousChapter(true));
     FocusBrowser();
 }
 
 void EpubScreen::UpAtTop()
 {
-    if (epubOpen_ && readPercent_ <= 0 && PreviousChapterIndex(spineIndex_) >= 0) {
-        PreviousChapter();
-        readPercent_ = 100;
+    if (session_.IsOpen() && session_.AtTopForKeys()) {
+        Show(*session_.PreviousChapter(true));
+        FocusBrowser();
     }
 }
 
 void EpubScreen::DownAtBottom()
 {
-    if (epubOpen_ && AtChapterEnd(readPercent_, chapterFits_) && NextChapterIndex(spineIndex_, SpineSize()) >= 0) {
-        NextChapter();
-        readPercent_ = 0;
+    if (session_.IsOpen() && session_.AtEnd()) {
+        Show(*session_.NextChapter(true));
+        FocusBrowser();
     }
 }
 
 bool EpubScreen::KeyPressed(int qtKey, bool keypad)
 {
-    if (!epubOpen_)
+    if (!session_.IsOpen())
         return false;
     switch (EpubKeyFor(qtKey, keypad)) {
     case EpubKey::None:

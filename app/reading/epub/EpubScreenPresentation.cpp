@@ -27,20 +27,20 @@ void EpubScreen::ZoomOut()
 
 void EpubScreen::SetColorMode(int mode)
 {
-    colorMode_ = mode >= 0 && mode <= 2 ? mode : 0;
-    const ColorScheme& scheme = ColorSchemeFor(colorMode_);
+    session_.SetColorMode(mode);
+    const ColorScheme& scheme = ColorSchemeFor(session_.ColorMode());
     ApplyTreeColours();
-    if (!epubOpen_)
+    if (!session_.IsOpen())
         return;
     browser_->RunScript(QStringLiteral("changeColor(%1)").arg(ScriptString(scheme.textColor)));
     browser_->RunScript(QStringLiteral("changeBackground(%1)").arg(ScriptString(scheme.background)));
     // The style block of the new mode applies from a fresh load at the same place.
-    ReloadAtCurrentPosition();
+    Reload();
 }
 
 void EpubScreen::ApplyTreeColours()
 {
-    const ColorScheme& scheme = ColorSchemeFor(colorMode_);
+    const ColorScheme& scheme = ColorSchemeFor(session_.ColorMode());
     treeEpub_->setStyleSheet(QStringLiteral("QTreeWidget { background-color: %1; color: %2; }"
                                             " QTreeWidget::item:selected { background-color: %3; }")
                                  .arg(QLatin1String(scheme.treeBackground), QLatin1String(scheme.treeText),

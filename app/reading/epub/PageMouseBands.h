@@ -15,6 +15,13 @@ struct PageMouseGeometry {
     bool fullScreen = false;
 };
 
+// A drag of the page with the left button held: the page scrolls by the pointer's travel since
+// `lastY` (screen pixels).
+struct PageDrag {
+    bool active = false;
+    int lastY = 0;
+};
+
 // A left press: an action only within B + 70 < y < B + browser top + browser height + 20 and
 // L < x < the right limit (L + W - 10 with the toolbar, L + W - 15 in full screen), where
 // L = form left + S. There the text area L + 80 < x < L + W - 90 starts a drag; the left margin

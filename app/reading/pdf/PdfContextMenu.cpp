@@ -14,8 +14,8 @@ namespace quillby {
 
 void PdfScreen::BuildContextMenu()
 {
-    popupMenuReader_ = new QMenu(this);
-    popupMenuReader_->setObjectName(QStringLiteral("PopupMenuReader"));
+    menu_.popup = new QMenu(this);
+    menu_.popup->setObjectName(QStringLiteral("PopupMenuReader"));
     struct Item {
         const char* name;
         const char* caption;
@@ -36,16 +36,16 @@ void PdfScreen::BuildContextMenu()
         {"Zoomout2", "Zoom out (-)", [this] { ButtonZoomOutClick(); }},
     };
     for (const Item& item : items) {
-        QAction* action = popupMenuReader_->addAction(QString::fromLatin1(item.caption));
+        QAction* action = menu_.popup->addAction(QString::fromLatin1(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         connect(action, &QAction::triggered, this, item.handler);
     }
-    fullScreenItem_ = popupMenuReader_->findChild<QAction*>(QStringLiteral("Fullscreen1"));
+    menu_.fullScreenItem = menu_.popup->findChild<QAction*>(QStringLiteral("Fullscreen1"));
 
     // The book view hands its right clicks to PanelBookView as context-menu events.
     panelBookView_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(panelBookView_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popupMenuReader_->popup(panelBookView_->mapToGlobal(at)); });
+            [this](const QPoint& at) { menu_.popup->popup(panelBookView_->mapToGlobal(at)); });
 }
 
 }  // namespace quillby

@@ -36,7 +36,7 @@ PdfScreen::PdfScreen(IBookTextureSource* textures, TAnimateThread* animations, Q
 
 PdfScreen::~PdfScreen()
 {
-    for (QWidget* tip : tips_)
+    for (QWidget* tip : tips_.windows)
         tip->close();
     // Once attached, the view belongs to its container in PanelBookView.
     if (bookView_ && !bookView_->Container())
@@ -57,7 +57,7 @@ void PdfScreen::Attach(Links links)
         });
     if (links_->closeHintTimer)
         connect(links_->closeHintTimer, &QTimer::timeout, this, &PdfScreen::CloseTips);
-    checkBoxShowTips_->setChecked(links_->settings.Get("nuv show tips") != "0");
+    tips_.showTips->setChecked(links_->settings.Get("nuv show tips") != "0");
 }
 
 void PdfScreen::showEvent(QShowEvent* event)
@@ -126,7 +126,7 @@ void PdfScreen::childEvent(QChildEvent* event)
 void PdfScreen::WheelTurned(int delta, bool ctrl)
 {
     if (ctrl) {
-        SetZoomPosition(layout::ZoomAfterWheel(trackBarZoom_->value(), delta));
+        SetZoomPosition(layout::ZoomAfterWheel(toolbar_.zoomTrack->value(), delta));
     } else if (bookView_) {
         bookView_->ScrollByWheel(delta * 0.7);
     }
@@ -134,35 +134,33 @@ void PdfScreen::WheelTurned(int delta, bool ctrl)
 
 int PdfScreen::ZoomPosition() const
 {
-    return trackBarZoom_->value();
+    return toolbar_.zoomTrack->value();
 }
 
 void PdfScreen::SetZoomPosition(int position)
 {
     // The track bar's change handler sets the view's zoom and the zoom box; setting the same
     // position again still reaches the view.
-    if (trackBarZoom_->value() == position) {
+    if (toolbar_.zoomTrack->value() == position) {
         if (bookView_)
             bookView_->SetZoom(position / 100.0);
-        editZoom_->setText(QString::number(position));
+        toolbar_.zoomBox->setText(QString::number(position));
     } else {
-        trackBarZoom_->setValue(position);
+        toolbar_.zoomTrack->setValue(position);
     }
 }
 
 std::string PdfScreen::PageBoxText() const
 {
-    return editPageNumber_->text().toStdString();
+    return toolbar_.pageBox->text().toStdString();
 }
 
 void PdfScreen::CloseBook()
 {
-    ++opening_;
+    session_.Close();
     if (startTask_)
         startTask_->Cancel();
     startTask_.reset();
-    bookOpen_ = false;
-    startPageApplied_ = false;
     if (bookView_)
         bookView_->CloseBook();
 }

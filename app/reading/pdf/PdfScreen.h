@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/reading/ReadingPorts.h"
+#include "app/reading/pdf/PdfSession.h"
 
 class QAction;
 class QCheckBox;
@@ -78,14 +79,15 @@ public:
     // IPdfReading.
     void OpenPdfBook(const std::string& bookId) override;
     void BackToShelf() override { ButtonBackClick(); }
-    std::string CurrentBookId() const override { return currentBookId_; }
+    std::string CurrentBookId() const override { return session_.BookId(); }
     std::string PageBoxText() const override;
 
     void OpenInBookView(const std::string& bookId);
     // A book is open in the book view.
-    bool BookOpen() const { return bookOpen_; }
+    bool BookOpen() const { return session_.IsOpen(); }
     // The start page has been chosen and shown; until then leaving stores nothing.
-    bool StartPageApplied() const { return startPageApplied_; }
+    bool StartPageApplied() const { return session_.StartPageApplied(); }
+    const PdfSession& Session() const { return session_; }
 
     // The toolbar's, the menus' and the keys' operations.
     void ButtonBackClick();
@@ -187,36 +189,47 @@ private:
     std::shared_ptr<ReportLedger> reports_;
     std::shared_ptr<TaskHandle> startTask_;
 
+    // PanelHeadReader and the boxes on it.
+    struct Toolbar {
+        QWidget* panel = nullptr;
+        QPushButton* openStruct = nullptr;
+        QSlider* zoomTrack = nullptr;
+        QLineEdit* zoomBox = nullptr;
+        QLineEdit* pageBox = nullptr;
+        QLabel* pageCount = nullptr;  // "/" and the book's page count
+    };
+    // The buttons shown over the book in full screen.
+    struct FullScreenButtons {
+        QWidget* panel = nullptr;
+        QWidget* backward = nullptr;
+        QWidget* forward = nullptr;
+    };
+    // The right-to-left notice and the timer that hides it.
+    struct RightToLeftNotice {
+        QLabel* notice = nullptr;
+        QTimer* timer = nullptr;
+    };
+    struct Tips {
+        QCheckBox* showTips = nullptr;
+        std::vector<QWidget*> windows;
+    };
+    struct ContextMenu {
+        QMenu* popup = nullptr;
+        QAction* fullScreenItem = nullptr;
+    };
+
     GLBookRenderer* bookView_ = nullptr;
-    QWidget* panelHeadReader_ = nullptr;
     QWidget* panelBookView_ = nullptr;
     QScrollBar* scrollBarReader_ = nullptr;
     QLabel* panelLoadingPDF_ = nullptr;
-    QPushButton* openStruct_ = nullptr;
-    QSlider* trackBarZoom_ = nullptr;
-    QLineEdit* editPageNumber_ = nullptr;
-    QLabel* labelPageNumber_ = nullptr;
-    QLineEdit* editZoom_ = nullptr;
-    QWidget* panelFullScreenButton_ = nullptr;
-    QWidget* backwardFullScreen_ = nullptr;
-    QWidget* forwardFullScreen_ = nullptr;
-    QLabel* panelReverse_ = nullptr;
-    QTimer* timerReverseHint_ = nullptr;
-    QCheckBox* checkBoxShowTips_ = nullptr;
-    QMenu* popupMenuReader_ = nullptr;
-    QAction* fullScreenItem_ = nullptr;
-    std::vector<QWidget*> tips_;
+    Toolbar toolbar_;
+    FullScreenButtons fullScreenButtons_;
+    RightToLeftNotice rightToLeft_;
+    Tips tips_;
+    ContextMenu menu_;
 
-    std::string currentBookId_;
-    int pageCount_ = 0;
-    // Each opening has its own number: a store reply for an earlier one is dropped.
-    unsigned opening_ = 0;
-    bool bookOpen_ = false;
-    bool startPageApplied_ = false;
-    bool damageHandled_ = false;
+    PdfSession session_;
     bool fullScreen_ = false;
-    // A colour change reopens the book at the page it stored, without asking the store.
-    std::optional<int> reopenAt_;
 };
 
 }  // namespace quillby

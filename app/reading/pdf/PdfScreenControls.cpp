@@ -54,40 +54,40 @@ void PdfScreen::Nextsectiondown1Click()
 void PdfScreen::ButtonViewWidthClick()
 {
     if (bookView_)
-        editZoom_->setText(QString::number(bookView_->FitWidth()));
+        toolbar_.zoomBox->setText(QString::number(bookView_->FitWidth()));
 }
 
 void PdfScreen::ButtonViewHeightClick()
 {
     if (bookView_)
-        editZoom_->setText(QString::number(bookView_->FitHeight()));
+        toolbar_.zoomBox->setText(QString::number(bookView_->FitHeight()));
 }
 
 void PdfScreen::ButtonZoomInClick()
 {
-    SetZoomPosition(pdfreading::ZoomIn(trackBarZoom_->value()));
+    SetZoomPosition(pdfreading::ZoomIn(toolbar_.zoomTrack->value()));
 }
 
 void PdfScreen::ButtonZoomOutClick()
 {
-    SetZoomPosition(pdfreading::ZoomOut(trackBarZoom_->value()));
+    SetZoomPosition(pdfreading::ZoomOut(toolbar_.zoomTrack->value()));
 }
 
 void PdfScreen::EditZoomEnter()
 {
-    const std::optional<int> position = pdfreading::ZoomBoxValue(editZoom_->text().toStdString());
+    const std::optional<int> position = pdfreading::ZoomBoxValue(toolbar_.zoomBox->text().toStdString());
     if (!position) {
-        ReportNotWholeNumber(editZoom_->text());
+        ReportNotWholeNumber(toolbar_.zoomBox->text());
         return;
     }
-    editZoom_->setText(QString::number(*position));
+    toolbar_.zoomBox->setText(QString::number(*position));
     SetZoomPosition(*position);
     panelBookView_->setFocus();
 }
 
 void PdfScreen::EditPageNumberEnter()
 {
-    const QString text = editPageNumber_->text();
+    const QString text = toolbar_.pageBox->text();
     if (text.isEmpty())
         return;
     if (!pdfreading::WholeNumber(text.toStdString())) {
@@ -95,7 +95,7 @@ void PdfScreen::EditPageNumberEnter()
         return;
     }
     // A page the book does not have goes nowhere, and the keys go back to the book all the same.
-    const std::optional<int> page = pdfreading::PageBoxTarget(text.toStdString(), pageCount_);
+    const std::optional<int> page = session_.PageBoxTarget(text.toStdString());
     if (page && bookView_)
         bookView_->GoToPage(*page, true, false);
     panelBookView_->setFocus();
@@ -112,11 +112,11 @@ void PdfScreen::TypeIntoPageBox(QChar digit)
 {
     if (!digit.isDigit())
         return;
-    if (!editPageNumber_->hasFocus()) {
-        editPageNumber_->setFocus();
-        editPageNumber_->clear();
+    if (!toolbar_.pageBox->hasFocus()) {
+        toolbar_.pageBox->setFocus();
+        toolbar_.pageBox->clear();
     }
-    editPageNumber_->insert(QString(digit));
+    toolbar_.pageBox->insert(QString(digit));
 }
 
 }  // namespace quillby

@@ -41,11 +41,11 @@ void PdfScreen::Fullscreen1Click()
         main->menuBar()->hide();
     if (bookView_)
         bookView_->SetFullScreen(true);
-    panelHeadReader_->hide();
+    toolbar_.panel->hide();
     window()->showFullScreen();
-    fullScreenItem_->setText(QString::fromLatin1(kExitFullScreenCaption));
+    menu_.fullScreenItem->setText(QString::fromLatin1(kExitFullScreenCaption));
     LayOut();
-    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_}) {
+    for (QWidget* control : {fullScreenButtons_.panel, fullScreenButtons_.backward, fullScreenButtons_.forward}) {
         control->show();
         control->raise();
     }
@@ -57,33 +57,33 @@ void PdfScreen::LeaveFullScreen()
     if (!fullScreen_)
         return;
     fullScreen_ = false;
-    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_})
+    for (QWidget* control : {fullScreenButtons_.panel, fullScreenButtons_.backward, fullScreenButtons_.forward})
         control->hide();
     if (bookView_)
         bookView_->SetFullScreen(false);
-    panelHeadReader_->show();
+    toolbar_.panel->show();
     if (auto* main = qobject_cast<QMainWindow*>(window()))
         main->menuBar()->show();
     window()->showMaximized();
-    fullScreenItem_->setText(QString::fromLatin1(kFullScreenCaption));
+    menu_.fullScreenItem->setText(QString::fromLatin1(kFullScreenCaption));
     LayOut();
     panelBookView_->setFocus();
 }
 
 void PdfScreen::ShowRightToLeftHint()
 {
-    panelReverse_->setText(QString::fromUtf8(kRightToLeftText));
-    panelReverse_->move(panelBookView_->x() + (panelBookView_->width() - panelReverse_->width()) / 2,
-                        panelBookView_->y() + 10);
-    panelReverse_->show();
-    panelReverse_->raise();
-    timerReverseHint_->start();
+    rightToLeft_.notice->setText(QString::fromUtf8(kRightToLeftText));
+    rightToLeft_.notice->move(panelBookView_->x() + (panelBookView_->width() - rightToLeft_.notice->width()) / 2,
+                              panelBookView_->y() + 10);
+    rightToLeft_.notice->show();
+    rightToLeft_.notice->raise();
+    rightToLeft_.timer->start();
     PlaceTips();
 }
 
 void PdfScreen::SetShowTips(bool on)
 {
-    checkBoxShowTips_->setChecked(on);
+    tips_.showTips->setChecked(on);
 }
 
 void PdfScreen::ShowTips()
@@ -98,10 +98,10 @@ void PdfScreen::ShowTips()
         QFont font = label->font();
         font.setPointSize(11);
         label->setFont(font);
-        tips_.push_back(label);
+        tips_.windows.push_back(label);
     }
     PlaceTips();
-    for (QWidget* tip : tips_)
+    for (QWidget* tip : tips_.windows)
         tip->show();
     if (links_ && links_->closeHintTimer)
         links_->closeHintTimer->start();
@@ -109,7 +109,7 @@ void PdfScreen::ShowTips()
 
 void PdfScreen::PlaceTips()
 {
-    if (tips_.size() != 2)
+    if (tips_.windows.size() != 2)
         return;
     // The first tip lies over the thumbnails' strip at the window's foot, the second under the
     // toolbar; each as wide as its text needs (the Thai line is wider than its nominal width at
@@ -117,8 +117,8 @@ void PdfScreen::PlaceTips()
     const QRect frame = window()->frameGeometry();
     const QRect screen = window()->screen() ? window()->screen()->geometry() : frame;
     std::vector<QRect> keepClear;
-    if (panelReverse_->isVisible())
-        keepClear.emplace_back(panelReverse_->mapToGlobal(QPoint(0, 0)), panelReverse_->size());
+    if (rightToLeft_.notice->isVisible())
+        keepClear.emplace_back(rightToLeft_.notice->mapToGlobal(QPoint(0, 0)), rightToLeft_.notice->size());
     for (QObject* child : children()) {
         auto* panel = qobject_cast<QWidget*>(child);
         if (panel && panel->isWindow() && panel->isVisible())
@@ -129,8 +129,8 @@ void PdfScreen::PlaceTips()
         int top;
         bool downward;
     } places[] = {{550, frame.top() + frame.height() - 50, false}, {580, frame.top() + 100, true}};
-    for (std::size_t i = 0; i < tips_.size(); ++i) {
-        QWidget* tip = tips_[i];
+    for (std::size_t i = 0; i < tips_.windows.size(); ++i) {
+        QWidget* tip = tips_.windows[i];
         const QSize needed = tip->sizeHint();
         const int width = std::max(places[i].width, needed.width() + 8);
         const int height = std::max(20, needed.height());
@@ -141,9 +141,9 @@ void PdfScreen::PlaceTips()
 
 void PdfScreen::CloseTips()
 {
-    for (QWidget* tip : tips_)
+    for (QWidget* tip : tips_.windows)
         tip->close();
-    tips_.clear();
+    tips_.windows.clear();
     if (links_ && links_->closeHintTimer)
         links_->closeHintTimer->stop();
 }

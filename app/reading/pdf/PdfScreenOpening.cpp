@@ -63,12 +63,11 @@ void PdfScreen::OpenPdfBook(const std::string& bookId)
     lite.CloseLiteReader();
     lite.CloseMediaViewer();
     if (liteMode) {
-        reopenAt_.reset();
-        if (bookOpen_) {
+        if (session_.IsOpen()) {
             CloseBook();
             emit ShelfRequested();
         }
-        currentBookId_ = bookId;
+        session_.HandToLiteReader(bookId);
         lite.OpenInLiteReader(bookId);
         return;
     }
@@ -77,7 +76,7 @@ void PdfScreen::OpenPdfBook(const std::string& bookId)
 
 void PdfScreen::BookCannotOpen(const std::string& bookId, const QString& text)
 {
-    reopenAt_.reset();
+    session_.CannotOpen();
     links_->requeue.QueueBookAgain(bookId);
     links_->messages.Warning(window(), text);
 }
@@ -88,14 +87,13 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
         return;
     // A row that does not describe a book laid out in packs, or names that could lead outside
     // the book's folder, do not open; the files are fetched again.
-    const auto pageCount = pdfreading::WholeNumber(BookField(bookId, "page_count"));
-    const auto packSize = pdfreading::WholeNumber(BookField(bookId, "pack_size"));
-    if (!IsValidBookId(bookId) || !IsValidUserName(UserName()) || !pageCount || *pageCount <= 0 || !packSize ||
-        *packSize <= 0) {
+    const std::optional<PdfSession::Layout> layout =
+        PdfSession::CheckRow(bookId, UserName(), BookField(bookId, "page_count"), BookField(bookId, "pack_size"));
+    if (!layout) {
         BookCannotOpen(bookId, QString::fromUtf8(kCannotOpenText));
         return;
     }
-    if (bookOpen_)
+    if (session_.IsOpen())
         CloseBook();
 
     const bool hasStruct = BookField(bookId, "has_struct") == "1";
@@ -106,17 +104,14 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
     if (bookView_)
         bookView_->SetInvertReadDirection(invert);
 
-    currentBookId_ = bookId;
-    pageCount_ = *pageCount;
-    ++opening_;
-    damageHandled_ = false;
+    session_.Begin(bookId, layout->pageCount);
     emit ReadingShown();
     if (bookView_) {
         bookView_->InitGL();
         bookView_->SetOnViewEvent(
             [this](GLBookRenderer&, const QString& name, double value) { BookViewEvent(name, value); });
     }
-    openStruct_->setVisible(hasStruct);
+    toolbar_.openStruct->setVisible(hasStruct);
 
     std::string colour;
     try {
@@ -130,10 +125,10 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
     if (links_->rendering)
         links_->rendering->SetColorMode(mode);
 
-    labelPageNumber_->setText(QStringLiteral("/") + QString::number(pageCount_));
+    toolbar_.pageCount->setText(QStringLiteral("/") + QString::number(layout->pageCount));
     {
         const QSignalBlocker block(scrollBarReader_);
-        scrollBarReader_->setRange(1, pageCount_);
+        scrollBarReader_->setRange(1, layout->pageCount);
     }
     const TUser* user = links_->global.CurrentUser.get();
     window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
@@ -143,25 +138,25 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
         LeaveFullScreen();
     if (bookView_)
         bookView_->SetFullScreen(false);
-    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_})
+    for (QWidget* control : {fullScreenButtons_.panel, fullScreenButtons_.backward, fullScreenButtons_.forward})
         control->hide();
 
     const std::string bookFolder = links_->resourceFolder + UserName() + "/" + bookId + "/";
-    bookOpen_ = OpenBookPacks(bookId, bookFolder, pageCount_, *packSize);
+    session_.Opened(OpenBookPacks(bookId, bookFolder, layout->pageCount, layout->packSize));
     ChooseStartPage(bookId);
 
     if (invert)
         ShowRightToLeftHint();
     else
-        panelReverse_->hide();
+        rightToLeft_.notice->hide();
     LayOut();
-    if (checkBoxShowTips_->isChecked())
+    if (tips_.showTips->isChecked())
         ShowTips();
     if (links_->users.Get("doublePageMode") == "0")
         Singlepage1Click();
     else
         Twopage1Click();
-    editZoom_->setText(QString::number(trackBarZoom_->value()));
+    toolbar_.zoomBox->setText(QString::number(toolbar_.zoomTrack->value()));
     panelBookView_->setFocus();
     links_->lite.OpenedInBookView();
 }
@@ -178,15 +173,8 @@ bool PdfScreen::OpenBookPacks(const std::string& bookId, const std::string& book
 
 void PdfScreen::ChooseStartPage(const std::string& bookId)
 {
-    startPageApplied_ = false;
-    if (reopenAt_) {
-        // A colour change: the page it just stored, without asking the store, whose answer
-        // could be older than the report still on its way.
-        const int page = *reopenAt_;
-        reopenAt_.reset();
-        const pdfreading::StartPage start =
-            pdfreading::ChooseStartPage({std::to_string(page), {}}, std::nullopt, pageCount_);
-        ApplyStartPage(start.page, start.logLine);
+    if (const std::optional<pdfreading::StartPage> start = session_.TakeReopenPage()) {
+        ApplyStartPage(start->page, start->logLine);
         return;
     }
     // The local values are read now: the shelf writes last_open_date as soon as the opening
@@ -194,23 +182,22 @@ void PdfScreen::ChooseStartPage(const std::string& bookId)
     const pdfreading::LocalPosition local {BookField(bookId, "current_page"), BookField(bookId, "last_open_date")};
     const TUser* user = links_->global.CurrentUser.get();
     if (!SyncLastReadOn() || !user) {
-        const pdfreading::StartPage start = pdfreading::ChooseStartPage(local, std::nullopt, pageCount_);
+        const pdfreading::StartPage start = session_.StartPageFor(local, std::nullopt);
         ApplyStartPage(start.page, start.logLine);
         return;
     }
-    const unsigned opening = opening_;
-    const int pageCount = pageCount_;
+    const unsigned opening = session_.Opening();
     StoreClient* store = &links_->store;
     startTask_ = tasks_->Run(
         this,
         [store, token = user->Token, bookId](const CancelToken& cancel) {
             return store->WsUserOpenBook(token, bookId, &cancel);
         },
-        [this, opening, local, pageCount](std::string reply) {
-            if (opening != opening_ || !bookOpen_)
+        [this, opening, local](std::string reply) {
+            if (!session_.Current(opening))
                 return;  // the reader left this opening meanwhile
             startTask_.reset();
-            const pdfreading::StartPage start = pdfreading::ChooseStartPage(local, reply, pageCount);
+            const pdfreading::StartPage start = session_.StartPageFor(local, reply);
             ApplyStartPage(start.page, start.logLine);
         });
 }
@@ -220,31 +207,31 @@ void PdfScreen::ApplyStartPage(int page, const std::string& logLine)
     DebugLog(logLine);
     if (bookView_)
         bookView_->GoToPage(page, true, false);
-    editPageNumber_->setText(QString::number(page));
+    toolbar_.pageBox->setText(QString::number(page));
     {
         const QSignalBlocker block(scrollBarReader_);
         scrollBarReader_->setValue(page);
     }
-    startPageApplied_ = bookOpen_;
+    session_.StartApplied();
 }
 
 void PdfScreen::BookViewEvent(const QString& name, double value)
 {
     if (name == QLatin1String("zoom")) {
         {
-            const QSignalBlocker block(trackBarZoom_);
-            trackBarZoom_->setValue(static_cast<int>(std::lround(value * 100)));
+            const QSignalBlocker block(toolbar_.zoomTrack);
+            toolbar_.zoomTrack->setValue(static_cast<int>(std::lround(value * 100)));
         }
-        editZoom_->setText(QString::number(trackBarZoom_->value()));
+        toolbar_.zoomBox->setText(QString::number(toolbar_.zoomTrack->value()));
         DebugLogFmt("zOom %.2f", value);
     } else if (name == QLatin1String("thumbs")) {
         const int page = static_cast<int>(std::lround(value));
-        editPageNumber_->setText(QString::number(page));
+        toolbar_.pageBox->setText(QString::number(page));
         {
             const QSignalBlocker block(scrollBarReader_);
             scrollBarReader_->setValue(page);
         }
-        editZoom_->setText(QString::number(trackBarZoom_->value()));
+        toolbar_.zoomBox->setText(QString::number(toolbar_.zoomTrack->value()));
     } else if (name == QLatin1String("page")) {
         DebugLogFmt("Current Page %d", bookView_ ? bookView_->GetCurrentPage() : 0);
     }

@@ -28,15 +28,15 @@ const char* const kDamagedText = "The files of this book are damaged. It will be
 
 std::optional<int> PdfScreen::StorePage()
 {
-    if (!links_ || !bookOpen_ || !startPageApplied_ || !bookView_)
+    if (!links_ || !bookView_)
         return std::nullopt;
-    const std::optional<int> page = pdfreading::PageToStore(bookView_->GetCurrentPage(), pageCount_);
+    const std::optional<int> page = session_.PageToStore(bookView_->GetCurrentPage());
     if (!page)
         return std::nullopt;
     const std::string text = std::to_string(*page);
-    SetBookField(currentBookId_, "current_page", text);
+    SetBookField(session_.BookId(), "current_page", text);
     if (SyncLastReadOn())
-        ReportPage(currentBookId_, text);
+        ReportPage(session_.BookId(), text);
     return page;
 }
 
@@ -55,11 +55,11 @@ void PdfScreen::ReportPage(const std::string& bookId, const std::string& page)
 
 void PdfScreen::StoreLeavingPosition()
 {
-    if (!links_ || !bookOpen_ || !startPageApplied_)
+    if (!links_ || !session_.StoresOnLeaving())
         return;
     StorePage();
-    links_->settings.Set("nuv zoom", std::to_string(trackBarZoom_->value()));
-    SetBookField(currentBookId_, "last_open_date", pdfreading::LastOpenStamp(links_->clock.Now()));
+    links_->settings.Set("nuv zoom", std::to_string(toolbar_.zoomTrack->value()));
+    SetBookField(session_.BookId(), "last_open_date", pdfreading::LastOpenStamp(links_->clock.Now()));
 }
 
 void PdfScreen::SaveReadingPosition()
@@ -77,8 +77,8 @@ void PdfScreen::ButtonBackClick()
     window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
                              QStringLiteral("'s shelf"));
     CloseBook();
-    panelReverse_->hide();
-    timerReverseHint_->stop();
+    rightToLeft_.notice->hide();
+    rightToLeft_.timer->stop();
     if (links_)
         links_->lite.CloseMediaViewer();
     emit ShelfRequested();
@@ -86,10 +86,9 @@ void PdfScreen::ButtonBackClick()
 
 void PdfScreen::PackDamaged(const std::string& bookId)
 {
-    if (!links_ || damageHandled_)
+    if (!links_ || !session_.TakeDamage())
         return;
-    damageHandled_ = true;
-    if (bookOpen_ && bookId == currentBookId_)
+    if (session_.IsOpen() && bookId == session_.BookId())
         ButtonBackClick();
     links_->requeue.QueueBookAgain(bookId);
     links_->messages.Warning(window(), QString::fromUtf8(kDamagedText));
@@ -102,12 +101,12 @@ void PdfScreen::ColourModeClick(int mode)
     TUser* user = links_->global.CurrentUser.get();
     if (!user || user->ColorMode == mode)
         return;
-    const int zoom = trackBarZoom_->value();
+    const int zoom = toolbar_.zoomTrack->value();
     user->ColorMode = mode;
     links_->users.Set("colorMode", pdfreading::ColourModeSetting(mode));
-    const bool wasOpen = bookOpen_;
+    const bool wasOpen = session_.IsOpen();
     std::optional<int> page;
-    if (bookOpen_ && startPageApplied_) {
+    if (session_.StoresOnLeaving()) {
         page = StorePage();
         links_->settings.Set("nuv zoom", std::to_string(zoom));
     }
@@ -115,8 +114,8 @@ void PdfScreen::ColourModeClick(int mode)
         return;
     if (bookView_)
         bookView_->CloseBook();
-    reopenAt_ = page;
-    OpenPdfBook(currentBookId_);
+    session_.ReopenAt(page);
+    OpenPdfBook(session_.BookId());
     if (links_->rendering)
         links_->rendering->ClearBookOpened();
     SetZoomPosition(zoom);

@@ -31,7 +31,7 @@ constexpr int kNoticeInterval = 30000;
 
 void PdfScreen::BuildToolbar()
 {
-    panelHeadReader_ = MakePanel(this, "PanelHeadReader", "QWidget#PanelHeadReader { background-color: white; }");
+    toolbar_.panel = MakePanel(this, "PanelHeadReader", "QWidget#PanelHeadReader { background-color: white; }");
     struct ButtonDef {
         const char* name;
         const char* picture;
@@ -56,34 +56,35 @@ void PdfScreen::BuildToolbar()
     };
     int left = 8;
     for (const ButtonDef& entry : buttons) {
-        MakePictureButton(panelHeadReader_, entry.name, entry.picture, QRect(left, 7, 36, 36))
+        MakePictureButton(toolbar_.panel, entry.name, entry.picture, QRect(left, 7, 36, 36))
             ->setToolTip(QString::fromUtf8(entry.hint));
         left += 40;
     }
-    editPageNumber_ = MakeChild<QLineEdit>(panelHeadReader_, "EditPageNumber", QRect(left + 4, 12, 40, 26));
-    editPageNumber_->setText(QStringLiteral("1"));
-    editPageNumber_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    labelPageNumber_ = MakeChild<QLabel>(panelHeadReader_, "LabelPageNumber", QRect(left + 46, 12, 44, 26));
-    labelPageNumber_->setText(QStringLiteral("/"));
+    toolbar_.pageBox = MakeChild<QLineEdit>(toolbar_.panel, "EditPageNumber", QRect(left + 4, 12, 40, 26));
+    toolbar_.pageBox->setText(QStringLiteral("1"));
+    toolbar_.pageBox->setAttribute(Qt::WA_InputMethodEnabled, false);
+    toolbar_.pageCount = MakeChild<QLabel>(toolbar_.panel, "LabelPageNumber", QRect(left + 46, 12, 44, 26));
+    toolbar_.pageCount->setText(QStringLiteral("/"));
     left += 92;
-    editZoom_ = MakeChild<QLineEdit>(panelHeadReader_, "EditZoom", QRect(left + 4, 12, 40, 26));
-    editZoom_->setText(QStringLiteral("100"));
-    editZoom_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    MakeChild<QLabel>(panelHeadReader_, "LabelPercent", QRect(left + 46, 12, 14, 26))->setText(QStringLiteral("%"));
+    toolbar_.zoomBox = MakeChild<QLineEdit>(toolbar_.panel, "EditZoom", QRect(left + 4, 12, 40, 26));
+    toolbar_.zoomBox->setText(QStringLiteral("100"));
+    toolbar_.zoomBox->setAttribute(Qt::WA_InputMethodEnabled, false);
+    MakeChild<QLabel>(toolbar_.panel, "LabelPercent", QRect(left + 46, 12, 14, 26))->setText(QStringLiteral("%"));
     left += 62;
-    MakePictureButton(panelHeadReader_, "ButtonZoomIn", "ui-17.dat", QRect(left + 4, 7, 36, 36))
+    MakePictureButton(toolbar_.panel, "ButtonZoomIn", "ui-17.dat", QRect(left + 4, 7, 36, 36))
         ->setToolTip(QStringLiteral("Zoom in"));
     left += 44;
-    openStruct_ = MakePictureButton(panelHeadReader_, "RzBmpButtonOpenStruct", "ui-27.dat", QRect(left, 7, 36, 36));
-    openStruct_->setToolTip(QStringLiteral("Open mulimedia"));
-    openStruct_->hide();
-    trackBarZoom_ = new QSlider(Qt::Horizontal, panelHeadReader_);
-    trackBarZoom_->setObjectName(QStringLiteral("TrackBarZoom"));
-    trackBarZoom_->setRange(pdfreading::kZoomMin, pdfreading::kZoomMax);
-    trackBarZoom_->setValue(100);
-    checkBoxShowTips_ = MakeChild<QCheckBox>(panelHeadReader_, "CheckBoxShowTips", QRect(0, 0, 10, 10));
-    checkBoxShowTips_->setChecked(true);
-    checkBoxShowTips_->hide();
+    toolbar_.openStruct =
+        MakePictureButton(toolbar_.panel, "RzBmpButtonOpenStruct", "ui-27.dat", QRect(left, 7, 36, 36));
+    toolbar_.openStruct->setToolTip(QStringLiteral("Open mulimedia"));
+    toolbar_.openStruct->hide();
+    toolbar_.zoomTrack = new QSlider(Qt::Horizontal, toolbar_.panel);
+    toolbar_.zoomTrack->setObjectName(QStringLiteral("TrackBarZoom"));
+    toolbar_.zoomTrack->setRange(pdfreading::kZoomMin, pdfreading::kZoomMax);
+    toolbar_.zoomTrack->setValue(100);
+    tips_.showTips = MakeChild<QCheckBox>(toolbar_.panel, "CheckBoxShowTips", QRect(0, 0, 10, 10));
+    tips_.showTips->setChecked(true);
+    tips_.showTips->hide();
 }
 
 void PdfScreen::BuildPanels()
@@ -97,29 +98,29 @@ void PdfScreen::BuildPanels()
     panelLoadingPDF_->setAlignment(Qt::AlignCenter);
     panelLoadingPDF_->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
     panelLoadingPDF_->hide();
-    panelReverse_ = new QLabel(this);
-    panelReverse_->setObjectName(QStringLiteral("RzPanelPDFReverse"));
-    panelReverse_->setAlignment(Qt::AlignCenter);
-    panelReverse_->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
-    panelReverse_->resize(560, 36);
-    panelReverse_->installEventFilter(this);
-    panelReverse_->hide();
-    timerReverseHint_ = new QTimer(this);
-    timerReverseHint_->setObjectName(QStringLiteral("TimerPDFReverseHint"));
-    timerReverseHint_->setInterval(kNoticeInterval);
+    rightToLeft_.notice = new QLabel(this);
+    rightToLeft_.notice->setObjectName(QStringLiteral("RzPanelPDFReverse"));
+    rightToLeft_.notice->setAlignment(Qt::AlignCenter);
+    rightToLeft_.notice->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
+    rightToLeft_.notice->resize(560, 36);
+    rightToLeft_.notice->installEventFilter(this);
+    rightToLeft_.notice->hide();
+    rightToLeft_.timer = new QTimer(this);
+    rightToLeft_.timer->setObjectName(QStringLiteral("TimerPDFReverseHint"));
+    rightToLeft_.timer->setInterval(kNoticeInterval);
     // The full-screen controls lie over the book view, hidden until full screen.
-    panelFullScreenButton_ = MakeChild<QWidget>(this, "PanelFullScreenButton", QRect(0, 0, 130, 44));
-    MakePictureButton(panelFullScreenButton_, "ButtonCloseFullScreen", "ui-19.dat", QRect(4, 4, 36, 36))
+    fullScreenButtons_.panel = MakeChild<QWidget>(this, "PanelFullScreenButton", QRect(0, 0, 130, 44));
+    MakePictureButton(fullScreenButtons_.panel, "ButtonCloseFullScreen", "ui-19.dat", QRect(4, 4, 36, 36))
         ->setToolTip(QStringLiteral("Exit Full screen"));
-    MakePictureButton(panelFullScreenButton_, "ButtonViewHeightFullSc", "ui-20.dat", QRect(46, 4, 36, 36))
+    MakePictureButton(fullScreenButtons_.panel, "ButtonViewHeightFullSc", "ui-20.dat", QRect(46, 4, 36, 36))
         ->setToolTip(QStringLiteral("Fit height"));
-    MakePictureButton(panelFullScreenButton_, "ButtonViewWidthFullSc", "ui-21.dat", QRect(88, 4, 36, 36))
+    MakePictureButton(fullScreenButtons_.panel, "ButtonViewWidthFullSc", "ui-21.dat", QRect(88, 4, 36, 36))
         ->setToolTip(QStringLiteral("Fit width"));
-    backwardFullScreen_ = MakePictureButton(this, "RzBitBtnBackwardFullSc", "ui-22.dat", QRect(0, 0, 48, 48));
-    backwardFullScreen_->setToolTip(QStringLiteral("Previous section"));
-    forwardFullScreen_ = MakePictureButton(this, "RzBitBtnForwardFullSc", "ui-29.dat", QRect(0, 0, 48, 48));
-    forwardFullScreen_->setToolTip(QStringLiteral("Next section"));
-    for (QWidget* control : {panelFullScreenButton_, backwardFullScreen_, forwardFullScreen_}) {
+    fullScreenButtons_.backward = MakePictureButton(this, "RzBitBtnBackwardFullSc", "ui-22.dat", QRect(0, 0, 48, 48));
+    fullScreenButtons_.backward->setToolTip(QStringLiteral("Previous section"));
+    fullScreenButtons_.forward = MakePictureButton(this, "RzBitBtnForwardFullSc", "ui-29.dat", QRect(0, 0, 48, 48));
+    fullScreenButtons_.forward->setToolTip(QStringLiteral("Next section"));
+    for (QWidget* control : {fullScreenButtons_.panel, fullScreenButtons_.backward, fullScreenButtons_.forward}) {
         control->raise();
         control->hide();
     }
@@ -154,11 +155,11 @@ void PdfScreen::ConnectControls()
     onClick("switchToLiteModeBtn", [this] { emit SwitchToLiteModeRequested(); });
     onClick("RzBmpButtonOpenStruct", [this] { emit OpenMultimediaRequested(); });
 
-    connect(trackBarZoom_, &QSlider::valueChanged, this, [this](int position) {
+    connect(toolbar_.zoomTrack, &QSlider::valueChanged, this, [this](int position) {
         // TrackBarZoomChange.
         if (bookView_)
             bookView_->SetZoom(position / 100.0);
-        editZoom_->setText(QString::number(position));
+        toolbar_.zoomBox->setText(QString::number(position));
         panelBookView_->setFocus();
     });
     connect(scrollBarReader_, &QScrollBar::valueChanged, this, [this](int position) {
@@ -166,18 +167,18 @@ void PdfScreen::ConnectControls()
         if (bookView_)
             bookView_->GoToPage(position, true, false);
     });
-    connect(timerReverseHint_, &QTimer::timeout, this, [this] {
-        panelReverse_->hide();
-        timerReverseHint_->stop();
+    connect(rightToLeft_.timer, &QTimer::timeout, this, [this] {
+        rightToLeft_.notice->hide();
+        rightToLeft_.timer->stop();
     });
-    connect(checkBoxShowTips_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && isVisible() && bookOpen_)
+    connect(tips_.showTips, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && isVisible() && session_.IsOpen())
             ShowTips();
         else if (!on)
             CloseTips();
     });
-    editPageNumber_->installEventFilter(this);
-    editZoom_->installEventFilter(this);
+    toolbar_.pageBox->installEventFilter(this);
+    toolbar_.zoomBox->installEventFilter(this);
     panelBookView_->setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -197,23 +198,23 @@ bool PdfScreen::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Resize:
             UpdateBookViewMask();
             // A panel of its own over the view (the lite-mode hint) shows after the tips.
-            if (static_cast<QWidget*>(watched)->isWindow() && !tips_.empty())
+            if (static_cast<QWidget*>(watched)->isWindow() && !tips_.windows.empty())
                 PlaceTips();
             break;
         default:
             break;
         }
     }
-    if (watched == panelReverse_ && event->type() == QEvent::MouseButtonPress) {
+    if (watched == rightToLeft_.notice && event->type() == QEvent::MouseButtonPress) {
         // RzPanelPDFReverseClick.
-        panelReverse_->hide();
-        timerReverseHint_->stop();
+        rightToLeft_.notice->hide();
+        rightToLeft_.timer->stop();
         return true;
     }
-    if ((watched == editPageNumber_ || watched == editZoom_) && event->type() == QEvent::KeyPress) {
+    if ((watched == toolbar_.pageBox || watched == toolbar_.zoomBox) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == editPageNumber_)
+            if (watched == toolbar_.pageBox)
                 EditPageNumberEnter();
             else
                 EditZoomEnter();
@@ -243,28 +244,28 @@ void PdfScreen::LayOut()
 {
     const int W = width();
     const int H = height();
-    const bool headVisible = panelHeadReader_->isVisibleTo(this);
+    const bool headVisible = toolbar_.panel->isVisibleTo(this);
     const int headHeight = headVisible ? kToolbarHeight : 0;
-    panelHeadReader_->setGeometry(0, 0, W, kToolbarHeight);
+    toolbar_.panel->setGeometry(0, 0, W, kToolbarHeight);
     panelBookView_->setGeometry(0, headHeight, W - kScrollBarWidth, H - headHeight);
     scrollBarReader_->setGeometry(W - kScrollBarWidth, headHeight, kScrollBarWidth, H - headHeight);
     panelLoadingPDF_->setGeometry((W - 260) / 2, layout::LoadingPanelTop(H, headVisible), 260, 22);
-    const int structRight = openStruct_->x() + openStruct_->width();
-    trackBarZoom_->setGeometry(structRight + 10, 12, std::max(60, panelHeadReader_->width() - structRight - 25 - 10),
-                               26);
-    panelReverse_->move(panelBookView_->x() + (panelBookView_->width() - panelReverse_->width()) / 2,
-                        panelBookView_->y() + 10);
+    const int structRight = toolbar_.openStruct->x() + toolbar_.openStruct->width();
+    toolbar_.zoomTrack->setGeometry(structRight + 10, 12, std::max(60, toolbar_.panel->width() - structRight - 25 - 10),
+                                    26);
+    rightToLeft_.notice->move(panelBookView_->x() + (panelBookView_->width() - rightToLeft_.notice->width()) / 2,
+                              panelBookView_->y() + 10);
     PlaceFullScreenButtons();
 }
 
 void PdfScreen::PlaceFullScreenButtons()
 {
     const QRect view = panelBookView_->geometry();
-    panelFullScreenButton_->move(view.right() + 1 - panelFullScreenButton_->width() - 5, view.top() + 5);
+    fullScreenButtons_.panel->move(view.right() + 1 - fullScreenButtons_.panel->width() - 5, view.top() + 5);
     const int top =
-        static_cast<int>(std::lround(view.top() + view.height() / 2.0 - forwardFullScreen_->height() / 2.0));
-    backwardFullScreen_->move(view.left() + 5, top);
-    forwardFullScreen_->move(view.right() + 1 - forwardFullScreen_->width() - 5, top);
+        static_cast<int>(std::lround(view.top() + view.height() / 2.0 - fullScreenButtons_.forward->height() / 2.0));
+    fullScreenButtons_.backward->move(view.left() + 5, top);
+    fullScreenButtons_.forward->move(view.right() + 1 - fullScreenButtons_.forward->width() - 5, top);
 }
 
 }  // namespace quillby
