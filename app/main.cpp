@@ -6,10 +6,12 @@
 #include "app/reading/epub/BookScheme.h"
 #include "app/startup/FirstFrameReport.h"
 #include "app/startup/Program.h"
+#include "app/startup/ProgramStyle.h"
 #include "app/startup/SecretFreeMessages.h"
 #include "core/paths/DataFolders.h"
 #include "core/paths/StaleTemporaries.h"
 #include "core/util/InstanceLock.h"
+#include "engines/browser/SharedGlContext.h"
 
 int main(int argc, char** argv)
 {
@@ -26,7 +28,10 @@ int main(int argc, char** argv)
     quillby::InstallSecretFreeMessages();
     // The book pages' URL scheme exists before the browser does.
     quillby::RegisterBookScheme();
+    // The OpenGL driver loads when the first browser needs it, not before the first window.
+    quillby::ReserveSharedGlContext();
     QApplication application(argc, argv);
+    QApplication::setStyle(new quillby::ProgramStyle);
     quillby::FirstFrameReport::InstallIfRequested();
     // Windows closing do not end the program; the splash form's close watch does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -4,7 +4,7 @@
 // before every start; needs root, else said so and skipped). Each figure is the median of the
 // runs, the two programs taking turns. Also the resident size of the reader's processes (it and
 // the helpers it started) when its first window showed.
-// Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_app_startup [runs]
+// Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_app_startup [runs] [other nuv]...
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,35 +134,51 @@ double Median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-struct Pair {
-    double baselineMs, readerMs;
-    long readerKb;
+struct Figures {
+    double baselineMs;
+    std::vector<double> readerMs;  // one a reader program
+    std::vector<long> readerKb;
 };
 
-Pair Measure(int runs, bool cold)
+// The minimal window and every reader take turns, so that a change of the machine's load
+// reaches them all alike.
+Figures Measure(int runs, bool cold, const std::vector<std::string>& readers)
 {
-    std::vector<double> baseline, reader, resident;
+    std::vector<double> baseline;
+    std::vector<std::vector<double>> reader(readers.size()), resident(readers.size());
     for (int run = 0; run < runs; ++run) {
         if (cold)
             DropPageCache();
         const Start b = RunOnce(QUILLBY_MINIMAL, "MinimalWindow");
-        if (cold)
-            DropPageCache();
-        const Start r = RunOnce(QUILLBY_NUV, "FormLogin");
-        if (b.frameMs < 0 || r.frameMs < 0)
+        if (b.frameMs < 0)
             std::exit(3);
         baseline.push_back(b.frameMs);
-        reader.push_back(r.frameMs);
-        resident.push_back(static_cast<double>(r.residentKb));
+        for (size_t i = 0; i < readers.size(); ++i) {
+            if (cold)
+                DropPageCache();
+            const Start r = RunOnce(readers[i], "FormLogin");
+            if (r.frameMs < 0)
+                std::exit(3);
+            reader[i].push_back(r.frameMs);
+            resident[i].push_back(static_cast<double>(r.residentKb));
+        }
     }
-    return {Median(baseline), Median(reader), static_cast<long>(Median(resident))};
+    Figures figures {Median(baseline), {}, {}};
+    for (size_t i = 0; i < readers.size(); ++i) {
+        figures.readerMs.push_back(Median(reader[i]));
+        figures.readerKb.push_back(static_cast<long>(Median(resident[i])));
+    }
+    return figures;
 }
 
-void Print(const char* name, const Pair& pair)
+void Print(const char* name, const Figures& figures, const std::vector<std::string>& readers)
 {
-    std::printf("%-5s minimal Qt window %7.1f ms   reader's login dialog %7.1f ms   ratio %5.2f (aim <= 2)   "
-                "reader's processes then %ld MiB resident\n",
-                name, pair.baselineMs, pair.readerMs, pair.readerMs / pair.baselineMs, pair.readerKb / 1024);
+    for (size_t i = 0; i < readers.size(); ++i) {
+        std::printf("%-5s minimal Qt window %7.1f ms   reader's login dialog %7.1f ms   ratio %5.2f (aim <= 2)   "
+                    "reader's processes then %ld MiB resident%s%s\n",
+                    name, figures.baselineMs, figures.readerMs[i], figures.readerMs[i] / figures.baselineMs,
+                    figures.readerKb[i] / 1024, i == 0 ? "" : "   ", i == 0 ? "" : readers[i].c_str());
+    }
 }
 
 }  // namespace
@@ -170,6 +186,10 @@ void Print(const char* name, const Pair& pair)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // Further arguments: other builds of the reader (an earlier one, say), measured in the same turns.
+    std::vector<std::string> readers {QUILLBY_NUV};
+    for (int i = 2; i < argc; ++i)
+        readers.emplace_back(argv[i]);
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         std::fprintf(stderr, "bench_app_startup needs a display (run it under xvfb-run)\n");
         return 1;
@@ -186,14 +206,15 @@ int main(int argc, char** argv)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 
     // The first start makes the database; neither program's first start is counted.
-    RunOnce(QUILLBY_NUV, "FormLogin");
+    for (const std::string& reader : readers)
+        RunOnce(reader, "FormLogin");
     RunOnce(QUILLBY_MINIMAL, "MinimalWindow");
 
-    std::printf("process start to the first window drawn, median of %d starts each, the two taking turns\n", runs);
-    Print("warm", Measure(runs, false));
+    std::printf("process start to the first window drawn, median of %d starts each, the programs taking turns\n", runs);
+    Print("warm", Measure(runs, false, readers), readers);
     const bool mayDrop = ::access("/proc/sys/vm/drop_caches", W_OK) == 0 && DropPageCache();
     if (mayDrop)
-        Print("cold", Measure(runs, true));
+        Print("cold", Measure(runs, true, readers), readers);
     else
         std::printf("cold  not measured: the page cache cannot be dropped (writing /proc/sys/vm/drop_caches needs "
                     "root)\n");

@@ -13,6 +13,7 @@
 #include "core/deploy/DeploymentSettings.h"
 #include "core/util/DebugLog.h"
 #include "engines/browser/CertificateTrust.h"
+#include "engines/browser/SharedGlContext.h"
 
 namespace quillby {
 namespace {
@@ -43,6 +44,7 @@ QWebEngineProfile* SharedProfile()
 
 QWebEngineProfile* ProfileFor(BrowserPage::Profile kind)
 {
+    CreateSharedGlContext();  // the engine starts with the first profile
     // The private profile gets the page as its parent in the constructor, so it is destroyed
     // right after the page.
     return kind == BrowserPage::Profile::OffTheRecord ? new QWebEngineProfile() : SharedProfile();

@@ -113,9 +113,9 @@ bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, int rowPixe
             fz_throw(ctx, FZ_ERROR_GENERIC, "page has no area");
         fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
         ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
-        const fz_irect box {0, 0, rowPixels, height};
-        // The pixmap writes straight into the caller's buffer: no copy afterwards.
-        pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, rgba);
+        // The pixmap writes straight into the caller's buffer: no copy afterwards. It covers the
+        // page only; what lies right of it in longer rows is the caller's.
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 1, rowPixels * 4, rgba);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
         device = fz_new_draw_device(ctx, ctm, pixmap);
         fz_run_page(ctx, page, device, fz_identity, nullptr);

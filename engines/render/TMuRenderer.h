@@ -48,8 +48,8 @@ public:
     // when the pack is missing or damaged or the size is not positive.
     bool RenderPage(int bookPage, int width, int height, Bitmap32& out);
     // Renders the page stretched to width x height into the top-left corner of `target`, which
-    // must be at least that large; the rest of its first `height` rows becomes white and the
-    // rows below are left as they are. False (target unchanged) as above.
+    // must be at least that large; its other pixels are left as they are. False (target unchanged)
+    // as above.
     bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target);
     // The same as a 32-bit top-down BMP stream of exactly width * height * 4 + 54 bytes;
     // nothing is written when the page cannot be rendered.

@@ -29,10 +29,10 @@ std::uint8_t RoundHalfEven(double v)
     return static_cast<std::uint8_t>(std::nearbyint(v));
 }
 
-void SepiaSpan(std::uint8_t* p, std::size_t count)
+// L per pixel, from tables of each byte's share. Summing in the same order as the formula (b2
+// term, then b1, then b0) keeps the doubles identical to the direct computation.
+const std::array<std::array<double, 256>, 3>& LuminanceTables()
 {
-    // Each byte's share of L, precomputed per value. Summing in the same order as the formula
-    // (b2 term, then b1, then b0) keeps the doubles identical to the direct computation.
     static const auto tables = [] {
         std::array<std::array<double, 256>, 3> t {};
         for (int v = 0; v < 256; ++v) {
@@ -42,44 +42,66 @@ void SepiaSpan(std::uint8_t* p, std::size_t count)
         }
         return t;
     }();
-    // Pages are mostly runs of a few colours: remember the last pixel and recent results.
+    return tables;
+}
+
+// Pages are mostly runs of a few colours: the filter remembers the last pixel and recent results,
+// across all the rows of a page.
+class SepiaFilter {
+public:
+    void Apply(std::uint8_t* p, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i, p += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, p, 4);
+            const std::uint32_t key = word & 0x00FFFFFFu;
+            if (key != lastKey_) {
+                Memo& slot = memo_[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
+                if (slot.key != key) {
+                    const double l = tables_[0][p[2]] + tables_[1][p[1]] + tables_[2][p[0]];
+                    slot.key = key;
+                    slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
+                        static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
+                        static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
+                }
+                lastKey_ = key;
+                lastOut_ = slot.out;
+            }
+            word = (word & 0xFF000000u) | lastOut_;
+            std::memcpy(p, &word, 4);
+        }
+    }
+
+private:
     struct Memo {
         std::uint32_t key = 0xFFFFFFFF;  // never a key: keys have a zero top byte
         std::uint32_t out = 0;  // the three result bytes, alpha byte 0
     };
-    std::array<Memo, 1024> memo {};
-    std::uint32_t lastKey = 0xFFFFFFFF;
-    std::uint32_t lastOut = 0;
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, p, 4);
-        const std::uint32_t key = word & 0x00FFFFFFu;
-        if (key != lastKey) {
-            Memo& slot = memo[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
-            if (slot.key != key) {
-                const double l = tables[0][p[2]] + tables[1][p[1]] + tables[2][p[0]];
-                slot.key = key;
-                slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
-                    static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
-                    static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
-            }
-            lastKey = key;
-            lastOut = slot.out;
-        }
-        word = (word & 0xFF000000u) | lastOut;
-        std::memcpy(p, &word, 4);
-    }
-}
+    const std::array<std::array<double, 256>, 3>& tables_ = LuminanceTables();
+    std::array<Memo, 1024> memo_ {};
+    std::uint32_t lastKey_ = 0xFFFFFFFF;
+    std::uint32_t lastOut_ = 0;
+};
 
-void FilterSpan(std::uint8_t* p, std::size_t count, int colourMode)
-{
-    if (colourMode == kDayColours)
-        return;
-    if (colourMode == kNightColours)
-        NightSpan(p, count);
-    else
-        SepiaSpan(p, count);
-}
+// One colour mode's filter over any number of spans.
+class ColourFilter {
+public:
+    explicit ColourFilter(int colourMode) : colourMode_(colourMode) { }
+
+    void Apply(std::uint8_t* p, std::size_t count)
+    {
+        if (colourMode_ == kDayColours)
+            return;
+        if (colourMode_ == kNightColours)
+            NightSpan(p, count);
+        else
+            sepia_.Apply(p, count);
+    }
+
+private:
+    int colourMode_;
+    SepiaFilter sepia_;
+};
 
 }  // namespace
 
@@ -90,20 +112,21 @@ void ApplyNightColours(Bitmap32& bitmap)
 
 void ApplySepia(Bitmap32& bitmap)
 {
-    SepiaSpan(bitmap.pixels.data(), bitmap.pixels.size() / 4);
+    SepiaFilter().Apply(bitmap.pixels.data(), bitmap.pixels.size() / 4);
 }
 
 void ApplyColourMode(Bitmap32& bitmap, int colourMode)
 {
-    FilterSpan(bitmap.pixels.data(), bitmap.pixels.size() / 4, colourMode);
+    ColourFilter(colourMode).Apply(bitmap.pixels.data(), bitmap.pixels.size() / 4);
 }
 
 void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode)
 {
     pageWidth = std::min(pageWidth, texture.width);
     pageHeight = std::min(pageHeight, texture.height);
+    ColourFilter filter(colourMode);
     std::uint8_t white[4] = {255, 255, 255, 255};
-    FilterSpan(white, 1, colourMode);
+    filter.Apply(white, 1);
     // One row of filtered white, copied over everything outside the page.
     std::vector<std::uint8_t> fill(texture.RowBytes());
     for (std::size_t x = 0; x < fill.size(); x += 4)
@@ -111,7 +134,7 @@ void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, 
     for (int y = 0; y < texture.height; ++y) {
         std::uint8_t* row = texture.Row(y);
         const int filtered = y < pageHeight ? pageWidth : 0;
-        FilterSpan(row, static_cast<std::size_t>(filtered), colourMode);
+        filter.Apply(row, static_cast<std::size_t>(filtered));
         const std::size_t done = static_cast<std::size_t>(filtered) * 4;
         std::memcpy(row + done, fill.data(), fill.size() - done);
     }

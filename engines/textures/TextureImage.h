@@ -7,8 +7,8 @@ namespace quillby {
 class TMuRenderer;
 
 // Renders a book page at width x height into the top-left corner of a texture bitmap of
-// power-of-two sides. The rows below the page are left as they were: ApplyColourModeToTexture
-// sets everything outside the page. `texture` keeps its memory when it already has the right
+// power-of-two sides. The pixels outside the page are left as they were:
+// ApplyColourModeToTexture sets them. `texture` keeps its memory when it already has the right
 // size (the render thread recycles its buffers: fresh pages of memory are slow to touch).
 // False when the page cannot be rendered.
 bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, Bitmap32& texture);

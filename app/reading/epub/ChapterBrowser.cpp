@@ -12,6 +12,7 @@
 #include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/ReadingState.h"
 #include "app/widgets/BrowserHost.h"
+#include "engines/browser/SharedGlContext.h"
 
 namespace quillby {
 
@@ -52,6 +53,7 @@ void ChapterBrowser::Prepare()
 {
     if (view_)
         return;
+    CreateSharedGlContext();  // the engine starts with the first profile
     profile_ = new QWebEngineProfile(this);  // off the record: nothing of a book is kept
     handler_ = new BookSchemeHandler(fontFolder_, profile_);
     handler_->SetBookFolder(bookFolder_);

@@ -155,6 +155,35 @@ TEST(MuRenderer, PixelsEqualMutoolDrawOfTheSamePage)
     }
 }
 
+// A page drawn into the corner of a larger texture: the page has the pixels of the page drawn on
+// its own (white where it paints nothing), and every pixel outside it keeps what it held.
+TEST(MuRenderer, PageIntoATextureCornerLeavesTheRestAlone)
+{
+    const BookGeometry book = FixtureBook("85", 3, 10, false, test::FixturePaper::None);
+    TMuRenderer renderer;
+    renderer.Open(book);
+    struct Case {
+        int width, height, textureWidth, textureHeight;
+    };
+    for (const Case c : {Case {150, 200, 256, 256}, Case {150, 200, 150, 256}, Case {101, 64, 128, 64}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in " << c.textureWidth << " x "
+                                        << c.textureHeight);
+        Bitmap32 alone;
+        ASSERT_TRUE(renderer.RenderPage(2, c.width, c.height, alone));
+        Bitmap32 texture(c.textureWidth, c.textureHeight, 7);
+        ASSERT_TRUE(renderer.RenderPageInto(2, c.width, c.height, texture));
+        int outsideChanged = 0;
+        for (int y = 0; y < c.textureHeight; ++y) {
+            if (y < c.height) {
+                EXPECT_EQ(std::memcmp(texture.Row(y), alone.Row(y), alone.RowBytes()), 0) << "row " << y;
+            }
+            for (int x = y < c.height ? c.width : 0; x < c.textureWidth; ++x)
+                outsideChanged += std::memcmp(texture.Pixel(x, y), "\7\7\7\7", 4) != 0;
+        }
+        EXPECT_EQ(outsideChanged, 0);
+    }
+}
+
 TEST(MuRenderer, BmpStreamHoldsExactlyTheImage)
 {
     const BookGeometry book = FixtureBook("79", 3, 10, false);
