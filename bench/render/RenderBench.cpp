@@ -93,26 +93,21 @@ BookGeometry WriteBenchBook(const fs::path& root, const std::string& id, int pag
     return book;
 }
 
-// Our path over every page of the book, best of `runs`.
-Times OurSeconds(const BookGeometry& book, int width, int height, int colourMode, int runs)
+// Our path over every page of the book once, from a fresh renderer as a newly opened book has.
+Times OurSeconds(const BookGeometry& book, int width, int height, int colourMode)
 {
-    Times best;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        const double cpuStart = ProcessCpuSeconds();
-        TMuRenderer renderer;
-        renderer.Open(book);
-        Bitmap32 texture;  // reused from page to page, as the render thread recycles its buffer
-        for (int p = 1; p <= book.pageCount; ++p) {
-            // The render thread asks for the page's size before it renders the page.
-            if (renderer.PageSize(p).width <= 0 || !RenderTextureImage(renderer, p, width, height, texture))
-                std::exit(2);
-            ApplyColourModeToTexture(texture, width, height, colourMode);
-        }
-        best.wall = std::min(best.wall, Seconds(Clock::now() - start));
-        best.cpu = std::min(best.cpu, ProcessCpuSeconds() - cpuStart);
+    const auto start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    TMuRenderer renderer;
+    renderer.Open(book);
+    Bitmap32 texture;  // reused from page to page, as the render thread recycles its buffer
+    for (int p = 1; p <= book.pageCount; ++p) {
+        // The render thread asks for the page's size before it renders the page.
+        if (renderer.PageSize(p).width <= 0 || !RenderTextureImage(renderer, p, width, height, texture))
+            std::exit(2);
+        ApplyColourModeToTexture(texture, width, height, colourMode);
     }
-    return best;
+    return {Seconds(Clock::now() - start), ProcessCpuSeconds() - cpuStart};
 }
 
 struct MutoolTimes {
@@ -133,34 +128,26 @@ std::string MergedBook(const BookGeometry& book)
     return merged;
 }
 
-// `mutool draw` rendering every page to /dev/null as PAM in one process, best of `runs`.
-MutoolTimes MutoolSeconds(const std::string& merged, int width, int height, int runs)
+// `mutool draw` rendering every page to /dev/null as PAM in one process.
+MutoolTimes MutoolSeconds(const std::string& merged, int width, int height)
 {
-    MutoolTimes best {1e9, 1e9, 1e9};
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        const double cpuStart = ChildrenCpuSeconds();
-        double total = 0;
-        {
-            const std::string command = "mutool draw -s t -o /dev/null -F pam -w " + std::to_string(width) + " -h " +
-                std::to_string(height) + " -c rgba '" + merged + "' 2>&1";
-            FILE* pipe = ::popen(command.c_str(), "r");
-            if (pipe == nullptr)
-                std::exit(3);
-            char line[512];
-            while (std::fgets(line, sizeof line, pipe) != nullptr) {
-                int ms = 0;
-                if (std::sscanf(line, "total %dms", &ms) == 1)
-                    total += ms / 1000.0;
-            }
-            if (::pclose(pipe) != 0)
-                std::exit(3);
-        }
-        best.rendering = std::min(best.rendering, total);
-        best.process = std::min(best.process, Seconds(Clock::now() - start));
-        best.cpu = std::min(best.cpu, ChildrenCpuSeconds() - cpuStart);
+    const auto start = Clock::now();
+    const double cpuStart = ChildrenCpuSeconds();
+    double total = 0;
+    const std::string command = "mutool draw -s t -o /dev/null -F pam -w " + std::to_string(width) + " -h " +
+        std::to_string(height) + " -c rgba '" + merged + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        std::exit(3);
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        int ms = 0;
+        if (std::sscanf(line, "total %dms", &ms) == 1)
+            total += ms / 1000.0;
     }
-    return best;
+    if (::pclose(pipe) != 0)
+        std::exit(3);
+    return {total, Seconds(Clock::now() - start), ChildrenCpuSeconds() - cpuStart};
 }
 
 // Our page against mutool's PAM of the same page and size.
@@ -246,14 +233,6 @@ int main(int argc, char** argv)
     const BookGeometry book = WriteBenchBook(root, "4711", 40, 10);
     const std::string merged = MergedBook(book);
 
-    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt in %d packs, best of %d runs\n", book.pageCount,
-                PackCount(book.pageCount, book.packSize), runs);
-    std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null); in brackets with process start\n");
-    std::printf(
-        "ratio: our time / mutool's own time (below 1 is faster); CPU ratio: our CPU time / the CPU time of\n"
-        "mutool's process (start-up and opening included on both sides), the figure to trust on a busy machine\n");
-    std::printf("%-11s %-7s %10s %12s %14s %7s %10s\n", "size", "filter", "ours p/s", "mutool p/s", "(with start)",
-                "ratio", "CPU ratio");
     struct Size {
         int width, height;
     };
@@ -261,16 +240,45 @@ int main(int argc, char** argv)
     std::vector<Size> sizes = {Size {512, 768}, Size {790, 1185}, Size {1580, 2370}};
     if (argc > 2)  // one width only, for profiling
         sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 3 / 2}};
+    if (argc > 3 && std::string(argv[3]) == "ours") {
+        // Our day path alone, for a profiler; the book and its merged copy stay for mutool's side.
+        for (int run = 0; run < runs; ++run)
+            OurSeconds(book, sizes[0].width, sizes[0].height, kDayColours);
+        std::printf("%s\n", merged.c_str());
+        return 0;
+    }
+
+    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt in %d packs, %d runs interleaved\n",
+                book.pageCount, PackCount(book.pageCount, book.packSize), runs);
+    std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null); in brackets with process start\n");
+    std::printf("ratio: median over the runs of our time / mutool's own time in the same run (below 1 is faster);\n"
+                "CPU ratio: the same of our CPU time / the CPU time of mutool's process (start-up and opening\n"
+                "included on both sides), the figure to trust on a busy machine; p/s: medians\n");
+    std::printf("%-11s %-7s %10s %12s %14s %7s %10s\n", "size", "filter", "ours p/s", "mutool p/s", "(with start)",
+                "ratio", "CPU ratio");
+    const int modes[] = {kDayColours, kNightColours, kSepiaColours};
     for (const Size s : sizes) {
-        const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height, runs);
         std::printf("%4dx%-6d page 5 pixels equal to mutool's: %s\n", s.width, s.height,
                     SamePixelsAsMutool(book, merged, 5, s.width, s.height) ? "yes" : "NO");
-        for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
-            const Times ours = OurSeconds(book, s.width, s.height, mode, runs);
-            const char* name = mode == kDayColours ? "day" : mode == kNightColours ? "night" : "sepia";
+        // Each run times mutool and then our three filters back to back, so a burst of load on
+        // the machine falls on both sides of a run's ratios.
+        std::vector<double> theirRendering, theirProcess, ourWall[3], wallRatio[3], cpuRatio[3];
+        for (int run = 0; run < runs; ++run) {
+            const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height);
+            theirRendering.push_back(theirs.rendering);
+            theirProcess.push_back(theirs.process);
+            for (int m = 0; m < 3; ++m) {
+                const Times ours = OurSeconds(book, s.width, s.height, modes[m]);
+                ourWall[m].push_back(ours.wall);
+                wallRatio[m].push_back(ours.wall / theirs.rendering);
+                cpuRatio[m].push_back(ours.cpu / theirs.cpu);
+            }
+        }
+        for (int m = 0; m < 3; ++m) {
+            const char* name = modes[m] == kDayColours ? "day" : modes[m] == kNightColours ? "night" : "sepia";
             std::printf("%4dx%-6d %-7s %10.1f %12.1f %14.1f %7.2f %10.2f\n", s.width, s.height, name,
-                        book.pageCount / ours.wall, book.pageCount / theirs.rendering, book.pageCount / theirs.process,
-                        ours.wall / theirs.rendering, ours.cpu / theirs.cpu);
+                        book.pageCount / Median(ourWall[m]), book.pageCount / Median(theirRendering),
+                        book.pageCount / Median(theirProcess), Median(wallRatio[m]), Median(cpuRatio[m]));
         }
     }
 

@@ -1,27 +1,11 @@
 #include "engines/render/MuHandles.h"
 
-#include <array>
-
 #include "core/util/DebugLog.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
 namespace quillby {
-
-struct MuContext::Locks {
-    std::array<std::mutex, FZ_LOCK_MAX> mutexes;
-    fz_locks_context context {};
-
-    static void Lock(void* user, int lock)
-    {
-        static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].lock();
-    }
-    static void Unlock(void* user, int lock)
-    {
-        static_cast<Locks*>(user)->mutexes[static_cast<std::size_t>(lock)].unlock();
-    }
-};
 
 namespace {
 
@@ -51,12 +35,9 @@ bool RegisterHandlers(fz_context* ctx)
 
 }  // namespace
 
-MuContext::MuContext() : locks_(std::make_unique<Locks>())
+MuContext::MuContext()
 {
-    locks_->context.user = locks_.get();
-    locks_->context.lock = &Locks::Lock;
-    locks_->context.unlock = &Locks::Unlock;
-    ctx_ = fz_new_context(nullptr, &locks_->context, FZ_STORE_DEFAULT);
+    ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (ctx_ == nullptr)
         throw MuError("cannot create the PDF context");
     fz_set_warning_callback(ctx_, LogWarning, nullptr);

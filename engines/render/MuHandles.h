@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -26,8 +24,9 @@ public:
     using MuError::MuError;
 };
 
-// One MuPDF context with its lock set. Each render thread owns one; documents opened in it are
-// used from that thread only.
+// One MuPDF context. Each render thread owns one, and it and the documents opened in it are
+// used from that thread only: it has no locks, as MuPDF allows for a context that is never
+// shared or cloned, and saves a lock and an unlock on every object it keeps or drops.
 class MuContext {
 public:
     MuContext();  // throws MuError
@@ -38,8 +37,6 @@ public:
     fz_context* get() const { return ctx_; }
 
 private:
-    struct Locks;
-    std::unique_ptr<Locks> locks_;
     fz_context* ctx_ = nullptr;
 };
 

@@ -7,6 +7,7 @@ namespace quillby {
 
 void CopyIntoTopLeft(const Bitmap32& source, Bitmap32& target)
 {
+    target.padding = {};
     const int rows = std::min(source.height, target.height);
     const int cols = std::min(source.width, target.width);
     if (rows <= 0 || cols <= 0)

@@ -127,17 +127,28 @@ void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, 
     ColourFilter filter(colourMode);
     std::uint8_t white[4] = {255, 255, 255, 255};
     filter.Apply(white, 1);
+    std::uint32_t whiteColour = 0;
+    std::memcpy(&whiteColour, white, 4);
+    // A buffer recycled from a page no larger, filtered in the same mode, already holds this
+    // white everywhere outside the new page: the renderer drew inside the page only. Only the
+    // page is filtered then, which saves writing most of a large texture again for every page.
+    const KnownPadding& known = texture.padding;
+    const bool paddingHolds =
+        known.width >= 0 && known.colour == whiteColour && pageWidth >= known.width && pageHeight >= known.height;
     // One row of filtered white, copied over everything outside the page.
-    std::vector<std::uint8_t> fill(texture.RowBytes());
+    std::vector<std::uint8_t> fill(paddingHolds ? 0 : texture.RowBytes());
     for (std::size_t x = 0; x < fill.size(); x += 4)
         std::memcpy(fill.data() + x, white, 4);
-    for (int y = 0; y < texture.height; ++y) {
+    const int rows = paddingHolds ? pageHeight : texture.height;
+    for (int y = 0; y < rows; ++y) {
         std::uint8_t* row = texture.Row(y);
         const int filtered = y < pageHeight ? pageWidth : 0;
         filter.Apply(row, static_cast<std::size_t>(filtered));
         const std::size_t done = static_cast<std::size_t>(filtered) * 4;
-        std::memcpy(row + done, fill.data(), fill.size() - done);
+        if (!paddingHolds)
+            std::memcpy(row + done, fill.data(), fill.size() - done);
     }
+    texture.padding = {pageWidth, pageHeight, whiteColour};
 }
 
 }  // namespace quillby

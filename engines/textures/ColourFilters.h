@@ -17,7 +17,9 @@ void ApplyColourMode(Bitmap32& bitmap, int colourMode);
 // The same for a texture bitmap holding a page in its top-left pageWidth x pageHeight: the page
 // is filtered and everything outside it becomes white in the mode's colours (white for day),
 // whatever it held. For a texture that was white outside the page this gives exactly the pixels
-// of ApplyColourMode, without filtering the padding pixel by pixel.
+// of ApplyColourMode, without filtering the padding pixel by pixel. The texture's `padding`
+// remembers the result: the next page of the same or a larger size in the same mode leaves the
+// padding as it stands.
 void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode);
 
 }  // namespace quillby

@@ -15,6 +15,7 @@ bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, 
         texture.width = textureWidth;
         texture.height = textureHeight;
         texture.pixels.resize(texture.RowBytes() * static_cast<std::size_t>(textureHeight));
+        texture.padding = {};  // the old rows lie elsewhere in the new shape
     }
     return renderer.RenderPageInto(page, width, height, texture);
 }

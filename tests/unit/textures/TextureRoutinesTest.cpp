@@ -282,6 +282,49 @@ TEST(PageCacheFile, APageSizeNoPageHasIsRefused)
     }
 }
 
+// Draws a page into a texture's top-left corner as the renderer does: nothing else is touched.
+void DrawPageInto(Bitmap32& texture, const Bitmap32& page)
+{
+    for (int y = 0; y < page.height; ++y)
+        std::memcpy(texture.Row(y), page.Row(y), page.RowBytes());
+}
+
+TEST(ColourFilters, RecycledTextureGivesTheSamePixelsAsAFreshOne)
+{
+    // The render thread draws page after page into one buffer; what the previous page left
+    // outside the next one must never show, whatever the sizes and modes.
+    struct Step {
+        int width, height, mode;
+    };
+    struct Case {
+        Step first, second;
+    };
+    const Case cases[] = {
+        {{100, 50, kNightColours}, {100, 50, kNightColours}},  // same size and mode
+        {{100, 50, kDayColours}, {90, 40, kDayColours}},  // smaller: the old page's edge is outside now
+        {{100, 50, kSepiaColours}, {100, 40, kSepiaColours}},  // only shorter
+        {{90, 40, kSepiaColours}, {100, 50, kSepiaColours}},  // larger
+        {{100, 50, kDayColours}, {100, 50, kNightColours}},  // another mode's white outside
+        {{100, 50, kNightColours}, {100, 50, kDayColours}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first.width << "x" << c.first.height << " mode " << c.first.mode
+                                        << ", then " << c.second.width << "x" << c.second.height << " mode "
+                                        << c.second.mode);
+        const Bitmap32 secondPage = Pattern(c.second.width, c.second.height, 4);
+        Bitmap32 recycled(128, 64, 0);
+        DrawPageInto(recycled, Pattern(c.first.width, c.first.height, 3));
+        ApplyColourModeToTexture(recycled, c.first.width, c.first.height, c.first.mode);
+        DrawPageInto(recycled, secondPage);
+        ApplyColourModeToTexture(recycled, c.second.width, c.second.height, c.second.mode);
+
+        Bitmap32 fresh(128, 64, 255);
+        DrawPageInto(fresh, secondPage);
+        ApplyColourMode(fresh, c.second.mode);
+        EXPECT_EQ(recycled, fresh);
+    }
+}
+
 TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
 {
     for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
