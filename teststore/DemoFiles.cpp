@@ -129,13 +129,21 @@ std::string MakePack(const BookInfo& book, int pack)
         pdf.AddPage(kPackPageWidth, kPackPageHeight, PageContent(book, page));
     std::string bytes = pdf.Finish();
     if (pack == 0 && book.benchPaddingMb > 0) {
-        // A large pack for the download benchmark: comment lines after the document, closed by a
-        // second end-of-file marker, so it still passes the pack check.
+        // A large pack for the download benchmark: comment lines after the document, then an
+        // update section pointing back at the document's cross-reference table. A reader finds
+        // the pages through the table, as in a real pack of that size (page pictures), instead of
+        // rebuilding the table from a scan of the whole file.
+        const std::size_t startxref = bytes.rfind("startxref\n") + 10;
+        const std::string table = bytes.substr(startxref, bytes.find('\n', startxref) - startxref);
+        const std::size_t sizeAt = bytes.rfind("/Size ") + 6;
+        const std::string size = bytes.substr(sizeAt, bytes.find(' ', sizeAt) - sizeAt);
         const std::string line = "%" + std::string(1022, 'x') + "\n";
-        bytes.reserve(bytes.size() + (static_cast<std::size_t>(book.benchPaddingMb) << 20) + 8);
+        bytes.reserve(bytes.size() + (static_cast<std::size_t>(book.benchPaddingMb) << 20) + 160);
         for (int i = 0; i < book.benchPaddingMb * 1024; ++i)
             bytes += line;
-        bytes += "%%EOF\n";
+        const std::size_t update = bytes.size();
+        bytes += "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size " + size + " /Root 1 0 R /Prev " + table +
+            " >>\nstartxref\n" + std::to_string(update) + "\n%%EOF\n";
     }
     return bytes;
 }

@@ -46,6 +46,26 @@ private:
     std::map<std::string, std::map<std::string, std::string>> rows_;
 };
 
+// The getter the run uses, timing its GETs (the transfer, the fsync and the rename of the
+// getter's own temporary), so the report splits our time into the store request, the GET and
+// what follows it.
+class TimedGetter final : public IHttpGetter {
+public:
+    explicit TimedGetter(IHttpGetter& inner) : inner_(inner) { }
+    GetResult GetToFile(const GetRequest& request, const std::filesystem::path& target) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        GetResult result = inner_.GetToFile(request, target);
+        lastMs = bench::MillisecondsSince(start);
+        return result;
+    }
+    GetResult GetToMemory(const GetRequest& request) override { return inner_.GetToMemory(request); }
+    double lastMs = 0;
+
+private:
+    IHttpGetter& inner_;
+};
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -81,18 +101,24 @@ try {
     CurlStoreTransport transport(store.CaFile());
     StoreClient client(transport, StoreEndpoints {store.ApiUrl(), store.Http() + StoreEndpoints::kApiPath},
                        "QuillbyDemo", "2.1.3.187");
-    CurlHttpGetter getter(store.CaFile());
+    CurlHttpGetter curlGetter(store.CaFile());
+    TimedGetter getter(curlGetter);
     BookRows rows;
     const fs::path work = bench::BenchTempDir("bench-download");
     const CancelToken cancel;
 
+    std::vector<double> requestMs, getMs;  // of our runs: until the GET starts, the GET itself
+    std::vector<double> curlSyncMs;
     auto ours = [&](const std::string& bookId) {
         const fs::path folder = work / bookId;
         fs::remove_all(folder);
         const auto start = std::chrono::steady_clock::now();
-        const DownloadRunOutcome outcome =
-            RunBookDownload({bookId, token, "demo", folder.string(), false, 30000}, client, getter, rows, cancel, {});
+        DownloadRunHooks hooks;
+        hooks.transferStarted = [&] { requestMs.push_back(bench::MillisecondsSince(start)); };
+        const DownloadRunOutcome outcome = RunBookDownload({bookId, token, "demo", folder.string(), false, 30000},
+                                                           client, getter, rows, cancel, hooks);
         const double ms = bench::MillisecondsSince(start);
+        getMs.push_back(getter.lastMs);
         if (outcome.kind != DownloadRunOutcome::Kind::Completed)
             throw std::runtime_error("the download did not complete: " + outcome.message);
         return ms;
@@ -107,9 +133,11 @@ try {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("curl failed");
+        const auto synced = std::chrono::steady_clock::now();
         const int fd = ::open(out.c_str(), O_RDONLY);
         ::fsync(fd);
         ::close(fd);
+        curlSyncMs.push_back(bench::MillisecondsSince(synced));
         return bench::MillisecondsSince(start);
     };
 
@@ -118,6 +146,9 @@ try {
     ours(small);
     const long peakSmall = bench::PeakResidentKb();
     std::vector<double> oursMs, curlMs;
+    requestMs.clear();
+    getMs.clear();
+    curlSyncMs.clear();
     for (int i = 0; i < runs; ++i) {
         curlMs.push_back(curl(large));
         oursMs.push_back(ours(large));
@@ -128,10 +159,18 @@ try {
     std::printf("download of a %.1f MiB pack from the local store (median of %d):\n", size, runs);
     std::printf("  ours (store request + pack + fsync + rename) %8.1f ms  %7.1f MiB/s\n", Median(oursMs), oursRate);
     std::printf("  curl -o + fsync                            %8.1f ms  %7.1f MiB/s\n", Median(curlMs), curlRate);
+    std::printf("    of which: store request %.1f ms, GET with fsync %.1f ms, check and rename %.1f ms\n",
+                Median(requestMs), Median(getMs), Median(oursMs) - Median(requestMs) - Median(getMs));
+    std::printf("    curl's fsync %.1f ms\n", Median(curlSyncMs));
     std::printf("  throughput ours / curl: %.2f (aim >= 0.9)\n", oursRate / curlRate);
     std::vector<double> pairs;
     for (int i = 0; i < runs; ++i)
         pairs.push_back(curlMs[static_cast<std::size_t>(i)] / oursMs[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < runs; ++i)
+        std::printf("    pairing %2d: curl %7.1f ms, ours %7.1f ms (request %.1f, GET %.1f), ratio %.2f\n", i + 1,
+                    curlMs[static_cast<std::size_t>(i)], oursMs[static_cast<std::size_t>(i)],
+                    requestMs[static_cast<std::size_t>(i)], getMs[static_cast<std::size_t>(i)],
+                    pairs[static_cast<std::size_t>(i)]);
     std::printf("  throughput ours / curl in each pairing: worst %.2f, best %.2f (aim: every one >= 0.9)\n",
                 *std::min_element(pairs.begin(), pairs.end()), *std::max_element(pairs.begin(), pairs.end()));
     std::printf("peak resident size: %ld KiB before, %ld KiB after 5 MiB, %ld KiB after 50 MiB (flat: +%ld KiB)\n",
