@@ -1,12 +1,12 @@
 #include "app/reading/epub/EpubMetadata.h"
 
-#include <cctype>
 #include <cstring>
 #include <exception>
 #include <pugixml.hpp>
 #include <utility>
 
 #include "app/reading/epub/BookPaths.h"
+#include "core/util/TextUtil.h"
 #include "engines/epub/Ampersands.h"
 #include "engines/epub/EpubText.h"
 #include "engines/epub/NcxIndex.h"
@@ -84,19 +84,6 @@ std::string AllText(const pugi::xml_node& node)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
-
 TocEntry EntryFor(const pugi::xml_node& navPoint, int parent)
 {
     TocEntry entry;
@@ -151,7 +138,7 @@ std::optional<EpubSpine> ReadEpubSpine(const std::filesystem::path& tempFolder, 
                 spine.ncxHref = item.attribute("href").value();
             // The spine may list an item more than once: each listing is a chapter of its own.
             for (std::size_t u = 0; u < spine.ids.size(); ++u) {
-                if (EqualIgnoringCase(spine.ids[u], id)) {
+                if (EqualsIgnoringAsciiCase(spine.ids[u], id)) {
                     spine.hrefs[u] = DecodeHref(item.attribute("href").value());
                     spine.names[u] = ExtractLastPathPart(spine.hrefs[u]);
                 }
