@@ -30,15 +30,6 @@ struct MultiDeleter {
     void operator()(CURLM* h) const { curl_multi_cleanup(h); }
 };
 
-std::string_view TrimmedLine(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // A status line "HTTP/1.1 302 Found" (or "HTTP/2 200"): its code, else 0.
 long StatusOfLine(std::string_view line)
 {
@@ -94,7 +85,7 @@ struct CurlTransfer::State {
                    StartsWithIgnoringAsciiCase(line, "location:")) {
             char* current = nullptr;
             curl_easy_getinfo(s->easy.get(), CURLINFO_EFFECTIVE_URL, &current);
-            if (current != nullptr && LeavesHttps(current, TrimmedLine(line.substr(9)))) {
+            if (current != nullptr && LeavesHttps(current, Trim(line.substr(9)))) {
                 s->redirectRefused = true;
                 return 0;  // anything but n ends the transfer
             }

@@ -78,10 +78,7 @@ std::string AllText(const pugi::xml_node& node)
             break;
         descendant = descendant.next_sibling();
     }
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return Trim(text);
 }
 
 TocEntry EntryFor(const pugi::xml_node& navPoint, int parent)

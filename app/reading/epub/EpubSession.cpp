@@ -15,6 +15,8 @@ namespace quillby {
 
 namespace {
 
+// A chapter's file name may be Thai or accented Latin: matched under Unicode's case rule, not
+// only ASCII's.
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
