@@ -14,6 +14,7 @@
 #include "app/tasks/UiTasks.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TimeStamp.h"
 #include "engines/browser/MediaListUrl.h"
 #include "readers/ReaderEntryPoints.h"
 
@@ -83,7 +84,7 @@ void LiteReaderChannel::OpenInLiteReader(const std::string& bookId)
     // previous opening and not with this one.
     const std::string localPage = services_.books.Get(bookId, "current_page");
     const std::string localDate = services_.books.Get(bookId, "last_open_date");
-    services_.books.Set(bookId, "last_open_date", LastOpenDateNow());
+    services_.books.Set(bookId, "last_open_date", LocalStamp(std::chrono::system_clock::now()));
     emit LastOpenDateWritten(QString::fromStdString(bookId));
 
     if (values.syncLastRead != "1" || !tasks_ || !services_.store) {
