@@ -1,6 +1,5 @@
 #include "app/startup/SplashForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -186,13 +185,7 @@ void TSplashForm::ClearWaitingShowOnSync()
 
 void TSplashForm::SetBusyCursor(bool busy)
 {
-    if (busy == busyCursor_)
-        return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busyCursor_.Set(busy);
 }
 
 void TSplashForm::ShowWaiting()

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/startup/StartupSequence.h"
+#include "app/widgets/BusyCursor.h"
 
 class QLabel;
 
@@ -80,7 +81,7 @@ private:
     TFormLogin* login_ = nullptr;
     TFormMain* main_ = nullptr;
     std::unique_ptr<StartupSequence> sequence_;
-    bool busyCursor_ = false;
+    BusyCursor busyCursor_;
     bool ended_ = false;
 };
 

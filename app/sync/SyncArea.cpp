@@ -82,7 +82,7 @@ bool SyncArea::BeginRun()
             waiting_->show();
         waiting_->ShowOnSync = true;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyCursor_.Set(true);
     services_.shelf.SetSyncControlsEnabled(false);
     services_.state.IsOnline = true;
     return true;
@@ -182,7 +182,7 @@ void SyncArea::EndRun(SyncOutcome::Kind kind)
     timers_.getThumbnail->start();
     if (waiting_)
         waiting_->hide();
-    QApplication::restoreOverrideCursor();
+    busyCursor_.Set(false);
     syncTask_.reset();
     running_ = false;
     emit RunFinished(kind);
