@@ -37,6 +37,7 @@
 #include "app/transfers/TransferArea.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "app/update/UpdateLinks.h"
+#include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
@@ -58,7 +59,7 @@ public:
     {
         if (!dialog_)
             return false;
-        auto q = [](const std::string& text) { return QString::fromStdString(text); };
+        auto q = [](const std::string& text) { return Q(text); };
         QJsonObject fields {{"id", q(profile.id)},
                             {"email", q(profile.email)},
                             {"first_name", q(profile.firstName)},
@@ -182,7 +183,7 @@ bool Program::Start()
     TSplashForm::SettingLanguage(*settings_, *language_);
     std::string error;
     if (!database_->UpgradeDatabase(error)) {
-        messages_->Warning(nullptr, QString::fromStdString(error));
+        messages_->Warning(nullptr, Q(error));
         return false;
     }
 

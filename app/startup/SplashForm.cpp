@@ -7,6 +7,7 @@
 #include "app/mainwindow/FormMain.h"
 #include "app/startup/Waiting.h"
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 #include "core/util/Version.h"
 
 namespace quillby {
@@ -64,7 +65,7 @@ void TSplashForm::SettingLanguage(ISettingsStore& settings, ILanguage& language)
 void TSplashForm::showEvent(QShowEvent* event)
 {
     CentreOnScreen(this);
-    label5_->setText(QStringLiteral("Version : ") + QString::fromStdString(GetFileVersion()));
+    label5_->setText(QStringLiteral("Version : ") + Q(GetFileVersion()));
     QWidget::showEvent(event);
 }
 
@@ -200,7 +201,7 @@ void TSplashForm::HideWaiting()
 
 void TSplashForm::SetProgress(const std::string& caption, bool synchronising)
 {
-    const QString text = QString::fromStdString(caption);
+    const QString text = Q(caption);
     labelProcess_->setText(text);
     waiting_->ShowSyncLine(synchronising);
     emit ProgressChanged(text);

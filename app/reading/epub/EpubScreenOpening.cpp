@@ -7,6 +7,7 @@
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/EpubPorts.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
 
@@ -83,7 +84,7 @@ void EpubScreen::FillTree()
             ? items[static_cast<std::size_t>(entry.parent)]
             : nullptr;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(treeEpub_);
-        item->setText(0, QString::fromStdString(entry.label));
+        item->setText(0, Q(entry.label));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(items.size()));
         items.push_back(item);
     }

@@ -7,6 +7,7 @@
 
 #include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterPage.h"
+#include "app/widgets/Text.h"
 #include "core/util/Files.h"
 #include "engines/epub/EpubText.h"
 #include "engines/epub/UnpackEpub.h"
@@ -19,7 +20,7 @@ namespace {
 // only ASCII's.
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+    return Q(a).compare(Q(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ void PdfScreen::PackDamaged(const std::string& bookId)
     if (session_.IsOpen() && bookId == session_.BookId())
         ButtonBackClick();
     links_->requeue.QueueBookAgain(bookId);
-    links_->messages.Warning(window(), QString::fromUtf8(kDamagedText));
+    links_->messages.Warning(window(), Q(kDamagedText));
 }
 
 void PdfScreen::ColourModeClick(int mode)
