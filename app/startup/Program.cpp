@@ -94,8 +94,8 @@ struct FacebookServices {
 
 namespace {
 
-// The start-up steps that belong to the main window's areas; those not built yet do nothing.
-// The sequence goes on from the synchronisation's answer.
+// The start-up steps that belong to the main window's areas: the synchronisation, the shelf and
+// the update check. The sequence goes on from the synchronisation's answer.
 class MainWindowSteps final : public IStartupSteps {
 public:
     MainWindowSteps(TFormMain& main, UpdateLinks* update) : main_(main), update_(update) { }

@@ -24,7 +24,7 @@ public:
     explicit TSplashForm(ILanguage& language, QWidget* parent = nullptr);
     ~TSplashForm() override;
 
-    // Wiring done by the program block once every form exists.
+    // The program joins the splash to the other forms after it has made them all.
     void Attach(StartupSequence::Services services, TGlobal& global, TWaiting* waiting, TFormLogin* login,
                 TFormMain* main, IStartupSteps& steps);
 
