@@ -28,7 +28,7 @@ void AccountDialog::SetLabelText(const char* name, const QString& text)
 
 void AccountDialog::SetBusy(bool busy)
 {
-    waitCursor_.Set(busy);
+    busyCursor_.Set(busy);
     if (confirm_)
         confirm_->setEnabled(!busy);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "app/account/AccountWidgets.h"
+#include "app/widgets/BusyCursor.h"
 
 class QCloseEvent;
 class QPushButton;
@@ -16,7 +17,7 @@ namespace quillby {
 class AccountDialog : public QDialog {
     Q_OBJECT
 public:
-    bool Busy() const { return waitCursor_.On(); }
+    bool Busy() const { return busyCursor_.On(); }
 
     void reject() override;
     void done(int result) override;
@@ -42,7 +43,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    account::WaitCursor waitCursor_;
+    BusyCursor busyCursor_;
     QPushButton* confirm_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "app/account/FormEditUser.h"
 #include "app/login/FormLogin.h"
 #include "app/sync/VersionPoll.h"
+#include "app/widgets/Text.h"
 #include "core/state/Global.h"
 
 namespace quillby {
@@ -35,7 +36,7 @@ void AttachAccountMenu(QMainWindow& window, TEditUser& profile, TFormChngPass& p
         QObject::connect(item, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
             profile.exec();
             const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
-            window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + QString::fromStdString(displayName) +
+            window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) +
                                   QStringLiteral("'s shelf"));
             foreground.Reset();
         });

@@ -1,6 +1,7 @@
 #include "app/account/AccountMatch.h"
 
 #include "app/seams/AppServices.h"
+#include "app/widgets/Text.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/StoreClient.h"
 #include "core/ws/StoreReply.h"
@@ -31,24 +32,24 @@ AccountMatchAnswer AccountMatchAnswer::FromReply(const std::string& reply)
     const std::optional<std::string> success = parsed ? parsed->Success() : std::nullopt;
     const std::optional<std::string> message = parsed ? parsed->Message() : std::nullopt;
     if (!success || !message) {
-        answer.text = QString::fromUtf8(kOffline);
+        answer.text = Q(kOffline);
         return answer;
     }
     answer.readable = true;
     if (*success == "True") {
         answer.matched = true;
-        answer.text = QString::fromUtf8(kMatched);
+        answer.text = Q(kMatched);
         answer.icon = MessageIcon::Information;
     } else if (*message == "USERuserMatchUserToFBUserIsAlreadyMatch") {
         answer.matched = true;
-        answer.caption = QString::fromUtf8(kAlreadyMatchedCaption);
-        answer.text = QString::fromUtf8(kMatched);
+        answer.caption = Q(kAlreadyMatchedCaption);
+        answer.text = Q(kMatched);
     } else if (*message == "USERuserMatchUserToFBDuplicateFacebookId") {
-        answer.caption = QString::fromUtf8(kFailedCaption);
-        answer.text = QString::fromUtf8(kDuplicate);
+        answer.caption = Q(kFailedCaption);
+        answer.text = Q(kDuplicate);
     } else {
-        answer.caption = QString::fromUtf8(kFailedCaption);
-        answer.text = QString::fromUtf8(kSomethingWrong);
+        answer.caption = Q(kFailedCaption);
+        answer.text = Q(kSomethingWrong);
     }
     return answer;
 }

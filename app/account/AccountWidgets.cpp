@@ -1,6 +1,5 @@
 #include "app/account/AccountWidgets.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -8,17 +7,6 @@
 #include "app/widgets/FormParts.h"
 
 namespace quillby::account {
-
-void WaitCursor::Set(bool on)
-{
-    if (on == on_)
-        return;
-    on_ = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
 
 QLabel* MakeWarningLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
 {

@@ -20,21 +20,6 @@ inline std::string S(const QString& text)
     return text.toStdString();
 }
 
-// The hourglass over the whole program while a store request of a dialog runs; set and restored
-// in pairs whatever order the calls come in.
-class WaitCursor {
-public:
-    WaitCursor() = default;
-    ~WaitCursor() { Set(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void Set(bool on);
-    bool On() const { return on_; }
-
-private:
-    bool on_ = false;
-};
-
 // A red warning label of the account dialogs.
 QLabel* MakeWarningLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text);
 // The birthday picker, showing the untouched day.

@@ -1,4 +1,5 @@
 #include "app/account/StorePageAddresses.h"
+#include "app/widgets/Text.h"
 
 #include <initializer_list>
 #include <utility>
@@ -12,7 +13,7 @@ QUrl PageUrl(const std::string& host, const char* path, std::initializer_list<It
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setAuthority(QString::fromStdString(host));
+    url.setAuthority(Q(host));
     url.setPath(QString::fromLatin1(path));
     // Each value fully percent-encoded (all but letters, digits and "-._~"), so "&", "#", "=", "+"
     // and "%" stay inside their own item and the store reads back exactly what was sent.
@@ -22,7 +23,7 @@ QUrl PageUrl(const std::string& host, const char* path, std::initializer_list<It
             query += '&';
         query += item.first;
         query += '=';
-        query += QUrl::toPercentEncoding(QString::fromStdString(item.second));
+        query += QUrl::toPercentEncoding(Q(item.second));
     }
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;

@@ -7,6 +7,7 @@
 #include <QWebEngineView>
 
 #include "app/seams/AppServices.h"
+#include "app/widgets/Text.h"
 #include "engines/browser/BrowserPage.h"
 
 namespace quillby {
@@ -54,7 +55,7 @@ StorePageForm* NewSubscriptionForm()
 
 StorePageForm* NewContactForm(ILanguage& language)
 {
-    const QString caption = QString::fromStdString(language.Caption("Contact")) + QStringLiteral(" Quillby E-Library");
+    const QString caption = Q(language.Caption("Contact")) + QStringLiteral(" Quillby E-Library");
     return new StorePageForm("TFormContactNuv", "FormContactNuv", QSize(399, 539), caption);
 }
 

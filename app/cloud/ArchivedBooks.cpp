@@ -5,6 +5,7 @@
 #include "app/cloud/CloudRules.h"
 #include "app/collections/CollectionRules.h"
 #include "app/shelf/ShelfSearch.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 
 namespace quillby {
@@ -31,10 +32,10 @@ std::vector<ArchivedBook> LoadArchivedBooks(const LocalDatabase& database, const
 std::vector<std::string> ArchivedIdsMatching(const std::vector<ArchivedBook>& books, const std::string& searchBoxText)
 {
     const bool searching = IsSearch(searchBoxText);
-    const QString wanted = QString::fromStdString(searchBoxText).toLower();
+    const QString wanted = Q(searchBoxText).toLower();
     std::vector<std::string> ids;
     for (const ArchivedBook& book : books)
-        if (!searching || QString::fromStdString(book.bookName).toLower().contains(wanted))
+        if (!searching || Q(book.bookName).toLower().contains(wanted))
             ids.push_back(book.bookId);
     return ids;
 }

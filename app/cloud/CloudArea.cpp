@@ -241,7 +241,7 @@ void CloudArea::FinishBookMove(const std::string& bookId, const std::string& cod
         s_.state.Foreground.Reset();
         s_.deleteBookFolder(UserName(), bookId);
     } else if (!code.empty()) {
-        s_.messages.Information(window, QString::fromStdString(code));
+        s_.messages.Information(window, Q(code));
     }
     if (s_.syncMyBooks)
         s_.syncMyBooks();
@@ -264,16 +264,16 @@ QUrl CloudArea::MyCloudUrl(const std::string& escapedFilter) const
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setAuthority(QString::fromStdString(s_.partnerHost));
+    url.setAuthority(Q(s_.partnerHost));
     url.setPath(QStringLiteral("/nuvsite.php"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("ListMyDeleteBook"));
     query.addQueryItem(QStringLiteral("token"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(Token()))));
+                       QString::fromLatin1(QUrl::toPercentEncoding(Q(Token()))));
     QString text = query.query(QUrl::FullyEncoded);
     // The filter arrives escaped the way the store's page expects it.
     if (!escapedFilter.empty())
-        text += QStringLiteral("&filter_value=") + QString::fromStdString(escapedFilter);
+        text += QStringLiteral("&filter_value=") + Q(escapedFilter);
     url.setQuery(text, QUrl::StrictMode);
     return url;
 }
@@ -356,7 +356,7 @@ void CloudArea::OfferArchiveToCloud()
                 s_.collections.AppendCollection({archive.id, std::string(kOldArchiveCollection)});
             // The group takes the new button's room and the collection menus have an item now.
             s_.collections.FitGroupAndEnableMenus();
-            collection = QString::fromStdString(archive.id).toLongLong();
+            collection = Q(archive.id).toLongLong();
         } else {
             shelf->State().ShelfCollectionFilter.reset();
             s_.collections.SelectLibraryItem(0);

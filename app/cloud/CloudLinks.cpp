@@ -1,6 +1,5 @@
 #include "app/cloud/CloudLinks.h"
 
-#include <QDateTime>
 #include <QWidget>
 #include <filesystem>
 
@@ -9,6 +8,7 @@
 #include "app/sync/SyncArea.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/TimeStamp.h"
 #include "core/ws/DeployedStoreClient.h"
 
 namespace quillby {
@@ -33,8 +33,7 @@ CloudArea::Services DeployedCloudServices(const CloudLinkParts& p)
         },
         [](const std::string& userName, const std::string& bookId) { DeleteBookFolder(userName, bookId); },
         [](const std::string& bookId) {
-            // Only a book id of digits names a cover file.
-            if (bookId.empty() || bookId.find_first_not_of("0123456789") != std::string::npos)
+            if (!IsValidBookId(bookId))
                 return;
             std::error_code ignored;
             std::filesystem::remove(GetThumbnailFolder() + "small/" + bookId + ".jpg", ignored);
@@ -52,7 +51,7 @@ CloudArea::Services DeployedCloudServices(const CloudLinkParts& p)
             offer.exec();
             return offer.GetChoice();
         },
-        [] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString(); },
+        [] { return LocalStamp(std::chrono::system_clock::now()); },
         GetDeploymentSettings().partnerHost,
     };
 }

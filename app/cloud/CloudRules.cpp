@@ -1,8 +1,6 @@
 #include "app/cloud/CloudRules.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "core/util/TextUtil.h"
 #include "core/ws/StoreReply.h"
 
 namespace quillby {
@@ -32,10 +30,7 @@ CloudReply ReadCloudReply(std::string_view body)
         return reply;
     reply.readable = true;
     reply.code = *message;
-    std::string lower = *success;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    reply.removed = lower == "true" && reply.code == kMoveSuccessCode;
+    reply.removed = EqualsIgnoringAsciiCase(*success, "true") && reply.code == kMoveSuccessCode;
     return reply;
 }
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 
@@ -39,7 +40,7 @@ TFormArchiveToCloud::TFormArchiveToCloud(QWidget* parent)
     };
     for (int i = 0; i < 3; ++i) {
         choices_[i] = MakeChild<QRadioButton>(frame, kChoices[i].name, QRect(16, 30 + 38 * i, 440, 28));
-        choices_[i]->setText(QString::fromUtf8(kChoices[i].text));
+        choices_[i]->setText(Q(kChoices[i].text));
         connect(choices_[i], &QRadioButton::clicked, this, [this, i] { Choose(i + 1); });
     }
     choices_[0]->setChecked(true);

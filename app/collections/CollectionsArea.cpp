@@ -24,6 +24,7 @@
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearch.h"
 #include "app/shelf/ShelfSearchBox.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 QString Shown(const std::string& text)
 {
-    return QString::fromStdString(EscapeMnemonics(text));
+    return Q(EscapeMnemonics(text));
 }
 
 // A click on the "Add" label.
@@ -171,7 +172,7 @@ void CollectionsArea::SetUpCollections(const std::vector<CollectionRow>& rows)
     // In the order they were added: every new id is one more than the largest.
     std::vector<CollectionRow> added = rows;
     std::stable_sort(added.begin(), added.end(), [](const CollectionRow& a, const CollectionRow& b) {
-        return QString::fromStdString(a.id).toLongLong() < QString::fromStdString(b.id).toLongLong();
+        return Q(a.id).toLongLong() < Q(b.id).toLongLong();
     });
     for (const CollectionRow& row : added)
         AppendCollection(row);
@@ -218,9 +219,9 @@ void CollectionsArea::AddMenuItems(const CollectionRow& row)
             continue;
         QAction* item = m.menu->addAction(Shown(row.name));
         const std::string hint = CollectionHint(m.prefix, row.id);
-        item->setStatusTip(QString::fromStdString(hint));
-        item->setObjectName(m.menu->objectName() + QStringLiteral("_") + QString::fromStdString(hint));
-        item->setData(QVariant::fromValue<qlonglong>(QString::fromStdString(row.id).toLongLong()));
+        item->setStatusTip(Q(hint));
+        item->setObjectName(m.menu->objectName() + QStringLiteral("_") + Q(hint));
+        item->setData(QVariant::fromValue<qlonglong>(Q(row.id).toLongLong()));
     }
 }
 
@@ -230,7 +231,7 @@ void CollectionsArea::AppendCollection(const CollectionRow& row)
     rows_.push_back(row);
     QPushButton* button = MakeButton(static_cast<int>(buttons_.size()));
     buttons_.push_back(button);
-    button->setObjectName(QStringLiteral("CollectionButton_") + QString::fromStdString(row.id));
+    button->setObjectName(QStringLiteral("CollectionButton_") + Q(row.id));
     const int count = s_.database.CountBooksInCollection(UserName(), row.id, "1");
     button->setText(Shown(CollectionButtonCaption(row.name, count)));
 }
@@ -279,7 +280,7 @@ void CollectionsArea::UpdateShelfCaptions()
     input.allCount = s_.database.CountBooksByName(user, "1", "");
     if (const std::optional<std::string> caption =
             LibraryButtonCaption(input, s_.language.Caption("SearchResult"), s_.language.Caption("AllBook")))
-        libraryButtons_[0]->setText(QString::fromStdString(*caption));
+        libraryButtons_[0]->setText(Q(*caption));
 
     const std::vector<std::string> captions =
         CollectionCaptions(s_.database, user, s_.language.Caption("MyShelf"), rows_);
@@ -293,7 +294,7 @@ void CollectionsArea::ButtonAddCollectionClick()
     auto taken = [this, user](const std::string& name) { return !s_.database.GetCollectionId(user, name).empty(); };
     const std::string proposed = NextFreeCollectionName(taken);
     const std::string name =
-        s_.dialog.AskName(QStringLiteral("Add new collection"), QString::fromStdString(proposed), taken);
+        s_.dialog.AskName(QStringLiteral("Add new collection"), Q(proposed), taken);
     s_.state.Foreground.Reset();
     if (name.empty())
         return;
@@ -316,7 +317,7 @@ void CollectionsArea::Rename1Click()
     const std::string user = UserName();
     const std::string old = rows_[static_cast<std::size_t>(popupIndex_ - 1)].name;
     auto taken = [this, user](const std::string& name) { return !s_.database.GetCollectionId(user, name).empty(); };
-    const std::string name = s_.dialog.AskName(QStringLiteral("Rename collection"), QString::fromStdString(old), taken);
+    const std::string name = s_.dialog.AskName(QStringLiteral("Rename collection"), Q(old), taken);
     s_.state.Foreground.Reset();
     if (name.empty())
         return;
@@ -343,7 +344,7 @@ void CollectionsArea::Delete1Click()
     const CollectionRow row = rows_[static_cast<std::size_t>(index - 1)];
     if (!s_.messages.ConfirmYesNo(s_.shelf.window(),
                                   QStringLiteral("Do you want to DELETE collection : ") +
-                                      QString::fromStdString(row.name)))
+                                      Q(row.name)))
         return;
     const std::string id = DeleteCollectionReturningBooks(s_.database, UserName(), row.name);
     const bool wasShowing = selectedCollection_ == index;
@@ -393,7 +394,7 @@ void CollectionsArea::ComboBoxCollectionChange(int index)
     ShelfController* shelf = Shelf();
     if (index > 0 && index <= static_cast<int>(rows_.size()) && shelf) {
         const std::string id = s_.database.GetCollectionId(UserName(), rows_[static_cast<std::size_t>(index - 1)].name);
-        ShowFilter(QString::fromStdString(id).toLongLong());
+        ShowFilter(Q(id).toLongLong());
         const bool fromCloud = Page() == ShelfController::kCloudPage;
         if (ThumbnailMode()) {
             if (Page() == ShelfController::kThumbnailPage || fromCloud) {
@@ -473,7 +474,7 @@ void CollectionsArea::ShowCollectionFromMenu(const QAction* item)
         return;
     }
     SelectCollectionButton(index);
-    ShowFilter(QString::fromStdString(*id).toLongLong());
+    ShowFilter(Q(*id).toLongLong());
     ShelfController* shelf = Shelf();
     if (!shelf)
         return;

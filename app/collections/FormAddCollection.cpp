@@ -7,6 +7,7 @@
 #include "app/collections/CollectionRules.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 
@@ -64,7 +65,7 @@ void TFormAddCollection::ButtonOKClick()
     if (!text.isEmpty() && taken_ && taken_(text.toStdString())) {
         messages_.Information(
             this,
-            QString::fromUtf8(kDuplicateCollectionText.data(), static_cast<int>(kDuplicateCollectionText.size())));
+            Q(kDuplicateCollectionText));
         editCollection_->setFocus();
         return;
     }

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 #include "core/util/Version.h"
 
 namespace quillby {
@@ -30,7 +31,7 @@ QString TFormAbout::VersionLine(const QString& fileVersion)
 
 void TFormAbout::showEvent(QShowEvent* event)
 {
-    label5_->setText(VersionLine(QString::fromStdString(GetFileVersion())));
+    label5_->setText(VersionLine(Q(GetFileVersion())));
     if (QWidget* owner = parentWidget()) {
         const QRect frame = owner->window()->geometry();
         move(frame.left() + (frame.width() - width()) / 2, frame.top() + (frame.height() - height()) / 2);

@@ -4,8 +4,8 @@
 
 namespace quillby {
 
-// A form whose area is not built yet: it exists under its name, in its place in the creation
-// order, and is never shown.
+// A form the program creates under its name, in its place in the creation order, and never shows
+// (the rating form).
 class PlaceholderForm : public QDialog {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
+#include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
 
 namespace quillby {
@@ -14,7 +15,7 @@ const QString kLoginSuccessPath = QStringLiteral("/connect/login_success.html");
 
 QUrl HostUrl(const QString& scheme, const std::string& hostAndPort, const QString& path)
 {
-    QUrl url(scheme + QStringLiteral("://") + QString::fromStdString(hostAndPort));
+    QUrl url(scheme + QStringLiteral("://") + Q(hostAndPort));
     url.setPath(path);
     return url;
 }
@@ -56,11 +57,11 @@ QUrl FacebookAddresses::OAuthDialog(const std::string& state) const
 {
     QUrl url = HostUrl(QStringLiteral("https"), endpoints_.signInHost, QStringLiteral("/dialog/oauth"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("client_id"), QString::fromStdString(endpoints_.appId));
+    query.addQueryItem(QStringLiteral("client_id"), Q(endpoints_.appId));
     query.addQueryItem(QStringLiteral("redirect_uri"),
                        QString::fromLatin1(QUrl::toPercentEncoding(LoginSuccessPage().toString())));
     query.addQueryItem(QStringLiteral("scope"), QStringLiteral("email,user_birthday"));
-    query.addQueryItem(QStringLiteral("state"), QString::fromStdString(state));
+    query.addQueryItem(QStringLiteral("state"), Q(state));
     url.setQuery(query);
     return url;
 }
@@ -70,7 +71,7 @@ QUrl FacebookAddresses::TokenExchange(const std::string& code) const
     QUrl url = HostUrl(QStringLiteral("https"), endpoints_.signInHost, QStringLiteral("/oauth/access_token"));
     QUrlQuery query;
     auto encoded = [](const std::string& value) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(value)));
+        return QString::fromLatin1(QUrl::toPercentEncoding(Q(value)));
     };
     query.addQueryItem(QStringLiteral("client_id"), encoded(endpoints_.appId));
     query.addQueryItem(QStringLiteral("redirect_uri"),
@@ -88,14 +89,14 @@ std::optional<QUrl> FacebookAddresses::FeedDialog(const std::string& bookId) con
     QUrl bookPage = HostUrl(QStringLiteral("http"), endpoints_.storeWebHttpHost, QStringLiteral("/index.php"));
     QUrlQuery bookQuery;
     bookQuery.addQueryItem(QStringLiteral("action"), QStringLiteral("BookDetails"));
-    bookQuery.addQueryItem(QStringLiteral("book_id"), QString::fromStdString(bookId));
+    bookQuery.addQueryItem(QStringLiteral("book_id"), Q(bookId));
     bookPage.setQuery(bookQuery);
     QUrl redirect = HostUrl(QStringLiteral("http"), endpoints_.storeWebHttpHost, QStringLiteral("/page_redirect.php"));
     redirect.setQuery(QStringLiteral("action=facebook_redirect"));
 
     QUrl url = HostUrl(QStringLiteral("https"), endpoints_.signInHost, QStringLiteral("/dialog/feed"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("app_id"), QString::fromStdString(endpoints_.appId));
+    query.addQueryItem(QStringLiteral("app_id"), Q(endpoints_.appId));
     query.addQueryItem(QStringLiteral("display"), QStringLiteral("popup"));
     // An empty value, not a null one: the dialog expects "caption=" like every other member.
     query.addQueryItem(QStringLiteral("caption"), QStringLiteral(""));
@@ -146,7 +147,7 @@ std::string FacebookAddresses::AccessTokenFromReply(const std::string& body)
         const auto it = json.find("access_token");
         return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
     }
-    const QUrlQuery form(QString::fromStdString(body).trimmed());
+    const QUrlQuery form(Q(body).trimmed());
     return form.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded).toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "app/login/LoginMessages.h"
 #include "app/login/StoredSignIn.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/TextUtil.h"
 #include "core/ws/StoreClient.h"
 #include "core/ws/StoreReply.h"
 
@@ -17,15 +18,6 @@ namespace {
 std::string Text(const std::optional<StoreObject>& object, std::string_view name)
 {
     return object ? object->Text(name, std::string()) : std::string();
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 FacebookProfile ReadProfile(const std::optional<StoreObject>& data)
@@ -142,7 +134,7 @@ FacebookSignInOutcome FacebookSignIn::SignIn(const std::string& deviceId, const 
         outcome.message = login::kLoginFailedPrefix + "getUserInfo";
         return outcome;
     }
-    const bool matched = fromProviderDialog || Lower(Text(data, "facebook_id")) == "yes";
+    const bool matched = fromProviderDialog || AsciiLower(Text(data, "facebook_id")) == "yes";
 
     TUser signedIn;
     signedIn.Token = token;

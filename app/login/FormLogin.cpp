@@ -1,6 +1,5 @@
 #include "app/login/FormLogin.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,7 +79,7 @@ TFormLogin::TFormLogin(Services services, TGlobal& global, QWidget* parent)
     connect(buttonForget_, &QPushButton::clicked, this, &TFormLogin::Button_ForgetClick);
     connect(buttonCreateUser_, &QPushButton::clicked, this, &TFormLogin::ButtonCreateUserClick);
     connect(fbConnectButton_, &QPushButton::clicked, this, [this] {
-        if (facebookLogin && !busy_)
+        if (facebookLogin && !busyCursor_.On())
             facebookLogin();
     });
     connect(radioThai_, &QRadioButton::clicked, this, &TFormLogin::RadioButtonLanguageThaiClick);
@@ -110,7 +109,7 @@ void TFormLogin::showEvent(QShowEvent* event)
     SettingLanguage();
     CentreOnScreen(this);
     ResetPlaceholders();
-    if (!busy_)
+    if (!busyCursor_.On())
         buttonLogin_->setEnabled(true);
     buttonCreateUser_->setFocus();
     QDialog::showEvent(event);
@@ -119,7 +118,7 @@ void TFormLogin::showEvent(QShowEvent* event)
 void TFormLogin::closeEvent(QCloseEvent* event)
 {
     // A store call in flight finishes first; its result must not land after the dialog closed.
-    if (busy_) {
+    if (busyCursor_.On()) {
         event->ignore();
         return;
     }
@@ -128,7 +127,7 @@ void TFormLogin::closeEvent(QCloseEvent* event)
 
 void TFormLogin::reject()
 {
-    if (busy_)
+    if (busyCursor_.On())
         return;
     QDialog::reject();
 }
@@ -247,19 +246,15 @@ void TFormLogin::RadioButtonLanguageEngClick()
 
 void TFormLogin::SetBusy(bool busy)
 {
-    if (busy == busy_)
+    if (busy == busyCursor_.On())
         return;
-    busy_ = busy;
+    busyCursor_.Set(busy);
     buttonLogin_->setEnabled(!busy);
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
 }
 
 void TFormLogin::Button_LoginClick()
 {
-    if (busy_)
+    if (busyCursor_.On())
         return;
     const bool masked = editPassword_->echoMode() == QLineEdit::Password;
     if (LoginFlow::InputsFilled(editUser_->text().toStdString(), editPassword_->text().toStdString(), masked)) {
@@ -327,7 +322,7 @@ void TFormLogin::FinishLogin()
 
 void TFormLogin::Button_ForgetClick()
 {
-    if (busy_)
+    if (busyCursor_.On())
         return;
     const QString userName = editUser_->text();
     if (userName.isEmpty() || userName == Q(login::kUserPlaceholder)) {
@@ -346,7 +341,7 @@ void TFormLogin::Button_ForgetClick()
 
 void TFormLogin::ButtonCreateUserClick()
 {
-    if (busy_ || !createUser)
+    if (busyCursor_.On() || !createUser)
         return;
     QString userName;
     QString password;
@@ -371,14 +366,14 @@ void TFormLogin::RecreateDatabase()
 
 void TFormLogin::DeleteData1Click()
 {
-    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
+    if (busyCursor_.On() || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteData)))
         return;
     RecreateDatabase();
 }
 
 void TFormLogin::DeleteBooksandData1Click()
 {
-    if (busy_ || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteBooks)))
+    if (busyCursor_.On() || !services_.messages.ConfirmYesCancel(this, Q(login::kConfirmDeleteBooks)))
         return;
     RecreateDatabase();
     services_.database.DeleteResourceFolder();

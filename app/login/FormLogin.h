@@ -6,6 +6,7 @@
 
 #include "app/login/LoginFlow.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/BusyCursor.h"
 
 class QLabel;
 class QLineEdit;
@@ -46,7 +47,7 @@ public:
     std::function<void(bool matched)> onFacebookMatched;
 
     void SettingLanguage();
-    bool Busy() const { return busy_; }
+    bool Busy() const { return busyCursor_.On(); }
     // While a store call runs: no click, key or close takes effect, and the cursor waits.
     void SetBusy(bool busy);
 
@@ -97,7 +98,7 @@ private:
     QRadioButton* radioThai_;
     QRadioButton* radioEng_;
     QMenu* popupMenuDeleteDB_;
-    bool busy_ = false;
+    BusyCursor busyCursor_;
     // Last member: destroyed first, it waits for a running store call that uses flow_.
     UiTasks tasks_;
 };

@@ -3,6 +3,7 @@
 #include "app/login/LoginMessages.h"
 #include "app/login/StoredSignIn.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/TextUtil.h"
 #include "core/ws/StoreReply.h"
 
 namespace quillby {
@@ -13,15 +14,6 @@ namespace {
 std::string Text(const std::optional<StoreObject>& object, std::string_view name)
 {
     return object ? object->Text(name, std::string()) : std::string();
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 }  // namespace
@@ -106,7 +98,7 @@ LoginOutcome LoginFlow::LoginWithPassword(const std::string& deviceId, const std
     user.LastName = Text(infoData, "user_lastname");
     user.Gender = Text(infoData, "user_gender");
     user.Birthday = Text(infoData, "user_birthday");
-    const bool matched = Lower(Text(infoData, "facebook_id")) == "yes";
+    const bool matched = AsciiLower(Text(infoData, "facebook_id")) == "yes";
     user.FacebookMatched = matched;
     user.DisplayName = Text(infoData, "display_name");
     user.Email = Text(infoData, "email");

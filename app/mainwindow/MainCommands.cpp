@@ -16,6 +16,7 @@
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/seams/UrlOpener.h"
+#include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
 #include "core/util/Version.h"
@@ -128,7 +129,7 @@ void MainCommands::ButtonWebsiteClick()
 
 void MainCommands::ButtonFacebookClick()
 {
-    const QUrl page(QString::fromStdString(s_.deployment.socialPageUrl), QUrl::StrictMode);
+    const QUrl page(Q(s_.deployment.socialPageUrl), QUrl::StrictMode);
     if (page.isValid() && (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http")))
         s_.urls->Open(page);
     else
@@ -149,7 +150,7 @@ QString MainCommands::RemoteSupportUnavailableText()
 
 void MainCommands::Remotesupport1Click()
 {
-    const QString command = QString::fromStdString(s_.deployment.remoteSupportCommand);
+    const QString command = Q(s_.deployment.remoteSupportCommand);
     if (command.isEmpty() || !s_.programs->StartDetached(command))
         s_.messages.Information(&window_, RemoteSupportUnavailableText());
 }
@@ -187,7 +188,7 @@ void MainCommands::MyPrivilage1Click()
 void MainCommands::ProfileDialogClosed()
 {
     const std::string name = s_.global.CurrentUser ? s_.global.CurrentUser->DisplayName : std::string();
-    window_.setWindowTitle(QStringLiteral("Quillby E-Library - ") + QString::fromStdString(name) +
+    window_.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(name) +
                            QStringLiteral("'s shelf"));
     ResetAwayTicks();
 }

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 
 #include "app/seams/AppServices.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 namespace {
@@ -84,7 +85,7 @@ constexpr CaptionRow kRows[] = {
 
 QString Text(ILanguage& language, std::string_view word)
 {
-    return QString::fromStdString(language.Caption(std::string(word)));
+    return Q(language.Caption(std::string(word)));
 }
 
 // Sets the caption of whatever kind of control carries the name; false when none does.

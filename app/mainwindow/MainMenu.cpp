@@ -1,4 +1,5 @@
 #include "app/mainwindow/MainMenu.h"
+#include "app/widgets/Text.h"
 
 #include <algorithm>
 
@@ -17,10 +18,10 @@ struct ItemRow {
 
 QMenu* AddMenu(QMenuBar& bar, const char* name, const char* caption, std::initializer_list<ItemRow> items)
 {
-    QMenu* menu = bar.addMenu(QString::fromUtf8(caption));
+    QMenu* menu = bar.addMenu(Q(caption));
     menu->setObjectName(QString::fromLatin1(name));
     for (const ItemRow& item : items) {
-        QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+        QAction* action = menu->addAction(Q(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
     }
     return menu;

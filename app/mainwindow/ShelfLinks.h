@@ -16,9 +16,9 @@ namespace quillby {
 class BookDownloads;
 class ShelfScreen;
 
-// The shelf's ports joined to the areas that exist: downloads and the cover shelf, and the other way
-// the downloads' states and the fetched covers shown on the shelf. Collections, My Cloud, the
-// reading screens and sharing are still to come: their ports do nothing yet.
+// The shelf's ports joined to the other areas: downloads and the cover shelf directly; collections,
+// My Cloud, the reading screens and sharing once the window has joined them. The other way, the
+// downloads' states and the fetched covers shown on the shelf.
 class ShelfLinks final : public ICollections,
                          public ICloud,
                          public IShelfDownloads,
@@ -34,7 +34,7 @@ public:
     IUrlOpener& Urls() { return urls_; }
     IClock& Clock() { return clock_; }
 
-    // The collection and My Cloud areas, once built; until then their ports do nothing.
+    // The collection and My Cloud areas, made after the shelf; until joined their ports do nothing.
     void ForwardTo(ICollections* collections, ICloud* cloud)
     {
         collections_ = collections;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/seams/MessageBoxes.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 
@@ -15,7 +16,7 @@ QString ConversionErrorText(const QString& text)
 QString FileErrorText(const std::string& path, int errorNumber)
 {
     return QStringLiteral("Cannot open file \"%1\". %2")
-        .arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(errorNumber)));
+        .arg(Q(path), QString::fromLocal8Bit(std::strerror(errorNumber)));
 }
 
 void ShowErrorReport(IMessageBoxes& messages, QWidget* owner, const QString& text)

@@ -1,6 +1,5 @@
 #include "app/session/FrameSignOut.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -16,11 +15,6 @@
 #include "app/transfers/TransferArea.h"
 
 namespace quillby {
-
-FrameSignOut::~FrameSignOut()
-{
-    SetBusyCursor(false);
-}
 
 void FrameSignOut::StopTimer(const char* name)
 {
@@ -47,13 +41,7 @@ bool FrameSignOut::LeavePdfScreen()
 
 void FrameSignOut::SetBusyCursor(bool busy)
 {
-    if (busy == busyCursor_)
-        return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busyCursor_.Set(busy);
 }
 
 void FrameSignOut::StopSyncTimer()

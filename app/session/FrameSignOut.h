@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session/SignOutAreas.h"
+#include "app/widgets/BusyCursor.h"
 
 namespace quillby {
 
@@ -13,7 +14,6 @@ class TFormMain;
 class FrameSignOut final : public ISignOutAreas {
 public:
     FrameSignOut(TFormMain& main, ISettingsStore& settings) : main_(main), settings_(settings) { }
-    ~FrameSignOut() override;
 
     // The page-image screen's Back, once the reading area offers it; until then the frame closes
     // the book itself.
@@ -40,7 +40,7 @@ private:
     TFormMain& main_;
     ISettingsStore& settings_;
     IPdfReading* pdfReading_ = nullptr;
-    bool busyCursor_ = false;
+    BusyCursor busyCursor_;
 };
 
 }  // namespace quillby

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 
 namespace quillby {
@@ -31,7 +32,7 @@ QImage CoverCache::CoverFor(const std::string& bookId)
     // Only a book id of decimal digits names a file in the thumbnail folder.
     if (!IsValidBookId(bookId))
         return defaultCover_;
-    const QString path = folder_ + QString::fromStdString(bookId) + QStringLiteral(".jpg");
+    const QString path = folder_ + Q(bookId) + QStringLiteral(".jpg");
     const QFileInfo file(path);
     if (!file.isFile()) {
         Drop(bookId);

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +24,7 @@
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TimeStamp.h"
 
 namespace quillby {
 namespace {
@@ -286,11 +286,7 @@ void ShelfController::MarkOpened(const std::string& bookId, bool stampLastOpen)
     s_.database.SetBookField(user, "is_new", bookId, "0");
     s_.database.SetBookField(user, "has_new_edition", bookId, "0");
     if (stampLastOpen) {
-        const auto sinceEpoch =
-            std::chrono::duration_cast<std::chrono::milliseconds>(s_.clock.Now().time_since_epoch());
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(sinceEpoch.count());
-        s_.database.SetBookField(user, "last_open_date", bookId,
-                                 now.toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString());
+        s_.database.SetBookField(user, "last_open_date", bookId, LocalStamp(s_.clock.Now()));
     }
 }
 

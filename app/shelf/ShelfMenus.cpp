@@ -4,13 +4,14 @@
 #include <QMenu>
 
 #include "app/seams/AppServices.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 namespace {
 
 QAction* AddAction(QMenu* menu, const char* name, const char* caption)
 {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    QAction* action = menu->addAction(Q(caption));
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
@@ -42,7 +43,7 @@ void ApplyMenuState(const ShelfPopupMenu& p, const ShelfMenuState& state, ILangu
 {
     p.open->setEnabled(state.openEnabled);
     p.download->setEnabled(state.downloadEnabled);
-    p.download->setText(QString::fromStdString(language.Caption(state.redownloadCaption ? "ReDownload" : "Download")));
+    p.download->setText(Q(language.Caption(state.redownloadCaption ? "ReDownload" : "Download")));
     p.cancelDownload->setEnabled(state.cancelDownloadEnabled);
     p.moveToCollection->setEnabled(state.moveToCollectionEnabled);
     p.buy->setVisible(state.buyShown);
@@ -51,7 +52,7 @@ void ApplyMenuState(const ShelfPopupMenu& p, const ShelfMenuState& state, ILangu
         action->setVisible(true);
         action->setEnabled(true);
     }
-    p.moveToCloud->setText(QString::fromStdString(language.Caption("MoveToCloud")));
+    p.moveToCloud->setText(Q(language.Caption("MoveToCloud")));
 }
 
 void FillMoveToCollection(QMenu* menu, const std::vector<CollectionRow>& rows)
@@ -61,10 +62,10 @@ void FillMoveToCollection(QMenu* menu, const std::vector<CollectionRow>& rows)
     myShelf->setData(QVariant::fromValue<qlonglong>(0));
     for (const CollectionRow& row : rows) {
         bool ok = false;
-        const qlonglong id = QString::fromStdString(row.id).toLongLong(&ok);
+        const qlonglong id = Q(row.id).toLongLong(&ok);
         if (!ok)
             continue;  // ids are numbers; anything else is not a collection to move to
-        QAction* item = menu->addAction(QString::fromStdString(row.name));
+        QAction* item = menu->addAction(Q(row.name));
         item->setData(QVariant::fromValue<qlonglong>(id));
     }
 }

@@ -4,18 +4,10 @@
 #include <utility>
 
 #include "core/util/DebugLog.h"
+#include "core/util/TextUtil.h"
 
 namespace quillby {
 namespace {
-
-std::string AsciiLower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 // The percent sign comes first so that inserted codes are not encoded again.
 constexpr std::array<std::pair<char, std::string_view>, 27> kEscapes = {{

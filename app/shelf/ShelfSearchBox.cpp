@@ -3,11 +3,12 @@
 #include <QTimer>
 
 #include "app/shelf/ShelfSearch.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 namespace {
 
-const QString kPlaceholder = QString::fromUtf8(kSearchPlaceholder.data(), kSearchPlaceholder.size());
+const QString kPlaceholder = Q(kSearchPlaceholder);
 
 }  // namespace
 

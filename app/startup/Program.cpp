@@ -37,6 +37,7 @@
 #include "app/transfers/TransferArea.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "app/update/UpdateLinks.h"
+#include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
@@ -58,7 +59,7 @@ public:
     {
         if (!dialog_)
             return false;
-        auto q = [](const std::string& text) { return QString::fromStdString(text); };
+        auto q = [](const std::string& text) { return Q(text); };
         QJsonObject fields {{"id", q(profile.id)},
                             {"email", q(profile.email)},
                             {"first_name", q(profile.firstName)},
@@ -93,8 +94,8 @@ struct FacebookServices {
 
 namespace {
 
-// The start-up steps that belong to the main window's areas; those not built yet do nothing.
-// The sequence goes on from the synchronisation's answer.
+// The start-up steps that belong to the main window's areas: the synchronisation, the shelf and
+// the update check. The sequence goes on from the synchronisation's answer.
 class MainWindowSteps final : public IStartupSteps {
 public:
     MainWindowSteps(TFormMain& main, UpdateLinks* update) : main_(main), update_(update) { }
@@ -182,7 +183,7 @@ bool Program::Start()
     TSplashForm::SettingLanguage(*settings_, *language_);
     std::string error;
     if (!database_->UpgradeDatabase(error)) {
-        messages_->Warning(nullptr, QString::fromStdString(error));
+        messages_->Warning(nullptr, Q(error));
         return false;
     }
 

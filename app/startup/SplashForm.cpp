@@ -1,6 +1,5 @@
 #include "app/startup/SplashForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -8,6 +7,7 @@
 #include "app/mainwindow/FormMain.h"
 #include "app/startup/Waiting.h"
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 #include "core/util/Version.h"
 
 namespace quillby {
@@ -65,7 +65,7 @@ void TSplashForm::SettingLanguage(ISettingsStore& settings, ILanguage& language)
 void TSplashForm::showEvent(QShowEvent* event)
 {
     CentreOnScreen(this);
-    label5_->setText(QStringLiteral("Version : ") + QString::fromStdString(GetFileVersion()));
+    label5_->setText(QStringLiteral("Version : ") + Q(GetFileVersion()));
     QWidget::showEvent(event);
 }
 
@@ -186,13 +186,7 @@ void TSplashForm::ClearWaitingShowOnSync()
 
 void TSplashForm::SetBusyCursor(bool busy)
 {
-    if (busy == busyCursor_)
-        return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busyCursor_.Set(busy);
 }
 
 void TSplashForm::ShowWaiting()
@@ -207,7 +201,7 @@ void TSplashForm::HideWaiting()
 
 void TSplashForm::SetProgress(const std::string& caption, bool synchronising)
 {
-    const QString text = QString::fromStdString(caption);
+    const QString text = Q(caption);
     labelProcess_->setText(text);
     waiting_->ShowSyncLine(synchronising);
     emit ProgressChanged(text);

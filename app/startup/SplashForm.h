@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/startup/StartupSequence.h"
+#include "app/widgets/BusyCursor.h"
 
 class QLabel;
 
@@ -23,7 +24,7 @@ public:
     explicit TSplashForm(ILanguage& language, QWidget* parent = nullptr);
     ~TSplashForm() override;
 
-    // Wiring done by the program block once every form exists.
+    // The program joins the splash to the other forms after it has made them all.
     void Attach(StartupSequence::Services services, TGlobal& global, TWaiting* waiting, TFormLogin* login,
                 TFormMain* main, IStartupSteps& steps);
 
@@ -80,7 +81,7 @@ private:
     TFormLogin* login_ = nullptr;
     TFormMain* main_ = nullptr;
     std::unique_ptr<StartupSequence> sequence_;
-    bool busyCursor_ = false;
+    BusyCursor busyCursor_;
     bool ended_ = false;
 };
 

@@ -34,7 +34,7 @@ public:
     virtual void ShowFirstRunTip() = 0;
 };
 
-// Steps that belong to the main window's later areas; they do nothing until those exist.
+// Steps that belong to the main window's areas, which the start-up sequence drives.
 class IStartupSteps {
 public:
     virtual ~IStartupSteps() = default;
@@ -46,6 +46,7 @@ public:
     virtual void CheckForUpdate() = 0;
 };
 
+// For the sequence's own tests: a synchronisation that answers at once, and nothing else.
 class NoStartupSteps final : public IStartupSteps {
 public:
     void RunStoreSync(std::function<void(bool signedOut)> done) override { done(false); }

@@ -11,6 +11,7 @@
 #include "app/sync/ActiveWindowSeam.h"
 #include "app/sync/VersionPoll.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
@@ -49,7 +50,7 @@ SyncArea::~SyncArea() = default;
 void SyncArea::ButtonSyncClick()
 {
     if (!services_.state.IsOnline) {
-        services_.messages.Message(window_, QString(), QString::fromUtf8(kOfflineText), MessageIcon::None);
+        services_.messages.Message(window_, QString(), Q(kOfflineText), MessageIcon::None);
         return;
     }
     timers_.syncMyBook->start();
@@ -82,7 +83,7 @@ bool SyncArea::BeginRun()
             waiting_->show();
         waiting_->ShowOnSync = true;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyCursor_.Set(true);
     services_.shelf.SetSyncControlsEnabled(false);
     services_.state.IsOnline = true;
     return true;
@@ -182,7 +183,7 @@ void SyncArea::EndRun(SyncOutcome::Kind kind)
     timers_.getThumbnail->start();
     if (waiting_)
         waiting_->hide();
-    QApplication::restoreOverrideCursor();
+    busyCursor_.Set(false);
     syncTask_.reset();
     running_ = false;
     emit RunFinished(kind);

@@ -7,6 +7,7 @@
 
 #include "app/sync/LibrarySync.h"
 #include "app/sync/SyncSeams.h"
+#include "app/widgets/BusyCursor.h"
 #include "core/db/LocalDatabase.h"
 
 class QTimer;
@@ -106,6 +107,7 @@ private:
     std::shared_ptr<TaskHandle> syncTask_;
     std::shared_ptr<TaskHandle> pollTask_;
     bool running_ = false;
+    BusyCursor busyCursor_;
 };
 
 }  // namespace quillby

@@ -24,6 +24,7 @@
 
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/shelf/ThumbnailShelf.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 
@@ -245,7 +246,7 @@ QString TestHook::Handle(const QString& line)
             return QStringLiteral("ERR not the cover shelf");
         QStringList covers;
         for (const ShelfRow& row : shelf->Rows())
-            covers << QString::fromStdString(row.bookId) +
+            covers << Q(row.bookId) +
                     (row.downloadDate == "0" ? QStringLiteral(":0") : QStringLiteral(":1"));
         return covers.join(QLatin1Char(','));
     }

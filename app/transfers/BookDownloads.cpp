@@ -10,6 +10,7 @@
 #include "app/seams/MessageBoxes.h"
 #include "app/transfers/DownloadDisplay.h"
 #include "app/transfers/DownloadPlan.h"
+#include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
 
@@ -185,7 +186,7 @@ void BookDownloads::TimerDownloadBookTimer()
         timer_.stop();
         heldByLowSpace_ = true;
         services_.messages.Information(
-            messageOwner_, QString::fromUtf8(download_text::kLowFreeSpace.data(), download_text::kLowFreeSpace.size()));
+            messageOwner_, Q(download_text::kLowFreeSpace));
         return;
     }
     if (RunActive())
@@ -270,7 +271,7 @@ void BookDownloads::RunFinished(const std::string& bookId, const DownloadRunOutc
     // The run's reports were posted before its end, so they have been shown by now.
     progressBookId_.clear();
     const auto message = [this](const std::string& text) {
-        services_.messages.Information(messageOwner_, QString::fromStdString(text));
+        services_.messages.Information(messageOwner_, Q(text));
     };
     switch (outcome.kind) {
     case Kind::Completed:

@@ -28,21 +28,13 @@ std::string WithoutLast(const std::string& text)
     return text.empty() ? text : text.substr(0, text.size() - 1);
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Every occurrence of `part` taken out of `text`, compared without regard to case.
 std::string RemoveAll(const std::string& text, const std::string& part)
 {
     if (part.empty())
         return text;
-    const std::string lowerText = Lower(text);
-    const std::string lowerPart = Lower(part);
+    const std::string lowerText = AsciiLower(text);
+    const std::string lowerPart = AsciiLower(part);
     std::string out;
     std::size_t from = 0;
     for (std::size_t at; (at = lowerText.find(lowerPart, from)) != std::string::npos; from = at + part.size())
@@ -63,7 +55,7 @@ std::optional<long long> WholeNumber(const std::string& text)
 
 bool IsHttpAddress(const std::string& path)
 {
-    return Lower(path.substr(0, 7)) == "http://" || Lower(path.substr(0, 8)) == "https://";
+    return AsciiLower(path.substr(0, 7)) == "http://" || AsciiLower(path.substr(0, 8)) == "https://";
 }
 
 // The file's first `head` and last `tail` bytes (fewer when the file is shorter).

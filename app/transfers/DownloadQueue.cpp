@@ -1,24 +1,13 @@
 #include "app/transfers/DownloadQueue.h"
 
-#include <algorithm>
+#include "core/util/TextUtil.h"
 
 namespace quillby {
-namespace {
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-        return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-    });
-}
-
-}  // namespace
 
 int IndexOfText(const std::string& text, const std::vector<std::string>& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (EqualIgnoringCase(list[i], text))
+        if (EqualsIgnoringAsciiCase(list[i], text))
             return static_cast<int>(i);
     return -1;
 }

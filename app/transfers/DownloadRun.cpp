@@ -1,13 +1,13 @@
 #include "app/transfers/DownloadRun.h"
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "app/transfers/DownloadPlan.h"
 #include "core/paths/DataFolders.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TimeStamp.h"
 #include "core/ws/CancelToken.h"
 #include "core/ws/HttpGet.h"
 #include "core/ws/StoreClient.h"
@@ -113,16 +113,6 @@ FileResult UnpackContainer(const DownloadRunInput& input, const CancelToken& can
 
 }  // namespace
 
-std::string LocalStampNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
-}
-
 void DeleteDownloadTemporaries(const std::string& bookFolder)
 {
     std::error_code error;
@@ -220,7 +210,7 @@ DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& s
     if (cancel.IsCancelled())
         return outcome;
     outcome.kind = Kind::Completed;
-    outcome.downloadDate = hooks.stampNow ? hooks.stampNow() : LocalStampNow();
+    outcome.downloadDate = hooks.stampNow ? hooks.stampNow() : LocalStamp(std::chrono::system_clock::now());
     rows.SetBookField(input.userName, input.bookId, "download_date", outcome.downloadDate);
     if (hooks.progress)
         hooks.progress(100);

@@ -72,7 +72,4 @@ DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& s
 // Deletes what a killed run left in a book folder: the download temporaries, never a final name.
 void DeleteDownloadTemporaries(const std::string& bookFolder);
 
-// The local time as "yyyymmddhhnnss".
-std::string LocalStampNow();
-
 }  // namespace quillby

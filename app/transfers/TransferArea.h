@@ -35,7 +35,7 @@ public:
     ~TransferArea();
 
     void RegisterWith(BackgroundWork& work);
-    // The shelf's side, once it exists; both must outlive this object.
+    // The shelf's side, made after this area; both must outlive this object.
     void SetShelf(IDownloadDisplay& display, ICoverRefresh& refresh);
 
     BookDownloads& Downloads() { return *downloads_; }

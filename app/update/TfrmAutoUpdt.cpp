@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace {
 
 QString Text(const std::string& utf8)
 {
-    return QString::fromStdString(utf8);
+    return Q(utf8);
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ TfrmAutoUpdt::TfrmAutoUpdt(QWidget* parent)
     pgbDL_->setGeometry(8, 34, 362, 16);
     pgbDL_->setTextVisible(false);
 
-    btnDl_ = new QPushButton(QString::fromUtf8(UpdateDialogModel::kCaptionDesign), this);
+    btnDl_ = new QPushButton(Q(UpdateDialogModel::kCaptionDesign), this);
     btnDl_->setObjectName(QStringLiteral("btnDl"));
     btnDl_->setGeometry(290, 56, 80, 26);
     connect(btnDl_, &QPushButton::clicked, this, [this] {
@@ -67,7 +68,7 @@ TfrmAutoUpdt::TfrmAutoUpdt(QWidget* parent)
     int widest = 80;
     for (const char* text : {UpdateDialogModel::kPanelConnected, UpdateDialogModel::kPanelNotConnected})
         widest = std::max(
-            widest, panel0_->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + 2 * panel0_->margin() + 8);
+            widest, panel0_->fontMetrics().horizontalAdvance(Q(text)) + 2 * panel0_->margin() + 8);
     panel0_->setFixedWidth(widest);
     panel1_ = new QLabel(statusBar_);
     panel1_->setObjectName(QStringLiteral("StatusBar1Panel1"));

@@ -6,6 +6,7 @@
 #include "app/seams/UrlOpener.h"
 #include "app/update/SaveFileDialog.h"
 #include "app/update/UpdateVersion.h"
+#include "app/widgets/Text.h"
 #include "core/tasks/TaskPool.h"
 
 #include <QRandomGenerator>
@@ -110,7 +111,7 @@ void UpdateArea::RunShowings()
         dialog_->exec();
     if (!model_.InstallRequested() || latest_.state != DownloadReport::Completed)
         return;
-    if (!services_.messages.ConfirmYesNo(services_.mainWindow, QString::fromUtf8(kInstallQuestion)))
+    if (!services_.messages.ConfirmYesNo(services_.mainWindow, Q(kInstallQuestion)))
         return;
     // The installer is never run from here: the desktop opens the saved file as it opens any other.
     services_.urls.Open(QUrl::fromLocalFile(installerPath_));
@@ -192,7 +193,7 @@ void UpdateArea::BtnDlClick()
 {
     switch (model_.ClickButton()) {
     case UpdateDialogModel::Click::ChooseFileAndDownload: {
-        const QString url = QString::fromStdString(found_.installerUrl);
+        const QString url = Q(found_.installerUrl);
         const QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
         const QString filter = QStringLiteral("*.") + url.mid(url.lastIndexOf(QLatin1Char('.')) + 1);
         const std::optional<QString> chosen = services_.saveDialog.Choose(dialog_, name, filter);
@@ -202,7 +203,7 @@ void UpdateArea::BtnDlClick()
         if (found_.available && found_.connected) {
             StartDownload();
         } else {
-            services_.messages.Information(dialog_, QString::fromUtf8(UpdateDialogModel::kMessageFileError));
+            services_.messages.Information(dialog_, Q(UpdateDialogModel::kMessageFileError));
             model_.ShowDownloadRefused();
             Render();
         }
@@ -258,7 +259,7 @@ void UpdateArea::OnProgress(const DownloadReport& report)
     model_.ShowProgress(report);
     Render();
     if (report.state == DownloadReport::Failed)
-        services_.messages.Information(dialog_, QString::fromUtf8(UpdateDialogModel::kMessageFileError));
+        services_.messages.Information(dialog_, Q(UpdateDialogModel::kMessageFileError));
     emit ProgressShown(report.state);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/FormMain.h"
 #include "app/update/UpdateArea.h"
+#include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
 #include "core/util/Version.h"
@@ -33,7 +34,7 @@ UpdateLinks::UpdateLinks(TFormMain& main, TfrmAutoUpdt& dialog, Links links) : Q
         if (auto* help = main.findChild<QMenu*>(QStringLiteral("Help1"))) {
             const std::string caption = links.language.Caption("CheckUpdate");
             item =
-                help->addAction(caption.empty() ? QStringLiteral("Check for update") : QString::fromStdString(caption));
+                help->addAction(caption.empty() ? QStringLiteral("Check for update") : Q(caption));
             item->setObjectName(QStringLiteral("Update1"));
         }
     }

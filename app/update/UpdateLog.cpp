@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/util/TextUtil.h"
+
 namespace quillby {
 namespace {
 
@@ -12,11 +14,6 @@ std::tm LocalNow()
     std::tm out {};
     localtime_r(&now, &out);
     return out;
-}
-
-bool IsBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -32,7 +29,7 @@ void TqirLogger::WriteLine(const std::string&)
 
 TqirStreamLogger::TqirStreamLogger(const std::string& fileName, LocalTime now) : now_(now ? std::move(now) : LocalNow)
 {
-    if (IsBlank(fileName))
+    if (Trim(fileName).empty())
         return;
     stream_.open(fileName, std::ios::binary | std::ios::trunc);
     if (stream_.is_open())

@@ -3,6 +3,7 @@
 #include "core/paths/DataFolders.h"
 #include "core/util/DebugLog.h"
 #include "core/util/Files.h"
+#include "core/util/TextUtil.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -11,15 +12,6 @@
 
 namespace quillby {
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
 
 std::string FolderOf(const std::string& path)
 {

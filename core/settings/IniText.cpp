@@ -1,26 +1,8 @@
 #include "core/settings/IniText.h"
 
-#include <strings.h>
+#include "core/util/TextUtil.h"
 
 namespace quillby {
-namespace {
-
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-}  // namespace
 
 IniText IniText::Parse(const std::string& text)
 {
@@ -57,7 +39,7 @@ IniText IniText::Parse(const std::string& text)
             continue;
         bool known = false;
         for (const auto& entry : current->entries)
-            known = known || SameName(entry.key, key);
+            known = known || EqualsIgnoringAsciiCase(entry.key, key);
         if (!known)  // the first of two equal keys wins
             current->entries.push_back({key, Trim(line.substr(equals + 1))});
     }
@@ -67,7 +49,7 @@ IniText IniText::Parse(const std::string& text)
 IniText::Section* IniText::FindSection(const std::string& name)
 {
     for (auto& section : sections_) {
-        if (SameName(section.name, name))
+        if (EqualsIgnoringAsciiCase(section.name, name))
             return &section;
     }
     return nullptr;
@@ -84,7 +66,7 @@ const std::string* IniText::Find(const std::string& section, const std::string& 
     if (s == nullptr)
         return nullptr;
     for (const auto& entry : s->entries) {
-        if (SameName(entry.key, key))
+        if (EqualsIgnoringAsciiCase(entry.key, key))
             return &entry.value;
     }
     return nullptr;
@@ -98,7 +80,7 @@ void IniText::Set(const std::string& section, const std::string& key, const std:
         s = &sections_.back();
     }
     for (auto& entry : s->entries) {
-        if (SameName(entry.key, key)) {
+        if (EqualsIgnoringAsciiCase(entry.key, key)) {
             entry.value = value;
             return;
         }

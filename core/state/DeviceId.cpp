@@ -1,6 +1,7 @@
 #include "core/state/DeviceId.h"
 
 #include "core/util/SystemInfo.h"
+#include "core/util/TextUtil.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -12,15 +13,6 @@ namespace quillby {
 namespace {
 
 constexpr const char* kApplicationLabel = "Quillby E-Library device identifier";
-
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::string ReadMachineId(const std::string& path)
 {

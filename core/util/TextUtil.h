@@ -17,4 +17,14 @@ int HexValue(char c);
 // True when `text` is one or more ASCII decimal digits (book ids, bare numbers, versions).
 bool IsDecimalDigits(std::string_view text);
 
+// The text with A-Z made a-z and every other byte as it was: the rule of protocol words, file
+// name extensions and the store's flags, where the C library's locale must not fold UTF-8 bytes.
+std::string AsciiLower(std::string_view text);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+
+// The text without the blanks (space, tab, CR, LF) at either end: what settings files, header
+// lines, machine ids and XML text carry around a value.
+std::string Trim(std::string_view text);
+
 }  // namespace quillby

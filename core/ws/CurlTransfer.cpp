@@ -1,11 +1,11 @@
 #include "core/ws/CurlTransfer.h"
 
 #include "core/ws/CancelToken.h"
+#include "core/util/TextUtil.h"
 #include "core/ws/ProxyRule.h"
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <chrono>
 #include <mutex>
 
@@ -30,30 +30,10 @@ struct MultiDeleter {
     void operator()(CURLM* h) const { curl_multi_cleanup(h); }
 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string_view TrimmedLine(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // A status line "HTTP/1.1 302 Found" (or "HTTP/2 200"): its code, else 0.
 long StatusOfLine(std::string_view line)
 {
-    if (!StartsWithNoCase(line, "HTTP/"))
+    if (!StartsWithIgnoringAsciiCase(line, "HTTP/"))
         return 0;
     const auto space = line.find(' ');
     if (space == std::string_view::npos)
@@ -102,10 +82,10 @@ struct CurlTransfer::State {
         if (const long status = StatusOfLine(line); status != 0) {
             s->headerStatus = status;
         } else if (s->settings.followRedirects && s->headerStatus >= 300 && s->headerStatus < 400 &&
-                   StartsWithNoCase(line, "location:")) {
+                   StartsWithIgnoringAsciiCase(line, "location:")) {
             char* current = nullptr;
             curl_easy_getinfo(s->easy.get(), CURLINFO_EFFECTIVE_URL, &current);
-            if (current != nullptr && LeavesHttps(current, TrimmedLine(line.substr(9)))) {
+            if (current != nullptr && LeavesHttps(current, Trim(line.substr(9)))) {
                 s->redirectRefused = true;
                 return 0;  // anything but n ends the transfer
             }

@@ -1,37 +1,18 @@
 #include "core/ws/ProxyRule.h"
 
 #include "core/util/ProxySettings.h"
+#include "core/util/TextUtil.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
 
 namespace quillby {
-namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
-
 bool HostMatchesNoProxy(const std::string& host, const std::string& noProxyList)
 {
     std::istringstream list(noProxyList);
     std::string entry;
-    const std::string h = Lower(host);
+    const std::string h = AsciiLower(host);
     while (std::getline(list, entry, ',')) {
-        entry = Lower(Trim(entry));
+        entry = AsciiLower(Trim(entry));
         if (entry.empty())
             continue;
         if (entry == "*")
@@ -64,7 +45,7 @@ std::string UrlHost(const std::string& url)
         rest = rest.substr(at + 1);
     const std::string host =
         !rest.empty() && rest[0] == '[' ? rest.substr(1, rest.find(']') - 1) : rest.substr(0, rest.find(':'));
-    return Lower(host);
+    return AsciiLower(host);
 }
 
 std::string UrlScheme(const std::string& url)
@@ -77,7 +58,7 @@ std::string UrlScheme(const std::string& url)
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
             return {};
     }
-    return Lower(url.substr(0, colon));
+    return AsciiLower(url.substr(0, colon));
 }
 
 std::string ProxyForUrl(const std::string& url, const ProxyEnvironment& env)

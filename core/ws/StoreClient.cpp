@@ -5,6 +5,7 @@
 #include "core/deploy/DeploymentSettings.h"
 #include "core/text/Cp874.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TextUtil.h"
 #include "core/ws/JsonPayload.h"
 #include "core/ws/StoreReply.h"
 
@@ -14,13 +15,6 @@
 
 namespace quillby {
 namespace {
-
-std::string AsciiLower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return s;
-}
 
 std::optional<std::string> Md5x(const std::string& utf8)
 {

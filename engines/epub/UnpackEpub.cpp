@@ -13,29 +13,13 @@
 #include "core/paths/StaleTemporaries.h"
 #include "core/util/DebugLog.h"
 #include "core/util/FileDescriptor.h"
+#include "core/util/TextUtil.h"
 #include "engines/epub/ZipArchive.h"
 
 namespace fs = std::filesystem;
 
 namespace quillby {
 namespace {
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // The entry of `folder` named `name` in any letter case (the exact name first), or empty.
 fs::path FindIgnoringCase(const fs::path& folder, const std::string& name, fs::file_type wanted)

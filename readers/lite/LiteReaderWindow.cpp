@@ -7,13 +7,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <ctime>
 #include <optional>
 
 #include "core/db/LocalDatabase.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TimeStamp.h"
 #include "core/ws/DeployedStoreClient.h"
 #include "engines/browser/MediaListUrl.h"
 #include "engines/textures/ColourFilters.h"
@@ -36,16 +36,6 @@ QColor Backdrop(int colourMode)
     if (colourMode == kDayColours)
         return QColor(0xe6, 0xe6, 0xe6);
     return QColor(0xd9, 0xcf, 0xb8);
-}
-
-std::string Now()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[16] {};
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
 }
 
 }  // namespace
@@ -185,7 +175,7 @@ void LiteReaderWindow::Leave(Leaving how)
     left_ = true;
     const std::string page = std::to_string(page_);
     background_.PostWrite([databasePath = book_.databasePath, userName = book_.userName, bookId = book_.bookId, page,
-                           now = Now(), how](const CancelToken&) {
+                           now = LocalStamp(std::chrono::system_clock::now()), how](const CancelToken&) {
         const LocalDatabase database(databasePath);
         database.SetBookField(userName, "current_page", bookId, page);
         database.SetBookField(userName, "last_open_date", bookId, now);

@@ -6,11 +6,11 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
+
+#include "core/util/TextUtil.h"
 
 namespace quillby::resetlib {
 namespace {
@@ -29,13 +29,9 @@ bool CanOpenDisplay()
     return opened;
 }
 
-std::string Normalised(std::string text)
+std::string Normalised(const std::string& text)
 {
-    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    return AsciiLower(Trim(text));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterPage.h"
+#include "app/widgets/Text.h"
 
 namespace quillby {
 
@@ -34,7 +35,7 @@ bool IsReadingFontName(const QString& name)
 
 QByteArray MimeTypeFor(const std::filesystem::path& file)
 {
-    const QString suffix = QString::fromStdString(file.extension().string()).toLower();
+    const QString suffix = Q(file.extension().string()).toLower();
     if (suffix == ".xhtml" || suffix == ".html" || suffix == ".htm")
         return "text/html;charset=utf-8";
     if (suffix == ".css")
@@ -43,7 +44,7 @@ QByteArray MimeTypeFor(const std::filesystem::path& file)
         return "font/woff";
     if (suffix == ".svg")
         return "image/svg+xml";
-    const QByteArray type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string())).name().toUtf8();
+    const QByteArray type = QMimeDatabase().mimeTypeForFile(Q(file.string())).name().toUtf8();
     return type.isEmpty() ? QByteArray("application/octet-stream") : type;
 }
 
@@ -62,7 +63,7 @@ QUrl BookUrl(const std::string& pathInBook, int loadNumber)
     QUrl url;
     url.setScheme(QString::fromLatin1(kBookScheme));
     url.setHost(QString::fromLatin1(kBookHost));
-    url.setPath(QLatin1Char('/') + QString::fromStdString(pathInBook), QUrl::DecodedMode);
+    url.setPath(QLatin1Char('/') + Q(pathInBook), QUrl::DecodedMode);
     if (loadNumber > 0) {
         QUrlQuery query;
         query.addQueryItem(QString::fromLatin1(kLoadItem), QString::number(loadNumber));
@@ -139,7 +140,7 @@ void BookSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto* source = new QFile(QString::fromStdString(file->string()), job);
+    auto* source = new QFile(Q(file->string()), job);
     if (!source->open(QIODevice::ReadOnly)) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -1,10 +1,11 @@
 #include "app/reading/epub/ChapterPage.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 #include "app/reading/epub/EpubControls.h"
+#include "core/util/TextUtil.h"
 #include "engines/epub/FontFaceCss.h"
 
 namespace quillby {
@@ -29,16 +30,8 @@ bool IsVoidElement(std::string_view name)
 {
     static constexpr std::array<std::string_view, 14> kVoid {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"};
-    for (std::string_view known : kVoid) {
-        if (name.size() == known.size()) {
-            bool same = true;
-            for (std::size_t i = 0; i < name.size() && same; ++i)
-                same = std::tolower(static_cast<unsigned char>(name[i])) == known[i];
-            if (same)
-                return true;
-        }
-    }
-    return false;
+    return std::any_of(kVoid.begin(), kVoid.end(),
+                       [name](std::string_view known) { return EqualsIgnoringAsciiCase(name, known); });
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "app/reading/epub/EpubMetadata.h"
 
-#include <cctype>
 #include <cstring>
 #include <exception>
 #include <pugixml.hpp>
 #include <utility>
 
 #include "app/reading/epub/BookPaths.h"
+#include "core/util/TextUtil.h"
 #include "engines/epub/Ampersands.h"
 #include "engines/epub/EpubText.h"
 #include "engines/epub/NcxIndex.h"
@@ -78,23 +78,7 @@ std::string AllText(const pugi::xml_node& node)
             break;
         descendant = descendant.next_sibling();
     }
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
+    return Trim(text);
 }
 
 TocEntry EntryFor(const pugi::xml_node& navPoint, int parent)
@@ -151,7 +135,7 @@ std::optional<EpubSpine> ReadEpubSpine(const std::filesystem::path& tempFolder, 
                 spine.ncxHref = item.attribute("href").value();
             // The spine may list an item more than once: each listing is a chapter of its own.
             for (std::size_t u = 0; u < spine.ids.size(); ++u) {
-                if (EqualIgnoringCase(spine.ids[u], id)) {
+                if (EqualsIgnoringAsciiCase(spine.ids[u], id)) {
                     spine.hrefs[u] = DecodeHref(item.attribute("href").value());
                     spine.names[u] = ExtractLastPathPart(spine.hrefs[u]);
                 }

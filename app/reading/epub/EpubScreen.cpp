@@ -13,6 +13,7 @@
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 #include "core/state/Global.h"
 
 namespace quillby {
@@ -116,7 +117,7 @@ void EpubScreen::BuildToolbar()
     fontBox_ = MakeChild<QComboBox>(panelEpubHead_, "RzComboBoxEpubFont", QRect(left + 8, 11, 140, 28));
     fontBox_->setToolTip(QStringLiteral("Font"));
     for (int i = 0; i < 5; ++i)
-        fontBox_->addItem(QString::fromStdString(ReadingFontAt(i).family));
+        fontBox_->addItem(Q(ReadingFontAt(i).family));
     fontBox_->setCurrentIndex(0);
     // The wheel over the box changes nothing.
     fontBox_->installEventFilter(this);
@@ -171,7 +172,7 @@ void EpubScreen::Attach(Links links)
     connect(browser_, &ChapterBrowser::positionReported, this, &EpubScreen::OnPosition);
     connect(browser_, &ChapterBrowser::linkReported, this, &EpubScreen::OnLink);
     connect(browser_, &ChapterBrowser::linkNavigation, this, &EpubScreen::OnLinkNavigation);
-    QFile fragment(QString::fromStdString((links_->programFolder / "system" / "chapter-head.dat").string()));
+    QFile fragment(Q((links_->programFolder / "system" / "chapter-head.dat").string()));
     if (fragment.open(QIODevice::ReadOnly))
         session_.SetHeadFragment(fragment.readAll().toStdString());
 }
@@ -195,7 +196,7 @@ void EpubScreen::LayOut()
     // The page keeps its place in the chapter at its new size.
     if (session_.IsOpen() && session_.FirstChapterShown() && !browser_->Loading())
         browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)")
-                                .arg(QString::fromStdString(FormatNumber(session_.ReadPercent()))));
+                                .arg(Q(FormatNumber(session_.ReadPercent()))));
 }
 
 std::string EpubScreen::CurrentBookId() const
@@ -211,8 +212,8 @@ double EpubScreen::ZoomLevel() const
 QString EpubScreen::BookCaption() const
 {
     const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
-    return QStringLiteral("Quillby E-Library - ") + QString::fromStdString(user ? user->DisplayName : std::string()) +
-        QStringLiteral("'s ") + QString::fromStdString(session_.BookName());
+    return QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
+        QStringLiteral("'s ") + Q(session_.BookName());
 }
 
 void EpubScreen::FocusBrowser()

@@ -6,6 +6,7 @@
 #include "app/reading/ErrorReport.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/ScriptString.h"
+#include "app/widgets/Text.h"
 #include "engines/epub/EpubText.h"
 
 // Showing chapters and taking in what the page reports about them.
@@ -69,7 +70,7 @@ void EpubScreen::OnLoadEnded(bool ok)
         browser_->RunScript(QStringLiteral("GoToID(%1)").arg(ScriptString(anchor)));
     if (session_.StartOffset() != 0)
         browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)")
-                                .arg(QString::fromStdString(FormatNumber(session_.StartOffset()))));
+                                .arg(Q(FormatNumber(session_.StartOffset()))));
     else
         browser_->RunScript(QStringLiteral("changeTitle()"));
     FocusBrowser();

@@ -5,6 +5,7 @@
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/EpubPorts.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/state/Global.h"
 
 // Leaving a book: the reading state stored and reported, the screen taken down.
@@ -33,7 +34,7 @@ void EpubScreen::TakeDown(bool saveState)
         ToggleFullScreen();
     const TUser* user = links_->global.CurrentUser.get();
     links_->setCaption(QStringLiteral("Quillby E-Library - ") +
-                       QString::fromStdString(user ? user->DisplayName : std::string()) + QStringLiteral("'s shelf"));
+                       Q(user ? user->DisplayName : std::string()) + QStringLiteral("'s shelf"));
     if (links_->showScreen)
         links_->showScreen(false);
     emit bookClosed();

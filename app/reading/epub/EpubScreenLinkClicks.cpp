@@ -9,6 +9,7 @@
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/reading/epub/ScriptString.h"
 #include "app/seams/UrlOpener.h"
+#include "app/widgets/Text.h"
 
 // Links clicked in a chapter: footnotes, other chapters and outside addresses.
 
@@ -33,7 +34,7 @@ void EpubScreen::FollowHref(const std::string& href, bool trusted)
         ShowFootnoteOrJump(QUrl::fromPercentEncoding(QByteArray::fromStdString(href.substr(1))).toStdString());
         return;
     }
-    const QUrl target(QString::fromStdString(href));
+    const QUrl target(Q(href));
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
         if (trusted && browser_->RecentUserInput(kUserInputWindowMs))

@@ -7,33 +7,20 @@
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/EpubPorts.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
+#include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
 
 // Opening a book: its metadata, its table of contents and the point to resume at.
 
 namespace quillby {
 
-namespace {
-
-bool IsDecimalId(const std::string& id)
-{
-    return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool IsOnePathComponent(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-        name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-}  // namespace
-
 void EpubScreen::OpenEpubBook(const std::string& bookId)
 {
-    if (!links_ || !IsDecimalId(bookId))
+    if (!links_ || !IsValidBookId(bookId))
         return;
     const TUser* user = links_->global.CurrentUser.get();
-    if (!user || !IsOnePathComponent(user->UserName))
+    if (!user || !IsValidUserName(user->UserName))
         return;
     if (session_.IsOpen())
         Back();
@@ -97,7 +84,7 @@ void EpubScreen::FillTree()
             ? items[static_cast<std::size_t>(entry.parent)]
             : nullptr;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(treeEpub_);
-        item->setText(0, QString::fromStdString(entry.label));
+        item->setText(0, Q(entry.label));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(items.size()));
         items.push_back(item);
     }

@@ -7,6 +7,7 @@
 
 #include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterPage.h"
+#include "app/widgets/Text.h"
 #include "core/util/Files.h"
 #include "engines/epub/EpubText.h"
 #include "engines/epub/UnpackEpub.h"
@@ -15,9 +16,11 @@ namespace quillby {
 
 namespace {
 
+// A chapter's file name may be Thai or accented Latin: matched under Unicode's case rule, not
+// only ASCII's.
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+    return Q(a).compare(Q(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

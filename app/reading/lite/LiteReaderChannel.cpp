@@ -12,8 +12,10 @@
 #include "app/seams/MessageBoxes.h"
 #include "app/sync/ActiveWindowSeam.h"
 #include "app/tasks/UiTasks.h"
+#include "app/widgets/Text.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "core/util/TimeStamp.h"
 #include "engines/browser/MediaListUrl.h"
 #include "readers/ReaderEntryPoints.h"
 
@@ -21,7 +23,7 @@ namespace quillby {
 
 QString LiteReaderChannel::FixedMessage()
 {
-    return QString::fromUtf8(readers::kLibraryFailedText);
+    return Q(readers::kLibraryFailedText);
 }
 
 LiteReaderChannel::LiteReaderChannel(Services services, Places places, QTimer& switchTimer, QAction& liteModeItem,
@@ -83,8 +85,8 @@ void LiteReaderChannel::OpenInLiteReader(const std::string& bookId)
     // previous opening and not with this one.
     const std::string localPage = services_.books.Get(bookId, "current_page");
     const std::string localDate = services_.books.Get(bookId, "last_open_date");
-    services_.books.Set(bookId, "last_open_date", LastOpenDateNow());
-    emit LastOpenDateWritten(QString::fromStdString(bookId));
+    services_.books.Set(bookId, "last_open_date", LocalStamp(std::chrono::system_clock::now()));
+    emit LastOpenDateWritten(Q(bookId));
 
     if (values.syncLastRead != "1" || !tasks_ || !services_.store) {
         StartLiteReader(values, LocalStartPage(localPage));

@@ -1,7 +1,6 @@
 #include "app/reading/lite/LiteReaderRules.h"
 
 #include <charconv>
-#include <ctime>
 #include <tuple>
 
 #include "core/ws/StoreReply.h"
@@ -147,16 +146,6 @@ std::optional<int> HintCountAfterShowing(bool hintEnabled, const std::string& st
     if (!count || *count >= 3)
         return std::nullopt;
     return countIt ? *count + 1 : *count;
-}
-
-std::string LastOpenDateNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[16] {};
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
 }
 
 }  // namespace quillby

@@ -86,7 +86,4 @@ std::optional<int> HintCountAfterShowing(bool hintEnabled, const std::string& st
 // The stored count once the reader accepted the hint: it never shows again.
 inline constexpr const char* kHintAcceptedCount = "4";
 
-// "yyyymmddhhnnss" of the local time now, as last_open_date is stored.
-std::string LastOpenDateNow();
-
 }  // namespace quillby

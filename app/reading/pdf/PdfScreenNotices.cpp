@@ -11,6 +11,7 @@
 #include "app/reading/pdf/PdfContextMenu.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/reading/pdf/TipPlacement.h"
+#include "app/widgets/Text.h"
 #include "engines/bookview/GLBookRenderer.h"
 
 namespace quillby {
@@ -72,7 +73,7 @@ void PdfScreen::LeaveFullScreen()
 
 void PdfScreen::ShowRightToLeftHint()
 {
-    rightToLeft_.notice->setText(QString::fromUtf8(kRightToLeftText));
+    rightToLeft_.notice->setText(Q(kRightToLeftText));
     rightToLeft_.notice->move(panelBookView_->x() + (panelBookView_->width() - rightToLeft_.notice->width()) / 2,
                               panelBookView_->y() + 10);
     rightToLeft_.notice->show();
@@ -90,7 +91,7 @@ void PdfScreen::ShowTips()
 {
     CloseTips();
     for (const char* text : {kLowerTipText, kUpperTipText}) {
-        auto* label = new QLabel(QString::fromUtf8(text), nullptr, Qt::ToolTip);
+        auto* label = new QLabel(Q(text), nullptr, Qt::ToolTip);
         label->setObjectName(QStringLiteral("TipWindow"));
         label->setAttribute(Qt::WA_DeleteOnClose);
         label->setAttribute(Qt::WA_ShowWithoutActivating);

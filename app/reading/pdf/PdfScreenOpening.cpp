@@ -90,7 +90,7 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
     const std::optional<PdfSession::Layout> layout =
         PdfSession::CheckRow(bookId, UserName(), BookField(bookId, "page_count"), BookField(bookId, "pack_size"));
     if (!layout) {
-        BookCannotOpen(bookId, QString::fromUtf8(kCannotOpenText));
+        BookCannotOpen(bookId, Q(kCannotOpenText));
         return;
     }
     if (session_.IsOpen())

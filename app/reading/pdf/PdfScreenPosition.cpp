@@ -15,6 +15,7 @@
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
+#include "core/util/TimeStamp.h"
 #include "core/ws/StoreClient.h"
 #include "engines/bookview/GLBookRenderer.h"
 
@@ -59,7 +60,7 @@ void PdfScreen::StoreLeavingPosition()
         return;
     StorePage();
     links_->settings.Set("nuv zoom", std::to_string(toolbar_.zoomTrack->value()));
-    SetBookField(session_.BookId(), "last_open_date", pdfreading::LastOpenStamp(links_->clock.Now()));
+    SetBookField(session_.BookId(), "last_open_date", LocalStamp(links_->clock.Now()));
 }
 
 void PdfScreen::SaveReadingPosition()
@@ -91,7 +92,7 @@ void PdfScreen::PackDamaged(const std::string& bookId)
     if (session_.IsOpen() && bookId == session_.BookId())
         ButtonBackClick();
     links_->requeue.QueueBookAgain(bookId);
-    links_->messages.Warning(window(), QString::fromUtf8(kDamagedText));
+    links_->messages.Warning(window(), Q(kDamagedText));
 }
 
 void PdfScreen::ColourModeClick(int mode)

@@ -17,6 +17,7 @@
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/reading/pdf/ZoomRules.h"
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 #include "engines/bookview/GLBookRenderer.h"
 
 namespace quillby {
@@ -57,7 +58,7 @@ void PdfScreen::BuildToolbar()
     int left = 8;
     for (const ButtonDef& entry : buttons) {
         MakePictureButton(toolbar_.panel, entry.name, entry.picture, QRect(left, 7, 36, 36))
-            ->setToolTip(QString::fromUtf8(entry.hint));
+            ->setToolTip(Q(entry.hint));
         left += 40;
     }
     toolbar_.pageBox = MakeChild<QLineEdit>(toolbar_.panel, "EditPageNumber", QRect(left + 4, 12, 40, 26));

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <ctime>
 
 #include "core/ws/StoreReply.h"
 
@@ -132,16 +131,6 @@ std::optional<int> PageToStore(int viewPage, int pageCount)
     if (viewPage < 1 || viewPage > pageCount)
         return std::nullopt;
     return viewPage;
-}
-
-std::string LastOpenStamp(std::chrono::system_clock::time_point when)
-{
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
 }
 
 }  // namespace quillby::pdfreading

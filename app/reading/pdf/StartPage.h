@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +36,5 @@ StartPage ChooseStartPage(const LocalPosition& local, const std::optional<std::s
 // The page stored when the reader leaves the book: the view's page when it is a page of the
 // book (the view answers 0 before its first layout), otherwise nothing is stored.
 std::optional<int> PageToStore(int viewPage, int pageCount);
-
-// mybooks.last_open_date for a moment: local time as "yyyymmddhhnnss".
-std::string LastOpenStamp(std::chrono::system_clock::time_point when);
 
 }  // namespace quillby::pdfreading

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 
 #include "app/reading/pdf/StartPage.h"
 
@@ -100,17 +98,6 @@ TEST(StoredPosition, OnlyAPageOfTheBookIsStored)
                                                         {8, std::nullopt}};
     for (const auto& [viewPage, stored] : cases)
         EXPECT_EQ(PageToStore(viewPage, 7), stored) << viewPage;
-}
-
-TEST(StoredPosition, LastOpenStampIsLocalTimeToTheSecond)
-{
-    setenv("TZ", "ICT-7", 1);  // seven hours east of UTC, as in Bangkok
-    tzset();
-    // 2026-12-13 19:17:15 UTC is 02:17:15 the next day in Bangkok.
-    const auto when = std::chrono::system_clock::from_time_t(1797189435) + std::chrono::milliseconds(900);
-    EXPECT_EQ(LastOpenStamp(when), "20261214021715");
-    unsetenv("TZ");
-    tzset();
 }
 
 }  // namespace

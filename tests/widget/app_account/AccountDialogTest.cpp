@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <vector>
 
 #include "app/account/AccountDialog.h"
+#include "app/widgets/BusyCursor.h"
 
 namespace quillby {
 namespace {
@@ -73,6 +75,37 @@ TEST(AccountDialogGuard, DestroyedWhileBusyRestoresTheCursor)
         ASSERT_TRUE(WaitCursorShows());
     }
     EXPECT_FALSE(WaitCursorShows());
+}
+
+// Every screen that waits (splash, login, sign-out, synchronisation, account dialogs) shares the
+// one guard: repeated calls count once, and two waits at a time leave the hourglass until both end.
+TEST(BusyCursorGuard, ShowsAndRestoresInPairs)
+{
+    struct Step {
+        int guard;  // 0 or 1
+        bool on;
+        bool showsAfter;
+    };
+    const std::vector<Step> sequences[] = {
+        {{0, true, true}, {0, false, false}},
+        {{0, true, true}, {0, true, true}, {0, false, false}},
+        {{0, false, false}, {0, false, false}},
+        {{0, true, true}, {1, true, true}, {0, false, true}, {1, false, false}},
+        {{0, true, true}, {1, false, true}, {0, false, false}},
+    };
+    for (const auto& steps : sequences) {
+        BusyCursor guards[2];
+        for (const Step& step : steps) {
+            guards[step.guard].Set(step.on);
+            EXPECT_EQ(WaitCursorShows(), step.showsAfter);
+        }
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        BusyCursor shown(true);
+        EXPECT_TRUE(WaitCursorShows());
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
