@@ -13,6 +13,7 @@
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/FormParts.h"
+#include "app/widgets/Text.h"
 #include "core/state/Global.h"
 
 namespace quillby {
@@ -211,8 +212,9 @@ double EpubScreen::ZoomLevel() const
 QString EpubScreen::BookCaption() const
 {
     const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
-    return QStringLiteral("Quillby E-Library - ") + QString::fromStdString(user ? user->DisplayName : std::string()) +
-        QStringLiteral("'s ") + QString::fromStdString(session_.BookName());
+    // The name is the store's: the caption shows as much of it as any label does.
+    return QStringLiteral("Quillby E-Library - ") + Shown(user ? user->DisplayName : std::string()) +
+        QStringLiteral("'s ") + Shown(session_.BookName());
 }
 
 void EpubScreen::FocusBrowser()
