@@ -90,11 +90,12 @@ FileResult FetchFile(IHttpGetter& getter, const std::string& url, const fs::path
 }
 
 // Unpacks a container that arrived whole, on this (pool) thread, so the reading screen finds the
-// book ready; a container refused here leaves neither itself nor anything unpacked behind.
+// book ready; a container not unpacked leaves neither itself nor anything unpacked behind, and
+// is fetched whole again.
 FileResult UnpackContainer(const DownloadRunInput& input, const CancelToken& cancel, FileFailure& failure)
 {
     using Kind = UnpackResult::Kind;
-    const UnpackResult unpacked = UnpackEpub(input.bookFolder + "/", [&cancel] { return cancel.IsCancelled(); });
+    const UnpackResult unpacked = UnpackBookContainer(input.bookFolder, [&cancel] { return cancel.IsCancelled(); });
     if (unpacked.kind == Kind::Unpacked)
         return FileResult::Saved;
     std::error_code ignored;
@@ -112,6 +113,17 @@ FileResult UnpackContainer(const DownloadRunInput& input, const CancelToken& can
 }
 
 }  // namespace
+
+UnpackResult UnpackBookContainer(const std::string& bookFolder, const std::function<bool()>& stopped)
+{
+    UnpackResult unpacked = UnpackEpub(bookFolder + "/", stopped);
+    if (unpacked.kind == UnpackResult::Kind::Refused) {
+        std::error_code ignored;
+        fs::remove(fs::path(bookFolder) / "01.nvbk", ignored);
+        fs::remove_all(fs::path(bookFolder) / "temp", ignored);
+    }
+    return unpacked;
+}
 
 void DeleteDownloadTemporaries(const std::string& bookFolder)
 {

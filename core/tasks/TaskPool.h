@@ -67,8 +67,9 @@ public:
     static constexpr size_t kPositionReports = 1;
     static constexpr size_t kUpdateCheck = 1;
     static constexpr size_t kUpdateDownload = 1;
+    static constexpr size_t kBookOpening = 1;  // a book still packed, unpacked as it opens
     static constexpr size_t kProgramThreads = kCoverDispatcher + kCoverSlots + kBookDownload + kVersionPoll +
-        kPositionReports + kUpdateCheck + kUpdateDownload;
+        kPositionReports + kUpdateCheck + kUpdateDownload + kBookOpening;
 
 private:
     struct Queued {

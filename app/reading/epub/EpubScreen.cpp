@@ -212,8 +212,9 @@ double EpubScreen::ZoomLevel() const
 QString EpubScreen::BookCaption() const
 {
     const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
-    return QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
-        QStringLiteral("'s ") + Q(session_.BookName());
+    // The name is the store's: the caption shows as much of it as any label does.
+    return QStringLiteral("Quillby E-Library - ") + Shown(user ? user->DisplayName : std::string()) +
+        QStringLiteral("'s ") + Shown(session_.BookName());
 }
 
 void EpubScreen::FocusBrowser()

@@ -32,8 +32,10 @@ class ILiteReader;
 class IUrlOpener;
 class TFootnoteDialog;
 class TGlobal;
+class TaskHandle;
 class TaskPool;
 class UiTasks;
+struct UnpackResult;
 
 // The EPUB reading screen (PanelEpub): the toolbar with the font box, the table of contents and
 // the chapter browser. It opens a book, shows it chapter by chapter, and stores and reports the
@@ -69,8 +71,11 @@ public:
     // The screen's part of TFormMain.FormResize.
     void LayOut();
 
-    // Opens a downloaded EPUB book; the first chapter shows once the resume point is known.
+    // Opens a downloaded EPUB book; the first chapter shows once the resume point is known. A book
+    // whose container is still packed is unpacked on the pool first, the screen busy meanwhile.
     void OpenEpubBook(const std::string& bookId);
+    // A packed book is being unpacked for the opening.
+    bool Unpacking() const { return unpacking_ != nullptr; }
     // Back to the shelf: the state is stored and reported, the screen closes.
     void Back();
     // The book shown, "" when none.
@@ -126,6 +131,10 @@ private:
     void BuildToolbar();
     void BuildMenus();
     void FillTree();
+    void UnpackThenShow(const std::filesystem::path& bookFolder, LocalReadingState local);
+    void Unpacked(const UnpackResult& result, const LocalReadingState& local);
+    void ShowOpenedBook(LocalReadingState local);
+    void StopUnpacking();
     void TakeDown(bool saveState);
     void DamagedBook();
     void Report(const std::string& bookId, const SavedReadingState& saved);
@@ -152,6 +161,7 @@ private:
     QPointer<TFootnoteDialog> footnoteDialog_;
     std::unique_ptr<UiTasks> tasks_;
     EpubSession session_;
+    std::shared_ptr<TaskHandle> unpacking_;  // of the opening under way
 
     QWidget* panelEpubHead_ = nullptr;
     QComboBox* fontBox_ = nullptr;

@@ -21,6 +21,7 @@ void EpubScreen::Back()
 
 void EpubScreen::TakeDown(bool saveState)
 {
+    StopUnpacking();
     const std::string bookId = session_.BookId();
     // Until the first chapter showed, nothing was read: nothing is stored or sent.
     if (const std::optional<SavedReadingState> saved = session_.Close(saveState))
@@ -33,8 +34,8 @@ void EpubScreen::TakeDown(bool saveState)
     if (fullScreen_)
         ToggleFullScreen();
     const TUser* user = links_->global.CurrentUser.get();
-    links_->setCaption(QStringLiteral("Quillby E-Library - ") +
-                       Q(user ? user->DisplayName : std::string()) + QStringLiteral("'s shelf"));
+    links_->setCaption(QStringLiteral("Quillby E-Library - ") + Shown(user ? user->DisplayName : std::string()) +
+                       QStringLiteral("'s shelf"));
     if (links_->showScreen)
         links_->showScreen(false);
     emit bookClosed();

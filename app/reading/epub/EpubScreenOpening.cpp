@@ -2,16 +2,23 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include <system_error>
+#include <utility>
 
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/EpubPorts.h"
+#include "app/seams/MessageBoxes.h"
 #include "app/tasks/UiTasks.h"
+#include "app/transfers/DownloadPlan.h"
+#include "app/transfers/DownloadRun.h"
 #include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
+#include "engines/epub/UnpackEpub.h"
 
-// Opening a book: its metadata, its table of contents and the point to resume at.
+// Opening a book: unpacking it when it is still packed, its metadata, its table of contents and
+// the point to resume at.
 
 namespace quillby {
 
@@ -28,10 +35,11 @@ void EpubScreen::OpenEpubBook(const std::string& bookId)
     links_->liteReader.CloseMediaViewer();
 
     const std::string fontFamily = links_->records.UserField("fontFamily");
-    const bool opened = session_.Open(EpubOpening {
+    const std::filesystem::path bookFolder = std::filesystem::path(links_->resourceFolder) / user->UserName / bookId;
+    session_.Begin(EpubOpening {
         .bookId = bookId,
         .bookName = links_->records.BookField("book_name", bookId),
-        .bookFolder = std::filesystem::path(links_->resourceFolder) / user->UserName / bookId,
+        .bookFolder = bookFolder,
         .fontFamily = fontFamily,
         .colorMode = links_->records.UserField("colorMode"),
     });
@@ -39,7 +47,76 @@ void EpubScreen::OpenEpubBook(const std::string& bookId)
     if (links_->showScreen)
         links_->showScreen(true);
     fontBox_->setCurrentIndex(ReadingFontFor(fontFamily).index);
-    if (!opened) {
+    // The shelf stamps last_open_date right after this returns: it is read first.
+    LocalReadingState local {links_->records.BookField("current_chapter", bookId),
+                             links_->records.BookField("current_page", bookId),
+                             links_->records.BookField("last_open_date", bookId)};
+    // A book downloaded before containers were unpacked at download still holds its container
+    // packed; unpacking a big one takes seconds, which the window does not spend.
+    std::error_code error;
+    if (FindContainerXml(session_.TempFolder().string()).empty() &&
+        std::filesystem::is_regular_file(bookFolder / "01.nvbk", error)) {
+        UnpackThenShow(bookFolder, std::move(local));
+        return;
+    }
+    ShowOpenedBook(std::move(local));
+}
+
+void EpubScreen::UnpackThenShow(const std::filesystem::path& bookFolder, LocalReadingState local)
+{
+    setCursor(Qt::BusyCursor);
+    const int serial = session_.Serial();
+    unpacking_ = tasks_->Run(
+        this,
+        [folder = bookFolder.string()](const CancelToken& cancel) {
+            return UnpackBookContainer(folder, [&cancel] { return cancel.IsCancelled(); });
+        },
+        [this, serial, local = std::move(local)](UnpackResult result) {
+            if (serial == session_.Serial())  // else the reader left this opening meanwhile
+                Unpacked(result, local);
+        });
+}
+
+void EpubScreen::StopUnpacking()
+{
+    if (!unpacking_)
+        return;
+    unpacking_->Cancel();
+    unpacking_.reset();
+    unsetCursor();
+}
+
+void EpubScreen::Unpacked(const UnpackResult& result, const LocalReadingState& local)
+{
+    using Kind = UnpackResult::Kind;
+    unpacking_.reset();
+    unsetCursor();
+    std::string message;
+    switch (result.kind) {
+    case Kind::Unpacked:
+        ShowOpenedBook(local);
+        return;
+    case Kind::Stopped:
+        return;
+    case Kind::Refused:
+        // Nothing of the container stayed: the book counts as not downloaded, and is fetched again
+        // when the reader asks for it, not by itself.
+        links_->records.SetBookField("download_date", session_.BookId(), "0");
+        message = download_text::kRefusedFile;
+        break;
+    case Kind::NotWritten:
+        // The container stays, to be unpacked once the disk has room.
+        message = download_text::NotSaved(result.reason);
+        break;
+    }
+    TakeDown(false);
+    if (links_->messages)
+        links_->messages->Information(window(), Q(message));
+}
+
+void EpubScreen::ShowOpenedBook(LocalReadingState local)
+{
+    if (!session_.ReadBook()) {
         DamagedBook();
         return;
     }
@@ -50,12 +127,9 @@ void EpubScreen::OpenEpubBook(const std::string& bookId)
     ApplyTreeColours();
     browser_->SetZoomLevel(ZoomLevelFor(links_->records.UserField("fontSize")));
 
-    // The shelf stamps last_open_date right after this returns: read it first.
-    LocalReadingState local {links_->records.BookField("current_chapter", bookId),
-                             links_->records.BookField("current_page", bookId),
-                             links_->records.BookField("last_open_date", bookId)};
+    const TUser* user = links_->global.CurrentUser.get();
     const bool syncLastRead = links_->records.UserField("syncLastRead") == "1";
-    if (!syncLastRead || user->Token.empty()) {
+    if (!syncLastRead || !user || user->Token.empty()) {
         Show(session_.ResumeLocally(local));
         return;
     }
@@ -65,7 +139,7 @@ void EpubScreen::OpenEpubBook(const std::string& bookId)
     IEpubStore& store = links_->store;
     tasks_->Run(
         this,
-        [&store, token = user->Token, bookId](const CancelToken& cancel) {
+        [&store, token = user->Token, bookId = session_.BookId()](const CancelToken& cancel) {
             return store.UserOpenBook(token, bookId, cancel);
         },
         [this, serial](std::string reply) {
@@ -84,7 +158,7 @@ void EpubScreen::FillTree()
             ? items[static_cast<std::size_t>(entry.parent)]
             : nullptr;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(treeEpub_);
-        item->setText(0, Q(entry.label));
+        item->setText(0, Shown(entry.label));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(items.size()));
         items.push_back(item);
     }

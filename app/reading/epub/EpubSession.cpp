@@ -10,7 +10,6 @@
 #include "app/widgets/Text.h"
 #include "core/util/Files.h"
 #include "engines/epub/EpubText.h"
-#include "engines/epub/UnpackEpub.h"
 
 namespace quillby {
 
@@ -25,7 +24,7 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-bool EpubSession::Open(const EpubOpening& opening)
+void EpubSession::Begin(const EpubOpening& opening)
 {
     ++serial_;
     open_ = true;
@@ -39,20 +38,25 @@ bool EpubSession::Open(const EpubOpening& opening)
     fontWord_ = ReadingFontFor(opening.fontFamily).word;
     tempFolder_ = opening.bookFolder / "temp";
     pendingAnchor_.clear();
-    UnpackEpub(opening.bookFolder.string() + "/");
+    chapterPath_.clear();
+    spine_ = {};
+    spineFiles_.clear();
+    toc_.clear();
+    colorMode_ = ColorModeFor(opening.colorMode);
+}
+
+bool EpubSession::ReadBook()
+{
     opfPath_ = ReadEpubRootFile(tempFolder_);
     std::optional<EpubSpine> spine = opfPath_.empty() ? std::nullopt : ReadEpubSpine(tempFolder_, opfPath_);
     if (!spine)
         return false;
     spine_ = std::move(*spine);
-    spineFiles_.clear();
     spineFiles_.reserve(spine_.hrefs.size());
     for (int i = 0; i < SpineSize(); ++i)
         spineFiles_.push_back(ResolvePathInBook(tempFolder_, SpinePath(i)).value_or(std::string()));
-    toc_.clear();
     if (!spine_.ncxHref.empty())
         toc_ = ReadEpubToc(tempFolder_, ExtractFolderPart(opfPath_) + spine_.ncxHref);
-    colorMode_ = ColorModeFor(opening.colorMode);
     return true;
 }
 

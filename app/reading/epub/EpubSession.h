@@ -43,10 +43,18 @@ public:
     // The page fragment that goes into every chapter (the page's scripts).
     void SetHeadFragment(std::string fragment) { headFragment_ = std::move(fragment); }
 
-    // Opening. The book is unpacked when it was not yet and its spine and contents are read; false
-    // when the book is damaged (no readable OPF or an empty spine): the book stays named, for the
-    // re-queue, but shows nothing.
-    bool Open(const EpubOpening& opening);
+    // Opening, in two steps, so a book still packed is unpacked in between off this thread: Begin
+    // names the book (it counts as open from here on, and a new Serial() tells this opening from
+    // later ones), ReadBook reads the spine and contents of the unpacked folder; false when the book
+    // is damaged (no readable OPF or an empty spine): the book stays named, for the re-queue, but
+    // shows nothing.
+    void Begin(const EpubOpening& opening);
+    bool ReadBook();
+    bool Open(const EpubOpening& opening)
+    {
+        Begin(opening);
+        return ReadBook();
+    }
     // Numbers the openings, so a late store reply for an older one is known.
     int Serial() const { return serial_; }
     // The resume point is asked of the store: the local values wait for its answer.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <tuple>
 
+#include "app/widgets/Text.h"
 #include "core/ws/StoreReply.h"
 
 namespace quillby {
@@ -74,7 +75,9 @@ StartReadBookArgs BuildStartReadBookArgs(const LiteBookValues& values, int pageT
     StartReadBookArgs args;
     args.bookFolder = values.resourceFolder + values.userName + "/" + values.bookId + "/";
     args.userName = values.userName;
-    args.windowTitle = "Quillby E-Library - " + values.displayName + "'" + "s " + values.bookName;
+    // The lite reader's caption shows the store's names as far as our own captions do.
+    args.windowTitle = "Quillby E-Library - " + Shown(values.displayName).toStdString() + "'" + "s " +
+        Shown(values.bookName).toStdString();
     args.bookId = values.bookId;
     args.bookIdOffset = values.bookIdOffset.empty() ? "0" : values.bookIdOffset;
     args.databasePath = values.databasePath;

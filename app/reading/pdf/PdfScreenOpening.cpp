@@ -131,8 +131,8 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
         scrollBarReader_->setRange(1, layout->pageCount);
     }
     const TUser* user = links_->global.CurrentUser.get();
-    window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
-                             QStringLiteral("'s ") + Q(BookField(bookId, "book_name")));
+    window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Shown(user ? user->DisplayName : std::string()) +
+                             QStringLiteral("'s ") + Shown(BookField(bookId, "book_name")));
 
     if (fullScreen_)
         LeaveFullScreen();

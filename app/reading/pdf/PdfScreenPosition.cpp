@@ -75,7 +75,7 @@ void PdfScreen::ButtonBackClick()
         LeaveFullScreen();
     StoreLeavingPosition();
     const TUser* user = links_ ? links_->global.CurrentUser.get() : nullptr;
-    window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
+    window()->setWindowTitle(QStringLiteral("Quillby E-Library - ") + Shown(user ? user->DisplayName : std::string()) +
                              QStringLiteral("'s shelf"));
     CloseBook();
     rightToLeft_.notice->hide();

@@ -25,6 +25,7 @@
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/reading/pdf/ZoomRules.h"
 #include "app/seams/Clock.h"
+#include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/state/Global.h"
@@ -270,6 +271,25 @@ TEST_F(PdfOpen, StoredPagesOutsideTheBookOpenAtOne)
         OpenAndWait(1);
         screen->ButtonBackClick();
     }
+}
+
+TEST_F(PdfOpen, TheCaptionShowsTheStoresNamesAsFarAsAnyLabelDoes)
+{
+    // A megabyte of name, with markup, for the book and for the reader.
+    std::string longName = "<i>Seven</i> ";
+    while (longName.size() < 1'000'000)
+        longName += "pages <b>and</b> more ";
+    SetField("book_name", longName);
+    global.CurrentUser->DisplayName = longName;
+    OpenAndWait(1);
+    const QString name = Shown(longName);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("<i>Seven</i> ")));
+    EXPECT_TRUE(name.endsWith(QChar(0x2026)));
+    EXPECT_EQ(screen->window()->windowTitle(),
+              QStringLiteral("Quillby E-Library - ") + name + QStringLiteral("'s ") + name);
+    screen->ButtonBackClick();
+    EXPECT_EQ(screen->window()->windowTitle(),
+              QStringLiteral("Quillby E-Library - ") + name + QStringLiteral("'s shelf"));
 }
 
 TEST_F(PdfOpen, ALaterStorePositionWinsWhenSynchronised)

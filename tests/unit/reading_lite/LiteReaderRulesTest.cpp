@@ -50,6 +50,16 @@ TEST(StartReadBookArgsTest, SixteenArgumentsFromTheRows)
     EXPECT_EQ(args.mediaListUrl, "https://x/");
 }
 
+TEST(StartReadBookArgsTest, TheCaptionCutsAMegabyteOfName)
+{
+    LiteBookValues values = SevenPageBook();
+    values.bookName = "<b>" + std::string(1'000'000, 'x');
+    values.displayName = std::string(1'000'000, 'y');
+    const std::string title = BuildStartReadBookArgs(values, 1, "").windowTitle;
+    const std::string cut = "\xE2\x80\xA6";  // the ellipsis where a name was cut
+    EXPECT_EQ(title, "Quillby E-Library - " + std::string(255, 'y') + cut + "'s <b>" + std::string(252, 'x') + cut);
+}
+
 // Each row changes one column of the book above and names the argument that must follow.
 TEST(StartReadBookArgsTest, ColumnsThatAreNotPlainNumbersOrFlags)
 {

@@ -78,10 +78,10 @@ void RunUntilCancelled(const CancelToken& token)
 TEST(TaskPool, TheProgramsSizeLetsTheCoverDispatcherRunAllItsSlotsAtOnce)
 {
     // The dispatcher waits for its ten slots, and the download, the poll, a report, the update
-    // check and the update download run beside them; every one of them must have its thread, or
-    // the dispatcher waits on itself.
+    // check, the update download and a book's unpacking as it opens run beside them; every one of
+    // them must have its thread, or the dispatcher waits on itself.
     TaskPool pool(TaskPool::kProgramThreads);
-    ASSERT_EQ(pool.ThreadCount(), 16u);
+    ASSERT_EQ(pool.ThreadCount(), 17u);
     Gate release;
     Arrivals started;
     std::mutex idsMutex;
@@ -103,11 +103,11 @@ TEST(TaskPool, TheProgramsSizeLetsTheCoverDispatcherRunAllItsSlotsAtOnce)
             slot->Wait();
     });
     std::vector<std::shared_ptr<TaskHandle>> others;
-    for (int i = 0; i < 5; ++i)  // download, poll, report, update check, update download
+    for (int i = 0; i < 6; ++i)  // download, poll, report, update check, update download, unpacking
         others.push_back(pool.Submit(busy));
 
-    ASSERT_TRUE(started.WaitFor(16)) << "only " << started.Count() << " ran at once";
-    EXPECT_EQ(ids.size(), 16u);
+    ASSERT_TRUE(started.WaitFor(17)) << "only " << started.Count() << " ran at once";
+    EXPECT_EQ(ids.size(), 17u);
     EXPECT_EQ(ids.count(std::this_thread::get_id()), 0u);
     release.Open();
     dispatcher->Wait();

@@ -30,9 +30,12 @@
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/UrlOpener.h"
+#include "app/transfers/DownloadPlan.h"
+#include "app/widgets/Text.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/unit/epub/ZipFixtures.h"
 #include "tests/widget/app_support/FakeServices.h"
 #include "teststore/Catalogue.h"
 #include "teststore/EpubWriter.h"
@@ -131,6 +134,39 @@ public:
 
 constexpr const char* kBookId = "100201";
 
+// Holds every thread of a pool until opened, so work queued behind it waits where a test sees it.
+class PoolGate {
+public:
+    explicit PoolGate(TaskPool& pool)
+    {
+        for (std::size_t i = 0; i < pool.ThreadCount(); ++i)
+            held_.push_back(pool.Submit([this](const CancelToken&) {
+                std::unique_lock lock(mutex_);
+                opened_.wait(lock, [this] { return open_; });
+            }));
+    }
+    ~PoolGate()
+    {
+        Open();
+        for (const auto& task : held_)
+            task->Wait();
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::vector<std::shared_ptr<TaskHandle>> held_;
+};
+
 class EpubScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,7 +187,12 @@ protected:
         screen_->Attach({records_, store_, pool_, work_, global_, lite_, requeue_, urls_, &footnotes_,
                          resources_.string() + "/", test::TestEnvironment::ProgramDir(),
                          [this](bool epub) { shown_.push_back(epub); },
-                         [this](const QString& caption) { caption_ = caption; }, nullptr, &messages_});
+                         [this](const QString& caption) {
+                             // As the main window does: the caption is the window's title.
+                             caption_ = caption;
+                             screen_->setWindowTitle(caption);
+                         },
+                         nullptr, &messages_});
         // As the program may at its start: the browser is made before the window it lies in.
         screen_->Browser()->Prepare();
         screen_->show();
@@ -380,7 +421,6 @@ TEST_F(EpubScreenTest, DamagedBooksGoBackToTheDownloadQueue)
     const fs::path outside = resources_ / "reader" / "outside.opf";
     const std::string outsideText = "<package>a & b<spine><itemref idref=\"x\"/></spine></package>";
     const Case cases[] = {
-        {"not a zip", [&] { std::ofstream(bookFolder_ / "01.nvbk") << "not a zip"; }},
         {"an OPF outside the book",
          [&] {
              std::ofstream(outside) << outsideText;
@@ -413,6 +453,107 @@ TEST_F(EpubScreenTest, DamagedBooksGoBackToTheDownloadQueue)
     std::ifstream in(outside);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), outsideText);
     EXPECT_TRUE(store_.Reports().empty());
+}
+
+TEST_F(EpubScreenTest, ABookStillPackedIsUnpackedOffTheWindowsThreadAndOpensUnderItsCutName)
+{
+    // A store name of a megabyte, with markup in it, for the book and for the reader.
+    std::string longName = "<b>Bold</b> ";
+    while (longName.size() < 1'000'000)
+        longName += "\xe0\xb8\x99\xe0\xb8\xb4\xe0\xb8\x97\xe0\xb8\xb2\xe0\xb8\x99 <img src=x> ";
+    records_.book[std::string(kBookId) + ".book_name"] = longName;
+    global_.CurrentUser->DisplayName = longName;
+    QPushButton* back = screen_->findChild<QPushButton*>(QStringLiteral("RzBmpButtonEpubBack"));
+    ASSERT_NE(back, nullptr);
+    const fs::path container = bookFolder_ / "01.nvbk";
+    {
+        // The reader leaves while the book waits to be unpacked: the opening ends, its container stays.
+        PoolGate gate(pool_);
+        screen_->OpenEpubBook(kBookId);
+        EXPECT_TRUE(screen_->Unpacking());
+        EXPECT_EQ(screen_->cursor().shape(), Qt::BusyCursor);
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_FALSE(screen_->BookOpen());
+        EXPECT_FALSE(screen_->Unpacking());
+        EXPECT_EQ(screen_->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(shown_, (std::vector<bool> {true, false}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return work_.AllFinished(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen_->BookOpen());
+    EXPECT_TRUE(fs::is_regular_file(container));
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(requeue_.queued.empty());
+
+    fs::remove_all(bookFolder_ / "temp");
+    PoolGate gate(pool_);
+    QSignalSpy firstChapter(screen_.get(), &EpubScreen::firstChapterShown);
+    screen_->OpenEpubBook(kBookId);
+    // The screen is up at once and busy; nothing is unpacked while the pool is held, so the
+    // unpacking is not the window's own work.
+    EXPECT_EQ(shown_.back(), true);
+    EXPECT_TRUE(screen_->Unpacking());
+    EXPECT_EQ(screen_->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(fs::exists(bookFolder_ / "temp/META-INF/container.xml"));
+    // The caption shows the names as far as any label does, markup as written.
+    const QString title = screen_->windowTitle();
+    const QString shownName = Shown(longName);
+    EXPECT_EQ(title, QStringLiteral("Quillby E-Library - ") + shownName + QStringLiteral("'s ") + shownName);
+    EXPECT_LE(shownName.size(), kShownFieldChars);
+    EXPECT_TRUE(shownName.startsWith(QStringLiteral("<b>Bold</b> ")));
+    EXPECT_TRUE(shownName.endsWith(QChar(0x2026)));
+
+    gate.Open();
+    ASSERT_TRUE(firstChapter.wait(20000));
+    EXPECT_FALSE(screen_->Unpacking());
+    EXPECT_EQ(screen_->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(fs::exists(bookFolder_ / "temp/META-INF/container.xml"));
+    EXPECT_EQ(screen_->SpineSize(), book_.pageCount);
+    EXPECT_EQ(screen_->Browser()->PagePath(), "OEBPS/Text/chapter1.xhtml");
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(EpubScreenTest, APackedContainerRefusedAtOpeningSaysSoOnceAndLeavesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> write;
+    };
+    const Case cases[] = {
+        {"not a zip", [](const fs::path& file) { std::ofstream(file) << "not a zip"; }},
+        {"an entry far beyond its container's size",
+         [](const fs::path& file) {
+             test::WriteZipWithDeclaredSizes(
+                 file,
+                 {{"META-INF/container.xml", "<container/>", 12}, {"OEBPS/big.xhtml", "<p/>", 1'900ULL * 1024 * 1024}});
+         }},
+        {"an entry out of the book",
+         [](const fs::path& file) {
+             std::vector<test::ZipFixtureEntry> entries = test::SampleEpub();
+             entries.push_back({"../../outside.xhtml", "<p>out</p>"});
+             test::WriteZip(file, entries);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(bookFolder_ / "temp");
+        c.write(bookFolder_ / "01.nvbk");
+        records_.book[std::string(kBookId) + ".download_date"] = "20250101000000";
+        messages_.shown.clear();
+        QSignalSpy closed(screen_.get(), &EpubScreen::bookClosed);
+        screen_->OpenEpubBook(kBookId);
+        ASSERT_TRUE(closed.count() > 0 || closed.wait(20000));
+        EXPECT_EQ(messages_.shown, std::vector<std::string> {std::string(download_text::kRefusedFile)});
+        // Nothing stays, the book counts as not downloaded, and it is not fetched again by itself.
+        EXPECT_FALSE(fs::exists(bookFolder_ / "01.nvbk"));
+        EXPECT_FALSE(fs::exists(bookFolder_ / "temp"));
+        EXPECT_FALSE(fs::exists(resources_ / "outside.xhtml"));
+        EXPECT_EQ(records_.book[std::string(kBookId) + ".download_date"], "0");
+        EXPECT_TRUE(requeue_.queued.empty());
+        EXPECT_FALSE(screen_->BookOpen());
+        EXPECT_EQ(shown_.back(), false);
+        EXPECT_TRUE(screen_->windowTitle().endsWith(QStringLiteral("'s shelf")));
+    }
 }
 
 TEST_F(EpubScreenTest, LinksFootnotesAndOutsideAddresses)
