@@ -12,10 +12,10 @@
 #include "app/account/StorePageAddresses.h"
 #include "app/account/StorePageForms.h"
 #include "app/mainwindow/MainMenu.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/seams/UrlOpener.h"
+#include "app/state/MainWindowState.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
 #include "core/util/Version.h"
@@ -44,7 +44,7 @@ MainCommands::MainCommands(Services services, QWidget& window) : QObject(&window
 
 MainCommands::~MainCommands() = default;
 
-void MainCommands::Connect(const MainMenus& menus)
+void MainCommands::Connect(const MainMenus& menus, QAbstractButton& storeButton)
 {
     struct Row {
         QMenu* menu;
@@ -66,8 +66,7 @@ void MainCommands::Connect(const MainMenus& menus)
         if (auto* item = row.menu->findChild<QAction*>(QString::fromLatin1(row.item)))
             connect(item, &QAction::triggered, this, row.handler);
     connect(menus.settings, &QMenu::aboutToShow, this, &MainCommands::OnSettingsMenuClicked);
-    if (auto* button = window_.findChild<QAbstractButton*>(QStringLiteral("ButtonWebsite")))
-        connect(button, &QAbstractButton::clicked, this, &MainCommands::ButtonWebsiteClick);
+    connect(&storeButton, &QAbstractButton::clicked, this, &MainCommands::ButtonWebsiteClick);
     CheckCurrentLanguage();
 }
 
@@ -154,9 +153,9 @@ void MainCommands::Remotesupport1Click()
         s_.messages.Information(&window_, RemoteSupportUnavailableText());
 }
 
-void MainCommands::ShowPageForm(const char* name, const QUrl& page)
+void MainCommands::ShowPageForm(StorePageForm* form, const QUrl& page)
 {
-    if (auto* form = window_.findChild<StorePageForm*>(QString::fromLatin1(name)))
+    if (form)
         form->ShowPage(page);
 }
 
@@ -170,18 +169,18 @@ void MainCommands::Contact1Click()
     }
     details.deviceId = s_.global.DeviceId;
     details.appVersion = GetFileVersion();
-    ShowPageForm("FormContactNuv", ContactPageUrl(s_.deployment.partnerHost, details));
+    ShowPageForm(pages_.contact, ContactPageUrl(s_.deployment.partnerHost, details));
 }
 
 void MainCommands::MySubscliption1Click()
 {
     const std::string token = s_.global.CurrentUser ? s_.global.CurrentUser->Token : std::string();
-    ShowPageForm("Subscription", SubscriptionPageUrl(s_.deployment.storeWebHost, token));
+    ShowPageForm(pages_.subscription, SubscriptionPageUrl(s_.deployment.storeWebHost, token));
 }
 
 void MainCommands::MyPrivilage1Click()
 {
-    ShowPageForm("FormMyPrivilage", QUrl());
+    ShowPageForm(pages_.privilege, QUrl());
 }
 
 void MainCommands::ProfileDialogClosed()

@@ -57,7 +57,7 @@ TEST_F(FormMainSyncTest, SyncButtonGoesThroughTheTimerOnlyWhileOnline)
 {
     auto* button = Child<QPushButton>("ButtonSync");
     ASSERT_NE(button, nullptr);
-    ASSERT_NE(form.Sync(), nullptr);
+    ASSERT_NE(form.findChild<SyncArea*>(), nullptr);
     button->click();
     ASSERT_EQ(messages.shown.size(), 1U);
     EXPECT_EQ(messages.shown[0].rfind("Internet connection appear to be offline.\r", 0), 0U);
