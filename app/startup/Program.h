@@ -36,7 +36,6 @@ class TextureFactoryAdapter;
 class IStartupSteps;
 class ISyncStore;
 class ISignOut;
-class IDownloads;
 class UpdateLinks;
 class StoreAccountStore;
 struct FacebookServices;
