@@ -1,6 +1,7 @@
 // How the areas are joined to the frame: each Attach hands an area the window's shared state,
 // timers and screens, and connects the area's signals to the others.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTimer>
@@ -124,7 +125,7 @@ void TFormMain::AttachSync(SyncLinks links)
                          this, this);
     sync_->SetWaitingForm(links.waiting);
     connect(shelf.sync, &QAbstractButton::clicked, sync_, &SyncArea::ButtonSyncClick);
-    connect(shelf_, &ShelfScreen::SyncRequested, sync_, &SyncArea::Sync1Click);
+    connect(shelf.syncItem, &QAction::triggered, sync_, &SyncArea::Sync1Click);
 }
 
 void TFormMain::RunStoreSync(std::function<void(bool signedOut)> done)

@@ -121,6 +121,7 @@ ShelfScreen::Parts ShelfScreen::Neighbours() const
         .addCollection = labelAdd_,
         .moveToCollection = controls_.popup.moveToCollection,
         .bookMenu = controls_.bookMenu.menu,
+        .syncItem = controls_.bookMenu.sync,
     };
 }
 

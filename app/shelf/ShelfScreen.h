@@ -7,6 +7,7 @@
 #include "app/widgets/Captions.h"
 
 class QAbstractButton;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -53,6 +54,7 @@ public:
         QLabel* addCollection;  // LabelAdd
         QMenu* moveToCollection;  // the context menu's MovetoCollection1
         QMenu* bookMenu;  // My Book
+        QAction* syncItem;  // My Book's Sync1
     };
 
     ShelfScreen(ILanguage& language, QWidget* parent);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPushButton>
 #include <QTimer>
 
@@ -67,6 +68,15 @@ TEST_F(FormMainSyncTest, SyncButtonGoesThroughTheTimerOnlyWhileOnline)
     button->click();
     EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isActive());
     EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isSingleShot());
+}
+
+TEST_F(FormMainSyncTest, MyBooksSyncItemArmsTheSyncTimer)
+{
+    auto* item = Child<QAction>("Sync1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(Child<QTimer>("TimerSyncMyBook")->isActive());
+    item->trigger();
+    EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isActive());
 }
 
 TEST_F(FormMainSyncTest, ShelfSetUpStartsTheForegroundWatch)
