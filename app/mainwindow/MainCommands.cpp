@@ -46,6 +46,7 @@ MainCommands::~MainCommands() = default;
 
 void MainCommands::Connect(const MainMenus& menus, QAbstractButton& storeButton)
 {
+    menus_ = menus;
     struct Row {
         QMenu* menu;
         const char* item;
@@ -72,39 +73,38 @@ void MainCommands::Connect(const MainMenus& menus, QAbstractButton& storeButton)
 
 void MainCommands::CheckCurrentLanguage()
 {
-    const char* current = s_.language.Index() == 1 ? "EnglishLanguage" : "ThaiLanguage";
-    if (auto* item = window_.findChild<QAction*>(QString::fromLatin1(current)))
+    if (QAction* item = s_.language.Index() == 1 ? menus_.english : menus_.thai)
         item->setChecked(true);
 }
 
-void MainCommands::SelectLanguage(int index, const char* item)
+void MainCommands::SelectLanguage(int index, QAction* item)
 {
     s_.settings.Set("selectedLanguage", std::to_string(index));
     s_.language.SetIndex(index);
-    if (auto* action = window_.findChild<QAction*>(QString::fromLatin1(item)))
-        action->setChecked(true);
+    if (item)
+        item->setChecked(true);
     emit languageChanged();
 }
 
 void MainCommands::ThaiLanguageClick()
 {
-    SelectLanguage(0, "ThaiLanguage");
+    SelectLanguage(0, menus_.thai);
 }
 
 void MainCommands::EnglishLanguageClick()
 {
-    SelectLanguage(1, "EnglishLanguage");
+    SelectLanguage(1, menus_.english);
 }
 
 void MainCommands::OnSettingsMenuClicked()
 {
-    if (auto* item = window_.findChild<QAction*>(QStringLiteral("liteModeMenuItem")))
+    if (QAction* item = menus_.liteMode)
         item->setChecked(s_.users.Get("lite_mode") == "1");
 }
 
 void MainCommands::syncLastReadMenuItemClick()
 {
-    auto* item = window_.findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"));
+    QAction* item = menus_.syncLastRead;
     if (!item)
         return;
     // A checkable item has already flipped its mark when this runs; the stored value follows it.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "app/mainwindow/MainMenu.h"
+
 class QAbstractButton;
 class QWidget;
 
@@ -17,7 +19,6 @@ class IUserRow;
 class StorePageForm;
 class TGlobal;
 struct DeploymentSettings;
-struct MainMenus;
 struct MainWindowState;
 
 // Starts a program detached from this one (Help > Remote Support); false when it could not start.
@@ -93,12 +94,13 @@ signals:
     void languageChanged();
 
 private:
-    void SelectLanguage(int index, const char* item);
+    void SelectLanguage(int index, QAction* item);
     static void ShowPageForm(StorePageForm* form, const QUrl& page);
 
     Services s_;
     QWidget& window_;
     PageForms pages_;
+    MainMenus menus_;
     std::unique_ptr<IUrlOpener> ownUrls_;
     std::unique_ptr<IProgramStarter> ownPrograms_;
 };

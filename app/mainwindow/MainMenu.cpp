@@ -86,7 +86,9 @@ MainMenus BuildMainMenus(QMenuBar& bar)
         item->setCheckable(true);
         languages->addAction(item);
     }
-    Item(m.language, "ThaiLanguage")->setChecked(true);
+    m.thai = Item(m.language, "ThaiLanguage");
+    m.english = Item(m.language, "EnglishLanguage");
+    m.thai->setChecked(true);
 
     m.help = AddMenu(bar, "Help1", "Help",
                      {{"Contact1", "Contact"},

@@ -23,6 +23,8 @@ struct MainMenus {
     QAction* logout = nullptr;  // Logout1
     QAction* liteMode = nullptr;  // liteModeMenuItem
     QAction* syncLastRead = nullptr;  // syncLastReadMenuItem
+    QAction* thai = nullptr;  // ThaiLanguage
+    QAction* english = nullptr;  // EnglishLanguage
     QAction* about = nullptr;  // About1
     QAction* update = nullptr;  // Update1
 };
