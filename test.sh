@@ -10,6 +10,7 @@ cd "$(dirname "$0")"
 
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
+python3 scripts/check-include-cycles.py
 
 JOBS=$(nproc)
 export QTWEBENGINE_DISABLE_SANDBOX=1

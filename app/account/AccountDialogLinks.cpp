@@ -7,7 +7,7 @@
 #include "app/account/FormCreateUser.h"
 #include "app/account/FormEditUser.h"
 #include "app/login/FormLogin.h"
-#include "app/sync/VersionPoll.h"
+#include "app/seams/ForegroundWatch.h"
 #include "app/widgets/Text.h"
 #include "core/state/Global.h"
 
@@ -29,24 +29,20 @@ void AttachSignUp(TFormLogin& login, TFormCreateUser& signUp)
     };
 }
 
-void AttachAccountMenu(QMainWindow& window, TEditUser& profile, TFormChngPass& password, ForegroundWatch& foreground,
-                       TGlobal& global)
+void AttachAccountMenu(QMainWindow& window, AccountMenuItems items, TEditUser& profile, TFormChngPass& password,
+                       ForegroundWatch& foreground, TGlobal& global)
 {
-    if (auto* item = window.findChild<QAction*>(QStringLiteral("EditProfile1"))) {
-        QObject::connect(item, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
-            profile.exec();
-            const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
-            window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) +
-                                  QStringLiteral("'s shelf"));
-            foreground.Reset();
-        });
-    }
-    if (auto* item = window.findChild<QAction*>(QStringLiteral("ChangePassword1"))) {
-        QObject::connect(item, &QAction::triggered, &password, [&password, &foreground] {
-            password.exec();
-            foreground.Reset();
-        });
-    }
+    QObject::connect(&items.editProfile, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
+        profile.exec();
+        const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
+        window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) +
+                              QStringLiteral("'s shelf"));
+        foreground.Reset();
+    });
+    QObject::connect(&items.changePassword, &QAction::triggered, &password, [&password, &foreground] {
+        password.exec();
+        foreground.Reset();
+    });
 }
 
 }  // namespace quillby

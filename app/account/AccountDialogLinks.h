@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QMainWindow;
 
 namespace quillby {
@@ -14,10 +15,17 @@ class ForegroundWatch;
 // The login's create-account button opens the sign-up dialog; a sign-in that finishes closes it.
 void AttachSignUp(TFormLogin& login, TFormCreateUser& signUp);
 
-// The Account menu's items (found by their object names, EditProfile1 and ChangePassword1) open
-// the profile and password dialogs. After the profile the window's caption shows the display name;
-// after either, the time spent in the dialog does not count as time away from the program.
-void AttachAccountMenu(QMainWindow& window, TEditUser& profile, TFormChngPass& password, ForegroundWatch& foreground,
-                       TGlobal& global);
+// The Account menu's items that open the profile and password dialogs (EditProfile1 and
+// ChangePassword1).
+struct AccountMenuItems {
+    QAction& editProfile;
+    QAction& changePassword;
+};
+
+// The Account menu's items open the profile and password dialogs. After the profile the window's
+// caption shows the display name; after either, the time spent in the dialog does not count as
+// time away from the program.
+void AttachAccountMenu(QMainWindow& window, AccountMenuItems items, TEditUser& profile, TFormChngPass& password,
+                       ForegroundWatch& foreground, TGlobal& global);
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QUrlQuery>
@@ -14,11 +15,11 @@
 #include "app/cloud/CloudMoves.h"
 #include "app/collections/CollectionRules.h"
 #include "app/collections/CollectionsArea.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearchBox.h"
+#include "app/state/MainWindowState.h"
 #include "app/sync/LibrarySync.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/BrowserHost.h"
@@ -61,8 +62,8 @@ private:
 
 CloudArea::CloudArea(Services services, QObject* parent) : QObject(parent), s_(std::move(services))
 {
-    if (auto* button = s_.shelf.findChild<QAbstractButton*>(QStringLiteral("moveToCloudGroupBoxBtn")))
-        connect(button, &QAbstractButton::clicked, this, &CloudArea::MoveToCloudGroupBoxBtnClick);
+    connect(s_.shelf.Neighbours().moveToCloud, &QAbstractButton::clicked, this,
+            &CloudArea::MoveToCloudGroupBoxBtnClick);
 }
 
 CloudArea::~CloudArea() = default;
@@ -84,7 +85,7 @@ ShelfController* CloudArea::Shelf() const
 
 int CloudArea::Page() const
 {
-    return s_.shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"))->currentIndex();
+    return s_.shelf.Neighbours().pages->currentIndex();
 }
 
 void CloudArea::DeleteBookFiles(const std::string& bookId)
@@ -280,11 +281,11 @@ QUrl CloudArea::MyCloudUrl(const std::string& escapedFilter) const
 
 void CloudArea::ShowPage(const QUrl& url)
 {
-    auto* pages = s_.shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
+    const ShelfScreen::Parts parts = s_.shelf.Neighbours();
+    QStackedWidget* pages = parts.pages;
     if (!view_) {
         // The token is in the address: nothing of the page may outlive it.
-        QWidget* holder =
-            pages->widget(ShelfController::kCloudPage)->findChild<QWidget*>(QStringLiteral("moveToCloudWebView"));
+        QWidget* holder = parts.cloudHolder;
         auto* host = new BrowserHost(holder);
         view_ = new QWebEngineView(host->Inner());
         view_->setObjectName(QStringLiteral("moveToCloudWebViewBrowser"));
@@ -315,8 +316,9 @@ void CloudArea::LoadDeletedBooks(const std::string& escapedFilter)
 void CloudArea::ShowShelfAfterOffer()
 {
     ShelfController* shelf = Shelf();
-    auto* pages = s_.shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
-    const bool thumbnails = s_.shelf.findChild<QRadioButton*>(QStringLiteral("RadioButtonThumbnail"))->isChecked();
+    const ShelfScreen::Parts parts = s_.shelf.Neighbours();
+    QStackedWidget* pages = parts.pages;
+    const bool thumbnails = parts.thumbnailMode->isChecked();
     pages->setCurrentIndex(thumbnails ? ShelfController::kThumbnailPage : ShelfController::kListPage);
     if (thumbnails)
         s_.covers.BuildShelfPages();
@@ -365,8 +367,7 @@ void CloudArea::OfferArchiveToCloud()
         const std::vector<std::string> ids = ArchivedIdsMatching(
             LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
         // As the archive's loader always did: Edit is enabled by the number of books found.
-        if (auto* edit = s_.shelf.findChild<QAbstractButton*>(QStringLiteral("ButtonShelfEdit")))
-            edit->setEnabled(!ids.empty());
+        s_.shelf.Neighbours().edit->setEnabled(!ids.empty());
         RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
     } catch (const SqliteError& e) {
         DebugLog(std::string("cloud: archive not restored: ") + e.what());

@@ -16,7 +16,6 @@
 
 #include "app/collections/CollectionRules.h"
 #include "app/collections/FormAddCollection.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/shelf/ShelfController.h"
@@ -24,6 +23,7 @@
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearch.h"
 #include "app/shelf/ShelfSearchBox.h"
+#include "app/state/MainWindowState.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
@@ -68,13 +68,14 @@ CollectionsArea::~CollectionsArea() = default;
 void CollectionsArea::BindShelfControls()
 {
     ShelfScreen& shelf = s_.shelf;
-    groupBox_ = shelf.findChild<QGroupBox*>(QStringLiteral("GroupBoxCollection"));
-    group_ = shelf.findChild<QWidget*>(QStringLiteral("ButtonGroupCollection"));
+    const ShelfScreen::Parts parts = shelf.Neighbours();
+    groupBox_ = parts.collectionBox;
+    group_ = parts.collectionGroup;
     groupLayout_ = qobject_cast<QVBoxLayout*>(group_->layout());
-    pages_ = shelf.findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
-    thumbnailMode_ = shelf.findChild<QRadioButton*>(QStringLiteral("RadioButtonThumbnail"));
-    search_ = shelf.findChild<ShelfSearchBox*>();
-    movetoCollection1_ = shelf.findChild<QMenu*>(QStringLiteral("MovetoCollection1"));
+    pages_ = parts.pages;
+    thumbnailMode_ = parts.thumbnailMode;
+    search_ = parts.search;
+    movetoCollection1_ = parts.moveToCollection;
 
     // My Shelf, the button the shelf built.
     if (auto* myShelf = qobject_cast<QPushButton*>(groupLayout_->itemAt(0)->widget())) {
@@ -90,7 +91,7 @@ void CollectionsArea::BindShelfControls()
         buttons_.push_back(myShelf);
     }
 
-    QWidget* library = shelf.findChild<QWidget*>(QStringLiteral("ButtonGroupLibrary"));
+    QWidget* library = parts.libraryGroup;
     for (int i = 0; i < 2; ++i) {
         auto* button = qobject_cast<QPushButton*>(library->layout()->itemAt(i)->widget());
         button->setObjectName(QStringLiteral("ButtonGroupLibraryItems%1").arg(i));
@@ -103,10 +104,8 @@ void CollectionsArea::BindShelfControls()
             s_.showMyCloud();
     });
 
-    if (QLabel* add = shelf.findChild<QLabel*>(QStringLiteral("LabelAdd"))) {
-        add->setCursor(Qt::PointingHandCursor);
-        add->installEventFilter(new ClickFilter(this, [this] { ButtonAddCollectionClick(); }));
-    }
+    parts.addCollection->setCursor(Qt::PointingHandCursor);
+    parts.addCollection->installEventFilter(new ClickFilter(this, [this] { ButtonAddCollectionClick(); }));
 
     popupMenuCollection_ = new QMenu(&shelf);
     popupMenuCollection_->setObjectName(QStringLiteral("PopupMenuCollection"));
@@ -130,14 +129,11 @@ void CollectionsArea::BindShelfControls()
         }
     });
 
-    if (QMenu* book = shelf.findChild<QMenu*>(QStringLiteral("Book1"))) {
-        collection2_ = book->addMenu(QStringLiteral("Collection"));
-        collection2_->setObjectName(QStringLiteral("Collection2"));
-        connect(collection2_, &QMenu::triggered, this, &CollectionsArea::ShowCollectionFromMenu);
-    }
+    collection2_ = parts.bookMenu->addMenu(QStringLiteral("Collection"));
+    collection2_->setObjectName(QStringLiteral("Collection2"));
+    connect(collection2_, &QMenu::triggered, this, &CollectionsArea::ShowCollectionFromMenu);
 
-    if (auto* moveTo = shelf.findChild<QPushButton*>(QStringLiteral("ButtonToArchive")))
-        connect(moveTo, &QPushButton::clicked, this, &CollectionsArea::ButtonToArchiveClick);
+    connect(parts.toArchive, &QPushButton::clicked, this, &CollectionsArea::ButtonToArchiveClick);
 }
 
 std::string CollectionsArea::UserName() const

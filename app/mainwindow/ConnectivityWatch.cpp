@@ -3,8 +3,8 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/Connectivity.h"
+#include "app/state/MainWindowState.h"
 
 namespace quillby {
 

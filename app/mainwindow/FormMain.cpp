@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -14,6 +15,7 @@
 #include "app/mainwindow/ConnectivityWatch.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
 #include "app/mainwindow/FrameReadingScreens.h"
+#include "app/mainwindow/FrameSignOut.h"
 #include "app/mainwindow/KeyRouting.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/MainLanguage.h"
@@ -26,16 +28,17 @@
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/lite/LiteReaderLinks.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "app/seams/Connectivity.h"
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSort.h"
 #include "app/shelf/ThumbnailShelf.h"
-#include "app/sync/ActiveWindowSeam.h"
 #include "app/sync/SyncArea.h"
 #include "app/transfers/BookDownloads.h"
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/TransferArea.h"
+#include "app/widgets/Captions.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
 
@@ -49,6 +52,7 @@ TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
     setMinimumSize(layout::kMinimumWidth, layout::kMinimumHeight);
     resize(1240, 721 + 24);
     FormCreate();
+    signOutAreas_ = std::make_unique<FrameSignOut>(*this, services_.settings);
     closeFlow_ = std::make_unique<MainCloseFlow>(global_, state_, work_, CloseHooks());
     qApp->installEventFilter(this);
 }
@@ -58,6 +62,11 @@ TFormMain::~TFormMain()
     qApp->removeEventFilter(this);
     // The area's tasks may still hand over to the adapters below.
     delete sync_;
+}
+
+ISignOutAreas& TFormMain::SignOutAreas()
+{
+    return *signOutAreas_;
 }
 
 void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
@@ -92,28 +101,40 @@ void TFormMain::BuildMenus()
     accountMenu_ = menus_->account;
     settingsMenu_ = menus_->settings;
     helpMenu_ = menus_->help;
-    fbConnect_ = accountMenu_->findChild<QAction*>(QStringLiteral("fbconnect_menuitem"));
-    findChild<QAction*>(QStringLiteral("liteModeMenuItem"))->setChecked(services_.users.Get("lite_mode") == "1");
-    findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"))->setChecked(services_.users.Get("syncLastRead") == "1");
-    connect(findChild<QAction*>(QStringLiteral("About1")), &QAction::triggered, this, &TFormMain::About1Click);
+    fbConnect_ = menus_->connectFacebook;
+    menus_->liteMode->setChecked(services_.users.Get("lite_mode") == "1");
+    menus_->syncLastRead->setChecked(services_.users.Get("syncLastRead") == "1");
+    connect(menus_->about, &QAction::triggered, this, &TFormMain::About1Click);
     shelf_->AddMenusTo(bar);
-    menus_->book = findChild<QMenu*>(QStringLiteral("Book1"));
-    if (menus_->book)
-        AddBookMenuItems(*menus_->book);
+    menus_->book = shelf_->Neighbours().bookMenu;
+    AddBookMenuItems(*menus_->book);
     ArrangeMainMenus(*bar, *menus_);
-    commands_ = new MainCommands({services_.language, services_.settings, services_.users, services_.messages, state_,
-                                  global_, GetDeploymentSettings()},
+    commands_ = new MainCommands({.language = services_.language,
+                                  .settings = services_.settings,
+                                  .users = services_.users,
+                                  .messages = services_.messages,
+                                  .state = state_,
+                                  .global = global_,
+                                  .deployment = GetDeploymentSettings()},
                                  *this);
-    commands_->Connect(*menus_);
+    commands_->Connect(*menus_, *shelf_->Neighbours().website);
     connect(commands_, &MainCommands::languageChanged, this, &TFormMain::SettingLanguage);
 }
 
 void TFormMain::SettingLanguage()
 {
-    // The window's caption table covers the shelf's controls too.
-    ApplyMainCaptions(*this, services_.language);
+    // The window's caption table covers its menus, the shelf's controls and the EPUB screen's menu.
+    ChildCaptions menus(*menuBar());
+    ICaptioned* const parts[] = {&menus, shelf_, epub_};
+    ApplyMainCaptions(parts, services_.language);
     ShelfController* controller = shelf_->Controller();
-    ApplyShelfCaptions(*this, services_.language,
+    const ShelfScreen::Parts shelf = shelf_->Neighbours();
+    ApplyShelfCaptions({.edit = shelf.edit,
+                        .selectAll = shelf.selectAll,
+                        .sortBox = shelf.sortBox,
+                        .libraryGroup = shelf.libraryGroup,
+                        .collectionGroup = shelf.collectionGroup},
+                       services_.language,
                        {controller && controller->State().EditMode, controller && controller->State().AllSelected,
                         static_cast<int>(state_.CurrentSort.key)});
     // The counted captions ("All Books (n)", "My Shelf (n)") in the new language, once there is a shelf.
@@ -138,26 +159,24 @@ void TFormMain::BuildTimers()
 {
     // A timer with nothing to do yet stays off, so an idle window does not wake for it; the
     // download queue turns TimerDownloadBook on once book downloads exist.
-    MakeTimer("TimerSyncMyBook", 50, false);
+    timerSyncMyBook_ = MakeTimer("TimerSyncMyBook", 50, false);
     timerGetThumbnail_ = MakeTimer("TimerGetThumbnail", 1000, false);
-    MakeTimer("TimerGetForeground", 1000, false);
+    timerGetForeground_ = MakeTimer("TimerGetForeground", 1000, false);
     timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, false);
     timerCheckInternet_ = MakeTimer("TimerCheckInternet", 2000, true);
-    MakeTimer("TimerCloseHint", 30000, false);
+    timerCloseHint_ = MakeTimer("TimerCloseHint", 30000, false);
     timerFirstTime_ = MakeTimer("TimerFirstTime", 30000, false);
     MakeTimer("TimerScollKinetic", 20, false);
     timerRestoreWindow_ = MakeTimer("TimerRestoreWindow", 500, false);
     timerRestoreWindow_->setSingleShot(true);
-    MakeTimer("TimerCheckBookValid", 1, false);
+    timerCheckBookValid_ = MakeTimer("TimerCheckBookValid", 1, false);
     MakeTimer("TimerEpub1", 100, false);
-    MakeTimer("switchToNormalModeTimer", 2500, false);
+    switchToNormalModeTimer_ = MakeTimer("switchToNormalModeTimer", 2500, false);
 
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
     connect(timerRestoreWindow_, &QTimer::timeout, this, &TFormMain::TimerRestoreWindowTimer);
-    auto* watch = new ConnectivityWatch(
-        services_.connectivity, state_,
-        {*timerCheckInternet_, findChild<QTimer*>(QStringLiteral("TimerGetForeground")), accountMenu_, helpMenu_},
-        this);
+    auto* watch = new ConnectivityWatch(services_.connectivity, state_,
+                                        {*timerCheckInternet_, timerGetForeground_, accountMenu_, helpMenu_}, this);
     connect(watch, &ConnectivityWatch::checked, this, [this](bool online) {
         if (sync_)
             sync_->ConnectivityChecked(online);

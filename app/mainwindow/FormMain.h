@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/mainwindow/MainCloseFlow.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/AppServices.h"
+#include "app/state/MainWindowState.h"
 #include "app/sync/SyncSeams.h"
+#include "app/tasks/BackgroundWork.h"
 
 class QAction;
 class QMenu;
@@ -40,6 +41,9 @@ struct MainMenus;
 class IPdfReading;
 class IBookSharing;
 class FrameReadingScreens;
+class FrameSignOut;
+class DownloadCancel;
+class ISignOutAreas;
 class ILiteReader;
 class LiteReaderLinks;
 class CollectionsArea;
@@ -77,7 +81,8 @@ public:
     void SetDialogs(TCloseDlg* closeDlg, TFormAbout* about);
     // Book downloads and the cover fetch over the program's pool and store client.
     void AttachTransfers(TaskPool& pool, DeployedStoreClient& store);
-    TransferArea* Transfers() { return transfers_.get(); }
+    // Cancels a book's download in the queue (after AttachTransfers).
+    IDownloads& DownloadCancelling();
 
     // What the synchronisation needs from outside the window.
     struct SyncLinks {
@@ -92,7 +97,9 @@ public:
     void AttachSync(SyncLinks links);
     // Joins the shelf to the database and the areas built so far (after AttachTransfers).
     void AttachShelf(const std::string& databasePath);
-    SyncArea* Sync() { return sync_; }
+    // The start-up's synchronisation with the store; `done` gets whether the store signed the
+    // user out. Answers at once (not signed out) when no run starts.
+    void RunStoreSync(std::function<void(bool signedOut)> done);
     // The reading screens' keys and View menus.
     void AttachReadingKeys(IPdfReadingKeys& pdf, IEpubReadingKeys& epub);
     // The menu commands the frame handles (the account dialogs' owners call back into them).
@@ -104,11 +111,11 @@ public:
     // The collection group and its menus, and My Cloud, over the shelf (after AttachShelf and
     // AttachSync); a move to My Cloud synchronises without the please-wait form.
     void AttachCollections(IAddCollectionDialog& dialog, TaskPool& pool, DeployedStoreClient& store, TWaiting* waiting);
-    CloudArea* Cloud() { return cloud_.get(); }
     // Joins the EPUB screen to the pool, the store client, the database and the download queue.
     void AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
                     const std::string& databasePath);
-    EpubScreen* Epub() { return epub_; }
+    // Starts the EPUB screen's browser engine ahead of its first book.
+    void PrepareBrowser();
     // Joins the page-image screen to the pool, the store and the database (after AttachTransfers).
     void AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
                        const std::string& databasePath);
@@ -118,6 +125,12 @@ public:
 
     MainWindowState& State() { return state_; }
     BackgroundWork& Work() { return work_; }
+    // The menu items other areas handle (the account dialogs, the session, the update).
+    const MainMenus& Menus() const { return *menus_; }
+    // Restores the window half a second after the start-up's update step.
+    QTimer& RestoreWindowTimer() { return *timerRestoreWindow_; }
+    // The sign-out's steps on this window's areas.
+    ISignOutAreas& SignOutAreas();
 
     // Start-up sequence entry points.
     void ShowMinimisedDisabled();
@@ -159,6 +172,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The sign-out's steps reach the window's timers and areas.
+    friend class FrameSignOut;
+
     void FormCreate();
     void BuildMenus();
     void BuildTimers();
@@ -182,11 +198,17 @@ private:
     QMenu* accountMenu_ = nullptr;
     QMenu* settingsMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QTimer* timerSyncMyBook_ = nullptr;
+    QTimer* timerGetForeground_ = nullptr;
+    QTimer* timerCloseHint_ = nullptr;
+    QTimer* timerCheckBookValid_ = nullptr;
+    QTimer* switchToNormalModeTimer_ = nullptr;
     QTimer* timerFirstTime_ = nullptr;
     QTimer* timerRestoreWindow_ = nullptr;
     QTimer* timerDownloadBook_ = nullptr;
     QTimer* timerGetThumbnail_ = nullptr;
     std::unique_ptr<TransferArea> transfers_;
+    std::unique_ptr<DownloadCancel> downloadCancel_;
     std::unique_ptr<ShelfLinks> shelfLinks_;
     std::unique_ptr<EpubLinks> epubLinks_;
     QTimer* timerCheckInternet_ = nullptr;
@@ -202,6 +224,7 @@ private:
     std::unique_ptr<CloudArea> cloud_;
     std::unique_ptr<PdfReadingLinks> pdfLinks_;
     std::unique_ptr<ReadingKeyLinks> readingKeys_;
+    std::unique_ptr<FrameSignOut> signOutAreas_;
 };
 
 }  // namespace quillby

@@ -1,6 +1,7 @@
 // How the areas are joined to the frame: each Attach hands an area the window's shared state,
 // timers and screens, and connects the area's signals to the others.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTimer>
@@ -9,19 +10,21 @@
 #include "app/collections/CollectionsArea.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/FrameReadingScreens.h"
+#include "app/mainwindow/FrameSignOut.h"
 #include "app/mainwindow/KeyRouting.h"
 #include "app/mainwindow/MainMenu.h"
 #include "app/mainwindow/PdfReadingLinks.h"
 #include "app/mainwindow/ShelfLinks.h"
+#include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderLinks.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSort.h"
-#include "app/sync/ActiveWindowSeam.h"
 #include "app/sync/ShelfSyncControls.h"
 #include "app/sync/SyncArea.h"
 #include "app/transfers/BookDownloads.h"
@@ -34,20 +37,29 @@ namespace quillby {
 
 void TFormMain::AttachTransfers(TaskPool& pool, DeployedStoreClient& store)
 {
-    transfers_ = std::make_unique<TransferArea>(
-        TransferArea::Services {pool, store, global_, services_.connectivity, services_.messages}, *timerDownloadBook_,
-        *timerGetThumbnail_, this);
+    transfers_ = std::make_unique<TransferArea>(TransferArea::Services {.pool = pool,
+                                                                        .store = store,
+                                                                        .global = global_,
+                                                                        .connectivity = services_.connectivity,
+                                                                        .messages = services_.messages},
+                                                *timerDownloadBook_, *timerGetThumbnail_, this);
     transfers_->RegisterWith(work_);
+    downloadCancel_ = std::make_unique<DownloadCancel>(transfers_->Downloads());
 }
 
 void TFormMain::AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStoreClient& store,
                                  const std::string& databasePath)
 {
-    liteReader_ =
-        std::make_unique<LiteReaderLinks>(LiteReaderLinks::Links {services_.users, global_, services_.messages, pdf,
-                                                                  pool, store, work_, databasePath, this},
-                                          *findChild<QTimer*>(QStringLiteral("switchToNormalModeTimer")),
-                                          *findChild<QAction*>(QStringLiteral("liteModeMenuItem")));
+    liteReader_ = std::make_unique<LiteReaderLinks>(LiteReaderLinks::Links {.users = services_.users,
+                                                                            .global = global_,
+                                                                            .messages = services_.messages,
+                                                                            .pdf = pdf,
+                                                                            .pool = pool,
+                                                                            .store = store,
+                                                                            .work = work_,
+                                                                            .databasePath = databasePath,
+                                                                            .mainWindow = this},
+                                                    *switchToNormalModeTimer_, *menus_->liteMode);
     // Both reading screens close the lite reader and the media viewer before a book opens.
     ILiteReader& reader = liteReader_->Reader();
     if (pdfLinks_)
@@ -65,6 +77,11 @@ void TFormMain::AttachLiteReader(IPdfReading& pdf, TaskPool& pool, DeployedStore
     });
 }
 
+IDownloads& TFormMain::DownloadCancelling()
+{
+    return *downloadCancel_;
+}
+
 ILiteReader* TFormMain::LiteReader()
 {
     return liteReader_ ? &liteReader_->Reader() : nullptr;
@@ -75,35 +92,79 @@ void TFormMain::AttachSync(SyncLinks links)
     readingScreens_ = std::make_unique<FrameReadingScreens>(*this, *pdf_, *epub_);
     activeWindow_ = std::make_unique<QtActiveWindow>(this);
     // The view first, then the counted captions, which read what it shows.
-    shelfSync_ = std::make_unique<ShelfSyncControls>(shelf_, [this] {
-        if (ShelfController* controller = shelf_->Controller())
-            controller->RefreshCurrentView();
-        if (shelfLinks_)
-            shelfLinks_->UpdateShelfCaptions();
-    });
-    SyncArea::Services services {
-        state_,           global_,         links.store,   links.pool,     work_,       services_.messages,
-        *readingScreens_, links.downloads, links.signOut, *activeWindow_, *shelfSync_, links.databasePath,
-        nullptr};
-    auto timer = [this](const char* name) { return findChild<QTimer*>(QLatin1String(name)); };
+    const ShelfScreen::Parts shelf = shelf_->Neighbours();
+    shelfSync_ = std::make_unique<ShelfSyncControls>(ShelfSyncControls::Controls {.shelf = shelf_,
+                                                                                  .syncButton = shelf.sync,
+                                                                                  .pages = shelf.pages,
+                                                                                  .covers = shelf.covers,
+                                                                                  .thumbnailView = shelf.thumbnailView},
+                                                     [this] {
+                                                         if (ShelfController* controller = shelf_->Controller())
+                                                             controller->RefreshCurrentView();
+                                                         if (shelfLinks_)
+                                                             shelfLinks_->UpdateShelfCaptions();
+                                                     });
+    SyncArea::Services services {.state = state_,
+                                 .global = global_,
+                                 .store = links.store,
+                                 .pool = links.pool,
+                                 .work = work_,
+                                 .messages = services_.messages,
+                                 .reading = *readingScreens_,
+                                 .downloads = links.downloads,
+                                 .signOut = links.signOut,
+                                 .activeWindow = *activeWindow_,
+                                 .shelf = *shelfSync_,
+                                 .databasePath = links.databasePath,
+                                 .deleteBookFolder = nullptr};
     sync_ = new SyncArea(services,
-                         {timer("TimerSyncMyBook"), timer("TimerGetForeground"), timer("TimerCheckBookValid"),
-                          timer("TimerGetThumbnail")},
+                         {.syncMyBook = timerSyncMyBook_,
+                          .getForeground = timerGetForeground_,
+                          .checkBookValid = timerCheckBookValid_,
+                          .getThumbnail = timerGetThumbnail_},
                          this, this);
     sync_->SetWaitingForm(links.waiting);
-    if (auto* button = shelf_->findChild<QAbstractButton*>(QStringLiteral("ButtonSync")))
-        connect(button, &QAbstractButton::clicked, sync_, &SyncArea::ButtonSyncClick);
-    if (auto* item = findChild<QAction*>(QStringLiteral("Sync1")))
-        connect(item, &QAction::triggered, sync_, &SyncArea::Sync1Click);
+    connect(shelf.sync, &QAbstractButton::clicked, sync_, &SyncArea::ButtonSyncClick);
+    connect(shelf.syncItem, &QAction::triggered, sync_, &SyncArea::Sync1Click);
+}
+
+void TFormMain::RunStoreSync(std::function<void(bool signedOut)> done)
+{
+    if (!sync_ || !sync_->StartStoreSync()) {
+        done(false);
+        return;
+    }
+    connect(
+        sync_, &SyncArea::RunFinished, sync_,
+        [done = std::move(done)](SyncOutcome::Kind kind) { done(kind == SyncOutcome::Kind::InvalidToken); },
+        Qt::SingleShotConnection);
+}
+
+void TFormMain::PrepareBrowser()
+{
+    if (epub_->Browser())
+        epub_->Browser()->Prepare();
 }
 
 void TFormMain::AttachShelf(const std::string& databasePath)
 {
     shelfLinks_ = std::make_unique<ShelfLinks>(*shelf_, transfers_->Downloads(), databasePath);
     ShelfLinks& links = *shelfLinks_;
-    shelf_->Connect({links.Database(), global_, services_.settings, services_.language, services_.messages,
-                     links.Urls(), links.Clock(), GetDeploymentSettings().storeWebHost, state_.CurrentSort, links,
-                     links, links, links, links, links});
+    shelf_->Connect({.database = links.Database(),
+                     .global = global_,
+                     .settings = services_.settings,
+                     .language = services_.language,
+                     .messages = services_.messages,
+                     .urls = links.Urls(),
+                     .clock = links.Clock(),
+                     .storeWebHost = GetDeploymentSettings().storeWebHost,
+                     .sort = state_.CurrentSort,
+                     .collections = links,
+                     .cloud = links,
+                     .downloads = links,
+                     .reading = links,
+                     .covers = links,
+                     .sharing = links});
     transfers_->SetShelf(links, links);
     if (readingScreens_)
         links.SetReading(readingScreens_.get());
@@ -112,30 +173,41 @@ void TFormMain::AttachShelf(const std::string& databasePath)
 void TFormMain::AttachCollections(IAddCollectionDialog& dialog, TaskPool& pool, DeployedStoreClient& store,
                                   TWaiting* waiting)
 {
-    CollectionsArea::Services services {shelfLinks_->Database(),
-                                        global_,
-                                        services_.language,
-                                        services_.messages,
-                                        dialog,
-                                        *shelf_,
-                                        *shelfLinks_,
-                                        state_,
-                                        [this] {
-                                            if (sync_)
-                                                sync_->ButtonSyncClick();
-                                        },
-                                        [this] { findChild<QTimer*>(QStringLiteral("TimerSyncMyBook"))->start(); },
-                                        [this] {
-                                            if (cloud_)
-                                                cloud_->ArchiveOrMyCloudButtonGroupItemsClick();
-                                        },
-                                        [this] { return WindowHeight(); }};
+    CollectionsArea::Services services {.database = shelfLinks_->Database(),
+                                        .global = global_,
+                                        .language = services_.language,
+                                        .messages = services_.messages,
+                                        .dialog = dialog,
+                                        .shelf = *shelf_,
+                                        .covers = *shelfLinks_,
+                                        .state = state_,
+                                        .syncNow =
+                                            [this] {
+                                                if (sync_)
+                                                    sync_->ButtonSyncClick();
+                                            },
+                                        .armSyncTimer = [this] { timerSyncMyBook_->start(); },
+                                        .showMyCloud =
+                                            [this] {
+                                                if (cloud_)
+                                                    cloud_->ArchiveOrMyCloudButtonGroupItemsClick();
+                                            },
+                                        .windowHeight = [this] { return WindowHeight(); }};
     collections_ = std::make_unique<CollectionsArea>(std::move(services));
     // The collections add My Book's Collection submenu: it takes its place before Sync My Shelf.
     ArrangeMainMenus(*menuBar(), *menus_);
-    cloud_ = std::make_unique<CloudArea>(
-        DeployedCloudServices({shelfLinks_->Database(), global_, services_.messages, *shelf_, *shelfLinks_,
-                               *shelfLinks_, state_, *collections_, store, waiting, &sync_, this}));
+    cloud_ = std::make_unique<CloudArea>(DeployedCloudServices({.database = shelfLinks_->Database(),
+                                                                .global = global_,
+                                                                .messages = services_.messages,
+                                                                .shelf = *shelf_,
+                                                                .covers = *shelfLinks_,
+                                                                .downloads = *shelfLinks_,
+                                                                .state = state_,
+                                                                .collections = *collections_,
+                                                                .store = store,
+                                                                .waiting = waiting,
+                                                                .sync = &sync_,
+                                                                .window = this}));
     cloud_->AttachTasks(pool, work_);
     shelfLinks_->ForwardTo(collections_.get(), cloud_.get());
 }
@@ -148,29 +220,52 @@ void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnote
     // The window's own View menu for this screen (built with the main menu) reaches the same
     // handlers through the key routing; it shows with the screen.
     EpubLinks& links = *epubLinks_;
-    epub_->Attach({links, links, pool, work_, global_, links.LiteReader(), links, links.Urls(), footnotes,
-                   GetResourceFolder(), QApplication::applicationDirPath().toStdString(),
-                   [this](bool epub) {
-                       if (epub)
-                           ShowScreen(Screen::Epub);
-                       else
-                           ShowShelfAfterReading();
-                   },
-                   [this](const QString& caption) { setWindowTitle(caption); },
-                   [this](bool fullScreen) {
-                       menuBar()->setVisible(!fullScreen);
-                       fullScreen ? showFullScreen() : showMaximized();
-                   },
-                   &services_.messages});
+    epub_->Attach({.records = links,
+                   .store = links,
+                   .pool = pool,
+                   .work = work_,
+                   .global = global_,
+                   .liteReader = links.LiteReader(),
+                   .requeue = links,
+                   .urls = links.Urls(),
+                   .footnotes = footnotes,
+                   .resourceFolder = GetResourceFolder(),
+                   .programFolder = QApplication::applicationDirPath().toStdString(),
+                   .showScreen =
+                       [this](bool epub) {
+                           if (epub)
+                               ShowScreen(Screen::Epub);
+                           else
+                               ShowShelfAfterReading();
+                       },
+                   .setCaption = [this](const QString& caption) { setWindowTitle(caption); },
+                   .setFullScreen =
+                       [this](bool fullScreen) {
+                           menuBar()->setVisible(!fullScreen);
+                           fullScreen ? showFullScreen() : showMaximized();
+                       },
+                   .messages = &services_.messages});
 }
 
 void TFormMain::AttachReading(TaskPool& pool, DeployedStoreClient& store, TextureFactoryAdapter* textures,
                               const std::string& databasePath)
 {
     pdfLinks_ = std::make_unique<PdfReadingLinks>(transfers_ ? &transfers_->Downloads() : nullptr, textures);
-    pdf_->Attach({global_, services_.users, services_.settings, services_.messages, pdfLinks_->requeue, pdfLinks_->lite,
-                  pool, store.Client(), work_, pdfLinks_->clock, databasePath, GetResourceFolder(),
-                  pdfLinks_->rendering.get(), findChild<QTimer*>(QStringLiteral("TimerCloseHint"))});
+    pdf_->Attach({.global = global_,
+                  .users = services_.users,
+                  .settings = services_.settings,
+                  .messages = services_.messages,
+                  .requeue = pdfLinks_->requeue,
+                  .lite = pdfLinks_->lite,
+                  .pool = pool,
+                  .store = store.Client(),
+                  .work = work_,
+                  .clock = pdfLinks_->clock,
+                  .databasePath = databasePath,
+                  .resourceFolder = GetResourceFolder(),
+                  .rendering = pdfLinks_->rendering.get(),
+                  .closeHintTimer = timerCloseHint_});
+    signOutAreas_->SetPdfReading(pdf_);
     connect(pdf_, &PdfScreen::ReadingShown, this, [this] { ShowScreen(Screen::Pdf); });
     connect(pdf_, &PdfScreen::ShelfRequested, this, &TFormMain::ShowShelfAfterReading);
 }

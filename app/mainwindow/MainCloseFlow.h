@@ -3,8 +3,8 @@
 #include <chrono>
 #include <functional>
 
-#include "app/mainwindow/BackgroundWork.h"
-#include "app/mainwindow/MainWindowState.h"
+#include "app/state/MainWindowState.h"
+#include "app/tasks/BackgroundWork.h"
 #include "core/state/Global.h"
 
 namespace quillby {

@@ -12,10 +12,10 @@
 #include "app/account/StorePageAddresses.h"
 #include "app/account/StorePageForms.h"
 #include "app/mainwindow/MainMenu.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/seams/UrlOpener.h"
+#include "app/state/MainWindowState.h"
 #include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
@@ -45,8 +45,9 @@ MainCommands::MainCommands(Services services, QWidget& window) : QObject(&window
 
 MainCommands::~MainCommands() = default;
 
-void MainCommands::Connect(const MainMenus& menus)
+void MainCommands::Connect(const MainMenus& menus, QAbstractButton& storeButton)
 {
+    menus_ = menus;
     struct Row {
         QMenu* menu;
         const char* item;
@@ -67,46 +68,44 @@ void MainCommands::Connect(const MainMenus& menus)
         if (auto* item = row.menu->findChild<QAction*>(QString::fromLatin1(row.item)))
             connect(item, &QAction::triggered, this, row.handler);
     connect(menus.settings, &QMenu::aboutToShow, this, &MainCommands::OnSettingsMenuClicked);
-    if (auto* button = window_.findChild<QAbstractButton*>(QStringLiteral("ButtonWebsite")))
-        connect(button, &QAbstractButton::clicked, this, &MainCommands::ButtonWebsiteClick);
+    connect(&storeButton, &QAbstractButton::clicked, this, &MainCommands::ButtonWebsiteClick);
     CheckCurrentLanguage();
 }
 
 void MainCommands::CheckCurrentLanguage()
 {
-    const char* current = s_.language.Index() == 1 ? "EnglishLanguage" : "ThaiLanguage";
-    if (auto* item = window_.findChild<QAction*>(QString::fromLatin1(current)))
+    if (QAction* item = s_.language.Index() == 1 ? menus_.english : menus_.thai)
         item->setChecked(true);
 }
 
-void MainCommands::SelectLanguage(int index, const char* item)
+void MainCommands::SelectLanguage(int index, QAction* item)
 {
     s_.settings.Set("selectedLanguage", std::to_string(index));
     s_.language.SetIndex(index);
-    if (auto* action = window_.findChild<QAction*>(QString::fromLatin1(item)))
-        action->setChecked(true);
+    if (item)
+        item->setChecked(true);
     emit languageChanged();
 }
 
 void MainCommands::ThaiLanguageClick()
 {
-    SelectLanguage(0, "ThaiLanguage");
+    SelectLanguage(0, menus_.thai);
 }
 
 void MainCommands::EnglishLanguageClick()
 {
-    SelectLanguage(1, "EnglishLanguage");
+    SelectLanguage(1, menus_.english);
 }
 
 void MainCommands::OnSettingsMenuClicked()
 {
-    if (auto* item = window_.findChild<QAction*>(QStringLiteral("liteModeMenuItem")))
+    if (QAction* item = menus_.liteMode)
         item->setChecked(s_.users.Get("lite_mode") == "1");
 }
 
 void MainCommands::syncLastReadMenuItemClick()
 {
-    auto* item = window_.findChild<QAction*>(QStringLiteral("syncLastReadMenuItem"));
+    QAction* item = menus_.syncLastRead;
     if (!item)
         return;
     // A checkable item has already flipped its mark when this runs; the stored value follows it.
@@ -155,9 +154,9 @@ void MainCommands::Remotesupport1Click()
         s_.messages.Information(&window_, RemoteSupportUnavailableText());
 }
 
-void MainCommands::ShowPageForm(const char* name, const QUrl& page)
+void MainCommands::ShowPageForm(StorePageForm* form, const QUrl& page)
 {
-    if (auto* form = window_.findChild<StorePageForm*>(QString::fromLatin1(name)))
+    if (form)
         form->ShowPage(page);
 }
 
@@ -171,18 +170,18 @@ void MainCommands::Contact1Click()
     }
     details.deviceId = s_.global.DeviceId;
     details.appVersion = GetFileVersion();
-    ShowPageForm("FormContactNuv", ContactPageUrl(s_.deployment.partnerHost, details));
+    ShowPageForm(pages_.contact, ContactPageUrl(s_.deployment.partnerHost, details));
 }
 
 void MainCommands::MySubscliption1Click()
 {
     const std::string token = s_.global.CurrentUser ? s_.global.CurrentUser->Token : std::string();
-    ShowPageForm("Subscription", SubscriptionPageUrl(s_.deployment.storeWebHost, token));
+    ShowPageForm(pages_.subscription, SubscriptionPageUrl(s_.deployment.storeWebHost, token));
 }
 
 void MainCommands::MyPrivilage1Click()
 {
-    ShowPageForm("FormMyPrivilage", QUrl());
+    ShowPageForm(pages_.privilege, QUrl());
 }
 
 void MainCommands::ProfileDialogClosed()

@@ -4,6 +4,9 @@
 #include <QString>
 #include <memory>
 
+#include "app/mainwindow/MainMenu.h"
+
+class QAbstractButton;
 class QWidget;
 
 namespace quillby {
@@ -13,9 +16,9 @@ class IMessageBoxes;
 class ISettingsStore;
 class IUrlOpener;
 class IUserRow;
+class StorePageForm;
 class TGlobal;
 struct DeploymentSettings;
-struct MainMenus;
 struct MainWindowState;
 
 // Starts a program detached from this one (Help > Remote Support); false when it could not start.
@@ -33,7 +36,7 @@ public:
 
 // The main window's own commands of the Account, Settings, Language and Help menus. Items whose
 // dialogs belong to other areas (profile, password, logout, update) are connected by those areas;
-// the page forms are found among the window's children by their names.
+// the store's page forms are handed in by the program.
 class MainCommands : public QObject {
     Q_OBJECT
 public:
@@ -53,8 +56,16 @@ public:
     MainCommands(Services services, QWidget& window);
     ~MainCommands() override;
 
-    // Connects the items this class handles, and the header's store button.
-    void Connect(const MainMenus& menus);
+    // Connects the items this class handles, and the shelf header's store button.
+    void Connect(const MainMenus& menus, QAbstractButton& storeButton);
+
+    // The store's pages the Account and Help items show (null: the item shows nothing).
+    struct PageForms {
+        StorePageForm* contact = nullptr;  // FormContactNuv
+        StorePageForm* subscription = nullptr;  // Subscription
+        StorePageForm* privilege = nullptr;  // FormMyPrivilage
+    };
+    void SetPageForms(PageForms forms) { pages_ = forms; }
 
     // The language items show the language in use, which the login may have changed.
     void CheckCurrentLanguage();
@@ -83,11 +94,13 @@ signals:
     void languageChanged();
 
 private:
-    void SelectLanguage(int index, const char* item);
-    void ShowPageForm(const char* name, const QUrl& page);
+    void SelectLanguage(int index, QAction* item);
+    static void ShowPageForm(StorePageForm* form, const QUrl& page);
 
     Services s_;
     QWidget& window_;
+    PageForms pages_;
+    MainMenus menus_;
     std::unique_ptr<IUrlOpener> ownUrls_;
     std::unique_ptr<IProgramStarter> ownPrograms_;
 };

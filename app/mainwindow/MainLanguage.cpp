@@ -1,15 +1,12 @@
 #include "app/mainwindow/MainLanguage.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLayout>
-#include <QMenu>
 #include <QSignalBlocker>
 
 #include "app/seams/AppServices.h"
+#include "app/widgets/Captions.h"
 #include "app/widgets/Text.h"
 
 namespace quillby {
@@ -88,34 +85,8 @@ QString Text(ILanguage& language, std::string_view word)
     return Q(language.Caption(std::string(word)));
 }
 
-// Sets the caption of whatever kind of control carries the name; false when none does.
-bool SetCaption(QWidget& window, std::string_view name, const QString& text)
+QAbstractButton* ItemOf(QWidget* column, int index)
 {
-    const QString objectName = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    // A menu's caption is its title (its action in the menu bar follows).
-    if (auto* menu = window.findChild<QMenu*>(objectName)) {
-        menu->setTitle(text);
-        return true;
-    }
-    if (auto* action = window.findChild<QAction*>(objectName)) {
-        action->setText(text);
-        return true;
-    }
-    QWidget* control = window.findChild<QWidget*>(objectName);
-    if (auto* box = qobject_cast<QGroupBox*>(control))
-        box->setTitle(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
-    else
-        return false;
-    return true;
-}
-
-QAbstractButton* ItemOf(QWidget& window, const char* group, int index)
-{
-    auto* column = window.findChild<QWidget*>(QString::fromLatin1(group));
     QLayoutItem* item = column && column->layout() ? column->layout()->itemAt(index) : nullptr;
     return item ? qobject_cast<QAbstractButton*>(item->widget()) : nullptr;
 }
@@ -127,18 +98,25 @@ std::span<const CaptionRow> MainCaptionRows()
     return kRows;
 }
 
-void ApplyMainCaptions(QWidget& window, ILanguage& language)
+void ApplyMainCaptions(std::span<ICaptioned* const> parts, ILanguage& language)
 {
-    for (const CaptionRow& row : kRows)
-        SetCaption(window, row.control, Text(language, row.word));
+    for (const CaptionRow& row : kRows) {
+        const QString text = Text(language, row.word);
+        for (ICaptioned* part : parts) {
+            if (part->SetCaption(row.control, text))
+                break;
+        }
+    }
 }
 
-void ApplyShelfCaptions(QWidget& window, ILanguage& language, const ShelfCaptionState& state)
+void ApplyShelfCaptions(const ShelfCaptionControls& shelf, ILanguage& language, const ShelfCaptionState& state)
 {
-    SetCaption(window, "ButtonShelfEdit", Text(language, state.editMode ? "Done" : "Edit"));
-    SetCaption(window, "ButtonShelfSelectAll", Text(language, state.allSelected ? "DeSelect" : "SelectAll"));
+    if (shelf.edit)
+        shelf.edit->setText(Text(language, state.editMode ? "Done" : "Edit"));
+    if (shelf.selectAll)
+        shelf.selectAll->setText(Text(language, state.allSelected ? "DeSelect" : "SelectAll"));
 
-    if (auto* sort = window.findChild<QComboBox*>(QStringLiteral("ComboBoxSortShelf"))) {
+    if (QComboBox* sort = shelf.sortBox) {
         // Refilling is not a sort command: the shelf's order stays as it is.
         const QSignalBlocker quiet(sort);
         sort->clear();
@@ -147,7 +125,7 @@ void ApplyShelfCaptions(QWidget& window, ILanguage& language, const ShelfCaption
         sort->setCurrentIndex(state.sortIndex);
     }
 
-    if (QAbstractButton* allBooks = ItemOf(window, "ButtonGroupLibrary", 0)) {
+    if (QAbstractButton* allBooks = ItemOf(shelf.libraryGroup, 0)) {
         // The count part " (n)" is the collections' to keep up to date.
         const QString current = allBooks->text();
         const qsizetype open = current.lastIndexOf(QStringLiteral(" ("));
@@ -155,9 +133,9 @@ void ApplyShelfCaptions(QWidget& window, ILanguage& language, const ShelfCaption
             open >= 0 && current.endsWith(QLatin1Char(')')) ? current.mid(open) : QStringLiteral(" (0)");
         allBooks->setText(Text(language, "AllBook") + count);
     }
-    if (QAbstractButton* myCloud = ItemOf(window, "ButtonGroupLibrary", 1))
+    if (QAbstractButton* myCloud = ItemOf(shelf.libraryGroup, 1))
         myCloud->setText(Text(language, "MyCloud"));
-    if (QAbstractButton* myShelf = ItemOf(window, "ButtonGroupCollection", 0))
+    if (QAbstractButton* myShelf = ItemOf(shelf.collectionGroup, 0))
         myShelf->setText(Text(language, "MyShelf"));
 }
 

@@ -45,6 +45,10 @@ MainMenus BuildMainMenus(QMenuBar& bar)
                          {"fbconnect_menuitem", "Connect with Facebook"},
                          {"Logout1", "Logout"}});
     Item(m.account, "MyPrivilage1")->setVisible(false);
+    m.editProfile = Item(m.account, "EditProfile1");
+    m.changePassword = Item(m.account, "ChangePassword1");
+    m.connectFacebook = Item(m.account, "fbconnect_menuitem");
+    m.logout = Item(m.account, "Logout1");
 
     m.pdfView = AddMenu(bar, "View1", "View",
                         {{"Z1", "Zoom in (+)"},
@@ -70,8 +74,10 @@ MainMenus BuildMainMenus(QMenuBar& bar)
     m.settings = AddMenu(bar, "Settings1", "Settings",
                          {{"liteModeMenuItem", "Enable LITE Mode on PDF Reader"},
                           {"syncLastReadMenuItem", "Enable sync last reading page across devices"}});
-    for (const char* name : {"liteModeMenuItem", "syncLastReadMenuItem"})
-        Item(m.settings, name)->setCheckable(true);
+    m.liteMode = Item(m.settings, "liteModeMenuItem");
+    m.syncLastRead = Item(m.settings, "syncLastReadMenuItem");
+    for (QAction* item : {m.liteMode, m.syncLastRead})
+        item->setCheckable(true);
 
     m.language =
         AddMenu(bar, "LanguageMenu", "Language", {{"ThaiLanguage", "ภาษาไทย"}, {"EnglishLanguage", "English"}});
@@ -81,7 +87,9 @@ MainMenus BuildMainMenus(QMenuBar& bar)
         item->setCheckable(true);
         languages->addAction(item);
     }
-    Item(m.language, "ThaiLanguage")->setChecked(true);
+    m.thai = Item(m.language, "ThaiLanguage");
+    m.english = Item(m.language, "EnglishLanguage");
+    m.thai->setChecked(true);
 
     m.help = AddMenu(bar, "Help1", "Help",
                      {{"Contact1", "Contact"},
@@ -90,6 +98,8 @@ MainMenus BuildMainMenus(QMenuBar& bar)
                       {"visitStoresite1", "Visit Quillby Store"},
                       {"About1", "About"},
                       {"Update1", "Check for update"}});
+    m.about = Item(m.help, "About1");
+    m.update = Item(m.help, "Update1");
     ShowViewMenus(m, false, false);
     return m;
 }

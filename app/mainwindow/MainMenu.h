@@ -1,12 +1,13 @@
 #pragma once
 
+class QAction;
 class QMenu;
 class QMenuBar;
 
 namespace quillby {
 
 // The main menu's own menus (My Book is the shelf's). Every item carries its object name and its
-// caption at design; the areas that own an item's handler find it by its name and connect it.
+// caption at design; the items another area handles are handed to it by the program.
 struct MainMenus {
     QMenu* account = nullptr;  // Setting1
     QMenu* pdfView = nullptr;  // View1, shown with the page-image screen
@@ -15,6 +16,17 @@ struct MainMenus {
     QMenu* language = nullptr;  // LanguageMenu
     QMenu* help = nullptr;  // Help1
     QMenu* book = nullptr;  // Book1, the shelf's own, hidden while a book is read
+
+    QAction* editProfile = nullptr;  // EditProfile1
+    QAction* changePassword = nullptr;  // ChangePassword1
+    QAction* connectFacebook = nullptr;  // fbconnect_menuitem
+    QAction* logout = nullptr;  // Logout1
+    QAction* liteMode = nullptr;  // liteModeMenuItem
+    QAction* syncLastRead = nullptr;  // syncLastReadMenuItem
+    QAction* thai = nullptr;  // ThaiLanguage
+    QAction* english = nullptr;  // EnglishLanguage
+    QAction* about = nullptr;  // About1
+    QAction* update = nullptr;  // Update1
 };
 
 MainMenus BuildMainMenus(QMenuBar& bar);

@@ -1,54 +1,50 @@
 #include "app/session/SessionLinks.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QTimer>
+#include <QWidget>
 #include <utility>
 
-#include "app/mainwindow/FormMain.h"
 #include "app/tasks/UiTasks.h"
 
 namespace quillby {
 
-SessionLinks::SessionLinks(Services services, TFormMain& main)
-    : main_(main), store_(*this), areas_(main, services.settings), services_(services)
+SessionLinks::SessionLinks(Services services, Window window) : w_(std::move(window)), store_(*this), services_(services)
 {
-    logout_ = std::make_unique<Logout>(
-        Logout::Services {store_, services.users, services.global, areas_, services.messages, facebookToken_, &main});
+    logout_ = std::make_unique<Logout>(Logout::Services {.store = store_,
+                                                         .users = services.users,
+                                                         .global = services.global,
+                                                         .areas = w_.areas,
+                                                         .messages = services.messages,
+                                                         .facebookToken = facebookToken_,
+                                                         .messageOwner = &w_.window});
+    connect(&w_.logout, &QAction::triggered, this, [this] { logout_->ButtonLogoutClick(); });
 }
 
 SessionLinks::~SessionLinks() = default;
-
-void SessionLinks::Attach()
-{
-    auto* item = main_.findChild<QAction*>(QStringLiteral("Logout1"));
-    // The Account menu's own Logout item once the window's menus have it; until then one of ours.
-    auto* account = main_.findChild<QMenu*>(QStringLiteral("Setting1"));
-    if (!item && account) {
-        item = account->addAction(QStringLiteral("Logout"));
-        item->setObjectName(QStringLiteral("Logout1"));
-    }
-    if (item)
-        connect(item, &QAction::triggered, this, [this] { logout_->ButtonLogoutClick(); });
-}
 
 void SessionLinks::AttachAccountMatch(StoreClient& store, std::function<void()> obtainToken)
 {
     matchStore_ = std::make_unique<StoreAccountMatch>(store);
     match_ = std::make_unique<AccountMatch>(AccountMatch::Services {
-        *matchStore_, services_.users, services_.global, services_.messages, std::move(obtainToken), facebookToken_,
-        [this](bool visible) { main_.SetFacebookConnectVisible(visible); }, &main_,
-        [this](std::function<std::string()> call, std::function<void(const std::string&)> done) {
+        .store = *matchStore_,
+        .users = services_.users,
+        .global = services_.global,
+        .messages = services_.messages,
+        .obtainToken = std::move(obtainToken),
+        .facebookToken = facebookToken_,
+        .setMenuItemVisible = w_.setFacebookConnectVisible,
+        .owner = &w_.window,
+        .inBackground = [this](std::function<std::string()> call, std::function<void(const std::string&)> done) {
             RunMatchCall(std::move(call), std::move(done));
         }});
-    if (auto* item = main_.findChild<QAction*>(QStringLiteral("fbconnect_menuitem")))
-        connect(item, &QAction::triggered, this, [this] { match_->MatchAccountWithFacebook(); });
+    connect(&w_.connectFacebook, &QAction::triggered, this, [this] { match_->MatchAccountWithFacebook(); });
 }
 
 void SessionLinks::RunStoreCallsOn(TaskPool& pool)
 {
     tasks_ = std::make_unique<UiTasks>(pool, this);
-    tasks_->RegisterWith(main_.Work(), "account match");
+    tasks_->RegisterWith(w_.work, "account match");
 }
 
 void SessionLinks::RunMatchCall(std::function<std::string()> call, std::function<void(const std::string&)> done)
@@ -59,11 +55,11 @@ void SessionLinks::RunMatchCall(std::function<std::string()> call, std::function
     }
     // The window takes no input until the reply is in; a close or logout meanwhile drops the reply
     // (and the next sign-in enables the window).
-    main_.setEnabled(false);
+    w_.window.setEnabled(false);
     tasks_->Run(
-        &main_, [call = std::move(call)](const CancelToken&) { return call(); },
+        &w_.window, [call = std::move(call)](const CancelToken&) { return call(); },
         [this, done = std::move(done)](const std::string& reply) {
-            main_.setEnabled(true);
+            w_.window.setEnabled(true);
             done(reply);
         });
 }

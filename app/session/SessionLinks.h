@@ -5,17 +5,20 @@
 #include <string>
 
 #include "app/account/AccountMatch.h"
-#include "app/session/FrameSignOut.h"
 #include "app/session/Logout.h"
+
+class QAction;
+class QWidget;
 
 namespace quillby {
 
+class BackgroundWork;
 class IMessageBoxes;
+class ISignOutAreas;
 class IUserRow;
 class ISettingsStore;
 class StoreClient;
 class TaskPool;
-class TFormMain;
 class TGlobal;
 class UiTasks;
 
@@ -33,11 +36,19 @@ public:
         IMessageBoxes& messages;
     };
 
-    SessionLinks(Services services, TFormMain& main);
+    // The main window's parts the session acts on.
+    struct Window {
+        QWidget& window;  // owns the session's messages; takes no input while the store answers
+        ISignOutAreas& areas;
+        BackgroundWork& work;
+        QAction& logout;  // Logout1
+        QAction& connectFacebook;  // fbconnect_menuitem
+        std::function<void(bool visible)> setFacebookConnectVisible;
+    };
+
+    SessionLinks(Services services, Window window);
     ~SessionLinks() override;
 
-    // Connects the menu items that exist by their object names.
-    void Attach();
     // "Connect with Facebook" over the store and the provider's window in its token-only mode.
     void AttachAccountMatch(StoreClient& store, std::function<void()> obtainToken);
     // The account match's store call runs on `pool`, seen by the close and the logout.
@@ -47,7 +58,6 @@ public:
     // How long the Logout command waits for the store before it signs out without the answer.
     static constexpr int kLogoutAnswerWaitMs = 500;
     Logout& SignOutRoutine() { return *logout_; }
-    FrameSignOut& Areas() { return areas_; }
     // The sign-in provider's last access token.
     std::string& FacebookToken() { return facebookToken_; }
 
@@ -69,9 +79,8 @@ private:
         SessionLinks& links_;
     };
 
-    TFormMain& main_;
+    Window w_;
     LogoutCall store_;
-    FrameSignOut areas_;
     std::string facebookToken_;
     std::unique_ptr<Logout> logout_;
     Services services_;

@@ -63,7 +63,7 @@ QPushButton* ButtonAt(QWidget* column, int index)
     return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
 }
 
-void SetCaption(QWidget* control, const QString& text)
+void SetWidgetCaption(QWidget* control, const QString& text)
 {
     if (auto* box = qobject_cast<QGroupBox*>(control))
         box->setTitle(text);
@@ -93,6 +93,37 @@ ShelfScreen::ShelfScreen(ILanguage& language, QWidget* parent) : QWidget(parent)
 }
 
 ShelfScreen::~ShelfScreen() = default;
+
+bool ShelfScreen::SetCaption(std::string_view control, const QString& text)
+{
+    return SetCaptionOfChild(*this, control, text);
+}
+
+ShelfScreen::Parts ShelfScreen::Neighbours() const
+{
+    return Parts {
+        .pages = pageControl_,
+        .thumbnailMode = controls_.thumbnailMode,
+        .search = controls_.search,
+        .website = buttonWebsite_,
+        .sync = buttonSync_,
+        .edit = controls_.edit,
+        .selectAll = controls_.selectAll,
+        .sortBox = comboSort_,
+        .toArchive = controls_.toArchive,
+        .moveToCloud = controls_.moveToCloud,
+        .cloudHolder = cloudHolder_,
+        .thumbnailView = scrollBoxMyShelf_,
+        .covers = thumbnailShelf_,
+        .collectionBox = groupBoxCollection_,
+        .collectionGroup = buttonGroupCollection_,
+        .libraryGroup = buttonGroupLibrary_,
+        .addCollection = labelAdd_,
+        .moveToCollection = controls_.popup.moveToCollection,
+        .bookMenu = controls_.bookMenu.menu,
+        .syncItem = controls_.bookMenu.sync,
+    };
+}
 
 void ShelfScreen::Connect(ShelfController::Services services)
 {
@@ -145,6 +176,7 @@ void ShelfScreen::BuildHeader()
     website->setIconSize(QSize(28, 28));
     buttonWebsite_ = website;
     auto* sync = MakePictureButton(panelHeadControl_, "ButtonSync", "ui-05.dat", QRect(136, 25, 36, 36));
+    buttonSync_ = sync;
     auto* searchTimer = new QTimer(this);
     searchTimer->setObjectName(QStringLiteral("TimerSearchShelf"));
     controls_.search = new ShelfSearchBox(panelHeadControl_, searchTimer);
@@ -255,7 +287,8 @@ void ShelfScreen::BuildPages()
             controls_.list = new ShelfListView(page);
             pageLayout->addWidget(controls_.list);
         } else if (tab == 7) {
-            pageLayout->addWidget(MakePanel(page, "moveToCloudWebView"));
+            cloudHolder_ = MakePanel(page, "moveToCloudWebView");
+            pageLayout->addWidget(cloudHolder_);
         }
         pageControl_->addWidget(page);
     }
@@ -386,7 +419,7 @@ void ShelfScreen::SettingLanguage()
         {"ButtonWebsite", "ELibrary"},
     };
     for (const Row& row : kRows)
-        SetCaption(findChild<QWidget*>(QString::fromLatin1(row.control)), Q(language_.Caption(row.key)));
+        SetWidgetCaption(findChild<QWidget*>(QString::fromLatin1(row.control)), Q(language_.Caption(row.key)));
 
     // The sort box gets its captions again and shows no choice until a sort command picks one.
     comboSort_->clear();

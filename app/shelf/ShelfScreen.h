@@ -4,11 +4,16 @@
 #include <memory>
 
 #include "app/shelf/ShelfController.h"
+#include "app/widgets/Captions.h"
 
+class QAbstractButton;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QMenuBar;
+class QPushButton;
 class QRadioButton;
 class QTimer;
 class QScrollArea;
@@ -18,16 +23,46 @@ class QVBoxLayout;
 namespace quillby {
 
 class ILanguage;
+class ShelfSearchBox;
 class ThumbnailShelf;
 
 // The shelf (PanelViewer): the header with the store button and the search box, the left column
 // with the view, library and collection boxes, and the page control with the covers, the list
 // and My Cloud. The frame lays it out on every resize and routes the window's commands to it.
-class ShelfScreen : public QWidget {
+class ShelfScreen : public QWidget, public ICaptioned {
     Q_OBJECT
 public:
+    // The controls the neighbouring areas (collections, My Cloud, the synchronisation, the
+    // window's commands) fill in or listen to; all are built with the screen.
+    struct Parts {
+        QStackedWidget* pages;  // PageControlNuv
+        QRadioButton* thumbnailMode;
+        ShelfSearchBox* search;
+        QAbstractButton* website;  // ButtonWebsite
+        QAbstractButton* sync;  // ButtonSync
+        QPushButton* edit;  // ButtonShelfEdit
+        QPushButton* selectAll;  // ButtonShelfSelectAll
+        QComboBox* sortBox;  // ComboBoxSortShelf
+        QPushButton* toArchive;  // Move to
+        QPushButton* moveToCloud;
+        QWidget* cloudHolder;  // where My Cloud puts its page
+        QWidget* thumbnailView;  // ScrollBoxMyShelf
+        QWidget* covers;  // ImageEnViewShelf
+        QGroupBox* collectionBox;
+        QWidget* collectionGroup;
+        QWidget* libraryGroup;
+        QLabel* addCollection;  // LabelAdd
+        QMenu* moveToCollection;  // the context menu's MovetoCollection1
+        QMenu* bookMenu;  // My Book
+        QAction* syncItem;  // My Book's Sync1
+    };
+
     ShelfScreen(ILanguage& language, QWidget* parent);
     ~ShelfScreen() override;
+
+    Parts Neighbours() const;
+    // The window's caption table reaches the shelf's controls and menus here.
+    bool SetCaption(std::string_view control, const QString& text) override;
 
     // Gives the shelf its database, seams and neighbouring areas; until then the shelf shows its
     // controls but runs none of its handlers.
@@ -80,7 +115,8 @@ private:
     QWidget* panelRedLine_ = nullptr;
     QWidget* panelHead_ = nullptr;
     QWidget* panelHeadControl_ = nullptr;
-    QWidget* buttonWebsite_ = nullptr;
+    QPushButton* buttonWebsite_ = nullptr;
+    QAbstractButton* buttonSync_ = nullptr;
     QLabel* imageEnSearch_ = nullptr;
     QWidget* panelLeft_ = nullptr;
     QWidget* panelMidleLine_ = nullptr;
@@ -92,6 +128,7 @@ private:
     QWidget* buttonGroupLibrary_ = nullptr;
     QStackedWidget* pageControl_ = nullptr;
     QScrollArea* scrollBoxMyShelf_ = nullptr;
+    QWidget* cloudHolder_ = nullptr;
     ThumbnailShelf* thumbnailShelf_ = nullptr;
     QWidget* panelPageShelfTop_ = nullptr;
     QWidget* panelPageShelfBt_ = nullptr;

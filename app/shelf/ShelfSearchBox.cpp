@@ -57,6 +57,11 @@ void ShelfSearchBox::EditSearchShelfExit()
         ShowPlaceholder();
 }
 
+void ShelfSearchBox::StopSearchTimer()
+{
+    timer_->stop();
+}
+
 void ShelfSearchBox::EditSearchShelfKeyUp()
 {
     if (!timer_->isActive())

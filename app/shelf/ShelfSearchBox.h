@@ -23,6 +23,8 @@ public:
     void EditSearchShelfExit();
     void EditSearchShelfKeyUp();
     void TimerSearchShelfTimer();
+    // A sign-out drops a search still waiting to run.
+    void StopSearchTimer();
 
 signals:
     void SearchDue();

@@ -21,23 +21,21 @@
 #include "app/login/TFBLoginForm.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
-#include "app/mainwindow/ShelfLinks.h"
-#include "app/reading/epub/ChapterBrowser.h"
-#include "app/reading/epub/EpubScreen.h"
+#include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/MainMenu.h"
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/session/SessionLinks.h"
+#include "app/shelf/ShelfPorts.h"
 #include "app/startup/RealServices.h"
 #include "app/startup/SplashForm.h"
-#include "app/startup/Waiting.h"
-#include "app/sync/SyncArea.h"
 #include "app/sync/SyncSeams.h"
 #include "app/testhook/TestHook.h"
-#include "app/transfers/TransferArea.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "app/update/UpdateLinks.h"
 #include "app/widgets/Text.h"
+#include "app/widgets/Waiting.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
@@ -99,18 +97,7 @@ namespace {
 class MainWindowSteps final : public IStartupSteps {
 public:
     MainWindowSteps(TFormMain& main, UpdateLinks* update) : main_(main), update_(update) { }
-    void RunStoreSync(std::function<void(bool signedOut)> done) override
-    {
-        SyncArea* sync = main_.Sync();
-        if (!sync || !sync->StartStoreSync()) {
-            done(false);
-            return;
-        }
-        QObject::connect(
-            sync, &SyncArea::RunFinished, sync,
-            [done = std::move(done)](SyncOutcome::Kind kind) { done(kind == SyncOutcome::Kind::InvalidToken); },
-            Qt::SingleShotConnection);
-    }
+    void RunStoreSync(std::function<void(bool signedOut)> done) override { main_.RunStoreSync(std::move(done)); }
     void SetUpShelf() override { main_.SetUpShelf(); }
     void CheckForUpdate() override
     {
@@ -201,7 +188,8 @@ bool Program::Start()
     add(splash_, "TSplashForm");
     auto* closeDlg = new TCloseDlg();
     add(closeDlg, "TCloseDlg");
-    add(NewContactForm(*language_), "TFormContactNuv");
+    StorePageForm* contact = NewContactForm(*language_);
+    add(contact, "TFormContactNuv");
     waiting_ = new TWaiting();
     add(waiting_, "TWaiting");
     auto* autoUpdt = new TfrmAutoUpdt();
@@ -212,16 +200,21 @@ bool Program::Start()
     storeClient_ = std::make_unique<DeployedStoreClient>(*global_);
     store_ = std::make_unique<RealLoginStore>(storeClient_->Client());
     accountStore_ = std::make_unique<StoreAccountStore>(storeClient_->Client());
-    auto* createUser = new TFormCreateUser({*accountStore_, *language_, *messages_, *pool_});
+    auto* createUser =
+        new TFormCreateUser({.store = *accountStore_, .language = *language_, .messages = *messages_, .pool = *pool_});
     add(createUser, "TFormCreateUser");
-    auto* changePassword = new TFormChngPass({*accountStore_, *language_, *messages_, *pool_}, *global_);
+    auto* changePassword = new TFormChngPass(
+        {.store = *accountStore_, .language = *language_, .messages = *messages_, .pool = *pool_}, *global_);
     add(changePassword, "TFormChngPass");
     auto* addCollection = new TFormAddCollection(*messages_);
     add(addCollection, "TFormAddCollection");
     auto* about = new TFormAbout();
     add(about, "TFormAbout");
-    add(NewSubscriptionForm(), "TSubscription");
-    auto* editUser = new TEditUser({*accountStore_, *users_, *language_, *messages_, *pool_}, *global_);
+    StorePageForm* subscription = NewSubscriptionForm();
+    add(subscription, "TSubscription");
+    auto* editUser = new TEditUser(
+        {.store = *accountStore_, .users = *users_, .language = *language_, .messages = *messages_, .pool = *pool_},
+        *global_);
     add(editUser, "TEditUser");
     animations_ = std::make_unique<TAnimateThread>();
     textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
@@ -229,41 +222,76 @@ bool Program::Start()
             main_->MakeBookViewContextCurrent();
     }));
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
-    LoginFlow::Services flow {*settings_, *users_, *device_, *credentials_, *store_};
-    login_ = new TFormLogin({flow, *language_, *messages_, *database_, *pool_}, *global_);
-    add(login_, "TFormLogin");
-    main_ = new TFormMain(
-        {*language_, *settings_, *users_, *messages_, *connectivity_, textureAdapter_.get(), animations_.get()},
+    LoginFlow::Services flow {
+        .settings = *settings_, .users = *users_, .device = *device_, .credentials = *credentials_, .store = *store_};
+    login_ = new TFormLogin(
+        {.flow = flow, .language = *language_, .messages = *messages_, .database = *database_, .pool = *pool_},
         *global_);
+    add(login_, "TFormLogin");
+    main_ = new TFormMain({.language = *language_,
+                           .settings = *settings_,
+                           .users = *users_,
+                           .messages = *messages_,
+                           .connectivity = *connectivity_,
+                           .textures = textureAdapter_.get(),
+                           .animations = animations_.get()},
+                          *global_);
     add(main_, "TFormMain");
     main_->AttachTransfers(*pool_, *storeClient_);
     syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
-    auto ownedSession = std::make_unique<SessionLinks>(
-        SessionLinks::Services {storeClient_->Client(), *users_, *settings_, *global_, *messages_}, *main_);
+    const MainMenus& menus = main_->Menus();
+    auto ownedSession =
+        std::make_unique<SessionLinks>(SessionLinks::Services {.store = storeClient_->Client(),
+                                                               .users = *users_,
+                                                               .settings = *settings_,
+                                                               .global = *global_,
+                                                               .messages = *messages_},
+                                       SessionLinks::Window {.window = *main_,
+                                                             .areas = main_->SignOutAreas(),
+                                                             .work = main_->Work(),
+                                                             .logout = *menus.logout,
+                                                             .connectFacebook = *menus.connectFacebook,
+                                                             .setFacebookConnectVisible = [this](bool visible) {
+                                                                 main_->SetFacebookConnectVisible(visible);
+                                                             }});
     SessionLinks* session = ownedSession.get();
-    session->Attach();
     signOut_ = std::move(ownedSession);
-    downloads_ = std::make_unique<DownloadCancel>(main_->Transfers()->Downloads());
-    main_->AttachSync({*syncStore_, *pool_, *signOut_, *downloads_, waiting_, GetDatabasePath()});
+    main_->AttachSync({.store = *syncStore_,
+                       .pool = *pool_,
+                       .signOut = *signOut_,
+                       .downloads = main_->DownloadCancelling(),
+                       .waiting = waiting_,
+                       .databasePath = GetDatabasePath()});
     main_->AttachShelf(GetDatabasePath());
     main_->AttachCollections(*addCollection, *pool_, *storeClient_, waiting_);
     main_->AttachReading(*pool_, *storeClient_, textureAdapter_.get(), GetDatabasePath());
-    update_ =
-        new UpdateLinks(*main_, *autoUpdt, {*pool_, storeClient_->Getter(), *messages_, *connectivity_, *language_});
-    add(NewPrivilegeForm(), "TFormMyPrivilage");
+    update_ = new UpdateLinks(
+        {.window = *main_,
+         .work = main_->Work(),
+         .isOnline = main_->State().IsOnline,
+         .updateItem = *menus.update,
+         .restoreTimer = main_->RestoreWindowTimer()},
+        *autoUpdt,
+        {.pool = *pool_, .getter = storeClient_->Getter(), .messages = *messages_, .connectivity = *connectivity_});
+    StorePageForm* privilege = NewPrivilegeForm();
+    add(privilege, "TFormMyPrivilage");
+    main_->Commands().SetPageForms({.contact = contact, .subscription = subscription, .privilege = privilege});
     add(new TFormForget(), "TFormForget");
     social_ = std::make_unique<FacebookServices>(storeClient_->Client());
     social_->signUp.SetDialog(createUser);
-    session->Areas().SetPdfReading(&main_->PdfReading());
     const FacebookEndpoints endpoints = FacebookEndpoints::FromDeployment(GetDeploymentSettings());
-    auto* fbLogin = new TFBLoginForm({endpoints,
-                                      storeClient_->Getter(),
-                                      *pool_,
-                                      *messages_,
-                                      {*settings_, *users_, *device_, *credentials_, social_->store},
-                                      *global_,
-                                      social_->signUp,
-                                      session->FacebookToken()});
+    auto* fbLogin = new TFBLoginForm({.endpoints = endpoints,
+                                      .getter = storeClient_->Getter(),
+                                      .pool = *pool_,
+                                      .messages = *messages_,
+                                      .signIn = {.settings = *settings_,
+                                                 .users = *users_,
+                                                 .device = *device_,
+                                                 .credentials = *credentials_,
+                                                 .store = social_->store},
+                                      .global = *global_,
+                                      .signUp = social_->signUp,
+                                      .facebookToken = session->FacebookToken()});
     add(fbLogin, "TFBLoginForm");
     // The rating form: empty, created and never shown.
     PlaceholderForm* rating = placeholder("TForm1", "Form1");
@@ -293,7 +321,8 @@ bool Program::Start()
     main_->AttachLiteReader(main_->PdfReading(), *pool_, *storeClient_, GetDatabasePath());
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
     AttachSignUp(*login_, *createUser);
-    AttachAccountMenu(*main_, *editUser, *changePassword, main_->State().Foreground, *global_);
+    AttachAccountMenu(*main_, {.editProfile = *menus.editProfile, .changePassword = *menus.changePassword}, *editUser,
+                      *changePassword, main_->State().Foreground, *global_);
     login_->facebookLogin = [this, fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::SignIn, login_); };
     session->RunStoreCallsOn(*pool_);
     session->AttachAccountMatch(storeClient_->Client(),
@@ -314,12 +343,13 @@ bool Program::Start()
         {login_, main_},
         [this] {
             CreateSharedGlContext();
-            if (main_ && main_->Epub() && main_->Epub()->Browser())
-                main_->Epub()->Browser()->Prepare();
+            if (main_)
+                main_->PrepareBrowser();
         },
         this);
 
-    StartupSequence::Services services {*settings_, *users_, *device_, *credentials_};
+    StartupSequence::Services services {
+        .settings = *settings_, .users = *users_, .device = *device_, .credentials = *credentials_};
     splash_->show();
     mainSteps_ = std::make_unique<MainWindowSteps>(*main_, update_);
     splash_->Attach(services, *global_, waiting_, login_, main_, *mainSteps_);

@@ -36,7 +36,6 @@ class TextureFactoryAdapter;
 class IStartupSteps;
 class ISyncStore;
 class ISignOut;
-class IDownloads;
 class UpdateLinks;
 class StoreAccountStore;
 struct FacebookServices;
@@ -79,7 +78,6 @@ private:
     // The synchronisation's view of the store, its sign-out and the downloads it cancels.
     std::unique_ptr<ISyncStore> syncStore_;
     std::unique_ptr<ISignOut> signOut_;
-    std::unique_ptr<IDownloads> downloads_;
     std::unique_ptr<FacebookServices> social_;
     // The reading engines: the animation driver and the texture factory with its render thread.
     // They outlive the forms (the book view uses them) and stop with the program.

@@ -5,9 +5,9 @@
 
 #include "app/login/FormLogin.h"
 #include "app/mainwindow/FormMain.h"
-#include "app/startup/Waiting.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/Text.h"
+#include "app/widgets/Waiting.h"
 #include "core/util/Version.h"
 
 namespace quillby {

@@ -7,10 +7,8 @@ namespace quillby {
 
 void ShelfSyncControls::SetSyncControlsEnabled(bool enabled)
 {
-    for (const char* name : {"ButtonSync", "PageControlNuv", "ImageEnViewShelf"}) {
-        if (auto* control = shelf_->findChild<QWidget*>(QLatin1String(name)))
-            control->setEnabled(enabled);
-    }
+    for (QWidget* control : {c_.syncButton, static_cast<QWidget*>(c_.pages), c_.covers})
+        control->setEnabled(enabled);
 }
 
 void ShelfSyncControls::Refresh()
@@ -21,12 +19,8 @@ void ShelfSyncControls::Refresh()
 
 void ShelfSyncControls::FocusShelf()
 {
-    if (!shelf_->isVisible())
-        return;
-    auto* pages = shelf_->findChild<QStackedWidget*>(QStringLiteral("PageControlNuv"));
-    auto* scrollBox = shelf_->findChild<QWidget*>(QStringLiteral("ScrollBoxMyShelf"));
-    if (pages && scrollBox && pages->currentIndex() == 0)
-        scrollBox->setFocus();
+    if (c_.shelf->isVisible() && c_.pages->currentIndex() == 0)
+        c_.thumbnailView->setFocus();
 }
 
 }  // namespace quillby

@@ -5,13 +5,14 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/mainwindow/MainWindowState.h"
+#include "app/seams/ActiveWindowSeam.h"
+#include "app/seams/ForegroundWatch.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/startup/Waiting.h"
-#include "app/sync/ActiveWindowSeam.h"
+#include "app/state/MainWindowState.h"
 #include "app/sync/VersionPoll.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/Text.h"
+#include "app/widgets/Waiting.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"

@@ -27,17 +27,4 @@ bool PollStore(ISyncStore& store, const LocalDatabase& database, const std::stri
     return PollReplyNeedsSync(store.IsMyBooksValid(token, &cancel), stored);
 }
 
-bool ForegroundWatch::Tick(Front front)
-{
-    bool poll = false;
-    if (front == Front::Other)
-        ++awayTicks_;
-    if (front == Front::MainWindow) {
-        poll = !mainWasInFront_ && awayTicks_ > 8;
-        awayTicks_ = 0;
-    }
-    mainWasInFront_ = front == Front::MainWindow;
-    return poll;
-}
-
 }  // namespace quillby

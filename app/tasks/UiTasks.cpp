@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/mainwindow/BackgroundWork.h"
+#include "app/tasks/BackgroundWork.h"
 
 namespace quillby {
 

@@ -80,14 +80,22 @@ TransferArea::TransferArea(Services services, QTimer& downloadTimer, QTimer& thu
         return global.CurrentUser ? BookDownloads::Account {global.CurrentUser->Token, global.CurrentUser->UserName}
                                   : BookDownloads::Account {};
     };
-    downloads_ = std::make_unique<BookDownloads>(
-        BookDownloads::Services {services.pool, services.store.Client(), services.store.Getter(), parts_->freeSpace,
-                                 services.connectivity, services.messages, parts_->shelf, parts_->rows},
-        downloadTimer, GetDataFolder(), GetResourceFolder(), account, window);
+    downloads_ = std::make_unique<BookDownloads>(BookDownloads::Services {.pool = services.pool,
+                                                                          .store = services.store.Client(),
+                                                                          .getter = services.store.Getter(),
+                                                                          .freeSpace = parts_->freeSpace,
+                                                                          .connectivity = services.connectivity,
+                                                                          .messages = services.messages,
+                                                                          .display = parts_->shelf,
+                                                                          .rows = parts_->rows},
+                                                 downloadTimer, GetDataFolder(), GetResourceFolder(), account, window);
     // The dispatcher's query runs on its thread with a connection of its own.
     covers_ = std::make_unique<CoverFetcher>(
-        CoverFetcher::Services {services.pool, services.store.Client(), services.store.Getter(), services.connectivity,
-                                parts_->shelf},
+        CoverFetcher::Services {.pool = services.pool,
+                                .store = services.store.Client(),
+                                .getter = services.store.Getter(),
+                                .connectivity = services.connectivity,
+                                .refresh = parts_->shelf},
         thumbnailTimer, [account] { return account().userName; },
         [](const std::string& userName) { return CoverDispatchOrder(LocalDatabase(), userName); },
         GetThumbnailFolder());

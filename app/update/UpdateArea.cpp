@@ -1,9 +1,9 @@
 #include "app/update/UpdateArea.h"
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/seams/UrlOpener.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/update/SaveFileDialog.h"
 #include "app/update/UpdateVersion.h"
 #include "app/widgets/Text.h"

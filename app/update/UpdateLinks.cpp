@@ -1,6 +1,5 @@
 #include "app/update/UpdateLinks.h"
 
-#include "app/mainwindow/FormMain.h"
 #include "app/update/UpdateArea.h"
 #include "app/widgets/Text.h"
 #include "core/deploy/DeploymentSettings.h"
@@ -8,45 +7,34 @@
 #include "core/util/Version.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QTimer>
+#include <QWidget>
 
 namespace quillby {
 
-UpdateLinks::UpdateLinks(TFormMain& main, TfrmAutoUpdt& dialog, Links links) : QObject(&main), main_(main)
+UpdateLinks::UpdateLinks(Window window, TfrmAutoUpdt& dialog, Links links)
+    : QObject(&window.window), restoreTimer_(window.restoreTimer)
 {
-    UpdateArea::Services services {links.getter,
-                                   links.pool,
-                                   main.Work(),
-                                   links.messages,
-                                   urls_,
-                                   saveDialog_,
-                                   links.connectivity,
-                                   main.State().IsOnline,
-                                   &main,
-                                   GetDeploymentSettings().partnerHttpHost,
-                                   GetDataFolder(),
-                                   GetFileVersion()};
+    UpdateArea::Services services {.getter = links.getter,
+                                   .pool = links.pool,
+                                   .work = window.work,
+                                   .messages = links.messages,
+                                   .urls = urls_,
+                                   .saveDialog = saveDialog_,
+                                   .connectivity = links.connectivity,
+                                   .isOnline = window.isOnline,
+                                   .mainWindow = &window.window,
+                                   .partnerHttpHost = GetDeploymentSettings().partnerHttpHost,
+                                   .dataFolder = GetDataFolder(),
+                                   .fileVersion = GetFileVersion()};
     area_ = std::make_unique<UpdateArea>(std::move(services), dialog);
-
-    auto* item = main.findChild<QAction*>(QStringLiteral("Update1"));
-    if (!item) {
-        if (auto* help = main.findChild<QMenu*>(QStringLiteral("Help1"))) {
-            const std::string caption = links.language.Caption("CheckUpdate");
-            item =
-                help->addAction(caption.empty() ? QStringLiteral("Check for update") : Q(caption));
-            item->setObjectName(QStringLiteral("Update1"));
-        }
-    }
-    if (item)
-        connect(item, &QAction::triggered, this, [this] { area_->Update1Click(); });
+    connect(&window.updateItem, &QAction::triggered, this, [this] { area_->Update1Click(); });
 }
 
 UpdateLinks::~UpdateLinks() = default;
 
 void UpdateLinks::CheckForUpdate()
 {
-    area_->CheckForUpdate(main_.findChild<QTimer*>(QStringLiteral("TimerRestoreWindow")));
+    area_->CheckForUpdate(&restoreTimer_);
 }
 
 }  // namespace quillby

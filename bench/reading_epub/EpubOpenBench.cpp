@@ -17,7 +17,6 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/ChapterBrowser.h"
@@ -25,6 +24,7 @@
 #include "app/reading/epub/EpubPorts.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/seams/UrlOpener.h"
+#include "app/tasks/BackgroundWork.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
 

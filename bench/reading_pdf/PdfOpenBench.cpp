@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/pdf/PageRendering.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/seams/Clock.h"
+#include "app/tasks/BackgroundWork.h"
 #include "bench/transfers/BenchStore.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"

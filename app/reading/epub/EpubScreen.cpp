@@ -8,9 +8,9 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/FootnoteDialog.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/Text.h"
@@ -221,6 +221,11 @@ void EpubScreen::FocusBrowser()
 {
     if (browser_)
         browser_->View()->setFocus();
+}
+
+bool EpubScreen::SetCaption(std::string_view control, const QString& text)
+{
+    return SetCaptionOfChild(*this, control, text);
 }
 
 }  // namespace quillby

@@ -12,6 +12,7 @@
 
 #include "app/reading/epub/EpubSession.h"
 #include "app/reading/epub/PageMouseBands.h"
+#include "app/widgets/Captions.h"
 
 class QComboBox;
 class QMenu;
@@ -42,10 +43,13 @@ struct UnpackResult;
 // reading state when the reader leaves. Its work is split by concern over the EpubScreen*.cpp files
 // beside this one (opening, leaving, a damaged book, chapters, link clicks, navigation, presentation,
 // full screen, input).
-class EpubScreen : public QWidget {
+class EpubScreen : public QWidget, public ICaptioned {
     Q_OBJECT
 public:
     explicit EpubScreen(QWidget* parent);
+
+    // The window's caption table reaches this screen's pop-up menu here.
+    bool SetCaption(std::string_view control, const QString& text) override;
     ~EpubScreen() override;
 
     struct Links {

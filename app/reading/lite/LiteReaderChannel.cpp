@@ -8,9 +8,9 @@
 
 #include "app/reading/lite/LiteModeHintPanel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/sync/ActiveWindowSeam.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/Text.h"
 #include "core/state/Global.h"

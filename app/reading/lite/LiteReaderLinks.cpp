@@ -4,7 +4,7 @@
 
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
-#include "app/sync/ActiveWindowSeam.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "core/db/LocalDatabase.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"

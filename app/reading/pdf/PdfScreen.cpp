@@ -6,11 +6,11 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/pdf/PageRendering.h"
 #include "app/reading/pdf/PdfLayout.h"
 #include "app/reading/pdf/PositionReports.h"
 #include "app/seams/AppServices.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
 #include "engines/bookview/GLBookRenderer.h"
 

@@ -19,12 +19,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/lite/LiteModeHintPanel.h"
 #include "app/reading/pdf/PageRendering.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/reading/pdf/ZoomRules.h"
 #include "app/seams/Clock.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"

@@ -16,7 +16,7 @@
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
 #include "app/reading/pdf/PdfScreen.h"
-#include "app/sync/ActiveWindowSeam.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "core/state/Global.h"
 #include "engines/animation/TAnimateThread.h"
 #include "engines/bookview/GLBookRenderer.h"

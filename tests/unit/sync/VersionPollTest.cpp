@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/seams/ForegroundWatch.h"
 #include "app/sync/VersionPoll.h"
 
 namespace quillby {

@@ -23,13 +23,13 @@
 #include <map>
 #include <mutex>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/EpubPorts.h"
 #include "app/reading/epub/EpubScreen.h"
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/UrlOpener.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/transfers/DownloadPlan.h"
 #include "app/widgets/Text.h"
 #include "core/state/Global.h"

@@ -18,7 +18,7 @@
 #include "app/account/FormChangePassword.h"
 #include "app/account/FormEditUser.h"
 #include "app/account/FormForgetPassword.h"
-#include "app/sync/VersionPoll.h"
+#include "app/seams/ForegroundWatch.h"
 #include "core/state/Global.h"
 #include "tests/widget/app_account/RecordingAccountStore.h"
 #include "tests/widget/app_support/FakeServices.h"
@@ -359,7 +359,7 @@ TEST_F(AccountDialogsTest, TheAccountMenuOpensTheDialogsAndResetsTheAwayTime)
     TEditUser profile({store, users, language, messages, pool}, global, &window);
     TFormChngPass password({store, language, messages, pool}, global, &window);
     ForegroundWatch foreground;
-    AttachAccountMenu(window, profile, password, foreground, global);
+    AttachAccountMenu(window, {*editProfile, *changePassword}, profile, password, foreground, global);
 
     // The profile is saved with a new display name, and the dialog closes itself.
     QObject::connect(&profile, &TEditUser::RequestFinished, &profile, [&] {

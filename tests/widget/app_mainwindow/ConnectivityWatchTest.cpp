@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "app/mainwindow/ConnectivityWatch.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/Connectivity.h"
+#include "app/state/MainWindowState.h"
 
 namespace quillby {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/MainMenu.h"
-#include "app/mainwindow/MainWindowState.h"
 #include "app/seams/UrlOpener.h"
+#include "app/state/MainWindowState.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/state/Global.h"
 #include "tests/widget/app_support/FakeServices.h"
@@ -68,7 +68,7 @@ protected:
         commands = std::make_unique<MainCommands>(
             MainCommands::Services {language, settings, users, messages, state, global, deployment, &urls, &programs},
             window);
-        commands->Connect(menus);
+        commands->Connect(menus, *storeButton);
     }
     QAction* Item(const char* name) { return window.findChild<QAction*>(QString::fromLatin1(name)); }
 };

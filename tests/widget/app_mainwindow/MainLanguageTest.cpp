@@ -124,6 +124,14 @@ protected:
         sort->setObjectName(QStringLiteral("ComboBoxSortShelf"));
         sort->addItems({"a", "b", "c", "d", "e"});
     }
+    ShelfCaptionControls Controls()
+    {
+        return {.edit = edit,
+                .selectAll = selectAll,
+                .sortBox = sort,
+                .libraryGroup = library,
+                .collectionGroup = collections};
+    }
     static QPushButton* Button(QWidget* parent, const char* name)
     {
         auto* button = new QPushButton(parent);
@@ -163,7 +171,7 @@ TEST_F(ShelfCaptionsTest, EditButtonsFollowTheShelfAndTheSortItemStaysSelected)
     QObject::connect(sort, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit + std::string(" ") + c.selectAll);
-        ApplyShelfCaptions(window, language, c.state);
+        ApplyShelfCaptions(Controls(), language, c.state);
         EXPECT_EQ(edit->text(), c.edit);
         EXPECT_EQ(selectAll->text(), c.selectAll);
         ASSERT_EQ(sort->count(), 5);
@@ -179,7 +187,7 @@ TEST_F(ShelfCaptionsTest, EditButtonsFollowTheShelfAndTheSortItemStaysSelected)
     auto* myShelf = new QPushButton(QStringLiteral("My Shelf"), collections);
     qobject_cast<QVBoxLayout*>(collections->layout())->insertWidget(0, myShelf);
     language.index = 0;
-    ApplyShelfCaptions(window, language, {});
+    ApplyShelfCaptions(Controls(), language, {});
     EXPECT_EQ(myShelf->text(), "th:MyShelf");
     EXPECT_EQ(Item(library, 0), "th:AllBook (12)");
 }

@@ -6,8 +6,8 @@
 
 #include "app/mainwindow/FormMain.h"
 #include "app/seams/Connectivity.h"
-#include "app/session/FrameSignOut.h"
 #include "app/session/Logout.h"
+#include "app/session/SignOutAreas.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/tasks/UiTasks.h"
 #include "core/tasks/TaskPool.h"
@@ -75,7 +75,7 @@ protected:
     NoConnectivity connectivity;
     TGlobal global;
     TFormMain form {TFormMain::Services {language, settings, users, messages, connectivity}, global};
-    FrameSignOut areas {form, settings};
+    ISignOutAreas& areas = form.SignOutAreas();
     AnsweringStore store;
     std::string facebookToken = "provider";
     TaskPool pool {2};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPushButton>
 #include <QTimer>
 
@@ -57,7 +58,7 @@ TEST_F(FormMainSyncTest, SyncButtonGoesThroughTheTimerOnlyWhileOnline)
 {
     auto* button = Child<QPushButton>("ButtonSync");
     ASSERT_NE(button, nullptr);
-    ASSERT_NE(form.Sync(), nullptr);
+    ASSERT_NE(form.findChild<SyncArea*>(), nullptr);
     button->click();
     ASSERT_EQ(messages.shown.size(), 1U);
     EXPECT_EQ(messages.shown[0].rfind("Internet connection appear to be offline.\r", 0), 0U);
@@ -67,6 +68,15 @@ TEST_F(FormMainSyncTest, SyncButtonGoesThroughTheTimerOnlyWhileOnline)
     button->click();
     EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isActive());
     EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isSingleShot());
+}
+
+TEST_F(FormMainSyncTest, MyBooksSyncItemArmsTheSyncTimer)
+{
+    auto* item = Child<QAction>("Sync1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(Child<QTimer>("TimerSyncMyBook")->isActive());
+    item->trigger();
+    EXPECT_TRUE(Child<QTimer>("TimerSyncMyBook")->isActive());
 }
 
 TEST_F(FormMainSyncTest, ShelfSetUpStartsTheForegroundWatch)

@@ -15,13 +15,13 @@
 #include <mutex>
 #include <ostream>
 
-#include "app/mainwindow/BackgroundWork.h"
-#include "app/mainwindow/MainWindowState.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/startup/Waiting.h"
-#include "app/sync/ActiveWindowSeam.h"
+#include "app/state/MainWindowState.h"
 #include "app/sync/StoreFormatSettings.h"
 #include "app/sync/SyncArea.h"
+#include "app/tasks/BackgroundWork.h"
+#include "app/widgets/Waiting.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/state/Global.h"

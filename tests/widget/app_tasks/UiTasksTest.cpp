@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/mainwindow/MainCloseFlow.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
 
 namespace quillby {

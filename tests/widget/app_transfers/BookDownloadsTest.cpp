@@ -2,7 +2,7 @@
 // shelf is told, and how every kind of failure and break-off leaves the queue.
 #include "TransfersFixture.h"
 
-#include "app/mainwindow/BackgroundWork.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/transfers/BookDownloads.h"
 #include "app/transfers/DownloadPlan.h"
 #include "core/tasks/TaskPool.h"

@@ -1,8 +1,8 @@
 #include "app/update/UpdateArea.h"
 
-#include "app/mainwindow/BackgroundWork.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/UrlOpener.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/update/SaveFileDialog.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "core/tasks/TaskPool.h"

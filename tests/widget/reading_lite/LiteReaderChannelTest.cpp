@@ -17,7 +17,7 @@
 
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
-#include "app/sync/ActiveWindowSeam.h"
+#include "app/seams/ActiveWindowSeam.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
 #include "core/util/OutsideLibrary.h"

@@ -1,4 +1,4 @@
-#include "app/mainwindow/BackgroundWork.h"
+#include "app/tasks/BackgroundWork.h"
 
 namespace quillby {
 

@@ -1,4 +1,4 @@
-#include "app/sync/ActiveWindowSeam.h"
+#include "app/seams/ActiveWindowSeam.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/VersionPoll.h"
+#include "app/seams/ForegroundWatch.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/session/FrameSignOut.h"
+#include "app/mainwindow/FrameSignOut.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -7,6 +7,7 @@
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/pdf/PdfScreen.h"
+#include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/shelf/ThumbnailShelf.h"
@@ -16,25 +17,17 @@
 
 namespace quillby {
 
-void FrameSignOut::StopTimer(const char* name)
-{
-    if (auto* timer = main_.findChild<QTimer*>(QLatin1String(name)))
-        timer->stop();
-}
-
 bool FrameSignOut::LeavePdfScreen()
 {
     if (!main_.Showing(TFormMain::Screen::Pdf))
         return false;
-    StopTimer("TimerCloseHint");
+    main_.timerCloseHint_->stop();
     if (pdfReading_) {
         pdfReading_->BackToShelf();
         return true;
     }
-    if (auto* pdf = main_.findChild<PdfScreen*>()) {
-        settings_.Set("nuv zoom", std::to_string(pdf->ZoomPosition()));
-        pdf->CloseBook();
-    }
+    settings_.Set("nuv zoom", std::to_string(main_.pdf_->ZoomPosition()));
+    main_.pdf_->CloseBook();
     main_.ShowScreen(TFormMain::Screen::Shelf);
     return true;
 }
@@ -46,7 +39,7 @@ void FrameSignOut::SetBusyCursor(bool busy)
 
 void FrameSignOut::StopSyncTimer()
 {
-    StopTimer("TimerSyncMyBook");
+    main_.timerSyncMyBook_->stop();
 }
 
 void FrameSignOut::EmptyCollectionMenus()
@@ -56,59 +49,57 @@ void FrameSignOut::EmptyCollectionMenus()
 
 void FrameSignOut::EmptyBookList()
 {
-    main_.State().BookList.clear();
+    main_.state_.BookList.clear();
 }
 
 void FrameSignOut::HideCoverViews()
 {
-    if (auto* shelf = main_.findChild<ShelfScreen*>())
-        shelf->CoverShelf().BuildShelfPages({});
+    main_.shelf_->CoverShelf().BuildShelfPages({});
 }
 
 void FrameSignOut::ForgetArchiveMigrationAsked()
 {
-    if (CloudArea* cloud = main_.Cloud())
-        cloud->ResetOffer();
+    if (main_.cloud_)
+        main_.cloud_->ResetOffer();
 }
 
 void FrameSignOut::StopTaskTimers()
 {
-    StopTimer("TimerDownloadBook");
-    StopTimer("TimerGetThumbnail");
+    main_.timerDownloadBook_->stop();
+    main_.timerGetThumbnail_->stop();
     // The library-version poll starts from the foreground watch and its check timer.
-    StopTimer("TimerGetForeground");
-    StopTimer("TimerCheckBookValid");
+    main_.timerGetForeground_->stop();
+    main_.timerCheckBookValid_->stop();
 }
 
 void FrameSignOut::EmptyDownloadQueue()
 {
-    if (TransferArea* transfers = main_.Transfers())
-        transfers->Downloads().StopForClose();
+    if (main_.transfers_)
+        main_.transfers_->Downloads().StopForClose();
 }
 
 void FrameSignOut::EmptySearchBox()
 {
-    if (auto* box = main_.findChild<ShelfSearchBox*>(QStringLiteral("EditSearchShelf"))) {
-        box->clear();
-        box->EditSearchShelfExit();
-    }
-    StopTimer("TimerSearchShelf");
+    ShelfSearchBox* box = main_.shelf_->Neighbours().search;
+    box->clear();
+    box->EditSearchShelfExit();
+    box->StopSearchTimer();
 }
 
 void FrameSignOut::BreakOffTransfers()
 {
-    if (TransferArea* transfers = main_.Transfers()) {
-        transfers->Downloads().StopForLogout();
-        transfers->Covers().Stop();
+    if (main_.transfers_) {
+        main_.transfers_->Downloads().StopForLogout();
+        main_.transfers_->Covers().Stop();
     }
-    main_.State().StopBackgroundWork = true;
+    main_.state_.StopBackgroundWork = true;
 }
 
 bool FrameSignOut::WaitForBackgroundWork(std::chrono::milliseconds limit)
 {
     // No click may start new work while the old winds down; the next sign-in enables the window.
     main_.setEnabled(false);
-    return main_.Work().StopAndWait(limit, [](std::chrono::milliseconds slice) {
+    return main_.work_.StopAndWait(limit, [](std::chrono::milliseconds slice) {
         // Hand-overs from the tasks still run; the user's clicks wait.
         QEventLoop loop;
         QTimer::singleShot(slice, &loop, &QEventLoop::quit);

@@ -9,8 +9,8 @@ class IPdfReading;
 class ISettingsStore;
 class TFormMain;
 
-// The sign-out's steps on the main window as it is built: its timers by object name, the
-// transfers, the shelf's covers and search box, and the page-image screen.
+// The sign-out's steps on the main window as it is built: its timers, the transfers, the shelf's
+// covers and search box, and the page-image screen.
 class FrameSignOut final : public ISignOutAreas {
 public:
     FrameSignOut(TFormMain& main, ISettingsStore& settings) : main_(main), settings_(settings) { }
@@ -35,8 +35,6 @@ public:
     void Later(std::function<void()> step) override;
 
 private:
-    void StopTimer(const char* name);
-
     TFormMain& main_;
     ISettingsStore& settings_;
     IPdfReading* pdfReading_ = nullptr;

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include "app/seams/ForegroundWatch.h"
 #include "app/shelf/ShelfSort.h"
-#include "app/sync/VersionPoll.h"
 #include "core/state/Book.h"
 
 namespace quillby {

@@ -1,4 +1,4 @@
-#include "app/startup/Waiting.h"
+#include "app/widgets/Waiting.h"
 
 #include <QLabel>
 #include <QPainter>
