@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <functional>
 
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 
@@ -29,12 +34,53 @@ public:
     virtual QWebEnginePage* Page() const = 0;
 
     virtual void Load(const QUrl& url) = 0;
+    // Shows `html` (UTF-8) as a page at `baseUrl`.
+    virtual void SetHtml(const QByteArray& html, const QUrl& baseUrl) = 0;
     virtual void Stop() = 0;
     virtual QUrl Url() const = 0;
+    virtual QString Title() const = 0;
+    // Runs the script in the page showing now; `result` (when set) gets its value later.
+    virtual void RunScript(const QString& script, std::function<void(const QVariant&)> result = {}) = 0;
+    virtual double ZoomFactor() const = 0;
+    virtual void SetZoomFactor(double factor) = 0;
+    // A chapter view's load the program started last, by its load number (see BookUrls.h); 0 while
+    // no chapter load is expected. Other views ignore it.
+    virtual void ExpectLoad(int loadNumber) = 0;
 
 signals:
     void urlChanged(const QUrl& url);
     void loadFinished(bool ok);
+    void titleChanged(const QString& title);
+    // The program's fixed message replaced the page that failed to load from failedUrl.
+    void errorPageShown(const QUrl& failedUrl);
+    // A chapter view only: a link or script tried to go to `url` in the main frame or a new
+    // window; the program decides.
+    void linkNavigation(const QUrl& url, bool userInitiated);
+
+protected:
+    using QObject::QObject;
+};
+
+// The answer to a request of a book page.
+struct BookReply {
+    enum class Kind { Denied, NotFound, Bytes, File };
+    Kind kind = Kind::Denied;
+    QByteArray bytes;  // Bytes: the content
+    QString file;  // File: the file to send
+    QByteArray mimeType;
+};
+
+// One open book's browsing: an off-the-record profile (nothing of a book is kept) that serves the
+// book through the book scheme and lets no request leave it. Its views go before it.
+class BookProfile : public QObject {
+    Q_OBJECT
+public:
+    virtual QWebEngineProfile* Profile() const = 0;
+    // The chapter view: the program chooses every navigation itself (linkNavigation), a book opens
+    // no windows, and frames show the book's own files only.
+    virtual BrowserView* NewChapterView(QWidget* parent) = 0;
+    // A note's view: no scripts, and its links lead nowhere.
+    virtual BrowserView* NewNoteView(QWidget* parent) = 0;
 
 protected:
     using QObject::QObject;
@@ -47,6 +93,10 @@ public:
     // A view on the program's page (the fixed error page, certificates of the deployment's CA
     // bundle, no context menu), a child of `parent`.
     virtual BrowserView* NewView(QWidget* parent, BrowserView::Profile profile) = 0;
+    // `serve` answers every GET of the book host with the request's decoded path, on the
+    // user-interface thread.
+    virtual BookProfile* NewBookProfile(std::function<BookReply(const QString& decodedPath)> serve,
+                                        QObject* parent) = 0;
 };
 
 // The browser library's views; the library is loaded at the first call. On the user-interface

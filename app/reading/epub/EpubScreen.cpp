@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QWebEngineView>
 
 #include "app/mainwindow/BackgroundWork.h"
 #include "app/reading/epub/ChapterBrowser.h"
@@ -218,7 +217,7 @@ QString EpubScreen::BookCaption() const
 void EpubScreen::FocusBrowser()
 {
     if (browser_)
-        browser_->View()->setFocus();
+        browser_->ViewWidget()->setFocus();
 }
 
 }  // namespace quillby
