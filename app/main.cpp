@@ -3,7 +3,6 @@
 #include <iostream>
 #include <optional>
 
-#include "app/reading/epub/BookScheme.h"
 #include "app/startup/FirstFrameReport.h"
 #include "app/startup/Program.h"
 #include "app/startup/ProgramStyle.h"
@@ -26,8 +25,6 @@ int main(int argc, char** argv)
 
     // Before anything can print an address with a token in it.
     quillby::InstallSecretFreeMessages();
-    // The book pages' URL scheme exists before the browser does.
-    quillby::RegisterBookScheme();
     // The OpenGL driver loads when the first browser needs it, not before the first window.
     quillby::ReserveSharedGlContext();
     QApplication application(argc, argv);

@@ -1,7 +1,5 @@
 #include "app/account/FBShareDialog.h"
 
-#include <QWebEngineView>
-
 #include "app/login/PrivateBrowser.h"
 #include "core/util/DebugLog.h"
 
@@ -24,7 +22,7 @@ TFBShareDialog::~TFBShareDialog()
 
 QWebEnginePage* TFBShareDialog::Page() const
 {
-    return webview_ ? webview_->page() : nullptr;
+    return webview_ ? webview_->Page() : nullptr;
 }
 
 bool TFBShareDialog::ShareBookOnFacebook(const std::string& bookId)
@@ -41,15 +39,14 @@ void TFBShareDialog::ShowShareDialog(const QUrl& address)
 {
     DropBrowser();
     webview_ = OpenPrivateBrowser(this);
-    QWebEnginePage* page = webview_->page();
-    connect(page, &QWebEnginePage::urlChanged, this, &TFBShareDialog::OnAddressChanged);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    connect(webview_, &BrowserView::urlChanged, this, &TFBShareDialog::OnAddressChanged);
+    connect(webview_, &BrowserView::loadFinished, this, [this](bool ok) {
         // Blank until the first page has loaded.
         if (webview_)
-            webview_->show();
-        emit pageLoaded(webview_ ? webview_->url() : QUrl(), ok);
+            webview_->Widget()->show();
+        emit pageLoaded(webview_ ? webview_->Url() : QUrl(), ok);
     });
-    webview_->load(address);
+    webview_->Load(address);
     exec();
     DropBrowser();
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/login/FacebookAddresses.h"
+#include "engines/browser/BrowserViews.h"
 
 class QWebEnginePage;
-class QWebEngineView;
 
 namespace quillby {
 
@@ -33,7 +33,7 @@ private:
     void DropBrowser();
 
     FacebookAddresses addresses_;
-    QPointer<QWebEngineView> webview_;
+    QPointer<BrowserView> webview_;
 };
 
 }  // namespace quillby

@@ -4,11 +4,9 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "app/seams/AppServices.h"
 #include "app/widgets/Text.h"
-#include "engines/browser/BrowserPage.h"
 
 namespace quillby {
 
@@ -38,14 +36,13 @@ void StorePageForm::showEvent(QShowEvent* event)
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     if (!view_) {
-        view_ = new QWebEngineView(this);
-        view_->setObjectName(QStringLiteral("Chromium1"));
-        new BrowserPage(view_, BrowserPage::Profile::OffTheRecord);
-        layout()->addWidget(view_);
+        view_ = Browsers().NewView(this, BrowserView::Profile::OffTheRecord);
+        view_->Widget()->setObjectName(QStringLiteral("Chromium1"));
+        layout()->addWidget(view_->Widget());
     }
     if (page_.isEmpty())
         return;
-    view_->load(page_);
+    view_->Load(page_);
 }
 
 StorePageForm* NewSubscriptionForm()

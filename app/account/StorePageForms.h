@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QUrl>
 
-class QWebEngineView;
+#include "engines/browser/BrowserViews.h"
 
 namespace quillby {
 
@@ -24,14 +24,14 @@ public:
     // The page the next showing loads.
     void SetPage(const QUrl& page) { page_ = page; }
     // Null until the form first showed.
-    QWebEngineView* View() const { return view_; }
+    QWebEngineView* View() const { return view_ ? view_->View() : nullptr; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QUrl page_;
-    QWebEngineView* view_ = nullptr;
+    BrowserView* view_ = nullptr;
 };
 
 // TSubscription: the user's subscriptions on the store web site.

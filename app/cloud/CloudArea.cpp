@@ -8,7 +8,6 @@
 #include <QStackedWidget>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 #include <utility>
 
 #include "app/cloud/ArchivedBooks.h"
@@ -28,7 +27,7 @@
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/CancelToken.h"
-#include "engines/browser/BrowserPage.h"
+#include "engines/browser/BrowserViews.h"
 
 namespace quillby {
 namespace {
@@ -287,16 +286,15 @@ void CloudArea::ShowPage(const QUrl& url)
         // The token is in the address: nothing of the page may outlive it.
         QWidget* holder = parts.cloudHolder;
         auto* host = new BrowserHost(holder);
-        view_ = new QWebEngineView(host->Inner());
-        view_->setObjectName(QStringLiteral("moveToCloudWebViewBrowser"));
-        host->Inner()->layout()->addWidget(view_);
+        view_ = Browsers().NewView(host->Inner(), BrowserView::Profile::OffTheRecord);
+        view_->Widget()->setObjectName(QStringLiteral("moveToCloudWebViewBrowser"));
+        host->Inner()->layout()->addWidget(view_->Widget());
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(host);
-        new BrowserPage(view_, BrowserPage::Profile::OffTheRecord);
     }
     pages->setCurrentIndex(ShelfController::kCloudPage);
-    view_->load(url);
+    view_->Load(url);
 }
 
 void CloudArea::ArchiveOrMyCloudButtonGroupItemsClick()

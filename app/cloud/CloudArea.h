@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "app/shelf/ShelfPorts.h"
-
-class QWebEngineView;
+#include "engines/browser/BrowserViews.h"
 
 namespace quillby {
 
@@ -85,7 +84,7 @@ public:
 
     // The My Cloud page's address for a filter ("" for none), with the token percent-encoded.
     QUrl MyCloudUrl(const std::string& escapedFilter) const;
-    QWebEngineView* View() const { return view_; }
+    QWebEngineView* View() const { return view_ ? view_->View() : nullptr; }
 
 signals:
     // A Move to Cloud action ended: declined, or its reply applied and its messages answered.
@@ -116,7 +115,7 @@ private:
     void EndOffer(bool ok);
 
     Services s_;
-    QWebEngineView* view_ = nullptr;
+    BrowserView* view_ = nullptr;
     bool archiveMigrationAsked_ = false;
     std::unique_ptr<UiTasks> tasks_;
     std::shared_ptr<TaskHandle> moveTask_;

@@ -2,9 +2,7 @@
 
 #include <QLayout>
 #include <QVBoxLayout>
-#include <QWebEngineView>
-
-#include "engines/browser/BrowserPage.h"
+#include <QWidget>
 
 namespace quillby {
 
@@ -18,27 +16,27 @@ void MakeBrowserHost(QWidget& window)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-QWebEngineView* OpenPrivateBrowser(QWidget* host)
+BrowserView* OpenPrivateBrowser(QWidget* host)
 {
-    auto* view = new QWebEngineView(host);
-    view->setObjectName(QStringLiteral("webview"));
-    new BrowserPage(view, BrowserPage::Profile::OffTheRecord);
+    BrowserView* view = Browsers().NewView(host, BrowserView::Profile::OffTheRecord);
+    QWidget* widget = view->Widget();
+    widget->setObjectName(QStringLiteral("webview"));
     if (host->layout())
-        host->layout()->addWidget(view);
-    view->hide();
+        host->layout()->addWidget(widget);
+    widget->hide();
     return view;
 }
 
-void DropPrivateBrowser(QPointer<QWebEngineView>& view, QObject* listener)
+void DropPrivateBrowser(QPointer<BrowserView>& view, QObject* listener)
 {
     if (!view)
         return;
-    QWebEngineView* dropped = view;
+    BrowserView* dropped = view;
     view = nullptr;
-    dropped->page()->disconnect(listener);
-    dropped->stop();
+    dropped->disconnect(listener);
+    dropped->Stop();
     // The view owns the page, which owns its private profile.
-    delete dropped;
+    delete dropped->Widget();
 }
 
 }  // namespace quillby

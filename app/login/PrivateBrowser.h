@@ -2,8 +2,9 @@
 
 #include <QPointer>
 
+#include "engines/browser/BrowserViews.h"
+
 class QObject;
-class QWebEngineView;
 class QWidget;
 
 namespace quillby {
@@ -15,11 +16,11 @@ namespace quillby {
 void MakeBrowserHost(QWidget& window);
 
 // A hidden view named "webview" on such a page, added to `host`'s layout. The caller connects to
-// its page, loads the address and shows it once a page has loaded.
-QWebEngineView* OpenPrivateBrowser(QWidget* host);
+// it, loads the address and shows it once a page has loaded.
+BrowserView* OpenPrivateBrowser(QWidget* host);
 
-// Stops and deletes `view` (its page goes before the page's private profile) after cutting the
-// page's connections to `listener`, and forgets it. Nothing happens when there is no view.
-void DropPrivateBrowser(QPointer<QWebEngineView>& view, QObject* listener);
+// Stops and deletes `view` (its page goes before the page's private profile) after cutting its
+// connections to `listener`, and forgets it. Nothing happens when there is no view.
+void DropPrivateBrowser(QPointer<BrowserView>& view, QObject* listener);
 
 }  // namespace quillby

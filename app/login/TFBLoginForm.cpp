@@ -1,8 +1,5 @@
 #include "app/login/TFBLoginForm.h"
 
-#include <QApplication>
-#include <QWebEngineView>
-
 #include "app/login/FormLogin.h"
 #include "app/login/LoginMessages.h"
 #include "app/login/PrivateBrowser.h"
@@ -11,6 +8,7 @@
 #include "app/widgets/Text.h"
 #include "core/util/DebugLog.h"
 #include "core/ws/HttpGet.h"
+#include <QApplication>
 
 namespace quillby {
 
@@ -34,7 +32,7 @@ TFBLoginForm::~TFBLoginForm()
 
 QWebEnginePage* TFBLoginForm::Page() const
 {
-    return webview_ ? webview_->page() : nullptr;
+    return webview_ ? webview_->Page() : nullptr;
 }
 
 std::string TFBLoginForm::StartFacebookLogin(Mode mode, TFormLogin* loginForm)
@@ -54,12 +52,11 @@ std::string TFBLoginForm::ShowFacebookLogin(const QUrl& address)
     DropBrowser();
     // A private profile of this sign-in only: its cookies end with it.
     webview_ = OpenPrivateBrowser(this);
-    QWebEnginePage* page = webview_->page();
-    connect(page, &QWebEnginePage::urlChanged, this, &TFBLoginForm::OnAddressChanged);
-    connect(page, &QWebEnginePage::loadFinished, this, &TFBLoginForm::OnLoadFinished);
+    connect(webview_, &BrowserView::urlChanged, this, &TFBLoginForm::OnAddressChanged);
+    connect(webview_, &BrowserView::loadFinished, this, &TFBLoginForm::OnLoadFinished);
     awaitingCode_ = true;
     exchanging_ = false;
-    webview_->load(address);
+    webview_->Load(address);
     exec();
     DropBrowser();
     awaitingCode_ = false;
@@ -82,8 +79,8 @@ void TFBLoginForm::OnAddressChanged(const QUrl& address)
     awaitingCode_ = false;
     // The success page has nothing to show; the exchange runs on the pool.
     if (webview_) {
-        webview_->stop();
-        webview_->hide();
+        webview_->Stop();
+        webview_->Widget()->hide();
     }
     ExchangeCode(*code);
 }
@@ -91,8 +88,8 @@ void TFBLoginForm::OnAddressChanged(const QUrl& address)
 void TFBLoginForm::OnLoadFinished(bool ok)
 {
     if (webview_ && !exchanging_)
-        webview_->show();
-    emit pageLoaded(webview_ ? webview_->url() : QUrl(), ok);
+        webview_->Widget()->show();
+    emit pageLoaded(webview_ ? webview_->Url() : QUrl(), ok);
 }
 
 void TFBLoginForm::ExchangeCode(const std::string& code)

@@ -7,9 +7,9 @@
 
 #include "app/login/FacebookAddresses.h"
 #include "app/login/FacebookSignIn.h"
+#include "engines/browser/BrowserViews.h"
 
 class QWebEnginePage;
-class QWebEngineView;
 
 namespace quillby {
 
@@ -93,7 +93,7 @@ private:
     Services services_;
     FacebookAddresses addresses_;
     FacebookSignIn signIn_;
-    QPointer<QWebEngineView> webview_;
+    QPointer<BrowserView> webview_;
     std::string state_;
     bool awaitingCode_ = false;
     bool exchanging_ = false;

@@ -42,6 +42,7 @@
 #include "core/ws/DeployedStoreClient.h"
 #include "engines/animation/TAnimateThread.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
+#include "engines/browser/BrowserViews.h"
 #include "engines/browser/SharedGlContext.h"
 #include "engines/textures/GlTextureStore.h"
 #include "engines/textures/TTextureFactory.h"
@@ -338,10 +339,11 @@ bool Program::Start()
     }
 
     // The login dialog, or the main window after a stored sign-in, is the first window the user
-    // works in; the OpenGL driver and the chapter browser's engine start once it shows.
+    // works in; the browser library, the OpenGL driver and the chapter browser's engine start once it shows.
     new AfterFirstFrame(
         {login_, main_},
         [this] {
+            Browsers();  // loads the browser library
             CreateSharedGlContext();
             if (main_)
                 main_->PrepareBrowser();

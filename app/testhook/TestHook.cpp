@@ -18,13 +18,13 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWebEngineView>
 #include <cstdio>
 #include <memory>
 
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/widgets/Text.h"
+#include "engines/browser/BrowserViews.h"
 
 namespace quillby {
 
@@ -311,19 +311,18 @@ QString TestHook::Handle(const QString& line)
     }
     if (command == QLatin1String("js")) {
         // js <web view> <script>: the script's result as text, run in the page showing now.
-        auto* view = qobject_cast<QWebEngineView*>(widget);
-        if (!view)
-            view = widget->findChild<QWebEngineView*>();
+        // Every browser view is a child of its widget.
+        auto* view = widget->findChild<BrowserView*>();
         // The chapter view lies in a window of its own, no child widget of its browser.
         if (auto* chapters = qobject_cast<ChapterBrowser*>(widget); !view && chapters && chapters->Prepared())
-            view = chapters->View();
+            view = chapters->ViewWidget()->findChild<BrowserView*>(QString(), Qt::FindDirectChildrenOnly);
         if (!view)
             return QStringLiteral("ERR not a web view");
         // The answer may come after the wait gave up: it must not reach this frame then.
         auto result = std::make_shared<QString>(QStringLiteral("ERR no result"));
         QEventLoop wait;
         QPointer<QEventLoop> waiting(&wait);
-        view->page()->runJavaScript(rest, [result, waiting](const QVariant& value) {
+        view->RunScript(rest, [result, waiting](const QVariant& value) {
             *result = value.toString();
             if (waiting)
                 waiting->quit();

@@ -18,7 +18,6 @@
 #include <zip.h>
 
 #include "app/reading/ReadingPorts.h"
-#include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/ChapterPage.h"
 #include "app/reading/epub/EpubPorts.h"
@@ -181,7 +180,6 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
 
 int main(int argc, char** argv)
 {
-    RegisterBookScheme();
     QApplication app(argc, argv);
     const fs::path root = fs::temp_directory_path() / ("bench-epub-" + std::to_string(::getpid()));
     const fs::path resources = root / "resource";

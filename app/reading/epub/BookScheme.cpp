@@ -1,12 +1,6 @@
 #include "app/reading/epub/BookScheme.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QMimeDatabase>
-#include <QUrlQuery>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
 
 #include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterPage.h"
@@ -15,8 +9,6 @@
 namespace quillby {
 
 namespace {
-
-constexpr const char* kLoadItem = "load";
 
 // The fonts are served by fixed names only: the word and the face's suffix.
 bool IsReadingFontName(const QString& name)
@@ -50,43 +42,7 @@ QByteArray MimeTypeFor(const std::filesystem::path& file)
 
 }  // namespace
 
-void RegisterBookScheme()
-{
-    QWebEngineUrlScheme scheme(kBookScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags({});
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-QUrl BookUrl(const std::string& pathInBook, int loadNumber)
-{
-    QUrl url;
-    url.setScheme(QString::fromLatin1(kBookScheme));
-    url.setHost(QString::fromLatin1(kBookHost));
-    url.setPath(QLatin1Char('/') + Q(pathInBook), QUrl::DecodedMode);
-    if (loadNumber > 0) {
-        QUrlQuery query;
-        query.addQueryItem(QString::fromLatin1(kLoadItem), QString::number(loadNumber));
-        url.setQuery(query);
-    }
-    return url;
-}
-
-int LoadNumberOf(const QUrl& url)
-{
-    return QUrlQuery(url).queryItemValue(QString::fromLatin1(kLoadItem)).toInt();
-}
-
-std::string PathInBook(const QUrl& url)
-{
-    if (url.scheme() != QLatin1String(kBookScheme) || url.host() != QLatin1String(kBookHost))
-        return {};
-    const QString path = url.path(QUrl::FullyDecoded);
-    return path.startsWith(QLatin1Char('/')) ? path.mid(1).toStdString() : path.toStdString();
-}
-
-BookSchemeHandler::BookSchemeHandler(std::filesystem::path fontFolder, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), fontFolder_(std::move(fontFolder))
+BookSchemeHandler::BookSchemeHandler(std::filesystem::path fontFolder) : fontFolder_(std::move(fontFolder))
 { }
 
 void BookSchemeHandler::SetBookFolder(const std::filesystem::path& folder)
@@ -116,43 +72,17 @@ std::optional<std::filesystem::path> BookSchemeHandler::FileFor(const QString& d
     return ResolveInsideBook(bookFolder_, decodedPath.mid(1).toStdString());
 }
 
-void BookSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+BookReply BookSchemeHandler::Serve(const QString& decodedPath) const
 {
-    const QUrl url = job->requestUrl();
-    if (url.host() != QLatin1String(kBookHost) || job->requestMethod() != "GET") {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        return;
-    }
-    const QString path = url.path(QUrl::FullyDecoded);
-    const std::optional<std::filesystem::path> file = FileFor(path);
-    if (!file) {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        return;
-    }
-    if (!page_.isEmpty() && path.mid(1).toStdString() == pagePath_) {
-        auto* buffer = new QBuffer(job);
-        buffer->setData(page_);
-        job->reply("text/html;charset=utf-8", buffer);
-        return;
-    }
+    const std::optional<std::filesystem::path> file = FileFor(decodedPath);
+    if (!file)
+        return {BookReply::Kind::Denied, {}, {}, {}};
+    if (!page_.isEmpty() && decodedPath.mid(1).toStdString() == pagePath_)
+        return {BookReply::Kind::Bytes, page_, {}, "text/html;charset=utf-8"};
     std::error_code error;
-    if (!std::filesystem::is_regular_file(*file, error)) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
-    }
-    auto* source = new QFile(Q(file->string()), job);
-    if (!source->open(QIODevice::ReadOnly)) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
-    }
-    job->reply(MimeTypeFor(*file), source);
-}
-
-void BookRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
-{
-    const QString scheme = info.requestUrl().scheme();
-    if (scheme != QLatin1String(kBookScheme) && scheme != QLatin1String("data") && scheme != QLatin1String("about"))
-        info.block(true);
+    if (!std::filesystem::is_regular_file(*file, error))
+        return {BookReply::Kind::NotFound, {}, {}, {}};
+    return {BookReply::Kind::File, {}, Q(file->string()), MimeTypeFor(*file)};
 }
 
 }  // namespace quillby

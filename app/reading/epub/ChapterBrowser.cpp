@@ -3,48 +3,16 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QLayout>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/ReadingState.h"
 #include "app/widgets/BrowserHost.h"
-#include "engines/browser/SharedGlContext.h"
 
 namespace quillby {
 
-ChapterWebPage::ChapterWebPage(QWebEngineView* view, QWebEngineProfile* profile) : BrowserPage(view, profile)
-{
-    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        emit linkNavigation(request.requestedUrl(), request.isUserInitiated());
-    });
-}
-
-bool ChapterWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
-{
-    if (isMainFrame) {
-        // The program's own loads: the chapter it asked for, the empty page and the error page.
-        if (type != NavigationTypeLinkClicked && type != NavigationTypeFormSubmitted &&
-            ((url.scheme() == QLatin1String(kBookScheme) && LoadNumberOf(url) == expectedLoad_ && expectedLoad_ > 0) ||
-             url.scheme() == QLatin1String("data") || url.toString() == QLatin1String("about:blank")))
-            return true;
-        emit linkNavigation(url, false);
-        return false;
-    }
-    // Frames inside a chapter may show the book's own files only.
-    return url.scheme() == QLatin1String(kBookScheme);
-}
-
-QWebEnginePage* ChapterWebPage::createWindow(WebWindowType)
-{
-    return nullptr;
-}
-
 ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget* parent)
-    : QWidget(parent), fontFolder_(fontFolder)
+    : QWidget(parent), files_(fontFolder)
 {
     setObjectName(QStringLiteral("ChromiumEpub1"));
 }
@@ -53,34 +21,21 @@ void ChapterBrowser::Prepare()
 {
     if (view_)
         return;
-    CreateSharedGlContext();  // the engine starts with the first profile
-    profile_ = new QWebEngineProfile(this);  // off the record: nothing of a book is kept
-    handler_ = new BookSchemeHandler(fontFolder_, profile_);
-    handler_->SetBookFolder(bookFolder_);
-    guard_ = new BookRequestGuard(profile_);
-    profile_->installUrlSchemeHandler(kBookScheme, handler_);
-    profile_->setUrlRequestInterceptor(guard_);
+    // The engine starts with the book's profile.
+    book_ = Browsers().NewBookProfile([this](const QString& path) { return files_.Serve(path); }, this);
     host_ = new BrowserHost(this);
     host_->setGeometry(rect());
-    view_ = new QWebEngineView(host_->Inner());
-    host_->Inner()->layout()->addWidget(view_);
-    view_->setAcceptDrops(false);
-    view_->setZoomFactor(ZoomFactorFor(zoomLevel_));
-    page_ = new ChapterWebPage(view_, profile_);
-    QWebEngineSettings* settings = page_->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    connect(page_, &QWebEnginePage::titleChanged, this, &ChapterBrowser::OnTitle);
-    connect(page_, &QWebEnginePage::loadFinished, this, &ChapterBrowser::OnLoadFinished);
-    connect(page_, &BrowserPage::errorPageShown, this, [this] {
+    view_ = book_->NewChapterView(host_->Inner());
+    host_->Inner()->layout()->addWidget(view_->Widget());
+    view_->SetZoomFactor(ZoomFactorFor(zoomLevel_));
+    connect(view_, &BrowserView::titleChanged, this, &ChapterBrowser::OnTitle);
+    connect(view_, &BrowserView::loadFinished, this, &ChapterBrowser::OnLoadFinished);
+    connect(view_, &BrowserView::errorPageShown, this, [this] {
         loading_ = false;
         emit loadEnded(false);
     });
-    connect(page_, &ChapterWebPage::linkNavigation, this, &ChapterBrowser::linkNavigation);
-    view_->installEventFilter(this);
+    connect(view_, &BrowserView::linkNavigation, this, &ChapterBrowser::linkNavigation);
+    view_->Widget()->installEventFilter(this);
     WatchInputWidget();
     // A child made after its parent showed stays hidden until told.
     if (isVisible())
@@ -89,16 +44,18 @@ void ChapterBrowser::Prepare()
 
 ChapterBrowser::~ChapterBrowser()
 {
-    // The page goes before its profile.
-    delete view_;
+    // The page goes before its profile; the view's last events find no view here.
+    if (!view_)
+        return;
+    QWidget* view = view_->Widget();
     view_ = nullptr;
+    view->removeEventFilter(this);
+    delete view;
 }
 
 void ChapterBrowser::SetBookFolder(const std::filesystem::path& folder)
 {
-    bookFolder_ = folder;
-    if (handler_)
-        handler_->SetBookFolder(folder);
+    files_.SetBookFolder(folder);
 }
 
 void ChapterBrowser::LoadPage(const std::string& pathInBook, const QByteArray& html)
@@ -107,9 +64,9 @@ void ChapterBrowser::LoadPage(const std::string& pathInBook, const QByteArray& h
     ++loadNumber_;
     loading_ = true;
     pagePath_ = pathInBook;
-    handler_->SetPage(pathInBook, html);
-    page_->ExpectLoad(loadNumber_);
-    page_->load(BookUrl(pathInBook, loadNumber_));
+    files_.SetPage(pathInBook, html);
+    view_->ExpectLoad(loadNumber_);
+    view_->Load(BookUrl(pathInBook, loadNumber_));
 }
 
 void ChapterBrowser::Clear()
@@ -117,23 +74,23 @@ void ChapterBrowser::Clear()
     ++loadNumber_;
     loading_ = false;
     pagePath_.clear();
-    if (!page_)
+    if (!view_)
         return;  // nothing was ever shown
-    page_->ExpectLoad(0);
-    page_->setUrl(QUrl(QStringLiteral("about:blank")));
+    view_->ExpectLoad(0);
+    view_->Load(QUrl(QStringLiteral("about:blank")));
 }
 
 void ChapterBrowser::RunScript(const QString& script)
 {
-    if (page_)  // a script needs a page: without one nothing is shown yet
-        page_->runJavaScript(script);
+    if (view_)  // a script needs a page: without one nothing is shown yet
+        view_->RunScript(script);
 }
 
 void ChapterBrowser::SetZoomLevel(double level)
 {
     zoomLevel_ = level;
     if (view_)
-        view_->setZoomFactor(ZoomFactorFor(level));
+        view_->SetZoomFactor(ZoomFactorFor(level));
 }
 
 void ChapterBrowser::SendWheel(int delta)
@@ -144,7 +101,7 @@ void ChapterBrowser::SendWheel(int delta)
 QWidget* ChapterBrowser::InputWidget()
 {
     Prepare();
-    return view_->focusProxy();
+    return view_->Widget()->focusProxy();
 }
 
 void ChapterBrowser::SetInputFilter(QObject* filter)
@@ -163,7 +120,7 @@ void ChapterBrowser::WatchInputWidget()
 {
     if (!view_)
         return;
-    QWidget* proxy = view_->focusProxy();
+    QWidget* proxy = view_->Widget()->focusProxy();
     if (proxy == inputWidget_)
         return;
     if (inputWidget_) {
@@ -182,7 +139,7 @@ void ChapterBrowser::WatchInputWidget()
 
 bool ChapterBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ &&
+    if (view_ && watched == view_->Widget() &&
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved ||
          event->type() == QEvent::Polish))
         WatchInputWidget();
@@ -226,14 +183,14 @@ void ChapterBrowser::OnTitle(const QString& title)
 void ChapterBrowser::OnLoadFinished(bool ok)
 {
     // Only the end of the load started last counts; an older one's end is late news.
-    if (!loading_ || LoadNumberOf(page_->url()) != loadNumber_)
+    if (!loading_ || LoadNumberOf(view_->Url()) != loadNumber_)
         return;
     loading_ = false;
     WatchInputWidget();
     emit loadEnded(ok);
     // The page reported its position while it loaded, and the same title set again raises no
     // signal: the title it holds now is read once.
-    OnTitle(page_->title());
+    OnTitle(view_->Title());
 }
 
 }  // namespace quillby

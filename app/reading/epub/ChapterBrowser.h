@@ -8,39 +8,15 @@
 #include <functional>
 #include <string>
 
+#include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/PageReports.h"
-#include "engines/browser/BrowserPage.h"
+#include "engines/browser/BrowserViews.h"
 
-class QWebEngineProfile;
 class QWebEngineView;
-class QWebEngineNewWindowRequest;
 
 namespace quillby {
 
-class BookSchemeHandler;
 class BrowserHost;
-class BookRequestGuard;
-
-// The page of the chapter browser: the program chooses every navigation itself, and a book
-// opens no windows.
-class ChapterWebPage : public BrowserPage {
-    Q_OBJECT
-public:
-    ChapterWebPage(QWebEngineView* view, QWebEngineProfile* profile);
-    // The load number of the chapter load the program started last.
-    void ExpectLoad(int loadNumber) { expectedLoad_ = loadNumber; }
-
-signals:
-    // A link or script tried to go to `url` in the main frame or a new window; the program decides.
-    void linkNavigation(const QUrl& url, bool userInitiated);
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
-
-private:
-    int expectedLoad_ = 0;
-};
 
 // The browser that shows the chapters: one view on an off-the-record profile that serves the
 // book through the book scheme and lets no request leave it. Reports from the page arrive as
@@ -81,15 +57,29 @@ public:
     bool RecentUserInput(int ms) const;
     void NoteUserInput() { lastInput_.start(); }
 
+    // The view's widget, to give the focus to.
+    QWidget* ViewWidget()
+    {
+        Prepare();
+        return view_->Widget();
+    }
+    // The view's zoom factor: the page's pixels per pixel of the screen.
+    double ZoomFactor()
+    {
+        Prepare();
+        return view_->ZoomFactor();
+    }
+    // The engine's view, for code that links the engine (tests).
     QWebEngineView* View()
     {
         Prepare();
-        return view_;
+        return view_->View();
     }
-    QWebEngineProfile* Profile()
+    // The book's profile, for the views of its notes.
+    BookProfile* Book()
     {
         Prepare();
-        return profile_;
+        return book_;
     }
 
 signals:
@@ -107,14 +97,10 @@ private:
     void OnLoadFinished(bool ok);
     void WatchInputWidget();
 
-    std::filesystem::path fontFolder_;
-    std::filesystem::path bookFolder_;  // kept for the handler made later
-    QWebEngineProfile* profile_ = nullptr;
-    BookSchemeHandler* handler_ = nullptr;
-    BookRequestGuard* guard_ = nullptr;
+    BookSchemeHandler files_;
+    BookProfile* book_ = nullptr;
     BrowserHost* host_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-    ChapterWebPage* page_ = nullptr;
+    BrowserView* view_ = nullptr;
     QPointer<QWidget> inputWidget_;
     QPointer<QObject> inputFilter_;
     QElapsedTimer lastInput_;

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QWebEngineView>
 
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/reading/epub/FootnoteDialog.h"
@@ -220,7 +219,7 @@ QString EpubScreen::BookCaption() const
 void EpubScreen::FocusBrowser()
 {
     if (browser_)
-        browser_->View()->setFocus();
+        browser_->ViewWidget()->setFocus();
 }
 
 bool EpubScreen::SetCaption(std::string_view control, const QString& text)

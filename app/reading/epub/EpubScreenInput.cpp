@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include "app/reading/epub/ChapterBrowser.h"
@@ -103,7 +102,7 @@ bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
             break;
         // The page scrolls in its own pixels, which the text size enlarges: the page moves by
         // the pointer's distance on the screen.
-        const double factor = browser_->View()->zoomFactor();
+        const double factor = browser_->ZoomFactor();
         browser_->RunScript(QStringLiteral("window.scrollBy({top: %1, behavior: 'instant'});")
                                 .arg((drag_.lastY - y) / (factor > 0 ? factor : 1.0)));
         drag_.lastY = y;

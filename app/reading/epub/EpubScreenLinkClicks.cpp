@@ -75,7 +75,7 @@ void EpubScreen::ShowFootnoteOrJump(const std::string& id)
     const std::string note = session_.Footnote(id);
     if (!note.empty() && links_->footnotes) {
         links_->footnotes->ShowFootnote(QByteArray::fromStdString(note), BookUrl(session_.ChapterPath()),
-                                        browser_->Profile());
+                                        browser_->Book());
         return;
     }
     browser_->RunScript(QStringLiteral("GoToID(%1)").arg(ScriptString(id)));

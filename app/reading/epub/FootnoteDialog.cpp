@@ -3,12 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebEngineNavigationRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-
-#include "engines/browser/BrowserPage.h"
 
 namespace quillby {
 
@@ -20,28 +14,20 @@ TFootnoteDialog::TFootnoteDialog(QWidget* parent) : QDialog(parent)
     resize(406, 187);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new QWebEngineView(this);
-    view_->setObjectName(QStringLiteral("ContentWebview"));
-    view_->setAcceptDrops(false);
-    layout->addWidget(view_);
 }
 
-void TFootnoteDialog::ShowFootnote(const QByteArray& html, const QUrl& baseUrl, QWebEngineProfile* bookProfile)
+void TFootnoteDialog::ShowFootnote(const QByteArray& html, const QUrl& baseUrl, BookProfile* book)
 {
-    if (!page_ || profile_ != bookProfile) {
-        BrowserPage* old = page_;
-        profile_ = bookProfile;
-        page_ = new BrowserPage(view_, bookProfile);  // the view shows the new page before the old one goes
-        delete old;
-        page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        // The note is shown, never followed: its links lead nowhere.
-        connect(page_, &QWebEnginePage::navigationRequested, page_, [](QWebEngineNavigationRequest& request) {
-            if (request.navigationType() == QWebEngineNavigationRequest::LinkClickedNavigation)
-                request.reject();
-        });
+    if (!view_ || book_ != book) {
+        BrowserView* old = view_;
+        book_ = book;
+        view_ = book->NewNoteView(this);
+        view_->Widget()->setObjectName(QStringLiteral("ContentWebview"));
+        layout()->addWidget(view_->Widget());
+        if (old)  // the dialog shows the new view before the old one goes
+            delete old->Widget();
     }
-    page_->setHtml(QString::fromUtf8(html), baseUrl);
+    view_->SetHtml(html, baseUrl);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
@@ -51,8 +37,9 @@ void TFootnoteDialog::ShowFootnote(const QByteArray& html, const QUrl& baseUrl, 
 void TFootnoteDialog::ReleasePage()
 {
     hide();
-    delete page_;
-    profile_ = nullptr;
+    if (view_)
+        delete view_->Widget();
+    book_ = nullptr;
 }
 
 }  // namespace quillby

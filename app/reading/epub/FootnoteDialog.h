@@ -3,12 +3,11 @@
 #include <QDialog>
 #include <QPointer>
 
-class QWebEngineProfile;
+#include "engines/browser/BrowserViews.h"
+
 class QWebEngineView;
 
 namespace quillby {
-
-class BrowserPage;
 
 // The footnote pop-up (FootnoteDialog): one browser filling a 406 x 187 dialog. The note is shown
 // on the book's own profile with the chapter's address as its base, so its pictures come from the
@@ -19,15 +18,15 @@ public:
     explicit TFootnoteDialog(QWidget* parent = nullptr);
 
     // Shows the note (UTF-8 HTML) modally without blocking the caller.
-    void ShowFootnote(const QByteArray& html, const QUrl& baseUrl, QWebEngineProfile* bookProfile);
-    QWebEngineView* ContentWebview() const { return view_; }
+    void ShowFootnote(const QByteArray& html, const QUrl& baseUrl, BookProfile* book);
+    // The engine's view, for code that links the engine (tests); null until a note showed.
+    QWebEngineView* ContentWebview() const { return view_ ? view_->View() : nullptr; }
     // The book's profile is about to go: a page still on it would outlive it.
     void ReleasePage();
 
 private:
-    QWebEngineView* view_ = nullptr;
-    QPointer<BrowserPage> page_;
-    QPointer<QWebEngineProfile> profile_;
+    QPointer<BrowserView> view_;
+    QPointer<BookProfile> book_;
 };
 
 }  // namespace quillby

@@ -140,8 +140,8 @@ void LiteReaderChannel::CloseLiteReader()
 
 void LiteReaderChannel::CloseMediaViewer()
 {
-    if (!mediaLibrary_.Load())
-        return;
+    // A viewer can be open only from a loaded library: it is not loaded (with the browser engine
+    // it brings) just to be told so.
     if (auto close = reinterpret_cast<CloseMediaViewerFn>(mediaLibrary_.Find(readers::kCloseMediaViewer)))
         close();  // a viewer that fails to close changes nothing for the program
 }

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "app/reading/epub/BookScheme.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -27,7 +26,6 @@ int main(int argc, char** argv)
     quillby::test::TestEnvironment::Install();
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    quillby::RegisterBookScheme();
     QApplication app(argc, argv);
     g_next = qInstallMessageHandler(FailOnLostFrames);
     return RUN_ALL_TESTS();
