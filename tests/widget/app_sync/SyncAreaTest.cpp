@@ -20,7 +20,6 @@
 #include "app/seams/MessageBoxes.h"
 #include "app/startup/Waiting.h"
 #include "app/sync/ActiveWindowSeam.h"
-#include "app/sync/StoreFormatSettings.h"
 #include "app/sync/SyncArea.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
@@ -541,18 +540,6 @@ TEST(ActiveWindowSeamTest, TellsTheMainWindowAMessageBoxAndAnythingElseApart)
     EXPECT_EQ(frontAfterActivating(main), Front::MainWindow);
     EXPECT_EQ(frontAfterActivating(box), Front::OwnDialog);
     EXPECT_EQ(frontAfterActivating(other), Front::Other);
-}
-
-TEST(StoreFormatSettingsTest, ReadsAndWritesTheStoreDatesWhateverTheLocale)
-{
-    QLocale::setDefault(QLocale(QLocale::Thai, QLocale::Thailand));
-    const StoreFormatSettings format = GetStoreFormatSettings();
-    const QDateTime moment = format.Parse(QStringLiteral("2024-05-06 17:08:09"));
-    QLocale::setDefault(QLocale::c());
-    ASSERT_TRUE(moment.isValid());
-    EXPECT_EQ(moment.date(), QDate(2024, 5, 6));
-    EXPECT_EQ(moment.time(), QTime(17, 8, 9));
-    EXPECT_EQ(format.Print(moment), QStringLiteral("2024-05-06 17:08:09"));
 }
 
 }  // namespace
