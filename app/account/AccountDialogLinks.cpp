@@ -36,8 +36,7 @@ void AttachAccountMenu(QMainWindow& window, TEditUser& profile, TFormChngPass& p
         QObject::connect(item, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
             profile.exec();
             const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
-            window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) +
-                                  QStringLiteral("'s shelf"));
+            window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) + QStringLiteral("'s shelf"));
             foreground.Reset();
         });
     }

@@ -33,8 +33,7 @@ UpdateLinks::UpdateLinks(TFormMain& main, TfrmAutoUpdt& dialog, Links links) : Q
     if (!item) {
         if (auto* help = main.findChild<QMenu*>(QStringLiteral("Help1"))) {
             const std::string caption = links.language.Caption("CheckUpdate");
-            item =
-                help->addAction(caption.empty() ? QStringLiteral("Check for update") : Q(caption));
+            item = help->addAction(caption.empty() ? QStringLiteral("Check for update") : Q(caption));
             item->setObjectName(QStringLiteral("Update1"));
         }
     }

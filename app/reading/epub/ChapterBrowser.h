@@ -71,7 +71,6 @@ public:
     void RunScript(const QString& script);
     void SetZoomLevel(double level);
     double ZoomLevel() const { return zoomLevel_; }
-    void SendWheel(int delta);
 
     // The widget that receives the view's input; it changes while pages load.
     QWidget* InputWidget();
@@ -79,7 +78,6 @@ public:
     void SetInputFilter(QObject* filter);
     // Real mouse or key input reached the view within the last `ms` milliseconds.
     bool RecentUserInput(int ms) const;
-    void NoteUserInput() { lastInput_.start(); }
 
     QWebEngineView* View()
     {

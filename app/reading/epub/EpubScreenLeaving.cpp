@@ -33,8 +33,8 @@ void EpubScreen::TakeDown(bool saveState)
     if (fullScreen_)
         ToggleFullScreen();
     const TUser* user = links_->global.CurrentUser.get();
-    links_->setCaption(QStringLiteral("Quillby E-Library - ") +
-                       Q(user ? user->DisplayName : std::string()) + QStringLiteral("'s shelf"));
+    links_->setCaption(QStringLiteral("Quillby E-Library - ") + Q(user ? user->DisplayName : std::string()) +
+                       QStringLiteral("'s shelf"));
     if (links_->showScreen)
         links_->showScreen(false);
     emit bookClosed();

@@ -20,7 +20,6 @@ public:
 
     // Shows the note (UTF-8 HTML) modally without blocking the caller.
     void ShowFootnote(const QByteArray& html, const QUrl& baseUrl, QWebEngineProfile* bookProfile);
-    QWebEngineView* ContentWebview() const { return view_; }
     // The book's profile is about to go: a page still on it would outlive it.
     void ReleasePage();
 
