@@ -268,8 +268,7 @@ QUrl CloudArea::MyCloudUrl(const std::string& escapedFilter) const
     url.setPath(QStringLiteral("/nuvsite.php"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("ListMyDeleteBook"));
-    query.addQueryItem(QStringLiteral("token"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(Q(Token()))));
+    query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(Q(Token()))));
     QString text = query.query(QUrl::FullyEncoded);
     // The filter arrives escaped the way the store's page expects it.
     if (!escapedFilter.empty())

@@ -55,21 +55,6 @@ void TFormArchiveToCloud::Choose(int choice)
         choices_[i]->setChecked(i + 1 == choice);
 }
 
-void TFormArchiveToCloud::OnMoveArchiveBookToCloud()
-{
-    Choose(1);
-}
-
-void TFormArchiveToCloud::OnMoveArchiveBookToMyShelf()
-{
-    Choose(2);
-}
-
-void TFormArchiveToCloud::OnMoveArchiveBookToNewCollection()
-{
-    Choose(3);
-}
-
 void TFormArchiveToCloud::OnDialogConfirm()
 {
     confirmed_ = true;

@@ -16,9 +16,6 @@ public:
 
     // 1 My Cloud, 2 My Shelf, 3 a new collection.
     int GetChoice() const { return choice_; }
-    void OnMoveArchiveBookToCloud();
-    void OnMoveArchiveBookToMyShelf();
-    void OnMoveArchiveBookToNewCollection();
     void OnDialogConfirm();
 
     void reject() override;

@@ -289,8 +289,7 @@ void CollectionsArea::ButtonAddCollectionClick()
     const std::string user = UserName();
     auto taken = [this, user](const std::string& name) { return !s_.database.GetCollectionId(user, name).empty(); };
     const std::string proposed = NextFreeCollectionName(taken);
-    const std::string name =
-        s_.dialog.AskName(QStringLiteral("Add new collection"), Q(proposed), taken);
+    const std::string name = s_.dialog.AskName(QStringLiteral("Add new collection"), Q(proposed), taken);
     s_.state.Foreground.Reset();
     if (name.empty())
         return;
@@ -339,8 +338,7 @@ void CollectionsArea::Delete1Click()
     const int index = popupIndex_;
     const CollectionRow row = rows_[static_cast<std::size_t>(index - 1)];
     if (!s_.messages.ConfirmYesNo(s_.shelf.window(),
-                                  QStringLiteral("Do you want to DELETE collection : ") +
-                                      Q(row.name)))
+                                  QStringLiteral("Do you want to DELETE collection : ") + Q(row.name)))
         return;
     const std::string id = DeleteCollectionReturningBooks(s_.database, UserName(), row.name);
     const bool wasShowing = selectedCollection_ == index;

@@ -63,9 +63,7 @@ void TFormAddCollection::ButtonOKClick()
 {
     const QString text = editCollection_->text();
     if (!text.isEmpty() && taken_ && taken_(text.toStdString())) {
-        messages_.Information(
-            this,
-            Q(kDuplicateCollectionText));
+        messages_.Information(this, Q(kDuplicateCollectionText));
         editCollection_->setFocus();
         return;
     }

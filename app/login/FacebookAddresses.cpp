@@ -70,9 +70,7 @@ QUrl FacebookAddresses::TokenExchange(const std::string& code) const
 {
     QUrl url = HostUrl(QStringLiteral("https"), endpoints_.signInHost, QStringLiteral("/oauth/access_token"));
     QUrlQuery query;
-    auto encoded = [](const std::string& value) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(Q(value)));
-    };
+    auto encoded = [](const std::string& value) { return QString::fromLatin1(QUrl::toPercentEncoding(Q(value))); };
     query.addQueryItem(QStringLiteral("client_id"), encoded(endpoints_.appId));
     query.addQueryItem(QStringLiteral("redirect_uri"),
                        QString::fromLatin1(QUrl::toPercentEncoding(LoginSuccessPage().toString())));

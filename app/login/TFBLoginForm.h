@@ -67,8 +67,6 @@ public:
     void CompleteLogin(const std::string& accessToken, TFormLogin* loginForm);
     void LoginWithFacebookToken(TFormLogin* loginForm);
 
-    // The login-success page was recognised: the code exchange is under way.
-    bool Exchanging() const { return exchanging_; }
     // The page of the sign-in running now; null between sign-ins.
     QWebEnginePage* Page() const;
     // Closing by hand: the sign-in ends with FacebookToken unchanged.

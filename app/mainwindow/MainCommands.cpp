@@ -187,8 +187,7 @@ void MainCommands::MyPrivilage1Click()
 void MainCommands::ProfileDialogClosed()
 {
     const std::string name = s_.global.CurrentUser ? s_.global.CurrentUser->DisplayName : std::string();
-    window_.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(name) +
-                           QStringLiteral("'s shelf"));
+    window_.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(name) + QStringLiteral("'s shelf"));
     ResetAwayTicks();
 }
 

@@ -57,7 +57,6 @@ public:
     void SignOut() override { logout_->SignOut(); }
     // How long the Logout command waits for the store before it signs out without the answer.
     static constexpr int kLogoutAnswerWaitMs = 500;
-    Logout& SignOutRoutine() { return *logout_; }
     // The sign-in provider's last access token.
     std::string& FacebookToken() { return facebookToken_; }
 

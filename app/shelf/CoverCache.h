@@ -24,7 +24,6 @@ public:
 
     // The book's cover, or the default cover when it has none (yet) or its file is unreadable.
     QImage CoverFor(const std::string& bookId);
-    const QImage& DefaultCover() const { return defaultCover_; }
 
     bool Holds(const std::string& bookId) const { return byId_.count(bookId) > 0; }
     std::size_t Entries() const { return entries_.size(); }

@@ -348,7 +348,6 @@ void ThumbnailShelf::mousePressEvent(QMouseEvent* event)
     pressTime_ = event->timestamp();
     dragY_ = event->globalPosition().y();
     dragging_ = true;
-    pressedButton_ = event->button();
     pressedCover_ = PositionAt(event->position().toPoint());
     kineticArmed_ = !pressedCover_;
     if (pressedCover_)

@@ -132,7 +132,6 @@ private:
     bool autoScroll_ = false;
     bool coverClickSuppressed_ = false;
     std::optional<int> pressedCover_;
-    Qt::MouseButton pressedButton_ = Qt::NoButton;
     qreal dragY_ = 0;  // screen height at the last drag step
     qreal autoScrollY_ = 0;  // screen height of the press that started the auto-scroll
     quint64 pressTime_ = 0;

@@ -246,8 +246,7 @@ QString TestHook::Handle(const QString& line)
             return QStringLiteral("ERR not the cover shelf");
         QStringList covers;
         for (const ShelfRow& row : shelf->Rows())
-            covers << Q(row.bookId) +
-                    (row.downloadDate == "0" ? QStringLiteral(":0") : QStringLiteral(":1"));
+            covers << Q(row.bookId) + (row.downloadDate == "0" ? QStringLiteral(":0") : QStringLiteral(":1"));
         return covers.join(QLatin1Char(','));
     }
     if (command == QLatin1String("choose")) {

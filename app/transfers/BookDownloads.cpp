@@ -185,8 +185,7 @@ void BookDownloads::TimerDownloadBookTimer()
     if (freeBytes >= 0 && freeBytes < kMinimumFreeBytes) {
         timer_.stop();
         heldByLowSpace_ = true;
-        services_.messages.Information(
-            messageOwner_, Q(download_text::kLowFreeSpace));
+        services_.messages.Information(messageOwner_, Q(download_text::kLowFreeSpace));
         return;
     }
     if (RunActive())
@@ -270,9 +269,7 @@ void BookDownloads::RunFinished(const std::string& bookId, const DownloadRunOutc
     run_.reset();
     // The run's reports were posted before its end, so they have been shown by now.
     progressBookId_.clear();
-    const auto message = [this](const std::string& text) {
-        services_.messages.Information(messageOwner_, Q(text));
-    };
+    const auto message = [this](const std::string& text) { services_.messages.Information(messageOwner_, Q(text)); };
     switch (outcome.kind) {
     case Kind::Completed:
         queue_.Remove(bookId);

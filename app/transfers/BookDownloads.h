@@ -120,7 +120,6 @@ private:
     std::string progressBookId_;  // the book whose progress is shown; empty between runs
     // Progress hand-overs: at most one every 50 ms, the latest per cent wins.
     struct ProgressGate;
-    std::shared_ptr<ProgressGate> progressGate_;
 };
 
 }  // namespace quillby

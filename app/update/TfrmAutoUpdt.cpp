@@ -67,8 +67,7 @@ TfrmAutoUpdt::TfrmAutoUpdt(QWidget* parent)
     // Wide enough for the longest of its texts in the label's own font.
     int widest = 80;
     for (const char* text : {UpdateDialogModel::kPanelConnected, UpdateDialogModel::kPanelNotConnected})
-        widest = std::max(
-            widest, panel0_->fontMetrics().horizontalAdvance(Q(text)) + 2 * panel0_->margin() + 8);
+        widest = std::max(widest, panel0_->fontMetrics().horizontalAdvance(Q(text)) + 2 * panel0_->margin() + 8);
     panel0_->setFixedWidth(widest);
     panel1_ = new QLabel(statusBar_);
     panel1_->setObjectName(QStringLiteral("StatusBar1Panel1"));

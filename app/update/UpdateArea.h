@@ -57,7 +57,6 @@ public:
 
     // TfrmAutoUpdt.PrepareCheck: the running version's digits, nothing found yet.
     void PrepareCheck();
-    const std::string& CurrentVersionDigits() const { return currentDigits_; }
     const UpdateDialogModel& Model() const { return model_; }
     // The chosen file of the last download asked for.
     const QString& InstallerPath() const { return installerPath_; }

@@ -47,7 +47,6 @@ public:
 
     // The start-up's update step (the restore timer starts even when no check is made).
     void CheckForUpdate();
-    UpdateArea& Area() { return *area_; }
 
 private:
     QTimer& restoreTimer_;

@@ -17,7 +17,6 @@ public:
 
     void ShowSyncLine(bool synchronising);
     QLabel* LabelSync() const { return labelSync_; }
-    QLabel* LabelInit() const { return labelInit_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -37,7 +37,6 @@ public:
     DbValue(long long number) : value_(static_cast<std::int64_t>(number)) { }
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
-    bool IsText() const { return std::holds_alternative<std::string>(value_); }
     bool IsInteger() const { return std::holds_alternative<std::int64_t>(value_); }
     const std::string& Text() const { return std::get<std::string>(value_); }
     std::int64_t Integer() const { return std::get<std::int64_t>(value_); }

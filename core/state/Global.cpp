@@ -11,22 +11,10 @@ std::string TGlobal::ProxyServer() const
     return proxyServer_;
 }
 
-void TGlobal::SetProxyServer(const std::string& server)
-{
-    std::lock_guard lock(proxyMutex_);
-    proxyServer_ = server;
-}
-
 std::string TGlobal::NoProxy() const
 {
     std::lock_guard lock(proxyMutex_);
     return noProxy_;
-}
-
-void TGlobal::SetNoProxy(const std::string& hosts)
-{
-    std::lock_guard lock(proxyMutex_);
-    noProxy_ = hosts;
 }
 
 void TGlobal::SetProxy(const std::string& server, const std::string& noProxyHosts)

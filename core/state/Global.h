@@ -36,9 +36,7 @@ public:
     // The proxy found by ReadProxySettings ("" when none was ever found) and the hosts that bypass
     // it; safe from any thread.
     std::string ProxyServer() const;
-    void SetProxyServer(const std::string& server);
     std::string NoProxy() const;
-    void SetNoProxy(const std::string& hosts);
     void SetProxy(const std::string& server, const std::string& noProxyHosts);  // both at once
 
 private:

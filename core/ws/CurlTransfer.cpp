@@ -1,7 +1,7 @@
 #include "core/ws/CurlTransfer.h"
 
-#include "core/ws/CancelToken.h"
 #include "core/util/TextUtil.h"
+#include "core/ws/CancelToken.h"
 #include "core/ws/ProxyRule.h"
 
 #include <curl/curl.h>

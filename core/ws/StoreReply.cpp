@@ -70,11 +70,6 @@ std::string StoreObject::Text(std::string_view name, const std::string& fallback
     return Text(name).value_or(fallback);
 }
 
-bool StoreObject::Has(std::string_view name) const
-{
-    return value_ && value_->json.contains(name);
-}
-
 bool StoreObject::IsNull(std::string_view name) const
 {
     if (!value_)

@@ -15,7 +15,6 @@ class StoreObject {
 public:
     std::optional<std::string> Text(std::string_view name) const;
     std::string Text(std::string_view name, const std::string& fallback) const;
-    bool Has(std::string_view name) const;
     bool IsNull(std::string_view name) const;  // present with the value null
     std::optional<StoreObject> Object(std::string_view name) const;
     // The objects of an array member (entries that are not objects are read as empty objects);

@@ -28,8 +28,6 @@ public:
     // Sets the current value without animation; target, start and step stay.
     void SetCurrentX(double value) { current_[0] = value; }
     void SetCurrentY(double value) { current_[1] = value; }
-    void SetCurrentWidth(double value) { current_[2] = value; }
-    void SetCurrentHeight(double value) { current_[3] = value; }
     // Every current value becomes its target.
     void JumpToTargets();
 
@@ -46,12 +44,9 @@ public:
     double Height() const { return current_[3]; }
     double TargetX() const { return target_[0]; }
     double TargetY() const { return target_[1]; }
-    double TargetWidth() const { return target_[2]; }
-    double TargetHeight() const { return target_[3]; }
     int Duration() const { return duration_; }
     std::uint8_t Easing() const { return easing_; }
     bool Paused() const { return paused_; }
-    int StepValue() const { return stepValue_; }
 
     bool Running = false;
 

@@ -34,7 +34,6 @@ public:
     void AutoScrollTimer(int cursorScreenY);
 
     bool Dragging() const { return dragging_; }
-    bool Dragged() const { return dragged_; }
     bool AutoScrolling() const { return autoScrolling_; }
 
 private:

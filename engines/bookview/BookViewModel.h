@@ -41,7 +41,6 @@ public:
     // Sizes in screen pixels: the view's own and its parent panel's.
     void SetViewSize(int width, int height);
     void SetParentSize(int width, int height);
-    int ViewWidth() const { return viewWidth_; }
     int ViewHeight() const { return viewHeight_; }
     int ParentWidth() const { return parentWidth_; }
     int ParentHeight() const { return parentHeight_; }

@@ -93,11 +93,6 @@ void ChapterBrowser::SetZoomLevel(double level)
         view_->SetZoomFactor(ZoomFactorFor(level));
 }
 
-void ChapterBrowser::SendWheel(int delta)
-{
-    RunScript(QStringLiteral("window.scrollBy(0, %1);").arg(-delta));
-}
-
 QWidget* ChapterBrowser::InputWidget()
 {
     Prepare();

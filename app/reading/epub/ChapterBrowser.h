@@ -47,7 +47,6 @@ public:
     void RunScript(const QString& script);
     void SetZoomLevel(double level);
     double ZoomLevel() const { return zoomLevel_; }
-    void SendWheel(int delta);
 
     // The widget that receives the view's input; it changes while pages load.
     QWidget* InputWidget();
@@ -55,7 +54,6 @@ public:
     void SetInputFilter(QObject* filter);
     // Real mouse or key input reached the view within the last `ms` milliseconds.
     bool RecentUserInput(int ms) const;
-    void NoteUserInput() { lastInput_.start(); }
 
     // The view's widget, to give the focus to.
     QWidget* ViewWidget()

@@ -194,8 +194,7 @@ void EpubScreen::LayOut()
     fullScreenButtons_.contents->raise();
     // The page keeps its place in the chapter at its new size.
     if (session_.IsOpen() && session_.FirstChapterShown() && !browser_->Loading())
-        browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)")
-                                .arg(Q(FormatNumber(session_.ReadPercent()))));
+        browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)").arg(Q(FormatNumber(session_.ReadPercent()))));
 }
 
 std::string EpubScreen::CurrentBookId() const

@@ -106,7 +106,6 @@ public:
     bool KeyPressed(int qtKey, bool keypad);
 
     // State the tests and the synchronisation read.
-    const EpubSession& Session() const { return session_; }
     double ReadPercent() const { return session_.ReadPercent(); }
     int SpineIndex() const { return session_.SpineIndex(); }
     int SpineSize() const { return session_.SpineSize(); }

@@ -69,8 +69,7 @@ void EpubScreen::OnLoadEnded(bool ok)
     if (!anchor.empty())
         browser_->RunScript(QStringLiteral("GoToID(%1)").arg(ScriptString(anchor)));
     if (session_.StartOffset() != 0)
-        browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)")
-                                .arg(Q(FormatNumber(session_.StartOffset()))));
+        browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)").arg(Q(FormatNumber(session_.StartOffset()))));
     else
         browser_->RunScript(QStringLiteral("changeTitle()"));
     FocusBrowser();

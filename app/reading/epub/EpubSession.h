@@ -113,7 +113,6 @@ public:
     int SpineSize() const { return static_cast<int>(spine_.ids.size()); }
     const std::vector<TocEntry>& Toc() const { return toc_; }
     double ReadPercent() const { return readPercent_; }
-    bool ChapterFits() const { return fits_; }
     int ColorMode() const { return colorMode_; }
     const std::string& FontWord() const { return fontWord_; }
 

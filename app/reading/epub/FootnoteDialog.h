@@ -19,8 +19,6 @@ public:
 
     // Shows the note (UTF-8 HTML) modally without blocking the caller.
     void ShowFootnote(const QByteArray& html, const QUrl& baseUrl, BookProfile* book);
-    // The engine's view, for code that links the engine (tests); null until a note showed.
-    QWebEngineView* ContentWebview() const { return view_ ? view_->View() : nullptr; }
     // The book's profile is about to go: a page still on it would outlive it.
     void ReleasePage();
 

@@ -87,7 +87,6 @@ public:
     bool BookOpen() const { return session_.IsOpen(); }
     // The start page has been chosen and shown; until then leaving stores nothing.
     bool StartPageApplied() const { return session_.StartPageApplied(); }
-    const PdfSession& Session() const { return session_; }
 
     // The toolbar's, the menus' and the keys' operations.
     void ButtonBackClick();
@@ -116,8 +115,6 @@ public:
     void EditZoomEnter();
 
     void ShowRightToLeftHint();
-    // CheckBoxShowTips: the tip windows show at every opening while it is ticked.
-    void SetShowTips(bool on);
     void CloseTips();
 
     // The main window's close: the page, the opening time and the zoom are stored, the page

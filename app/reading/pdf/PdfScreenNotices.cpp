@@ -82,11 +82,6 @@ void PdfScreen::ShowRightToLeftHint()
     PlaceTips();
 }
 
-void PdfScreen::SetShowTips(bool on)
-{
-    tips_.showTips->setChecked(on);
-}
-
 void PdfScreen::ShowTips()
 {
     CloseTips();

@@ -57,8 +57,7 @@ void PdfScreen::BuildToolbar()
     };
     int left = 8;
     for (const ButtonDef& entry : buttons) {
-        MakePictureButton(toolbar_.panel, entry.name, entry.picture, QRect(left, 7, 36, 36))
-            ->setToolTip(Q(entry.hint));
+        MakePictureButton(toolbar_.panel, entry.name, entry.picture, QRect(left, 7, 36, 36))->setToolTip(Q(entry.hint));
         left += 40;
     }
     toolbar_.pageBox = MakeChild<QLineEdit>(toolbar_.panel, "EditPageNumber", QRect(left + 4, 12, 40, 26));

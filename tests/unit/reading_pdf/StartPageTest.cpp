@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "app/reading/pdf/StartPage.h"
 
 namespace quillby::pdfreading {

@@ -34,8 +34,12 @@ TEST(TextUtil, AsciiCaseLeavesEveryOtherByte)
 {
     // Only A-Z fold: UTF-8 bytes (Thai, accented Latin) and punctuation pass through untouched.
     const std::pair<std::string, std::string> lowered[] = {
-        {"", ""}, {"HTTP/1.1", "http/1.1"}, {"Location:", "location:"}, {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},
-        {"ภาษาABC", "ภาษาabc"}, {"@[Z]^`", "@[z]^`"},
+        {"", ""},
+        {"HTTP/1.1", "http/1.1"},
+        {"Location:", "location:"},
+        {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},
+        {"ภาษาABC", "ภาษาabc"},
+        {"@[Z]^`", "@[z]^`"},
     };
     for (const auto& [in, out] : lowered)
         EXPECT_EQ(AsciiLower(in), out) << in;

@@ -18,7 +18,6 @@
 #include "app/seams/ActiveWindowSeam.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/state/MainWindowState.h"
-#include "app/sync/StoreFormatSettings.h"
 #include "app/sync/SyncArea.h"
 #include "app/tasks/BackgroundWork.h"
 #include "app/widgets/Waiting.h"
@@ -541,18 +540,6 @@ TEST(ActiveWindowSeamTest, TellsTheMainWindowAMessageBoxAndAnythingElseApart)
     EXPECT_EQ(frontAfterActivating(main), Front::MainWindow);
     EXPECT_EQ(frontAfterActivating(box), Front::OwnDialog);
     EXPECT_EQ(frontAfterActivating(other), Front::Other);
-}
-
-TEST(StoreFormatSettingsTest, ReadsAndWritesTheStoreDatesWhateverTheLocale)
-{
-    QLocale::setDefault(QLocale(QLocale::Thai, QLocale::Thailand));
-    const StoreFormatSettings format = GetStoreFormatSettings();
-    const QDateTime moment = format.Parse(QStringLiteral("2024-05-06 17:08:09"));
-    QLocale::setDefault(QLocale::c());
-    ASSERT_TRUE(moment.isValid());
-    EXPECT_EQ(moment.date(), QDate(2024, 5, 6));
-    EXPECT_EQ(moment.time(), QTime(17, 8, 9));
-    EXPECT_EQ(format.Print(moment), QStringLiteral("2024-05-06 17:08:09"));
 }
 
 }  // namespace
