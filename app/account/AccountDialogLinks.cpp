@@ -35,8 +35,7 @@ void AttachAccountMenu(QMainWindow& window, AccountMenuItems items, TEditUser& p
     QObject::connect(&items.editProfile, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
         profile.exec();
         const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
-        window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) +
-                              QStringLiteral("'s shelf"));
+        window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) + QStringLiteral("'s shelf"));
         foreground.Reset();
     });
     QObject::connect(&items.changePassword, &QAction::triggered, &password, [&password, &foreground] {

@@ -5,8 +5,6 @@
 
 #include "engines/browser/BrowserViews.h"
 
-class QWebEngineView;
-
 namespace quillby {
 
 // The footnote pop-up (FootnoteDialog): one browser filling a 406 x 187 dialog. The note is shown
