@@ -240,6 +240,9 @@ class RefusedFileTest : public BookDownloadsTest, public ::testing::WithParamInt
 
 TEST_P(RefusedFileTest, GivesOneMessageLeavesNothingAndIsNotFetchedAgain)
 {
+    // The check of a hostile container can take seconds on a loaded machine; only a stalled
+    // transfer may end in the connection message here.
+    downloads->SetStallLimitForTest(30000);
     const std::string id = GetParam().bookId;
     for (const char* host : {"primary", "spare"})
         AddFault({{"path", std::string("/download/") + host + "/books/" + id + "/"},
