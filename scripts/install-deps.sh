@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-thai-tlwg fonts-thai-tlwg-web fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev
-  xvfb xauth x11-utils xdotool sqlite3 curl clang-format
+  xvfb xauth x11-utils xdotool sqlite3 curl clang-format python3
 )
 
 missing=()

@@ -250,7 +250,6 @@ void CollectionsArea::FitGroupAndEnableMenus()
 
 void CollectionsArea::SelectLibraryItem(int index)
 {
-    selectedLibrary_ = index;
     for (std::size_t i = 0; i < libraryButtons_.size(); ++i)
         libraryButtons_[i]->setChecked(static_cast<int>(i) == index);
 }

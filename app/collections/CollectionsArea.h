@@ -78,13 +78,10 @@ public:
     void SetPopupIndex(int index) { popupIndex_ = index; }
     const std::vector<CollectionRow>& Rows() const { return rows_; }
     int SelectedCollection() const { return selectedCollection_; }
-    int SelectedLibraryItem() const { return selectedLibrary_; }
     // Adds a stored collection's button and menu items (the archive offer's new collection).
     void AppendCollection(const CollectionRow& row);
     // The group's height from the window and the number of buttons; the parent items enabled.
     void FitGroupAndEnableMenus();
-    QMenu* MoveMenu() const { return popupMenuMove_; }
-    QMenu* CollectionPopupMenu() const { return popupMenuCollection_; }
 
 private:
     void BindShelfControls();
@@ -96,7 +93,6 @@ private:
     void AddMenuItems(const CollectionRow& row);
     void RemoveAt(int index);
     void RenameAt(int index, const std::string& name);
-    void RenameObjects();
     void FitGroup();
     void ShowFilter(long long collectionId);
 
@@ -119,7 +115,6 @@ private:
     ShelfSearchBox* search_ = nullptr;
     int popupIndex_ = 0;
     int selectedCollection_ = -1;
-    int selectedLibrary_ = 0;
 };
 
 }  // namespace quillby

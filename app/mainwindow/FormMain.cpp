@@ -99,7 +99,6 @@ void TFormMain::BuildMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     menus_ = std::make_unique<MainMenus>(BuildMainMenus(*bar));
     accountMenu_ = menus_->account;
-    settingsMenu_ = menus_->settings;
     helpMenu_ = menus_->help;
     fbConnect_ = menus_->connectFacebook;
     menus_->liteMode->setChecked(services_.users.Get("lite_mode") == "1");

@@ -196,7 +196,6 @@ private:
     EpubScreen* epub_ = nullptr;
     QAction* fbConnect_ = nullptr;
     QMenu* accountMenu_ = nullptr;
-    QMenu* settingsMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QTimer* timerSyncMyBook_ = nullptr;
     QTimer* timerGetForeground_ = nullptr;
