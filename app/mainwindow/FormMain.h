@@ -215,6 +215,8 @@ private:
     std::unique_ptr<IActiveWindow> activeWindow_;
     std::unique_ptr<ISyncShelf> shelfSync_;
     SyncArea* sync_ = nullptr;
+    // The start-up's run is on: the shelf is built once, by the set-up after it.
+    bool startupRunPending_ = false;
     std::unique_ptr<MainMenus> menus_;
     MainCommands* commands_ = nullptr;
     std::unique_ptr<KeyRouting> keys_;

@@ -99,6 +99,10 @@ void TFormMain::AttachSync(SyncLinks links)
                                                                                   .covers = shelf.covers,
                                                                                   .thumbnailView = shelf.thumbnailView},
                                                      [this] {
+                                                         // The start-up's run is followed by the
+                                                         // shelf's set-up, which builds it.
+                                                         if (startupRunPending_)
+                                                             return;
                                                          if (ShelfController* controller = shelf_->Controller())
                                                              controller->RefreshCurrentView();
                                                          if (shelfLinks_)
@@ -134,9 +138,13 @@ void TFormMain::RunStoreSync(std::function<void(bool signedOut)> done)
         done(false);
         return;
     }
+    startupRunPending_ = true;
     connect(
         sync_, &SyncArea::RunFinished, sync_,
-        [done = std::move(done)](SyncOutcome::Kind kind) { done(kind == SyncOutcome::Kind::InvalidToken); },
+        [this, done = std::move(done)](SyncOutcome::Kind kind) {
+            startupRunPending_ = false;
+            done(kind == SyncOutcome::Kind::InvalidToken);
+        },
         Qt::SingleShotConnection);
 }
 

@@ -134,8 +134,13 @@ void ShelfController::SetUpShelf()
     s_.covers.ResetWheel();
     s_.collections.SelectLibraryItem(0);
 
-    if (const std::optional<ShelfSortKey> key = SortKeyFromSetting(s_.settings.Get("nuv sort")))
-        SortBy(*key);
+    // The shelf is built once, below, in the remembered order: a build for the sort alone would
+    // load every row a second time.
+    if (const std::optional<ShelfSortKey> key = SortKeyFromSetting(s_.settings.Get("nuv sort"))) {
+        ApplySort(*key);
+        if (CurrentViewShown())
+            FocusCurrentView();
+    }
 
     if (s_.settings.Get("nuv view") == "1") {
         c_.pages->setCurrentIndex(kListPage);
@@ -180,14 +185,20 @@ std::string ShelfController::ShowDownloadState(const std::string& bookId)
     return downloadDate;
 }
 
+bool ShelfController::CurrentViewShown() const
+{
+    return (Page() == kThumbnailPage && c_.thumbnailMode->isChecked()) ||
+        (Page() == kListPage && c_.listMode->isChecked());
+}
+
 void ShelfController::RefreshCurrentView()
 {
-    if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())
-        s_.covers.BuildShelfPages();
-    else if (Page() == kListPage && c_.listMode->isChecked())
-        FillShelfList();
-    else
+    if (!CurrentViewShown())
         return;
+    if (Page() == kThumbnailPage)
+        s_.covers.BuildShelfPages();
+    else
+        FillShelfList();
     FocusCurrentView();
 }
 
@@ -353,10 +364,15 @@ void ShelfController::ListViewMyShelfColumnClick(ShelfSortKey key)
 
 void ShelfController::SortBy(ShelfSortKey key)
 {
+    ApplySort(key);
+    RefreshCurrentView();
+}
+
+void ShelfController::ApplySort(ShelfSortKey key)
+{
     s_.sort = SortFor(key);
     c_.sortBox->setCurrentIndex(static_cast<int>(key));
     RememberSort();
-    RefreshCurrentView();
 }
 
 void ShelfController::RememberSort()

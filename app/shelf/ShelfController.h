@@ -127,6 +127,10 @@ signals:
 
 private:
     void RememberSort();
+    // The sort, its box and its setting, without building the view.
+    void ApplySort(ShelfSortKey key);
+    // The page shown is a view of the shelf (not the cloud) in the mode chosen for it.
+    bool CurrentViewShown() const;
     void Connect();
     std::string UserName() const;
     void Dispatch(OpenRequest::From from, const std::string& bookId, int index);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,9 @@ TEST_F(ShelfControllerTest, SetUpWithThumbnailsAndTheTitleSortBuildsTheCovers)
     EXPECT_EQ(Control<QStackedWidget>("PageControlNuv")->currentIndex(), ShelfController::kThumbnailPage);
     EXPECT_TRUE(Control<QRadioButton>("RadioButtonThumbnail")->isChecked());
     EXPECT_EQ(log.Actions().back(), "OfferArchiveToCloud");
+    // Built once, in the remembered order: every build loads the whole shelf.
+    const std::vector<std::string> actions = log.Actions();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "BuildShelfPages"), 1);
     // No collections: the move menu holds My Shelf alone, disabled.
     EXPECT_FALSE(Control<QMenu>("MovetoCollection1")->isEnabled());
     EXPECT_EQ(Control<QMenu>("MovetoCollection1")->actions().size(), 1);
