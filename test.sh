@@ -45,9 +45,41 @@ cases() {
   echo "$1 cases: $passed passed, $failed failed, $skipped skipped"
 }
 
+# The test stages leave the cores idle for much of their time (the tests wait on timers, sockets
+# and the display), so the next tree compiles beside them at the lowest priority: the tests keep
+# their share of the cores and the build takes what they leave.
+# background NAME LOG COMMAND...: starts the command niced, its output in LOG.
+# finish NAME LOG: waits for it and prints its times, or its whole output when it failed.
+declare -A BACKGROUND
+background() {
+  local name=$1 log=$2
+  shift 2
+  (
+    TIMEFORMAT="stage $name (beside the tests): %R s wall, %U s user, %S s system"
+    time nice -n 19 "$@"
+  ) >"$log" 2>&1 &
+  BACKGROUND[$name]=$!
+}
+finish() {
+  local status=0
+  wait "${BACKGROUND[$1]}" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$2"
+    exit "$status"
+  fi
+  grep '^stage ' "$2"
+}
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+
 stage "configure main" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_BUILD_BENCH=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$TEST_FLAGS" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$TEST_FLAGS" "${LAUNCHER[@]}"
 stage "build main" cmake --build build -j "$JOBS"
+
+stage "configure asan" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON \
+  -DQUILLBY_HEADLESS_ONLY=ON "-DCMAKE_CXX_FLAGS_DEBUG=$ASAN_FLAGS" "-DCMAKE_C_FLAGS_DEBUG=$ASAN_FLAGS" \
+  "${LAUNCHER[@]}"
+background "build asan" build-asan/build.log cmake --build build-asan -j "$JOBS"
+
 export QUILLBY_CASE_LOG=$PWD/build/cases.log
 rm -f "$QUILLBY_CASE_LOG"
 stage "test main" xvfb-run -a -s "-screen 0 1920x1080x24" \
@@ -56,21 +88,21 @@ cases "main" "$QUILLBY_CASE_LOG"
 # The store must be ready well within 2 s once its catalogue exists: measured, not asserted.
 ./build/bin/bench_teststore 3
 
-stage "configure asan" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_SANITIZE=ON \
-  -DQUILLBY_HEADLESS_ONLY=ON "-DCMAKE_CXX_FLAGS_DEBUG=$ASAN_FLAGS" "-DCMAKE_C_FLAGS_DEBUG=$ASAN_FLAGS" \
-  "${LAUNCHER[@]}"
-stage "build asan" cmake --build build-asan -j "$JOBS"
-export QUILLBY_CASE_LOG=$PWD/build-asan/cases.log
-rm -f "$QUILLBY_CASE_LOG"
-stage "test asan" ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS" --timeout 300
-cases "asan" "$QUILLBY_CASE_LOG"
+stage "wait for build asan" finish "build asan" build-asan/build.log
 
 # Threaded code under ThreadSanitizer: a headless build of only the tests marked TSAN (label tsan)
 # and what they link.
 stage "configure tsan" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_TSAN=ON \
   -DQUILLBY_HEADLESS_ONLY=ON -DQUILLBY_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$TSAN_FLAGS" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$TSAN_FLAGS" "${LAUNCHER[@]}"
-stage "build tsan" cmake --build build-tsan -j "$JOBS" --target quillby_tsan_tests
+background "build tsan" build-tsan/build.log cmake --build build-tsan -j "$JOBS" --target quillby_tsan_tests
+
+export QUILLBY_CASE_LOG=$PWD/build-asan/cases.log
+rm -f "$QUILLBY_CASE_LOG"
+stage "test asan" ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS" --timeout 300
+cases "asan" "$QUILLBY_CASE_LOG"
+
+stage "wait for build tsan" finish "build tsan" build-tsan/build.log
 export QUILLBY_CASE_LOG=$PWD/build-tsan/cases.log
 rm -f "$QUILLBY_CASE_LOG"
 stage "test tsan" ctest --test-dir build-tsan -L tsan --output-on-failure -j "$JOBS" --timeout 600
