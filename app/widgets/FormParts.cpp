@@ -1,12 +1,45 @@
 #include "app/widgets/FormParts.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <functional>
+#include <utility>
 
 #include "app/widgets/SystemPictures.h"
 
 namespace quillby {
+namespace {
+
+// Gives a control its picture when it is first about to show. Most forms are made at start-up and
+// shown much later or never, and decoding their pictures then would delay the first window.
+class PictureWhenShown final : public QObject {
+public:
+    using Apply = std::function<void(const QPixmap&)>;
+    PictureWhenShown(QWidget* control, const char* picture, Apply apply)
+        : QObject(control), picture_(QString::fromLatin1(picture)), apply_(std::move(apply))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            std::exchange(apply_, {})(LoadSystemPicture(picture_));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString picture_;
+    Apply apply_;
+};
+
+}  // namespace
 
 QWidget* MakePanel(QWidget* parent, const char* name, const char* style)
 {
@@ -22,7 +55,7 @@ QWidget* MakePanel(QWidget* parent, const char* name, const char* style)
 QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, QRect geometry)
 {
     auto* label = MakeChild<QLabel>(parent, name, geometry);
-    label->setPixmap(LoadSystemPicture(QString::fromLatin1(picture)));
+    new PictureWhenShown(label, picture, [label](const QPixmap& pixmap) { label->setPixmap(pixmap); });
     return label;
 }
 
@@ -30,7 +63,7 @@ QPushButton* MakePictureButton(QWidget* parent, const char* name, const char* pi
 {
     auto* button = MakeChild<QPushButton>(parent, name, geometry);
     button->setFlat(true);
-    button->setIcon(QIcon(LoadSystemPicture(QString::fromLatin1(picture))));
+    new PictureWhenShown(button, picture, [button](const QPixmap& pixmap) { button->setIcon(QIcon(pixmap)); });
     button->setIconSize(geometry.size() - QSize(4, 4));
     button->setFocusPolicy(Qt::NoFocus);
     return button;

@@ -24,10 +24,11 @@ T* MakeChild(QWidget* parent, const char* name, QRect geometry)
 // A plain panel; with a style sheet, the panel paints its own background.
 QWidget* MakePanel(QWidget* parent, const char* name, const char* style = nullptr);
 
-// A label showing a system picture.
+// A label showing a system picture, read when the label first shows.
 QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, QRect geometry);
 
-// A flat button whose face is a system picture; it never takes the focus.
+// A flat button whose face is a system picture (read when the button first shows); it never takes
+// the focus.
 QPushButton* MakePictureButton(QWidget* parent, const char* name, const char* picture, QRect geometry);
 
 // A text button that is never the dialog's default (Enter belongs to the edit boxes).

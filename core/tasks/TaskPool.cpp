@@ -28,11 +28,9 @@ void TaskHandle::MarkFinished()
     ended_.notify_all();
 }
 
-TaskPool::TaskPool(size_t threadCount)
+TaskPool::TaskPool(size_t threadCount) : capacity_(threadCount)
 {
     threads_.reserve(threadCount);
-    for (size_t i = 0; i < threadCount; ++i)
-        threads_.emplace_back([this] { RunWorker(); });
 }
 
 TaskPool::~TaskPool()
@@ -67,6 +65,10 @@ void TaskPool::Submit(std::shared_ptr<TaskHandle> handle, Work work)
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
+            // A worker woken but not yet running still counts as idle, so every queued task
+            // beyond the idle workers gets a thread of its own while there are threads left.
+            if (queue_.size() + 1 > idle_ && threads_.size() < capacity_)
+                threads_.emplace_back([this] { RunWorker(); });
             queue_.push_back({handle, std::move(work)});
             wake_.notify_one();
             return;
@@ -79,19 +81,19 @@ void TaskPool::Submit(std::shared_ptr<TaskHandle> handle, Work work)
 
 void TaskPool::RunWorker()
 {
+    std::unique_lock lock(mutex_);
+    ++idle_;
     for (;;) {
-        Queued task;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;  // stopping, and nothing left that was not dropped
-            task = std::move(queue_.front());
-            queue_.pop_front();
-            running_.push_back(task.handle);
-            if (stopping_)
-                task.handle->Cancel();
-        }
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
+        if (queue_.empty())
+            return;  // stopping, and nothing left that was not dropped
+        Queued task = std::move(queue_.front());
+        queue_.pop_front();
+        running_.push_back(task.handle);
+        if (stopping_)
+            task.handle->Cancel();
+        lock.unlock();
         try {
             task.work(task.handle->Token());
         } catch (const std::exception& e) {
@@ -100,11 +102,13 @@ void TaskPool::RunWorker()
             DebugLog("A background task failed");
         }
         task.work = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            running_.erase(std::find(running_.begin(), running_.end(), task.handle));
-        }
+        lock.lock();
+        running_.erase(std::find(running_.begin(), running_.end(), task.handle));
+        // Idle before anyone learns the task ended, so that work submitted then takes this thread.
+        ++idle_;
+        lock.unlock();
         task.handle->MarkFinished();
+        lock.lock();
     }
 }
 

@@ -36,9 +36,11 @@ private:
     bool finished_ = false;
 };
 
-// A fixed set of worker threads that run submitted work in order of submission. Idle workers
-// wait on a condition variable; nothing polls. The destructor cancels every task, drops those
-// that have not started, and joins the threads.
+// Up to a fixed number of worker threads that run submitted work in order of submission. A worker
+// starts when work arrives that no idle worker can take, so a program that has not asked for
+// background work yet pays nothing for its threads; started workers stay. Idle workers wait on a
+// condition variable; nothing polls. The destructor cancels every task, drops those that have not
+// started, and joins the threads.
 class TaskPool {
 public:
     // The work gets its task's token and should return soon after it is cancelled.
@@ -56,7 +58,8 @@ public:
     // the work can possibly end).
     void Submit(std::shared_ptr<TaskHandle> handle, Work work);
 
-    size_t ThreadCount() const { return threads_.size(); }
+    // The most tasks that run at once.
+    size_t ThreadCount() const { return capacity_; }
 
     // The program's pool: every task that may run at once has a thread of its own, so a
     // dispatcher never waits for a free thread while its slots wait for it.
@@ -79,12 +82,14 @@ private:
 
     void RunWorker();
 
+    const size_t capacity_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Queued> queue_;
     std::vector<std::shared_ptr<TaskHandle>> running_;  // cancelled when the pool stops
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    size_t idle_ = 0;  // workers waiting for work
+    std::vector<std::thread> threads_;  // grows under the mutex until the pool stops
 };
 
 }  // namespace quillby

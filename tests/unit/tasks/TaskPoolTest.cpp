@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -114,6 +116,39 @@ TEST(TaskPool, TheProgramsSizeLetsTheCoverDispatcherRunAllItsSlotsAtOnce)
     for (const auto& other : others)
         other->Wait();
     EXPECT_TRUE(dispatcher->Finished());
+}
+
+// Threads of this process, as the system lists them.
+long ProcessThreads()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return std::distance(begin(tasks), end(tasks));
+}
+
+TEST(TaskPool, ThreadsStartWhenWorkArrivesAndOneAfterAnotherShareAThread)
+{
+    const long before = ProcessThreads();
+    TaskPool pool(TaskPool::kProgramThreads);
+    EXPECT_EQ(ProcessThreads(), before) << "a program that has not asked for background work starts no thread";
+
+    for (int i = 0; i < 5; ++i)
+        pool.Submit([](const CancelToken&) {})->Wait();
+    EXPECT_EQ(ProcessThreads(), before + 1);
+
+    Gate release;
+    Arrivals started;
+    std::vector<std::shared_ptr<TaskHandle>> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(pool.Submit([&](const CancelToken&) {
+            started.Arrive();
+            release.Wait();
+        }));
+    }
+    ASSERT_TRUE(started.WaitFor(3)) << "only " << started.Count() << " ran at once";
+    EXPECT_EQ(ProcessThreads(), before + 3);
+    release.Open();
+    for (const auto& task : busy)
+        task->Wait();
 }
 
 TEST(TaskPool, EachTaskHasItsOwnTokenAndEndsWhenItIsCancelled)
