@@ -10,8 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -23,6 +21,7 @@
 
 #include "app/reading/epub/ChapterBrowser.h"
 #include "app/shelf/ThumbnailShelf.h"
+#include "app/testhook/LineSocketServer.h"
 #include "app/widgets/Text.h"
 #include "engines/browser/BrowserViews.h"
 
@@ -117,33 +116,17 @@ QString TestHook::RefusalFor(const QString& path)
     return {};
 }
 
-TestHook::TestHook(const QString& path, QObject* parent) : QObject(parent), server_(new QLocalServer(this))
+TestHook::TestHook(const QString& path, QObject* parent) : QObject(parent)
 {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->listen(path);
-    connect(server_, &QLocalServer::newConnection, this, &TestHook::OnConnection);
+    server_ = new LineSocketServer(
+        path, [this](const QByteArray& line) { return Escape(Handle(QString::fromUtf8(line))).toUtf8(); }, this);
+    if (!server_->Listening())
+        std::fprintf(stderr, "Test hook not started: cannot listen at %s\n", qUtf8Printable(path));
 }
 
 void TestHook::Trace(const QString& line)
 {
     trace_.append(line);
-}
-
-void TestHook::OnConnection()
-{
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    }
-}
-
-void TestHook::OnReadable(QLocalSocket* socket)
-{
-    while (socket->canReadLine()) {
-        const QString line = QString::fromUtf8(socket->readLine()).chopped(1);
-        socket->write(Escape(Handle(line)).toUtf8() + '\n');
-        socket->flush();
-    }
 }
 
 QString TestHook::Handle(const QString& line)

@@ -5,10 +5,9 @@
 #include <functional>
 #include <string>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace quillby {
+
+class LineSocketServer;
 
 // A control socket for the end-to-end tests, opened only when QUILLBY_TEST_HOOK names a socket
 // path: an absolute one where nothing exists yet (no file is ever replaced by it). One command a
@@ -28,11 +27,9 @@ public:
 
 private:
     TestHook(const QString& path, QObject* parent);
-    void OnConnection();
-    void OnReadable(QLocalSocket* socket);
     QString Handle(const QString& line);
 
-    QLocalServer* server_;
+    LineSocketServer* server_ = nullptr;
     QStringList trace_;
     std::function<std::string()> stateSource_;
 };

@@ -1,10 +1,9 @@
 #include "core/ws/CurlHttpGetter.h"
 
 #include "core/util/DebugLog.h"
+#include "core/ws/CurlLibrary.h"
 #include "core/ws/CurlTransfer.h"
 #include "core/ws/DownloadTempFile.h"
-
-#include <curl/curl.h>
 
 namespace quillby {
 namespace {
@@ -88,7 +87,7 @@ GetResult CurlHttpGetter::Transfer(const GetRequest& request, std::uint64_t limi
     settings.cancel = request.cancel;
     CurlTransfer transfer(settings);
     if (transfer.Ready())
-        curl_easy_setopt(transfer.Handle(), CURLOPT_HTTPGET, 1L);
+        CurlLibrary::Get()->easy_setopt(transfer.Handle(), CURLOPT_HTTPGET, 1L);
 
     GetResult result;
     bool tooLarge = false;

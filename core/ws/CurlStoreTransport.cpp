@@ -2,17 +2,17 @@
 
 #include "core/util/DebugLog.h"
 #include "core/ws/CancelToken.h"
+#include "core/ws/CurlLibrary.h"
 #include "core/ws/CurlTransfer.h"
-
-#include <curl/curl.h>
 
 #include <memory>
 
 namespace quillby {
 namespace {
 
+// Lists exist only once the library has loaded.
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { CurlLibrary::Get()->slist_free_all(l); }
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -42,17 +42,20 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
     settings.followRedirects = request.followRedirects;
     settings.cancel = request.cancel;
     CurlTransfer transfer(settings);
-    HeaderList headers(curl_slist_append(nullptr, ("Content-Type: " + MultipartContentType(boundary)).c_str()));
-    if (!transfer.Ready() || !headers)
+    if (!transfer.Ready())
+        return std::nullopt;
+    const CurlLibrary& curl = *CurlLibrary::Get();
+    HeaderList headers(curl.slist_append(nullptr, ("Content-Type: " + MultipartContentType(boundary)).c_str()));
+    if (!headers)
         return std::nullopt;
     // curl's own additions that the store's client never sent.
-    curl_slist_append(headers.get(), "Expect:");
+    curl.slist_append(headers.get(), "Expect:");
 
     CURL* h = transfer.Handle();
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(h, CURLOPT_POST, 1L);
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     std::string reply;
     const TransferOutcome outcome = transfer.Run([&reply](std::string_view bytes) {

@@ -2,12 +2,10 @@
 
 #include "core/util/TextUtil.h"
 #include "core/ws/CancelToken.h"
+#include "core/ws/CurlLibrary.h"
 #include "core/ws/ProxyRule.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <mutex>
 
 namespace quillby {
 namespace {
@@ -17,17 +15,12 @@ using Clock = std::chrono::steady_clock;
 // Long enough that an idle wait costs nothing, short enough that a cancel lands well within 0.5 s.
 constexpr int kPollIntervalMs = 50;
 
-void GlobalInitOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
+// Handles exist only once the library has loaded.
 struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(CURL* h) const { CurlLibrary::Get()->easy_cleanup(h); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+    void operator()(CURLM* h) const { CurlLibrary::Get()->multi_cleanup(h); }
 };
 
 // A status line "HTTP/1.1 302 Found" (or "HTTP/2 200"): its code, else 0.
@@ -60,6 +53,7 @@ bool LeavesHttps(const std::string& currentUrl, std::string_view location)
 }  // namespace
 
 struct CurlTransfer::State {
+    const CurlLibrary* curl = CurlLibrary::Get();
     std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     TransferSettings settings;
@@ -84,7 +78,7 @@ struct CurlTransfer::State {
         } else if (s->settings.followRedirects && s->headerStatus >= 300 && s->headerStatus < 400 &&
                    StartsWithIgnoringAsciiCase(line, "location:")) {
             char* current = nullptr;
-            curl_easy_getinfo(s->easy.get(), CURLINFO_EFFECTIVE_URL, &current);
+            s->curl->easy_getinfo(s->easy.get(), CURLINFO_EFFECTIVE_URL, &current);
             if (current != nullptr && LeavesHttps(current, Trim(line.substr(9)))) {
                 s->redirectRefused = true;
                 return 0;  // anything but n ends the transfer
@@ -119,38 +113,40 @@ struct CurlTransfer::State {
 
 CurlTransfer::CurlTransfer(const TransferSettings& settings) : state_(std::make_unique<State>())
 {
-    GlobalInitOnce();
     state_->settings = settings;
-    state_->easy.reset(curl_easy_init());
-    state_->multi.reset(curl_multi_init());
+    const CurlLibrary* curl = state_->curl;
+    if (curl == nullptr)
+        return;
+    state_->easy.reset(curl->easy_init());
+    state_->multi.reset(curl->multi_init());
     if (!Ready())
         return;
 
     CURL* h = state_->easy.get();
     const bool https = UrlScheme(settings.url) == "https";
-    curl_easy_setopt(h, CURLOPT_URL, settings.url.c_str());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, settings.followRedirects ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(h, CURLOPT_URL, settings.url.c_str());
+    curl->easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+    curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, settings.followRedirects ? 1L : 0L);
+    curl->easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once on https, every hop stays there (the header check below names the refusal; this holds
     // even for a Location form it does not parse).
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    curl->easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caBundle.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundle.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXY, settings.proxy.c_str());  // "" = direct, whatever the environment says
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, State::OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, state_.get());
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, State::OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, state_.get());
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, State::OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, state_.get());
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl->easy_setopt(h, CURLOPT_CAINFO, settings.caBundle.c_str());
+    curl->easy_setopt(h, CURLOPT_PROXY, settings.proxy.c_str());  // "" = direct, whatever the environment says
+    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, State::OnBody);
+    curl->easy_setopt(h, CURLOPT_WRITEDATA, state_.get());
+    curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, State::OnHeader);
+    curl->easy_setopt(h, CURLOPT_HEADERDATA, state_.get());
+    curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, State::OnProgress);
+    curl->easy_setopt(h, CURLOPT_XFERINFODATA, state_.get());
+    curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 }
 
 CurlTransfer::~CurlTransfer() = default;
@@ -168,14 +164,15 @@ CURL* CurlTransfer::Handle() const
 long CurlTransfer::CurrentStatus() const
 {
     long status = 0;
-    curl_easy_getinfo(state_->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    state_->curl->easy_getinfo(state_->easy.get(), CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 
 std::optional<std::uint64_t> CurlTransfer::CurrentContentLength() const
 {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(state_->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+    if (state_->curl->easy_getinfo(state_->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(length);
 }
@@ -194,7 +191,7 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
         return outcome;
     }
     CURL* h = s.easy.get();
-    if (curl_multi_add_handle(s.multi.get(), h) != CURLM_OK) {
+    if (s.curl->multi_add_handle(s.multi.get(), h) != CURLM_OK) {
         outcome.detail = "multi interface error";
         return outcome;
     }
@@ -211,13 +208,13 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
     const auto deadline = s.lastActivity + std::chrono::milliseconds(s.settings.deadlineMs);
     while (!done) {
         int running = 0;
-        if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
+        if (s.curl->multi_perform(s.multi.get(), &running) != CURLM_OK) {
             stopped = TransferEnd::Failed;
             outcome.detail = "multi interface error";
             break;
         }
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(s.multi.get(), &queued)) {
+        while (CURLMsg* msg = s.curl->multi_info_read(s.multi.get(), &queued)) {
             if (msg->msg == CURLMSG_DONE) {
                 result = msg->data.result;
                 done = true;
@@ -231,7 +228,7 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
         }
         if (!connected) {
             curl_off_t connectTime = 0;
-            if (curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
+            if (s.curl->easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
                 connected = true;
                 s.lastActivity = Clock::now();
                 nextCheck = s.lastActivity;
@@ -252,9 +249,9 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
             }
             nextCheck += checkEvery;
         }
-        curl_multi_poll(s.multi.get(), nullptr, 0, kPollIntervalMs, nullptr);
+        s.curl->multi_poll(s.multi.get(), nullptr, 0, kPollIntervalMs, nullptr);
     }
-    curl_multi_remove_handle(s.multi.get(), h);
+    s.curl->multi_remove_handle(s.multi.get(), h);
     s.sink = nullptr;
 
     outcome.status = CurrentStatus();
@@ -269,10 +266,10 @@ TransferOutcome CurlTransfer::Run(const BodySink& sink)
         outcome.end = TransferEnd::SinkStopped;
     } else if (result == CURLE_PARTIAL_FILE) {
         outcome.end = TransferEnd::CutShort;
-        outcome.detail = curl_easy_strerror(result);
+        outcome.detail = s.curl->easy_strerror(result);
     } else if (result != CURLE_OK) {
         outcome.end = TransferEnd::Failed;
-        outcome.detail = curl_easy_strerror(result);
+        outcome.detail = s.curl->easy_strerror(result);
     } else {
         outcome.end = TransferEnd::Complete;
     }

@@ -11,11 +11,23 @@ namespace quillby {
 
 namespace {
 
+// Four pixels at a time: the filters are passes over megabytes of page, and whole registers
+// keep them near the memory's pace.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+
 // 255 - v of the first three bytes is an exclusive or with 0xFF; alpha (the high byte of a
 // little-endian word) stays.
 void NightSpan(std::uint8_t* p, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes) {
+        Lanes words;
+        std::memcpy(&words, p, sizeof words);
+        words ^= 0x00FFFFFFu;
+        std::memcpy(p, &words, sizeof words);
+    }
+    for (; i < count; ++i, p += 4) {
         std::uint32_t word;
         std::memcpy(&word, p, 4);
         word ^= 0x00FFFFFFu;
@@ -51,28 +63,47 @@ class SepiaFilter {
 public:
     void Apply(std::uint8_t* p, std::size_t count)
     {
-        for (std::size_t i = 0; i < count; ++i, p += 4) {
-            std::uint32_t word;
-            std::memcpy(&word, p, 4);
-            const std::uint32_t key = word & 0x00FFFFFFu;
-            if (key != lastKey_) {
-                Memo& slot = memo_[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
-                if (slot.key != key) {
-                    const double l = tables_[0][p[2]] + tables_[1][p[1]] + tables_[2][p[0]];
-                    slot.key = key;
-                    slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
-                        static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
-                        static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
-                }
-                lastKey_ = key;
-                lastOut_ = slot.out;
+        std::size_t i = 0;
+        // Runs of the last colour (most of a page: its paper and the inside of its letters)
+        // four pixels at a time.
+        for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes) {
+            Lanes words;
+            std::memcpy(&words, p, sizeof words);
+            const auto same = (words & 0x00FFFFFFu) == lastKey_;
+            if (same[0] & same[1] & same[2] & same[3]) {
+                words = (words & 0xFF000000u) | lastOut_;
+                std::memcpy(p, &words, sizeof words);
+            } else {
+                for (std::size_t k = 0; k < kLanes; ++k)
+                    ApplyOne(p + 4 * k);
             }
-            word = (word & 0xFF000000u) | lastOut_;
-            std::memcpy(p, &word, 4);
         }
+        for (; i < count; ++i, p += 4)
+            ApplyOne(p);
     }
 
 private:
+    void ApplyOne(std::uint8_t* p)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        const std::uint32_t key = word & 0x00FFFFFFu;
+        if (key != lastKey_) {
+            Memo& slot = memo_[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
+            if (slot.key != key) {
+                const double l = tables_[0][p[2]] + tables_[1][p[1]] + tables_[2][p[0]];
+                slot.key = key;
+                slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
+                    static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
+                    static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
+            }
+            lastKey_ = key;
+            lastOut_ = slot.out;
+        }
+        word = (word & 0xFF000000u) | lastOut_;
+        std::memcpy(p, &word, 4);
+    }
+
     struct Memo {
         std::uint32_t key = 0xFFFFFFFF;  // never a key: keys have a zero top byte
         std::uint32_t out = 0;  // the three result bytes, alpha byte 0

@@ -64,6 +64,39 @@ TEST(ColourFilters, NightInvertsColourAndKeepsAlpha)
     EXPECT_EQ(mode.pixels, (std::vector<std::uint8_t> {245, 55, 225, 7}));
 }
 
+// A page is runs of one colour broken by anti-aliased edges: runs of every length, starting at
+// every offset, with alpha varying inside them, in rows of widths that leave a remainder. Each
+// filtered pixel must equal the same pixel filtered alone.
+TEST(ColourFilters, RunsAndEdgesFilterAsEachPixelAlone)
+{
+    const std::uint8_t colours[][3] = {{255, 255, 255}, {0, 0, 0}, {12, 200, 77}, {128, 128, 129}};
+    for (const int width : {1, 3, 4, 5, 67}) {
+        Bitmap32 page(width, 9);
+        std::size_t colour = 0, runLeft = 1, run = 1;
+        for (std::size_t i = 0; i < page.pixels.size(); i += 4) {
+            if (--runLeft == 0) {
+                colour = (colour + 1) % 4;
+                run = run % 9 + 1;
+                runLeft = run;
+            }
+            std::copy(colours[colour], colours[colour] + 3, page.pixels.begin() + static_cast<std::ptrdiff_t>(i));
+            page.pixels[i + 3] = static_cast<std::uint8_t>(i * 7);
+        }
+        for (const int mode : {kNightColours, kSepiaColours}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " mode " << mode);
+            Bitmap32 filtered = page;
+            ApplyColourMode(filtered, mode);
+            for (std::size_t i = 0; i < page.pixels.size(); i += 4) {
+                Bitmap32 alone = OnePixel(page.pixels[i], page.pixels[i + 1], page.pixels[i + 2], page.pixels[i + 3]);
+                ApplyColourMode(alone, mode);
+                ASSERT_TRUE(std::equal(alone.pixels.begin(), alone.pixels.end(),
+                                       filtered.pixels.begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "pixel " << i / 4;
+            }
+        }
+    }
+}
+
 TEST(ColourFilters, SepiaTintsByLuminanceBitExact)
 {
     Bitmap32 white = OnePixel(255, 255, 255, 255);
