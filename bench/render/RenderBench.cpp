@@ -261,13 +261,15 @@ int main(int argc, char** argv)
         std::printf("%4dx%-6d page 5 pixels equal to mutool's: %s\n", s.width, s.height,
                     SamePixelsAsMutool(book, merged, 5, s.width, s.height) ? "yes" : "NO");
         // Each run times mutool and then our three filters back to back, so a burst of load on
-        // the machine falls on both sides of a run's ratios.
+        // the machine falls on both sides of a run's ratios; the filters take turns at going
+        // first, the one right after mutool's process.
         std::vector<double> theirRendering, theirProcess, ourWall[3], wallRatio[3], cpuRatio[3];
         for (int run = 0; run < runs; ++run) {
             const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height);
             theirRendering.push_back(theirs.rendering);
             theirProcess.push_back(theirs.process);
-            for (int m = 0; m < 3; ++m) {
+            for (int turn = 0; turn < 3; ++turn) {
+                const int m = (run + turn) % 3;
                 const Times ours = OurSeconds(book, s.width, s.height, modes[m]);
                 ourWall[m].push_back(ours.wall);
                 wallRatio[m].push_back(ours.wall / theirs.rendering);

@@ -57,6 +57,28 @@ const std::array<std::array<double, 256>, 3>& LuminanceTables()
     return tables;
 }
 
+// The three result bytes (alpha byte 0) of a pixel of luminance `l`.
+std::uint32_t SepiaOf(double l)
+{
+    return static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
+        static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
+        static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
+}
+
+// The result for every grey, from the same sums as any other pixel: black text's smoothed edges
+// are greys, and a page of text has them on every line.
+const std::array<std::uint32_t, 256>& GreySepia()
+{
+    static const auto greys = [] {
+        const auto& t = LuminanceTables();
+        std::array<std::uint32_t, 256> g {};
+        for (std::size_t v = 0; v < 256; ++v)
+            g[v] = SepiaOf(t[0][v] + t[1][v] + t[2][v]);
+        return g;
+    }();
+    return greys;
+}
+
 // Pages are mostly runs of a few colours: the filter remembers the last pixel and recent results,
 // across all the rows of a page.
 class SepiaFilter {
@@ -89,16 +111,17 @@ private:
         std::memcpy(&word, p, 4);
         const std::uint32_t key = word & 0x00FFFFFFu;
         if (key != lastKey_) {
-            Memo& slot = memo_[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
-            if (slot.key != key) {
-                const double l = tables_[0][p[2]] + tables_[1][p[1]] + tables_[2][p[0]];
-                slot.key = key;
-                slot.out = static_cast<std::uint32_t>(RoundHalfEven(l * 245 / 255)) |
-                    static_cast<std::uint32_t>(RoundHalfEven(l * 239 / 255)) << 8 |
-                    static_cast<std::uint32_t>(RoundHalfEven(l * 220 / 255)) << 16;
-            }
             lastKey_ = key;
-            lastOut_ = slot.out;
+            if (p[0] == p[1] && p[1] == p[2]) {
+                lastOut_ = greys_[p[0]];
+            } else {
+                Memo& slot = memo_[(key ^ (key >> 10) ^ (key >> 20)) & 1023];
+                if (slot.key != key) {
+                    slot.key = key;
+                    slot.out = SepiaOf(tables_[0][p[2]] + tables_[1][p[1]] + tables_[2][p[0]]);
+                }
+                lastOut_ = slot.out;
+            }
         }
         word = (word & 0xFF000000u) | lastOut_;
         std::memcpy(p, &word, 4);
@@ -109,6 +132,7 @@ private:
         std::uint32_t out = 0;  // the three result bytes, alpha byte 0
     };
     const std::array<std::array<double, 256>, 3>& tables_ = LuminanceTables();
+    const std::array<std::uint32_t, 256>& greys_ = GreySepia();
     std::array<Memo, 1024> memo_ {};
     std::uint32_t lastKey_ = 0xFFFFFFFF;
     std::uint32_t lastOut_ = 0;
