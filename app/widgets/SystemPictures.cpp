@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "engines/textures/PngCodec.h"
+
 namespace quillby {
 namespace {
 
@@ -32,6 +34,18 @@ QImage ReadPictureFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray format = FormatOf(file);
+    if (format == "png") {
+        // Qt's reader reads the metadata of every image plugin of the system before its first
+        // picture, whatever the format; the first window's pictures are all PNG.
+        const QByteArray bytes = file.readAll();
+        const auto bitmap = LoadPngIntoBitmap32(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                static_cast<std::size_t>(bytes.size()));
+        if (!bitmap)
+            return {};
+        return QImage(bitmap->pixels.data(), bitmap->width, bitmap->height, static_cast<qsizetype>(bitmap->RowBytes()),
+                      QImage::Format_RGBA8888)
+            .convertToFormat(QImage::Format_ARGB32);
+    }
     QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(format.isEmpty());
     reader.setAutoDetectImageFormat(format.isEmpty());
