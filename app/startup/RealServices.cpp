@@ -5,7 +5,6 @@
 #include "core/db/SchemaUpgrade.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/lang/Language.h"
-#include "core/lang/LanguageFile.h"
 #include "core/paths/DataFolders.h"
 #include "core/settings/Settings.h"
 #include "core/state/DeviceId.h"
@@ -147,9 +146,12 @@ void RealLanguage::SetIndex(int index)
     SelectLanguageFile();
 }
 
+RealLanguage::RealLanguage() : captions_(GetExeFolder())
+{ }
+
 std::string RealLanguage::Caption(const std::string& keyWord)
 {
-    return LanguageFile::Current().Caption(keyWord);
+    return captions_.Caption(keyWord);
 }
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/seams/AppServices.h"
+#include "core/lang/LanguageCaptions.h"
 
 namespace quillby {
 
@@ -62,9 +63,14 @@ public:
 
 class RealLanguage final : public ILanguage {
 public:
+    RealLanguage();
+
     int Index() override;
     void SetIndex(int index) override;
     std::string Caption(const std::string& keyWord) override;
+
+private:
+    LanguageCaptions captions_;
 };
 
 }  // namespace quillby

@@ -26,13 +26,19 @@ LanguageFile LanguageFile::Current()
 
 LanguageFile LanguageFile::Current(const std::string& programFolder)
 {
+    const std::string path = CurrentPath(programFolder);
+    return path.empty() ? LanguageFile() : LanguageFile(path);
+}
+
+std::string LanguageFile::CurrentPath(const std::string& programFolder)
+{
     const std::string name = GetLanguageFileName();
     if (name.empty())
-        return LanguageFile();
+        return {};
     std::string folder = programFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    return LanguageFile(folder + name);
+    return folder + name;
 }
 
 std::string LanguageFile::Read(const std::string& key) const

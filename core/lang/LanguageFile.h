@@ -16,6 +16,8 @@ public:
     // folder of the running program. No file is read when no language file is selected.
     static LanguageFile Current();
     static LanguageFile Current(const std::string& programFolder);
+    // The path of the current language file in `programFolder`; "" when none is selected.
+    static std::string CurrentPath(const std::string& programFolder);
 
     bool IsLoaded() const { return loaded_; }
     std::string Read(const std::string& key) const;  // any key of section "Form1"

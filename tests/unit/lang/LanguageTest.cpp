@@ -2,6 +2,7 @@
 
 #include "core/lang/CaptionKeys.h"
 #include "core/lang/Language.h"
+#include "core/lang/LanguageCaptions.h"
 #include "core/lang/LanguageFile.h"
 #include "core/settings/IniText.h"
 #include "core/text/Cp874.h"
@@ -106,6 +107,35 @@ TEST(LanguageSelection, IndexPicksTheFileOfTheProgramFolder)
     SelectLanguageFile();
     EXPECT_EQ(GetLanguageFileName(), "Thai.lng");
     SetLanguageIndex(kLanguageThai);
+}
+
+// Captions read once still follow a change of language and a language file replaced on disk.
+TEST(LanguageSelection, CaptionsFollowTheSelectionAndTheFileOnDisk)
+{
+    const fs::path folder = test::MakeTempDir("lang-captions");
+    const auto write = [&](const char* name, const std::string& ok) {
+        std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << "[Form1]\r\nCaption_OK=" << ok << "\r\n";
+    };
+    write("Thai.lng", "\xB5\xA1\xC5\xA7");  // "ตกลง" in CP874
+    write("English.lng", "OK");
+    LanguageCaptions captions(folder.string());
+    SetLanguageIndex(kLanguageThai);
+    SelectLanguageFile();
+    EXPECT_EQ(captions.Caption("OK"), "ตกลง");
+    SetLanguageIndex(kLanguageEnglish);
+    SelectLanguageFile();
+    EXPECT_EQ(captions.Caption("OK"), "OK");
+    write("English.lng", "Okay");
+    EXPECT_EQ(captions.Caption("OK"), "Okay");
+    // Same size, written later.
+    fs::last_write_time(folder / "English.lng", fs::last_write_time(folder / "English.lng") - std::chrono::hours(1));
+    EXPECT_EQ(captions.Caption("OK"), "Okay");
+    write("English.lng", "Fine");
+    EXPECT_EQ(captions.Caption("OK"), "Fine");
+    fs::remove(folder / "English.lng");
+    EXPECT_EQ(captions.Caption("OK"), "");
+    SetLanguageIndex(kLanguageThai);
+    SelectLanguageFile();
 }
 
 }  // namespace
