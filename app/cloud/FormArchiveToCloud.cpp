@@ -27,7 +27,10 @@ TFormArchiveToCloud::TFormArchiveToCloud(QWidget* parent)
     // The notice's picture beside its text: the desktop style's information sign.
     auto* picture = MakeChild<QLabel>(this, "Image1", QRect(12, 16, 56, 56));
     picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(48, 48));
+    // Looked up in the desktop's icon theme, which takes a while: only once the form shows.
+    WhenFirstShown(picture, [this, picture] {
+        picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(48, 48));
+    });
     auto* frame = MakeChild<QGroupBox>(this, "RadioGroup1", QRect(12, 100, 469, 150));
     frame->setTitle(QStringLiteral("  Please Choose  "));
     const struct {

@@ -2,6 +2,7 @@
 #include "app/widgets/Text.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace quillby {
 namespace {
@@ -40,7 +41,12 @@ ShelfListView::ShelfListView(QWidget* parent) : QTreeWidget(parent)
     QFont listFont(QStringLiteral("Segoe UI"));
     listFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Loma"), QStringLiteral("Garuda")});
     listFont.setPixelSize(16);
-    setFont(listFont);
+    {
+        // The header measures its captions in this face when the list first lays out. Measured
+        // at the font change, they would load the face while the program starts.
+        const QSignalBlocker quietHeader(header());
+        setFont(listFont);
+    }
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(header(), &QHeaderView::sectionClicked, this, &ShelfListView::HeaderClicked);

@@ -254,7 +254,9 @@ void ShelfScreen::BuildPages()
     pageControl_ = new QStackedWidget(this);
     pageControl_->setObjectName(QStringLiteral("PageControlNuv"));
     for (int tab = 0; tab < 8; ++tab) {
-        auto* page = MakePanel(nullptr, "TabSheet");
+        // Made inside the page control: moved in afterwards, each page's controls would take
+        // their style a second time.
+        auto* page = MakePanel(pageControl_, "TabSheet");
         page->setObjectName(QStringLiteral("TabSheet%1").arg(tab));
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/shelf/ShelfSearch.h"
+#include "app/widgets/FormParts.h"
 #include "app/widgets/Text.h"
 
 namespace quillby {
@@ -22,7 +23,13 @@ ShelfSearchBox::ShelfSearchBox(QWidget* parent, QTimer* searchTimer) : QLineEdit
     timer_->setInterval(kTickInterval);
     timer_->stop();
     connect(timer_, &QTimer::timeout, this, &ShelfSearchBox::TimerSearchShelfTimer);
-    ShowPlaceholder();
+    // The placeholder's text at once; its look when the box first shows, so that making the
+    // shelf does not load the italic face while the program starts.
+    setText(kPlaceholder);
+    WhenFirstShown(this, [this] {
+        if (text() == kPlaceholder)
+            ShowPlaceholder();
+    });
 }
 
 std::string ShelfSearchBox::SearchText() const

@@ -12,13 +12,10 @@
 namespace quillby {
 namespace {
 
-// Gives a control its picture when it is first about to show. Most forms are made at start-up and
-// shown much later or never, and decoding their pictures then would delay the first window.
-class PictureWhenShown final : public QObject {
+// Runs an action once, when its control is first about to show.
+class FirstShowAction final : public QObject {
 public:
-    using Apply = std::function<void(const QPixmap&)>;
-    PictureWhenShown(QWidget* control, const char* picture, Apply apply)
-        : QObject(control), picture_(QString::fromLatin1(picture)), apply_(std::move(apply))
+    FirstShowAction(QWidget* control, std::function<void()> action) : QObject(control), action_(std::move(action))
     {
         control->installEventFilter(this);
     }
@@ -28,18 +25,22 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
-            std::exchange(apply_, {})(LoadSystemPicture(picture_));
+            std::exchange(action_, {})();
             deleteLater();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QString picture_;
-    Apply apply_;
+    std::function<void()> action_;
 };
 
 }  // namespace
+
+void WhenFirstShown(QWidget* control, std::function<void()> action)
+{
+    new FirstShowAction(control, std::move(action));
+}
 
 QWidget* MakePanel(QWidget* parent, const char* name, const char* style)
 {
@@ -55,7 +56,7 @@ QWidget* MakePanel(QWidget* parent, const char* name, const char* style)
 QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, QRect geometry)
 {
     auto* label = MakeChild<QLabel>(parent, name, geometry);
-    new PictureWhenShown(label, picture, [label](const QPixmap& pixmap) { label->setPixmap(pixmap); });
+    WhenFirstShown(label, [label, file = QString::fromLatin1(picture)] { label->setPixmap(LoadSystemPicture(file)); });
     return label;
 }
 
@@ -63,7 +64,8 @@ QPushButton* MakePictureButton(QWidget* parent, const char* name, const char* pi
 {
     auto* button = MakeChild<QPushButton>(parent, name, geometry);
     button->setFlat(true);
-    new PictureWhenShown(button, picture, [button](const QPixmap& pixmap) { button->setIcon(QIcon(pixmap)); });
+    WhenFirstShown(button,
+                   [button, file = QString::fromLatin1(picture)] { button->setIcon(QIcon(LoadSystemPicture(file))); });
     button->setIconSize(geometry.size() - QSize(4, 4));
     button->setFocusPolicy(Qt::NoFocus);
     return button;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 namespace quillby {
 
@@ -20,6 +21,11 @@ T* MakeChild(QWidget* parent, const char* name, QRect geometry)
     widget->setGeometry(geometry);
     return widget;
 }
+
+// Runs `action` once, when `control` is first about to show. Most forms are made at start-up and
+// shown much later or never: what only the screen needs (pictures, icons, drawn hints) waits for
+// it, so that making them does not delay the first window.
+void WhenFirstShown(QWidget* control, std::function<void()> action);
 
 // A plain panel; with a style sheet, the panel paints its own background.
 QWidget* MakePanel(QWidget* parent, const char* name, const char* style = nullptr);

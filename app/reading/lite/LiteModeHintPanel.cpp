@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/reading/lite/LiteModeHintPicture.h"
+#include "app/widgets/FormParts.h"
 
 namespace quillby {
 
@@ -47,16 +48,19 @@ LiteModeHintPanel::LiteModeHintPanel(QWidget* anchor)
     picture->setCursor(Qt::PointingHandCursor);
     picture->setAlignment(Qt::AlignCenter);
     picture->setScaledContents(false);
-    picture->setPixmap(LiteModeHintPicture(size(), devicePixelRatioF()));
     picture->setGeometry(0, 0, kWidth, kHeight);
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("liteModeHintImgCloseBtn"));
-    close->setIcon(QIcon(LiteModeHintClosePicture(kCloseSide, devicePixelRatioF())));
     close->setIconSize(QSize(kCloseSide, kCloseSide));
     close->setAutoRaise(true);
     close->setGeometry(kWidth - kCloseSide, 0, kCloseSide, kCloseSide);
     connect(close, &QToolButton::clicked, this, &LiteModeHintPanel::Closed);
+    // Drawn when the hint first shows, at its screen's pixel ratio: most readings never show it.
+    WhenFirstShown(this, [this, picture, close] {
+        picture->setPixmap(LiteModeHintPicture(size(), devicePixelRatioF()));
+        close->setIcon(QIcon(LiteModeHintClosePicture(kCloseSide, devicePixelRatioF())));
+    });
     hide();
 }
 

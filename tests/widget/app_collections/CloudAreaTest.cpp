@@ -1,3 +1,5 @@
+#include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include "app/cloud/CloudRules.h"
@@ -234,6 +236,11 @@ TEST(FormArchiveToCloud, ClosesOnlyThroughConfirmAndWorksWhileTheMainWindowIsDis
     mainWindow.setEnabled(false);
     TFormArchiveToCloud offer;
     offer.open();
+    // Beside the notice, the desktop style's information sign.
+    const QImage sign = offer.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
+    EXPECT_FALSE(sign.isNull());
+    EXPECT_EQ(sign,
+              offer.style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, &offer).pixmap(48, 48).toImage());
     EXPECT_EQ(offer.GetChoice(), 1);
     EXPECT_TRUE(offer.isEnabled());
     QTest::keyClick(&offer, Qt::Key_Escape);

@@ -203,5 +203,29 @@ TEST_F(ShelfListViewTest, LongAndMarkedUpTitlesShowBoundedAndAsWritten)
     EXPECT_EQ(Field("11", "book_name"), title);
 }
 
+// On the screen the header is laid out for its captions (every caption fits its column) and the
+// rows are as high as the list's face needs.
+TEST_F(ShelfListViewTest, OnTheScreenHeaderAndRowsFitTheirTexts)
+{
+    AddBook("11", "ภาษาไทย Thai title", "0");
+    ShowListPage();
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+
+    ShelfListView* list = List();
+    QHeaderView* header = list->header();
+    const QFontMetrics captions(header->font());
+    EXPECT_GE(header->height(), captions.height());
+    EXPECT_EQ(header->height(), header->sizeHint().height());
+    EXPECT_EQ(list->viewport()->y(), header->height());  // the rows start below the header
+    // The columns fit their captions once the header has sized them to their contents.
+    for (int column = 0; column < list->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        const QString caption = list->headerItem()->text(column);
+        QTRY_VERIFY(header->sectionSize(column) >= captions.horizontalAdvance(caption));
+    }
+    EXPECT_GE(list->visualItemRect(list->topLevelItem(0)).height(), QFontMetrics(list->font()).height());
+}
+
 }  // namespace
 }  // namespace quillby

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/reading/lite/LiteModeHintPicture.h"
 #include "app/reading/lite/LiteReaderChannel.h"
 #include "app/reading/lite/LiteReaderSeams.h"
 #include "app/seams/ActiveWindowSeam.h"
@@ -328,9 +329,14 @@ TEST_F(LiteReaderChannelTest, HintShowsOnThreeOpeningsAndAClickSwitchesToTheLite
         EXPECT_EQ(users.columns["lite_mode_hint_count"], count);
         EXPECT_EQ(hint->geometry(), QRect(readerPanel.mapToGlobal(QPoint(0, 600 - 141 - 1)), QSize(404, 141)));
         // The first time its close button, then a click anywhere on the view.
-        if (std::string(count) == "1")
-            hint->findChild<QToolButton*>(QStringLiteral("liteModeHintImgCloseBtn"))->click();
-        else
+        if (std::string(count) == "1") {
+            // On the screen, its drawn invitation and close sign.
+            const QImage shown = hint->findChild<QLabel*>(QStringLiteral("liteModeHintImg"))->pixmap().toImage();
+            EXPECT_EQ(shown, LiteModeHintPicture(hint->size(), hint->devicePixelRatioF()).toImage());
+            auto* close = hint->findChild<QToolButton*>(QStringLiteral("liteModeHintImgCloseBtn"));
+            EXPECT_FALSE(close->icon().isNull());
+            close->click();
+        } else
             QTest::mouseClick(&bookView, Qt::LeftButton, Qt::NoModifier, QPoint(700, 100));
         EXPECT_FALSE(channel->HintShowing());
     }
