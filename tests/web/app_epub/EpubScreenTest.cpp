@@ -34,6 +34,7 @@
 #include "app/widgets/Text.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/epub/ZipFixtures.h"
 #include "tests/widget/app_support/FakeServices.h"
@@ -140,10 +141,7 @@ public:
     explicit PoolGate(TaskPool& pool)
     {
         for (std::size_t i = 0; i < pool.ThreadCount(); ++i)
-            held_.push_back(pool.Submit([this](const CancelToken&) {
-                std::unique_lock lock(mutex_);
-                opened_.wait(lock, [this] { return open_; });
-            }));
+            held_.push_back(pool.Submit([this](const CancelToken&) { gate_.Wait(); }));
     }
     ~PoolGate()
     {
@@ -151,19 +149,10 @@ public:
         for (const auto& task : held_)
             task->Wait();
     }
-    void Open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
+    void Open() { gate_.Open(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
+    test::Gate gate_;
     std::vector<std::shared_ptr<TaskHandle>> held_;
 };
 

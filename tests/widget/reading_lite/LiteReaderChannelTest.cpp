@@ -9,10 +9,8 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QWidget>
-#include <condition_variable>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <sstream>
 
 #include "app/reading/lite/LiteModeHintPicture.h"
@@ -23,6 +21,7 @@
 #include "core/tasks/TaskPool.h"
 #include "core/util/OutsideLibrary.h"
 #include "readers/ReaderEntryPoints.h"
+#include "tests/support/Gate.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
@@ -62,21 +61,13 @@ public:
     std::string reply;
     std::string UserOpenBook(const std::string&, const std::string&, const CancelToken&) override
     {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
+        gate_.Wait();
         return reply;
     }
-    void Open()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
+    void Open() { gate_.Open(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
+    test::Gate gate_;
 };
 
 std::string DoublesFolder(const char* variant)
