@@ -11,7 +11,7 @@
 # `quillby_tsan_tests` builds all such tests (the ThreadSanitizer build builds only that target and
 # runs `ctest -L tsan`).
 # OWN_DISPLAY runs each case on an X server of its own: for tests that read back what the screen
-# shows, which the windows of other tests on the shared display would cover.
+# shows, which the windows of other tests on the shared display would cover. Every e2e test does.
 function(quillby_test)
   cmake_parse_arguments(T "QT;QT_CORE;TSAN;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(QUILLBY_HEADLESS_ONLY AND NOT T_LABEL STREQUAL "unit")
@@ -19,6 +19,11 @@ function(quillby_test)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  # The program's run clicks only what a user could, and on a shared display the windows of the
+  # runs beside it would cover its controls.
+  if(T_LABEL STREQUAL "e2e")
+    set(T_OWN_DISPLAY TRUE)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)

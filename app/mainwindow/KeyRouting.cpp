@@ -1,6 +1,5 @@
 #include "app/mainwindow/KeyRouting.h"
 
-#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -9,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 #include "app/mainwindow/MainMenu.h"
 
@@ -138,21 +138,24 @@ bool KeyRouting::EpubKeyDown(KeyPress key)
     return false;
 }
 
-bool KeyRouting::HandleKeyEvent(QWidget& window, QObject* watched, QEvent* event, bool pdfShowing, bool epubShowing)
+bool KeyRouting::HandleKeyEvent(const QWidget& window, QObject* watched, QEvent* event, bool pdfShowing,
+                                bool epubShowing)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &window)
-        return false;
-    // A key travels up from the focus widget; it is looked at once, where it starts.
-    QWidget* focus = QApplication::focusWidget();
-    if (watched != (focus ? focus : &window))
+    // Every key enters the program at the native window that holds the keyboard focus, before any
+    // widget sees it: the main window, or a window embedded in it (the chapter's browser, the book
+    // view), whichever the last click went to.
+    if (!watched->isWindowType() || !EmbeddedIn(*static_cast<QWindow*>(watched), window))
         return false;
     if (event->type() == QEvent::KeyRelease) {
         FormKeyUp();
         return false;
     }
-    if (FocusKeepsKeys(focus))
+    // A menu or a dialog open over the window takes its keys itself.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    if (FocusKeepsKeys(qobject_cast<const QWidget*>(static_cast<QWindow*>(watched)->focusObject())))
         return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     return FormKeyDown({press->key(), press->modifiers().testFlag(Qt::KeypadModifier)}, pdfShowing, epubShowing);
@@ -203,8 +206,7 @@ bool FocusKeepsKeys(const QWidget* focus)
 {
     for (const QWidget* w = focus; w; w = w->parentWidget()) {
         if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-            qobject_cast<const QAbstractItemView*>(w) || w->inherits("QWebEngineView"))
+            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
             return true;
         if (w->isWindow())
             break;
@@ -212,8 +214,21 @@ bool FocusKeepsKeys(const QWidget* focus)
     return false;
 }
 
+bool EmbeddedIn(const QWindow& reached, const QWidget& window)
+{
+    const QWindow* top = &reached;
+    while (top->parent())
+        top = top->parent();
+    return top == window.windowHandle();
+}
+
 void TypeDigitIntoPageBox(QLineEdit& box, QChar digit)
 {
+    // The key may have reached a window embedded in the box's (the book view after a click on the
+    // page): the digits typed next go to the box only once its window has the keyboard again.
+    if (QWindow* focusWindow = QGuiApplication::focusWindow();
+        focusWindow && focusWindow != box.window()->windowHandle())
+        box.activateWindow();
     box.setFocus();
     box.setText(QString(digit));
     box.setCursorPosition(2);

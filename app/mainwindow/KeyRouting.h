@@ -6,6 +6,7 @@ class QEvent;
 class QLineEdit;
 class QObject;
 class QWidget;
+class QWindow;
 
 namespace quillby {
 
@@ -65,8 +66,8 @@ struct KeyPress {
 };
 
 // The window's keyboard: which key reaches which action on which screen. No key does anything on
-// the shelf; on the reading screens a key reaches its action only while no edit box, list or
-// browser holds the focus.
+// the shelf; on the reading screens a key reaches its action wherever the focus is among the
+// window's own windows, except in an edit box, which keeps what is typed into it.
 class KeyRouting {
 public:
     KeyRouting(IPdfReadingKeys& pdf, IEpubReadingKeys& epub) : pdf_(pdf), epub_(epub) { }
@@ -77,10 +78,10 @@ public:
     void FormKeyUp() { ctrlHeld_ = false; }
     bool CtrlHeld() const { return ctrlHeld_; }
 
-    // The window's key events, seen by its application-wide filter: acts on a key press at its
-    // first delivery (to the focus widget, or the window when nothing has the focus) unless the
-    // focus widget takes keys itself; true when the event was used.
-    bool HandleKeyEvent(QWidget& window, QObject* watched, QEvent* event, bool pdfShowing, bool epubShowing);
+    // The keys of the window and of every window embedded in it, seen by an application-wide
+    // filter where they enter the program: at the native window that has the keyboard focus.
+    // Acts on a key press unless the focus widget there is an edit box; true when the key was used.
+    bool HandleKeyEvent(const QWidget& window, QObject* watched, QEvent* event, bool pdfShowing, bool epubShowing);
 
     // The View menus' items reach the same actions as their keys.
     void ConnectViewMenus(const MainMenus& menus);
@@ -94,8 +95,12 @@ private:
     bool ctrlHeld_ = false;
 };
 
-// An edit box, a list or a browser (or a widget inside one) keeps the keys typed into it.
+// An edit box (or a widget inside one) keeps the keys typed into it.
 bool FocusKeepsKeys(const QWidget* focus);
+
+// `reached` is the window's own native window or one embedded in it, however deep: a browser or a
+// view in a window of its own counts as part of the window it stands in; a dialog does not.
+bool EmbeddedIn(const QWindow& reached, const QWidget& window);
 
 // What the page box does with a digit typed on the page-image screen: it takes the focus and the
 // digit, and the caret goes after it.

@@ -368,6 +368,15 @@ void ThumbnailShelf::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+void ThumbnailShelf::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double-click is part of one click: it may start a drag like any
+    // press, but it does not click the cover again, which would take a book just queued for
+    // download off the queue.
+    mousePressEvent(event);
+    coverClickSuppressed_ = true;
+}
+
 void ThumbnailShelf::mouseMoveEvent(QMouseEvent* event)
 {
     const qreal y = event->globalPosition().y();

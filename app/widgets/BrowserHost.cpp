@@ -17,11 +17,11 @@ BrowserHost::BrowserHost(QWidget* parent)
     mark->setAttribute(Qt::WA_DontShowOnScreen);
     mark->hide();
     inner_->winId();
-    QWidget* container = QWidget::createWindowContainer(inner_->windowHandle(), this);
-    container->setFocusPolicy(Qt::NoFocus);
+    container_ = QWidget::createWindowContainer(inner_->windowHandle(), this);
+    container_->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container);
+    layout->addWidget(container_);
 }
 
 BrowserHost::~BrowserHost()
@@ -31,10 +31,31 @@ BrowserHost::~BrowserHost()
     delete inner_;
 }
 
+void BrowserHost::LeaveOut(const QRegion& covered)
+{
+    covered_ = covered;
+    ApplyMask();
+}
+
+void BrowserHost::ApplyMask()
+{
+    // Both the container's window and the browser's window inside it are cut: the X server does
+    // not clip a child window by its parent's shape.
+    if (covered_.isEmpty()) {
+        container_->clearMask();
+        inner_->clearMask();
+        return;
+    }
+    const QRegion shown = QRegion(rect()) - covered_;
+    container_->setMask(shown);
+    inner_->setMask(shown);
+}
+
 void BrowserHost::resizeEvent(QResizeEvent* event)
 {
     // The container sizes the embedded window, not the widget that owns it.
     inner_->setGeometry(QRect(QPoint(), size()));
+    ApplyMask();
     QWidget::resizeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 namespace quillby {
@@ -27,13 +28,22 @@ public:
     // not a child widget of the host.
     QWidget* Inner() const { return inner_; }
 
+    // Leaves `covered` (in the host's coordinates) out of the browser's window, so the widgets
+    // that float over the browser there show: a native window lies over every plain widget of the
+    // window it is embedded in.
+    void LeaveOut(const QRegion& covered);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void ApplyMask();
+
     QWidget* inner_;
+    QWidget* container_;
+    QRegion covered_;
 };
 
 }  // namespace quillby

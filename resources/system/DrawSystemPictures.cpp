@@ -163,7 +163,8 @@ std::vector<Picture> Pictures()
     p.push_back(
         {"ui-17.dat", 36, 36, Icon("<circle cx='10' cy='10' r='7'/><path d='M15 15 L21 21 M7 10 H13 M10 7 V13'/>")});
     p.push_back({"ui-18.dat", 36, 36, Icon("<circle cx='10' cy='10' r='7'/><path d='M15 15 L21 21 M7 10 H13'/>")});
-    p.push_back({"ui-19.dat", 36, 36, Icon("<path d='M9 3 V9 H3 M21 9 H15 V3 M15 21 V15 H21 M3 15 H9 V21'/>")});
+    p.push_back(
+        {"ui-19.dat", 36, 36, Icon("<path d='M9 3 V9 H3 M21 9 H15 V3 M15 21 V15 H21 M3 15 H9 V21'/>", "#FFFFFF")});
     p.push_back({"ui-20.dat", 36, 36, Icon("<path d='M12 2 V22 M8 6 L12 2 L16 6 M8 18 L12 22 L16 18'/>", "#FFFFFF")});
     p.push_back({"ui-21.dat", 36, 36, Icon("<path d='M2 12 H22 M6 8 L2 12 L6 16 M18 8 L22 12 L18 16'/>", "#FFFFFF")});
     p.push_back({"ui-22.dat", 48, 48,

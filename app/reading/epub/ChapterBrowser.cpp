@@ -25,6 +25,7 @@ void ChapterBrowser::Prepare()
     book_ = Browsers().NewBookProfile([this](const QString& path) { return files_.Serve(path); }, this);
     host_ = new BrowserHost(this);
     host_->setGeometry(rect());
+    host_->LeaveOut(covered_);
     view_ = book_->NewChapterView(host_->Inner());
     host_->Inner()->layout()->addWidget(view_->Widget());
     view_->SetZoomFactor(ZoomFactorFor(zoomLevel_));
@@ -93,10 +94,29 @@ void ChapterBrowser::SetZoomLevel(double level)
         view_->SetZoomFactor(ZoomFactorFor(level));
 }
 
+void ChapterBrowser::LeaveOut(const QRegion& covered)
+{
+    covered_ = covered;
+    if (host_)
+        host_->LeaveOut(covered);
+}
+
 QWidget* ChapterBrowser::InputWidget()
 {
     Prepare();
     return view_->Widget()->focusProxy();
+}
+
+void ChapterBrowser::Focus()
+{
+    Prepare();
+    // The view lies in a window of its own: its focus counts only while that window has the
+    // keyboard.
+    const QWidget* active = QApplication::activeWindow();
+    if (active && (active == window() || active == host_->Inner()) && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        host_->Inner()->activateWindow();
+    view_->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChapterBrowser::SetInputFilter(QObject* filter)

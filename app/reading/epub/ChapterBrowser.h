@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegion>
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
@@ -48,6 +49,10 @@ public:
     void SetZoomLevel(double level);
     double ZoomLevel() const { return zoomLevel_; }
 
+    // Leaves `covered` (in this widget's coordinates) out of the view's window, for the controls
+    // that float over the page.
+    void LeaveOut(const QRegion& covered);
+
     // The widget that receives the view's input; it changes while pages load.
     QWidget* InputWidget();
     // `filter` sees every event of the view's input widget, now and after every change of it.
@@ -55,7 +60,11 @@ public:
     // Real mouse or key input reached the view within the last `ms` milliseconds.
     bool RecentUserInput(int ms) const;
 
-    // The view's widget, to give the focus to.
+    // Gives the view the keyboard focus; its window takes the keyboard from the program's window
+    // it stands in, never from another program or a dialog.
+    void Focus();
+
+    // The view's widget.
     QWidget* ViewWidget()
     {
         Prepare();
@@ -99,6 +108,7 @@ private:
     BookProfile* book_ = nullptr;
     BrowserHost* host_ = nullptr;
     BrowserView* view_ = nullptr;
+    QRegion covered_;
     QPointer<QWidget> inputWidget_;
     QPointer<QObject> inputFilter_;
     QElapsedTimer lastInput_;

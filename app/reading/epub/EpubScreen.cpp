@@ -167,6 +167,8 @@ void EpubScreen::Attach(Links links)
     splitter_->setStretchFactor(1, 1);
     splitterSized_ = false;
     browser_->SetInputFilter(this);
+    // The page's pane moves under the floating controls as the contents pane opens and closes.
+    browser_->installEventFilter(this);
     connect(browser_, &ChapterBrowser::loadEnded, this, &EpubScreen::OnLoadEnded);
     connect(browser_, &ChapterBrowser::positionReported, this, &EpubScreen::OnPosition);
     connect(browser_, &ChapterBrowser::linkReported, this, &EpubScreen::OnLink);
@@ -192,6 +194,7 @@ void EpubScreen::LayOut()
     fullScreenButtons_.contents->move(W - fullScreenButtons_.contents->width() - 25, 44);
     fullScreenButtons_.exit->raise();
     fullScreenButtons_.contents->raise();
+    LeaveFloatingControlsOutOfBrowser();
     // The page keeps its place in the chapter at its new size.
     if (session_.IsOpen() && session_.FirstChapterShown() && !browser_->Loading())
         browser_->RunScript(QStringLiteral("changeYoffsetPercent(%1)").arg(Q(FormatNumber(session_.ReadPercent()))));
@@ -215,10 +218,21 @@ QString EpubScreen::BookCaption() const
         QStringLiteral("'s ") + Shown(session_.BookName());
 }
 
+void EpubScreen::LeaveFloatingControlsOutOfBrowser()
+{
+    if (!browser_)
+        return;
+    QRegion covered;
+    for (const QPushButton* control : {fullScreenButtons_.exit, fullScreenButtons_.contents})
+        if (control->isVisibleTo(this))
+            covered += QRect(browser_->mapFrom(this, control->pos()), control->size());
+    browser_->LeaveOut(covered);
+}
+
 void EpubScreen::FocusBrowser()
 {
     if (browser_)
-        browser_->ViewWidget()->setFocus();
+        browser_->Focus();
 }
 
 bool EpubScreen::SetCaption(std::string_view control, const QString& text)

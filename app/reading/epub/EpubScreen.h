@@ -155,6 +155,8 @@ private:
     void SelectTreeEntryFor(const std::string& name);
     void ApplyTreeColours();
     void FocusBrowser();
+    // The controls that float over the page stay visible over the browser's own window.
+    void LeaveFloatingControlsOutOfBrowser();
     QString BookCaption() const;
     void ShowPopupMenu(const QPoint& globalPos);
     PageMouseGeometry MouseGeometry() const;

@@ -1,5 +1,6 @@
 #include "app/reading/epub/EpubScreen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -7,6 +8,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "app/reading/epub/ChapterBrowser.h"
 
@@ -54,12 +56,21 @@ PageMouseGeometry EpubScreen::MouseGeometry() const
 
 bool EpubScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == browser_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        LeaveFloatingControlsOutOfBrowser();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == fontBox_)
         return event->type() == QEvent::Wheel;
     if (watched == treeEpub_->viewport()) {
-        if (event->type() == QEvent::Enter)
+        if (event->type() == QEvent::Enter) {
+            // The keyboard may be with the chapter's window, embedded in this one: the tree's
+            // focus counts once its own window has the keyboard back.
+            const QWidget* active = QApplication::activeWindow();
+            if (active && active != window() && active->windowHandle() && active->windowHandle()->parent())
+                activateWindow();
             treeEpub_->setFocus();
-        else if (event->type() == QEvent::Leave && session_.IsOpen())
+        } else if (event->type() == QEvent::Leave && session_.IsOpen())
             FocusBrowser();
         return QWidget::eventFilter(watched, event);
     }

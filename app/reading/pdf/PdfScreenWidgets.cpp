@@ -179,6 +179,7 @@ void PdfScreen::ConnectControls()
     });
     toolbar_.pageBox->installEventFilter(this);
     toolbar_.zoomBox->installEventFilter(this);
+    panelBookView_->installEventFilter(this);
     panelBookView_->setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -204,6 +205,11 @@ bool PdfScreen::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
+    }
+    if (watched == panelBookView_ && event->type() == QEvent::MouseButtonPress) {
+        // PanelBookViewMouseActivate. The book view hands its presses on to the panel, and Qt
+        // moves the focus only for a press that came from the pointer itself.
+        panelBookView_->setFocus(Qt::MouseFocusReason);
     }
     if (watched == rightToLeft_.notice && event->type() == QEvent::MouseButtonPress) {
         // RzPanelPDFReverseClick.

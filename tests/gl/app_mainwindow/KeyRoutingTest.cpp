@@ -170,8 +170,10 @@ TEST_F(KeyRoutingTest, CtrlIsHeldOnThePageImageScreenUntilAnyKeyIsReleased)
     EXPECT_FALSE(routing.CtrlHeld());
 }
 
-// The keys as the window receives them: a window with a page box and a button, the routing as
-// its application-wide filter.
+// The keys as the window receives them: a window with a page box and a button, a second window
+// embedded in it (as the chapter's browser and the book view are), and the routing as the
+// application-wide filter. Keys are typed into the native window that has the keyboard, as the
+// keyboard delivers them.
 class KeyRoutingWindowTest : public KeyRoutingTest {
 protected:
     class Filter : public QObject {
@@ -206,8 +208,11 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), button);
     }
     void TearDown() override { qApp->removeEventFilter(&filter); }
-    // A key typed where the focus is, as the keyboard would.
-    void Type(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    // A key typed into the window that has the keyboard.
+    void Type(Qt::Key key, QWidget* into = nullptr)
+    {
+        QTest::keyClick((into ? into : QApplication::focusWidget()->window())->windowHandle(), key);
+    }
 };
 
 TEST_F(KeyRoutingWindowTest, SecondDigitIsTypedAfterTheFirstInThePageBox)
@@ -235,11 +240,38 @@ TEST_F(KeyRoutingWindowTest, FocusedEditBoxKeepsDigitsF11AndEsc)
 
 TEST_F(KeyRoutingWindowTest, ReleasingAKeyInAnEditBoxStillClearsCtrl)
 {
-    QTest::keyPress(button, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     EXPECT_TRUE(routing.CtrlHeld());
     pageBox->setFocus();
-    QTest::keyRelease(pageBox, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     EXPECT_FALSE(routing.CtrlHeld());
+}
+
+TEST_F(KeyRoutingWindowTest, KeysReachingAWindowEmbeddedInTheWindowActButThoseOfADialogDoNot)
+{
+    // The embedded window's own focus is on a widget that is no edit box (as the page in the
+    // chapter's browser); the main window's focus stays in the page box meanwhile.
+    auto* embedded = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto* page = new QPushButton(QStringLiteral("page"), embedded);
+    embedded->winId();
+    QWidget* container = QWidget::createWindowContainer(embedded->windowHandle(), &window);
+    window.layout()->addWidget(container);
+    container->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(embedded));
+    page->setFocus();
+    pageBox->setFocus();
+    QWidget dialog;
+    dialog.show();
+
+    Type(Qt::Key_Right, embedded);
+    Type(Qt::Key_Right, &dialog);
+    EXPECT_EQ(pdf.calls, (Calls {"NextPage"}));
+
+    // A digit typed there goes to the page box, and the box's window takes the keyboard back.
+    Type(Qt::Key_4, embedded);
+    EXPECT_EQ(pageBox->text(), "4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pageBox; }));
+    delete embedded;
 }
 
 }  // namespace
