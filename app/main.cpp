@@ -10,6 +10,7 @@
 #include "core/paths/DataFolders.h"
 #include "core/paths/StaleTemporaries.h"
 #include "core/util/InstanceLock.h"
+#include "engines/browser/EngineMessages.h"
 #include "engines/browser/SharedGlContext.h"
 
 int main(int argc, char** argv)
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
 
     // Before anything can print an address with a token in it.
     quillby::InstallSecretFreeMessages();
+    quillby::QuietEngineMessages();
     // The OpenGL driver loads when the first browser needs it, not before the first window.
     quillby::ReserveSharedGlContext();
     QApplication application(argc, argv);

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6 qt6-webengine-dev
-  qt6-webengine-dev-tools libqt6svg6-dev qt6-image-formats-plugins qt6-l10n-tools
+  qt6-webengine-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools
   libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev
   libfreetype-dev mupdf-tools

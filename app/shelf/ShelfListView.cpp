@@ -69,6 +69,9 @@ QColor ShelfListView::ColourFor(ListStatus::Colour colour, const QPalette& palet
     return palette.color(QPalette::Base);
 }
 
+// A code point is at least one UTF-16 unit: a text read up to kShelfTextChars still shows cut.
+static_assert(kShelfTextChars > kShownFieldChars);
+
 void ShelfListView::Fill(const std::vector<ShelfListRow>& rows, const std::function<bool(const std::string&)>& queued)
 {
     clear();

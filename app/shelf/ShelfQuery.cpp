@@ -6,19 +6,36 @@
 namespace quillby {
 namespace {
 
+// The search runs inside the statement, so a row's long texts are looked through where they lie
+// and never copied out for it.
+constexpr const char* kSearchFunction = "shelf_search";
+
+// How much of the sort column the sort compares: a store text of megabytes would otherwise be
+// copied whole into the sort at every build. Texts equal that far count as equal.
+constexpr int kSortKeyChars = 4096;
+
+// The first `chars` characters of a column.
+std::string Head(std::string_view column, int chars)
+{
+    return "substr(" + std::string(column) + ", 1, " + std::to_string(chars) + ")";
+}
+
 // The statement for a filter: the user and the collection are bound values; the sort column
 // comes from the fixed table of sort keys.
-std::string ShelfSql(const ShelfFilter& filter, const std::string& columns, bool listView)
+std::string ShelfSql(const ShelfFilter& filter, const std::string& columns, bool listView, bool searching)
 {
     std::string sql = "SELECT " + columns + " FROM mybooks WHERE is_active = 1";
     if (filter.collectionId)
         sql += " AND collection_id = ?";
     sql += " AND user_name = ?";
-    const std::string column(SortColumn(filter.sort.key));
+    if (searching)
+        sql += std::string(" AND ") + kSearchFunction + "(book_name, author, publisher_name)";
+    const std::string key = Head(SortColumn(filter.sort.key), kSortKeyChars);
+    // The list leaves out rows without a name (book_name LIKE '%%' matches every other value).
     if (listView)
-        sql += " AND book_name LIKE '%%' ORDER BY " + column;
+        sql += " AND book_name IS NOT NULL ORDER BY " + key;
     else
-        sql += " ORDER BY LOWER(" + column + ")";
+        sql += " ORDER BY LOWER(" + key + ")";
     sql += filter.sort.descending ? " DESC" : " ASC";
     return sql;
 }
@@ -28,18 +45,19 @@ std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, 
                       bool listView, Fill fill)
 {
     SqliteConnection db = database.Open();
-    const std::string sql = ShelfSql(filter, columns, listView);
+    const bool searching = IsSearch(filter.searchBoxText);
+    if (searching) {
+        db.DefineTextTest(kSearchFunction, 3, [&filter](std::span<const std::string_view> texts) {
+            return SearchMatches(filter.searchBoxText, texts[0], texts[1], texts[2]);
+        });
+    }
+    const std::string sql = ShelfSql(filter, columns, listView, searching);
     const std::vector<DbRow> rows =
         filter.collectionId ? db.Query(sql, {*filter.collectionId, filter.userName}) : db.Query(sql, {filter.userName});
-    const bool searching = IsSearch(filter.searchBoxText);
     std::vector<Row> result;
     result.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        // Columns 1..3 of every statement are name, author and publisher.
-        if (searching && !SearchMatches(filter.searchBoxText, row[1], row[2], row[3]))
-            continue;
+    for (const DbRow& row : rows)
         result.push_back(fill(row));
-    }
     return result;
 }
 
@@ -47,19 +65,20 @@ std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, 
 
 std::vector<ShelfRow> LoadShelfRows(const LocalDatabase& database, const ShelfFilter& filter)
 {
-    return Load<ShelfRow>(database, filter,
-                          "book_id, book_name, author, publisher_name, is_new, download_date, is_sample, "
-                          "has_new_edition",
-                          false, [](const DbRow& r) {
-                              return ShelfRow {r[0], r[4], r[5], r[6], r[7]};
+    return Load<ShelfRow>(database, filter, "book_id, is_new, download_date, is_sample, has_new_edition", false,
+                          [](const DbRow& r) {
+                              return ShelfRow {r[0], r[1], r[2], r[3], r[4]};
                           });
 }
 
 std::vector<ShelfListRow> LoadShelfListRows(const LocalDatabase& database, const ShelfFilter& filter)
 {
-    return Load<ShelfListRow>(
-        database, filter, "book_id, book_name, author, publisher_name, category_name, last_open_date, download_date",
-        true, [](const DbRow& r) { return ShelfListRow {r[0], r[1], r[2], r[3], r[4], r[5], r[6]}; });
+    // As much of each store text as a list cell shows, and one character more (kShelfTextChars).
+    const std::string columns = "book_id, " + Head("book_name", kShelfTextChars) + ", " +
+        Head("author", kShelfTextChars) + ", " + Head("publisher_name", kShelfTextChars) + ", " +
+        Head("category_name", kShelfTextChars) + ", last_open_date, download_date";
+    return Load<ShelfListRow>(database, filter, columns, true,
+                              [](const DbRow& r) { return ShelfListRow {r[0], r[1], r[2], r[3], r[4], r[5], r[6]}; });
 }
 
 }  // namespace quillby

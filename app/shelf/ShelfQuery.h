@@ -19,7 +19,12 @@ struct ShelfRow {
     std::string hasNewEdition;
 };
 
-// One row of the list shelf.
+// How many characters of a store text (name, author, publisher, category) the list shelf reads:
+// more than a list cell shows, so a longer text still shows cut, never the megabytes a store may
+// send.
+inline constexpr int kShelfTextChars = 257;
+
+// One row of the list shelf; its texts are at most kShelfTextChars characters long.
 struct ShelfListRow {
     std::string bookId;
     std::string bookName;

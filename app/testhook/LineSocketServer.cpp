@@ -13,21 +13,12 @@ namespace quillby {
 
 namespace {
 
-// Writes all of `bytes` to the blocking socket; false when the peer went away.
-bool WriteAll(int fd, const QByteArray& bytes)
+// One read per wake-up: a client that floods the socket still lets the event loop turn.
+constexpr size_t kReadChunk = 65536;
+
+bool WouldBlock()
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::send(fd, data, static_cast<size_t>(left), MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
 }  // namespace
@@ -70,14 +61,17 @@ LineSocketServer::~LineSocketServer()
 void LineSocketServer::Accept()
 {
     for (;;) {
-        // Blocking connections: answers are written whole, and reads come only when the
-        // notifier says data is there.
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             return;
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connections_[fd] = Connection {fd, notifier, {}};
-        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { Read(fd); });
+        Connection connection;
+        connection.fd = fd;
+        connection.readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connection.writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        connection.writable->setEnabled(false);
+        connect(connection.readable, &QSocketNotifier::activated, this, [this, fd] { Read(fd); });
+        connect(connection.writable, &QSocketNotifier::activated, this, [this, fd] { Write(fd); });
+        connections_[fd] = std::move(connection);
     }
 }
 
@@ -87,27 +81,91 @@ void LineSocketServer::Read(int fd)
     if (found == connections_.end())
         return;
     Connection& connection = found->second;
-    char buffer[4096];
+    char buffer[kReadChunk];
     const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
-    if (received < 0 && errno == EINTR)
+    if (received < 0 && (errno == EINTR || WouldBlock()))
         return;
     if (received <= 0) {
         Close(fd);
         return;
     }
     connection.pending.append(buffer, received);
-    // An answer may run the event loop (a grab paints): this connection waits meanwhile.
-    connection.notifier->setEnabled(false);
-    qsizetype end = 0;
-    while ((end = connection.pending.indexOf('\n')) >= 0) {
-        const QByteArray line = connection.pending.left(end);
-        connection.pending.remove(0, end + 1);
-        if (!WriteAll(fd, answer_(line) + '\n')) {
-            Close(fd);
+    AnswerLines(fd);
+}
+
+void LineSocketServer::Write(int fd)
+{
+    const auto found = connections_.find(fd);
+    if (found == connections_.end())
+        return;
+    if (!Flush(found->second))
+        return;
+    if (found->second.unsent.isEmpty())
+        AnswerLines(fd);
+}
+
+void LineSocketServer::AnswerLines(int fd)
+{
+    for (;;) {
+        const auto found = connections_.find(fd);
+        if (found == connections_.end())
+            return;
+        Connection& connection = found->second;
+        if (!connection.unsent.isEmpty()) {
+            // The client has not taken the last answer: its next lines wait until it does.
+            connection.readable->setEnabled(false);
+            connection.writable->setEnabled(true);
             return;
         }
+        connection.writable->setEnabled(false);
+        // Only what arrived since the last look can hold the line's end.
+        const qsizetype end = connection.pending.indexOf('\n', connection.scanned);
+        if (end < 0) {
+            connection.scanned = connection.pending.size();
+            if (connection.pending.size() > kMaxLineBytes) {
+                const char refusal[] = "ERR line too long\n";
+                (void)::send(fd, refusal, sizeof refusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                Close(fd);
+                return;
+            }
+            connection.readable->setEnabled(true);
+            return;
+        }
+        const QByteArray line = connection.pending.left(end);
+        connection.pending.remove(0, end + 1);
+        connection.scanned = 0;
+        // An answer may run the event loop (a grab paints): this connection waits meanwhile.
+        connection.readable->setEnabled(false);
+        QByteArray answer = answer_(line) + '\n';
+        const auto still = connections_.find(fd);
+        if (still == connections_.end())
+            return;
+        still->second.unsent = std::move(answer);
+        still->second.sent = 0;
+        if (!Flush(still->second))
+            return;
     }
-    connection.notifier->setEnabled(true);
+}
+
+bool LineSocketServer::Flush(Connection& connection)
+{
+    while (connection.sent < connection.unsent.size()) {
+        const ssize_t written =
+            ::send(connection.fd, connection.unsent.constData() + connection.sent,
+                   static_cast<size_t>(connection.unsent.size() - connection.sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && WouldBlock())
+            return true;  // the rest when the client reads
+        if (written <= 0) {
+            Close(connection.fd);
+            return false;
+        }
+        connection.sent += written;
+    }
+    connection.unsent.clear();
+    connection.sent = 0;
+    return true;
 }
 
 void LineSocketServer::Close(int fd)
@@ -115,9 +173,11 @@ void LineSocketServer::Close(int fd)
     const auto found = connections_.find(fd);
     if (found == connections_.end())
         return;
-    // Called from the notifier's own signal: it goes once the signal has returned.
-    found->second.notifier->setEnabled(false);
-    found->second.notifier->deleteLater();
+    // Called from a notifier's own signal: the notifiers go once the signal has returned.
+    for (QSocketNotifier* notifier : {found->second.readable, found->second.writable}) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
     ::close(fd);
     connections_.erase(found);
 }

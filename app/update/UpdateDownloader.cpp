@@ -1,5 +1,7 @@
 #include "app/update/UpdateDownloader.h"
 
+#include "core/ws/DownloadTempFile.h"
+
 #include <cmath>
 
 namespace quillby {
@@ -120,6 +122,8 @@ void TqirHTTPMD5Downloader::OnData(const GetProgress& progress)
 void TqirHTTPMD5Downloader::Execute()
 {
     state_ = DownloadReport::Downloading;
+    // A download killed with the program left its hidden temporary in the user's folder.
+    DownloadTempFile::RemoveLeftovers(fileName_);
     GetRequest request;
     request.url = address_;
     request.connectTimeoutMs = kConnectTimeoutMs;

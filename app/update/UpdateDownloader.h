@@ -29,7 +29,8 @@ struct DownloadReport {
 
 // Fetches the installer into the chosen file. Each attempt streams into a temporary file beside
 // it, which becomes the chosen file only when the reply was 200 with the expected length; a
-// cancel or a failure leaves the chosen file as it was. A transfer that receives nothing for more
+// cancel or a failure leaves the chosen file as it was; the temporaries of a download killed with
+// the program go when the next download into that file begins. A transfer that receives nothing for more
 // than the stall interval (in whole seconds), looked at once per interval, is broken and started
 // again from byte 0, as often as it happens, until it completes, fails otherwise or is cancelled.
 // Every step goes to the log.

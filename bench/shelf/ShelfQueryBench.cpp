@@ -1,6 +1,8 @@
 // The thumbnail shelf's query over 10,000 books, rows to the shelf's model: once by the reader's
 // shelf query, once by the same SELECT through the bare SQLite C API into the same rows; then the
-// search over the 10,000 books. Alternating order, spread and ratio of the medians.
+// search over the 10,000 books. Alternating order, spread and ratio of the medians. Then the shelf
+// builds (thumbnails and list, by recent activity and by title) with one store title of 1 MB and
+// of 10 MB among the books, beside the statement that read every text whole.
 
 #include <sqlite3.h>
 
@@ -37,6 +39,41 @@ std::vector<quillby::ShelfRow> Bare(const std::string& path)
     sqlite3_finalize(select);
     sqlite3_close(db);
     return rows;
+}
+
+// The shelf's statements as they read the name, author and publisher whole into the rows.
+constexpr const char* kWholeTexts =
+    "SELECT book_id, book_name, author, publisher_name, is_new, download_date, is_sample, has_new_edition, "
+    "category_name, last_open_date FROM mybooks WHERE is_active = 1 AND user_name = ? ORDER BY ";
+
+void LongTitles(const std::string& path, const quillby::LocalDatabase& database)
+{
+    using quillby::ShelfSortKey;
+    std::printf("shelf build with one long store title among %d books (ms, min/median/max of %d):\n", bench::kBooks,
+                kRounds);
+    for (const std::size_t size : {std::size_t(1) << 20, std::size_t(10) << 20}) {
+        quillby::SqliteConnection(path).Execute("UPDATE mybooks SET book_name = ? WHERE book_id = '100005'",
+                                                {std::string(size, 'T')});
+        for (const ShelfSortKey key : {ShelfSortKey::RecentActivity, ShelfSortKey::Title}) {
+            const quillby::ShelfFilter filter {"bench", std::nullopt, quillby::SortFor(key), ""};
+            const std::string order =
+                key == ShelfSortKey::Title ? "LOWER(book_name) ASC" : "LOWER(last_open_date) DESC";
+            std::vector<double> thumbnails, list, whole;
+            for (int round = 0; round < kRounds; ++round) {
+                thumbnails.push_back(bench::TimeMs([&] { (void)quillby::LoadShelfRows(database, filter); }));
+                list.push_back(bench::TimeMs([&] { (void)quillby::LoadShelfListRows(database, filter); }));
+                whole.push_back(bench::TimeMs(
+                    [&] { (void)quillby::SqliteConnection(path).Query(kWholeTexts + order, {"bench"}); }));
+            }
+            const bench::Spread t = bench::SpreadOf(thumbnails);
+            const bench::Spread l = bench::SpreadOf(list);
+            const bench::Spread w = bench::SpreadOf(whole);
+            std::printf("  %2zu MB title, by %-8s thumbnails %7.1f %7.1f %7.1f | list %7.1f %7.1f %7.1f | "
+                        "whole texts %7.1f %7.1f %7.1f\n",
+                        size >> 20, key == ShelfSortKey::Title ? "title" : "recent", t.min, t.median, t.max, l.min,
+                        l.median, l.max, w.min, w.median, w.max);
+        }
+    }
 }
 
 }  // namespace
@@ -85,5 +122,6 @@ int main()
     std::printf("  ratio of medians           %7.2f (aim <= 1.5)\n", o.median / b.median);
     std::printf("  search over them           %7.1f %7.1f %7.1f (%zu found; aim < 50 ms)\n", s.min, s.median, s.max,
                 found);
+    LongTitles(path, database);
     return 0;
 }

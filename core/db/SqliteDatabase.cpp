@@ -6,6 +6,30 @@
 
 namespace quillby {
 
+namespace {
+
+void CallTextTest(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const auto& test = *static_cast<const SqliteConnection::TextTest*>(sqlite3_user_data(context));
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* text = sqlite3_value_text(values[i]);
+        if (text == nullptr)
+            texts.emplace_back();
+        else
+            texts.emplace_back(reinterpret_cast<const char*>(text),
+                               static_cast<size_t>(sqlite3_value_bytes(values[i])));
+    }
+    try {
+        sqlite3_result_int(context, test(texts) ? 1 : 0);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+}  // namespace
+
 SqliteError::SqliteError(const std::string& message, int code) : std::runtime_error(message), code_(code)
 { }
 
@@ -56,7 +80,8 @@ void SqliteConnection::Close() noexcept
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), cache_(std::move(other.cache_))
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), cache_(std::move(other.cache_)),
+      textTests_(std::move(other.textTests_))
 {
     other.cache_.clear();
 }
@@ -69,6 +94,7 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
         path_ = std::move(other.path_);
         cache_ = std::move(other.cache_);
         other.cache_.clear();
+        textTests_ = std::move(other.textTests_);
     }
     return *this;
 }
@@ -87,6 +113,16 @@ SqliteStatement SqliteConnection::Cached(std::string_view sql)
         found = cache_.emplace(std::move(key), stmt).first;
     }
     return SqliteStatement(*this, found->second, sql);
+}
+
+void SqliteConnection::DefineTextTest(const std::string& name, int arguments, TextTest test)
+{
+    auto owned = std::make_unique<TextTest>(std::move(test));
+    const int rc = sqlite3_create_function_v2(db_, name.c_str(), arguments, SQLITE_UTF8, owned.get(), &CallTextTest,
+                                              nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Fail("function " + name, rc);
+    textTests_.push_back(std::move(owned));
 }
 
 void SqliteConnection::Fail(std::string_view sql, int code) const

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,6 +77,12 @@ public:
     // The first column of the first row, "" when there is no row.
     std::string QueryValue(std::string_view sql, std::initializer_list<DbValue> values = {});
 
+    // Defines for this connection's statements an SQL function of `arguments` values that answers
+    // 1 when `test` takes their texts (NULL as ""), else 0. The texts are SQLite's own, not
+    // copies: a WHERE clause can look through long texts that the query does not select.
+    using TextTest = std::function<bool(std::span<const std::string_view> texts)>;
+    void DefineTextTest(const std::string& name, int arguments, TextTest test);
+
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
     [[noreturn]] void Fail(std::string_view sql, int code) const;
@@ -86,6 +95,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::vector<std::unique_ptr<TextTest>> textTests_;  // outlive the handle that calls them
 };
 
 // One prepared statement. Parameters are numbered from 1; columns from 0.

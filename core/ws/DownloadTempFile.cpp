@@ -12,14 +12,45 @@
 #include <vector>
 
 namespace quillby {
+namespace {
+
+constexpr std::string_view kTempEnding = ".part";
+constexpr std::size_t kRandomChars = 6;
+
+std::filesystem::path FolderOf(const std::filesystem::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : ".";
+}
+
+std::string TempPrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".";
+}
+
+// mkostemps fills the Xs with letters and digits.
+bool IsTempOf(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + kRandomChars + kTempEnding.size() || !name.starts_with(prefix) ||
+        !name.ends_with(kTempEnding))
+        return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 DownloadTempFile::DownloadTempFile(std::filesystem::path target) : target_(std::move(target))
 {
-    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    const std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX.part")).string();
+    const std::string pattern =
+        (FolderOf(target_) / (TempPrefix(target_) + std::string(kRandomChars, 'X') + std::string(kTempEnding)))
+            .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    fd_ = ::mkostemps(name.data(), 5, O_CLOEXEC);  // 5 = strlen(".part")
+    fd_ = ::mkostemps(name.data(), static_cast<int>(kTempEnding.size()), O_CLOEXEC);
     if (fd_ < 0) {
         Fail("create");
         return;
@@ -93,11 +124,23 @@ bool DownloadTempFile::Commit()
         return false;
     }
     temp_.clear();
-    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());  // the rename itself; the file is complete either way
     return true;
+}
+
+void DownloadTempFile::RemoveLeftovers(const std::filesystem::path& target)
+{
+    const std::string prefix = TempPrefix(target);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(FolderOf(target), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        if (IsTempOf(it->path().filename().string(), prefix) &&
+            it->symlink_status(ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace quillby

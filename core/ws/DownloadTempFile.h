@@ -26,6 +26,10 @@ public:
 
     const std::filesystem::path& TempPath() const { return temp_; }
     const std::string& Error() const { return error_; }
+
+    // Deletes the temporaries of `target` that a killed process left beside it. Only for a target
+    // no download of this process is writing at the moment.
+    static void RemoveLeftovers(const std::filesystem::path& target);
     // The errno of the first failure (ENOSPC for a full disk); 0 while nothing failed.
     int ErrorNumber() const { return errorNumber_; }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QUrl>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
@@ -230,6 +232,36 @@ TEST_F(CloudE2eTest, ASearchOnMyCloudSendsTheTypedTextEscaped)
 
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// Without the debug switch the terminal keeps to the program's own messages: the browser engine's
+// set-up report and Chromium's log (the store's certificate, which the page accepts by the
+// deployment's CA) stay off it, from the start through the first My Cloud page.
+TEST_F(CloudE2eTest, MyCloudOpensWithoutTheBrowserEnginesMessagesOnTheTerminal)
+{
+    const std::filesystem::path errors = test::MakeTempDir("stderr") / "stderr.txt";
+    ReaderProcess reader(store);
+    QProcessEnvironment environment = reader.Process().processEnvironment();
+    environment.remove(QStringLiteral("QUILLBY_DEBUG"));
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    reader.Process().setProcessEnvironment(environment);
+    reader.Process().setProcessChannelMode(QProcess::SeparateChannels);
+    reader.Process().setStandardErrorFile(QString::fromStdString(errors.string()));
+    reader.Start();
+    SignIn(reader);
+    ASSERT_EQ(reader.Command("click ButtonGroupLibraryItems1"), "OK");
+    ASSERT_TRUE(
+        reader.WaitFor(std::string("js ") + kView + " document.getElementById('cloud') ? 'shown' : ''", "shown", 40s));
+    reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+
+    std::ifstream in(errors, std::ios::binary);
+    const std::string printed {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Chromium's log lines: "[pid:tid:mmdd/hhmmss.micros:LEVEL:file.cc(line)] ...".
+    const std::regex chromium(R"(\[\d+:\d+:\d+/\d+\.\d+:[A-Z0-9]+:)");
+    EXPECT_FALSE(std::regex_search(printed, chromium)) << printed;
+    for (const char* engine : {"qt.webengine", "Init Parameters", "Sandboxing", "handshake failed", "CertVerify"})
+        EXPECT_EQ(printed.find(engine), std::string::npos) << engine << " in:\n" << printed;
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ public:
     // The program has ended (exited, crashed or was killed): no answer will come any more.
     bool Ended();
     QProcess& Process() { return process_; }
+    // The hook's socket, for a test that opens connections of its own beside the harness's.
+    const std::string& HookPath() const { return hookPath_; }
     // The longest a hook command has waited for its answer since the last reset: how long the
     // window's thread went without answering while it was asked.
     std::chrono::milliseconds LongestAnswer() const { return longestAnswer_; }

@@ -136,6 +136,10 @@ TEST_P(CrossScreenE2eTest, EveryScreenShowsItsContentInOneRun)
     ReaderProcess reader(store);
     const std::filesystem::path messages = test::MakeTempDir("stderr") / "nuv.txt";
     reader.Process().setStandardErrorFile(QString::fromStdString(messages.string()));
+    // The debug switch keeps the browser engine's own messages on, which the check below reads.
+    QProcessEnvironment environment = reader.Process().processEnvironment();
+    environment.insert(QStringLiteral("QUILLBY_DEBUG"), QStringLiteral("1"));
+    reader.Process().setProcessEnvironment(environment);
     reader.Start();
     SignIn(reader);
     for (Screen screen : GetParam().screens) {

@@ -122,6 +122,27 @@ TEST_F(ShelfQueryTest, SearchNarrowsBothViewsAndTheListDropsUnnamedBooks)
     EXPECT_EQ(downloaded.isNew, "1");
 }
 
+TEST_F(ShelfQueryTest, ASearchLooksThroughWholeLongTextsThoughTheListReadsTheirHeads)
+{
+    const std::string longName = std::string(1 << 20, 'n') + " Needle";
+    Database().Execute("INSERT INTO mybooks (user_name, book_id, book_name, author, publisher_name) "
+                       "VALUES ('reader', '400', ?, ?, ?)",
+                       {longName, std::string(1 << 20, 'a') + " Pin", std::string(5000, 'p') + " Tack"});
+    const ShelfSort byTitle = SortFor(ShelfSortKey::Title);
+    for (const char* search : {"NEEDLE", "pin", "tAcK"}) {
+        SCOPED_TRACE(search);
+        const std::vector<ShelfRow> rows = LoadShelfRows(*database_, {"reader", std::nullopt, byTitle, search});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].bookId, "400");
+        const std::vector<ShelfListRow> listed =
+            LoadShelfListRows(*database_, {"reader", std::nullopt, byTitle, search});
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].bookName, std::string(kShelfTextChars, 'n'));
+        EXPECT_EQ(listed[0].author, std::string(kShelfTextChars, 'a'));
+        EXPECT_EQ(listed[0].publisherName, std::string(kShelfTextChars, 'p'));
+    }
+}
+
 TEST_F(ShelfQueryTest, UserNamesAreValuesNotSql)
 {
     const ShelfSort sort = SortFor(ShelfSortKey::RecentActivity);

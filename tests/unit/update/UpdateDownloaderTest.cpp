@@ -1,10 +1,12 @@
 #include "app/update/UpdateDownloader.h"
 
 #include "app/update/UpdateDialogModel.h"
+#include "core/ws/DownloadTempFile.h"
 #include "tests/unit/update/UpdateTeststore.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -106,6 +108,50 @@ TEST(UpdateDownloader, ACompleteDownloadIsByteIdenticalAndLoggedInOrder)
         }
     }
     EXPECT_EQ(test::FolderNames(d.Folder()), (Lines {"Setup.exe", "log.txt"}));
+}
+
+TEST(UpdateDownloader, TheNextDownloadOfTheInstallerRemovesWhatAKilledOneLeftAndNothingElse)
+{
+    UpdateStore store;
+    Download d(store.Getter(), store.InstallerUrl());
+    // Two downloads of the installer and one of another file, killed while they wrote.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DownloadTempFile first(d.Target());
+        DownloadTempFile second(d.Target());
+        DownloadTempFile other(d.Folder() / "Other.exe");
+        const bool written = first.Write(std::string(400000, 'a')) && second.Write("b") && other.Write("c");
+        ::_exit(written ? 0 : 1);  // no destructor runs: as if killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> own {".Setup.exe.notes", "Setup.exe.abc123.part", ".Setup.exe.abc123.part.old",
+                                        ".Setup.exe.abc12.part"};
+    for (const std::string& name : own)
+        ASSERT_TRUE(WriteFileAtomically((d.Folder() / name).string(), "the user's"));
+    const auto leftovers = [&] {
+        int count = 0;
+        for (const std::string& name : test::FolderNames(d.Folder()))
+            count += name.starts_with(".Setup.exe.") && name.ends_with(".part") && name.size() == 22;
+        return count;
+    };
+    ASSERT_EQ(leftovers(), 2);
+
+    d.Downloader().Execute();
+    EXPECT_EQ(d.Downloader().State(), DownloadReport::Completed);
+    EXPECT_EQ(leftovers(), 0);
+    std::vector<std::string> names = test::FolderNames(d.Folder());
+    const auto otherTemporary = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.starts_with(".Other.exe.") && name.ends_with(".part");
+    });
+    ASSERT_NE(otherTemporary, names.end()) << "another file's temporary went";
+    names.erase(otherTemporary);
+    std::vector<std::string> expected = own;
+    expected.insert(expected.end(), {"Setup.exe", "log.txt"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(UpdateDownloader, AStallIsBrokenAndTheDownloadStartsAgainFromByteZero)

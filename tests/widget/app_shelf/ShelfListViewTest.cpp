@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/shelf/ShelfListView.h"
+#include "app/widgets/Text.h"
 #include "tests/widget/app_shelf/ShelfFixture.h"
 
 namespace quillby {
@@ -188,19 +189,36 @@ TEST_F(ShelfListViewTest, EditModePicksRowsAndEachFillDecidesEdit)
 }
 
 // A store title of megabytes, with markup in it, is kept whole but shown as a bounded line of its
-// own characters.
+// own characters: the same cut as of the whole text, though the list reads only the head of it.
 TEST_F(ShelfListViewTest, LongAndMarkedUpTitlesShowBoundedAndAsWritten)
 {
-    const std::string title = "<b>Bold</b> " + std::string(10 << 20, 'T');
-    AddBook("11", title, "0");
-    ShowListPage();
+    std::string thai, emoji;
+    for (int i = 0; i < 300; ++i) {
+        thai += "\u0E01";  // 3 bytes, one UTF-16 unit
+        emoji += "\U0001F4DA";  // 4 bytes, two UTF-16 units
+    }
+    const std::string titles[] = {"<b>Bold</b> " + std::string(10 << 20, 'T'),
+                                  std::string(256, 'a'),
+                                  std::string(257, 'b'),
+                                  thai,
+                                  "x" + emoji,
+                                  emoji};
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(title.substr(0, 20) + "... of " + std::to_string(title.size()) + " bytes");
+        SqliteConnection(path).Execute("DELETE FROM mybooks");
+        AddBook("11", title, "0");
+        ShowListPage();
 
-    ASSERT_EQ(List()->topLevelItemCount(), 1);
-    const QString shown = Row(0)[0];
-    EXPECT_LE(shown.size(), 256);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("<b>Bold</b> TTT")));
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
-    EXPECT_EQ(Field("11", "book_name"), title);
+        ASSERT_EQ(List()->topLevelItemCount(), 1);
+        const QString shown = Row(0)[0];
+        EXPECT_LE(shown.size(), 256);
+        EXPECT_EQ(shown, Shown(QString::fromStdString(title)));
+        EXPECT_EQ(Row(0)[1], Shown(QString::fromStdString("Author " + title)));
+        EXPECT_EQ(Field("11", "book_name"), title);
+    }
+    EXPECT_TRUE(Row(0)[0].endsWith(QChar(0x2026)));
+    const QString marked = Shown(QString::fromStdString(titles[0]));
+    EXPECT_TRUE(marked.startsWith(QStringLiteral("<b>Bold</b> TTT")));
 }
 
 // On the screen the header is laid out for its captions (every caption fits its column) and the

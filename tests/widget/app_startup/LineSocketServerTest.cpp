@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -48,6 +49,26 @@ public:
             },
             5000);
         return std::exchange(received_, {});
+    }
+    // Sends from another thread, as far as the server takes it; true when the server closed the
+    // connection before all was taken.
+    std::future<bool> SendUntilClosed(std::string bytes)
+    {
+        return std::async(std::launch::async, [this, bytes = std::move(bytes)] {
+            std::size_t sent = 0;
+            while (sent < bytes.size()) {
+                pollfd ready {fd_, POLLOUT, 0};
+                if (::poll(&ready, 1, 5000) <= 0)
+                    return false;
+                const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+                if (n <= 0)
+                    return true;
+                sent += static_cast<std::size_t>(n);
+            }
+            return false;
+        });
     }
     // Up to a line end, waiting on the socket itself.
     std::string ReceiveBlocking()
@@ -101,6 +122,32 @@ TEST(LineSocketServer, AnswersEachLineWholeToItsOwnerOnlyAndLeavesNoFile)
 
     server.reset();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(LineSocketServer, AClientThatNeverReadsOrNeverEndsItsLineHoldsUpNoOtherClient)
+{
+    const std::string path = (test::MakeTempDir("line-socket") / "hook.sock").string();
+    LineSocketServer server(
+        QString::fromStdString(path),
+        [](const QByteArray& line) { return line == "big" ? QByteArray(300000, 'x') : line.toUpper(); }, nullptr);
+    ASSERT_TRUE(server.Listening());
+
+    // Answers far larger than the socket's buffers, not read for now.
+    Client silent(path);
+    silent.Send("big\nbig\nlast\n");
+    // A line that never ends is refused once it passes the limit.
+    Client flood(path);
+    std::future<bool> closed = flood.SendUntilClosed(std::string(4 * LineSocketServer::kMaxLineBytes, 'y'));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return closed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+    EXPECT_TRUE(closed.get()) << "the endless line was taken whole";
+
+    Client other(path);
+    other.Send("ab\n");
+    EXPECT_EQ(other.Receive(1), "AB\n");
+    // The silent client gets every answer, whole and in order, once it reads.
+    const std::string big(300000, 'x');
+    EXPECT_EQ(silent.Receive(3), big + "\n" + big + "\nLAST\n");
 }
 
 }  // namespace
