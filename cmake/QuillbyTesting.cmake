@@ -1,3 +1,12 @@
+# What every test of the ThreadSanitizer build runs with: the first report fails the test. Qt is not
+# built with ThreadSanitizer, so the checker cannot see how Qt orders its own memory (the locks and
+# reference counts inside it): what Qt's code reads, writes, allocates and frees through the
+# checker's interceptors is not checked (ignore_noninstrumented_modules), while every access our
+# code makes stays checked, Qt's frames on its stack or not. tests/support/tsan-qt.supp names the
+# few Qt functions whose reports are false all the same.
+set(QUILLBY_TSAN_OPTIONS
+  "halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan-qt.supp")
+
 # quillby_test(NAME <exe> LABEL unit|widget|gl|web|e2e SOURCES ... [LIBS ...] [QT | QT_CORE] [TSAN]
 #              [OWN_DISPLAY] [ENV VAR=VALUE ...] [TIMEOUT seconds])
 # One GoogleTest executable. Each of its suites becomes a ctest test with the label, all the
@@ -48,7 +57,7 @@ function(quillby_test)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   if(QUILLBY_TSAN)
-    list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan-qt.supp")
+    list(APPEND env "TSAN_OPTIONS=${QUILLBY_TSAN_OPTIONS}")
   endif()
   if(QUILLBY_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -26,6 +26,7 @@
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/Connectivity.h"
 #include "app/seams/MessageBoxes.h"
+#include "app/seams/TransferLibraryMessages.h"
 #include "app/session/SessionLinks.h"
 #include "app/shelf/ShelfPorts.h"
 #include "app/startup/RealServices.h"
@@ -145,7 +146,8 @@ Program::Program()
     : pool_(std::make_unique<TaskPool>(TaskPool::kProgramThreads)), settings_(std::make_unique<RealSettingsStore>()),
       users_(std::make_unique<RealUserRow>()), device_(std::make_unique<RealDeviceIdentity>()),
       credentials_(std::make_unique<RealCredentialCodec>()), database_(std::make_unique<RealDatabaseMaintenance>()),
-      language_(std::make_unique<RealLanguage>()), messages_(std::make_unique<QtMessageBoxes>()),
+      language_(std::make_unique<RealLanguage>()),
+      messages_(std::make_unique<TransferLibraryMessages>(std::make_unique<QtMessageBoxes>())),
       connectivity_(std::make_unique<SystemConnectivity>(RealLoginStore::StoreIsLocal()))
 { }
 

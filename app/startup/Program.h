@@ -21,7 +21,7 @@ class RealCredentialCodec;
 class RealLoginStore;
 class RealDatabaseMaintenance;
 class RealLanguage;
-class QtMessageBoxes;
+class TransferLibraryMessages;
 class SystemConnectivity;
 class TSplashForm;
 class TWaiting;
@@ -67,7 +67,8 @@ private:
     std::unique_ptr<RealCredentialCodec> credentials_;
     std::unique_ptr<RealDatabaseMaintenance> database_;
     std::unique_ptr<RealLanguage> language_;
-    std::unique_ptr<QtMessageBoxes> messages_;
+    // Every message box of the program, told of an unusable transfer library.
+    std::unique_ptr<TransferLibraryMessages> messages_;
     std::unique_ptr<SystemConnectivity> connectivity_;
     std::unique_ptr<TGlobal> global_;
     // The process's one store client (it reads the proxy through global_), and the login's view of it.

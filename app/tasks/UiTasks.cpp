@@ -1,12 +1,12 @@
 #include "app/tasks/UiTasks.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "app/tasks/BackgroundWork.h"
+#include "app/tasks/HandOver.h"
 
 namespace quillby {
 
@@ -114,13 +114,10 @@ std::shared_ptr<TaskHandle> UiTasks::Start(QObject* receiver, std::function<Deli
                      std::lock_guard lock(shared->mutex);
                      if (!delivery || token.IsCancelled() || shared->owner == nullptr)
                          return;
-                     QMetaObject::invokeMethod(
-                         shared->owner,
-                         [keep, target, delivery = std::move(delivery)] {
-                             if (target && !keep->Handle().IsCancelled())
-                                 delivery();
-                         },
-                         Qt::QueuedConnection);
+                     HandOver(shared->owner, [keep, target, delivery = std::move(delivery)] {
+                         if (target && !keep->Handle().IsCancelled())
+                             delivery();
+                     });
                  });
     return handle;
 }

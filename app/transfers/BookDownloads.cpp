@@ -8,6 +8,7 @@
 #include "app/seams/Connectivity.h"
 #include "app/seams/FreeDiskSpace.h"
 #include "app/seams/MessageBoxes.h"
+#include "app/tasks/HandOver.h"
 #include "app/transfers/DownloadDisplay.h"
 #include "app/transfers/DownloadPlan.h"
 #include "app/widgets/Text.h"
@@ -224,24 +225,18 @@ void BookDownloads::StartRun()
     DownloadRunHooks hooks;
     const std::string bookId = input.bookId;
     hooks.transferStarted = [self, bookId] {
-        QMetaObject::invokeMethod(
-            self,
-            [self, bookId] {
-                if (self)
-                    self->services_.display.ShowTransferStarted(bookId);
-            },
-            Qt::QueuedConnection);
+        HandOver(self, [self, bookId] {
+            if (self)
+                self->services_.display.ShowTransferStarted(bookId);
+        });
     };
     hooks.progress = [self, bookId, gate](int percent) {
         if (!gate->MayPost(percent))
             return;
-        QMetaObject::invokeMethod(
-            self,
-            [self, bookId, percent] {
-                if (self)
-                    self->ReportProgress(bookId, percent);
-            },
-            Qt::QueuedConnection);
+        HandOver(self, [self, bookId, percent] {
+            if (self)
+                self->ReportProgress(bookId, percent);
+        });
     };
     hooks.stampNow = stamp_;
 

@@ -1,6 +1,5 @@
 #include "app/transfers/CoverFetcher.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 #include <condition_variable>
@@ -8,6 +7,7 @@
 #include <mutex>
 
 #include "app/seams/Connectivity.h"
+#include "app/tasks/HandOver.h"
 #include "core/db/LocalDatabase.h"
 #include "core/paths/DataFolders.h"
 #include "core/tasks/TaskPool.h"
@@ -99,13 +99,10 @@ void CoverFetcher::TimerGetThumbnailTimer()
         services_.pool, services_.store, services_.getter, [ids = bookIds_, name = userName_()] { return ids(name); },
         thumbnailFolder_ + "small/");
     dispatch->refresh = [self, &refresh] {
-        QMetaObject::invokeMethod(
-            self,
-            [self, &refresh] {
-                if (self)
-                    refresh.RefreshShelfOverlays();
-            },
-            Qt::QueuedConnection);
+        HandOver(self, [self, &refresh] {
+            if (self)
+                refresh.RefreshShelfOverlays();
+        });
     };
     dispatcher_ = tasks_.Run(
         this,

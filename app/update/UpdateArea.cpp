@@ -4,6 +4,7 @@
 #include "app/seams/MessageBoxes.h"
 #include "app/seams/UrlOpener.h"
 #include "app/tasks/BackgroundWork.h"
+#include "app/tasks/HandOver.h"
 #include "app/update/SaveFileDialog.h"
 #include "app/update/UpdateVersion.h"
 #include "app/widgets/Text.h"
@@ -132,16 +133,13 @@ void UpdateArea::CheckInBackground(const std::string& descriptorUrl)
                               *result = check.IsUpdateAvailable(descriptorUrl, digits);
                               // The close breaks the check off and waits for it: then nothing
                               // shows. This object outlives the task (its destructor waits).
-                              QMetaObject::invokeMethod(
-                                  this,
-                                  [this, result, handle] {
-                                      if (handle->IsCancelled())
-                                          return;
-                                      if (result->available)
-                                          RunShowings();
-                                      emit StartupCheckEnded(result->available);
-                                  },
-                                  Qt::QueuedConnection);
+                              HandOver(this, [this, result, handle] {
+                                  if (handle->IsCancelled())
+                                      return;
+                                  if (result->available)
+                                      RunShowings();
+                                  emit StartupCheckEnded(result->available);
+                              });
                           });
 }
 
@@ -175,17 +173,14 @@ void UpdateArea::FormShow()
                            digits = currentDigits_](const CancelToken& token) {
                               const UpdateCheck check(*getter, host, folder, &token);
                               *result = check.Check(online, check.DescriptorUrl(suffix), digits);
-                              QMetaObject::invokeMethod(
-                                  this,
-                                  [this, result, showing] {
-                                      if (showing != showing_ || downloadInRound_)
-                                          return;
-                                      found_ = *result;
-                                      model_.ShowCheck(found_);
-                                      Render();
-                                      emit CheckShown();
-                                  },
-                                  Qt::QueuedConnection);
+                              HandOver(this, [this, result, showing] {
+                                  if (showing != showing_ || downloadInRound_)
+                                      return;
+                                  found_ = *result;
+                                  model_.ShowCheck(found_);
+                                  Render();
+                                  emit CheckShown();
+                              });
                           });
 }
 
@@ -237,10 +232,7 @@ void UpdateArea::StartDownload()
 {
     auto downloader = std::make_shared<TqirHTTPMD5Downloader>(services_.getter, services_.stallIntervalMs);
     downloader->Setup(found_.installerUrl, installerPath_.toStdString(), services_.dataFolder + "log.txt",
-                      [this](const DownloadReport& report) {
-                          QMetaObject::invokeMethod(
-                              this, [this, report] { OnProgress(report); }, Qt::QueuedConnection);
-                      });
+                      [this](const DownloadReport& report) { HandOver(this, [this, report] { OnProgress(report); }); });
     auto handle = std::make_shared<TaskHandle>();
     {
         std::lock_guard lock(shared_->mutex);

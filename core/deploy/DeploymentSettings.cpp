@@ -65,6 +65,8 @@ DeploymentSettings ParseDeploymentSettings(const std::string& text, const std::s
             s.remoteSupportCommand = value;
         else if (key == "social_page_url")
             s.socialPageUrl = value;
+        else if (key == "transfer_library" && !value.empty())
+            s.transferLibrary = value;
     }
     for (auto [http, https] :
          {std::pair {&s.storeApiHttpHost, &s.storeApiHost}, std::pair {&s.storeWebHttpHost, &s.storeWebHost},

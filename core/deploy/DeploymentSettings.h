@@ -29,6 +29,10 @@ struct DeploymentSettings {
     std::string verifyCodeWord;  // shared with the store for the sign-up request
     std::string remoteSupportCommand;  // remote_support_command: program run by Help > Remote Support
     std::string socialPageUrl;  // social_page_url: the store's page on the social network
+    // transfer_library: the libcurl the transfers load, a file name searched where the system
+    // searches libraries, or a path. The default is the name of libcurl's binary interface since
+    // 2006, whichever TLS library it was built with.
+    std::string transferLibrary = "libcurl.so.4";
 };
 
 // Parses the text of a deployment file. A relative ca_bundle is taken relative to baseFolder

@@ -1,16 +1,13 @@
 #include "core/ws/CurlLibrary.h"
 
+#include "core/deploy/DeploymentSettings.h"
 #include "core/util/DebugLog.h"
+#include "core/ws/TransferLibraryFault.h"
 
 #include <dlfcn.h>
 
-#include <optional>
-
 namespace quillby {
 namespace {
-
-// The name of libcurl's binary interface since 2006, whichever TLS library it was built with.
-constexpr const char* kLibraryName = "libcurl.so.4";
 
 template <typename Function>
 bool Resolve(void* library, const char* name, Function*& function)
@@ -19,12 +16,15 @@ bool Resolve(void* library, const char* name, Function*& function)
     return function != nullptr;
 }
 
-std::optional<CurlLibrary> Load()
+}  // namespace
+
+std::optional<CurlLibrary> CurlLibrary::Load(const std::string& file, std::string& reason)
 {
     // Never unloaded: curl keeps global state for the life of the program.
-    void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        DebugLogFmt("curl: cannot load %s: %s", kLibraryName, ::dlerror());
+        const char* error = ::dlerror();
+        reason = "cannot load " + file + ": " + (error != nullptr ? error : "unknown error");
         return std::nullopt;
     }
     CurlLibrary curl {};
@@ -45,21 +45,28 @@ std::optional<CurlLibrary> Load()
         Resolve(library, "curl_slist_append", curl.slist_append) &&
         Resolve(library, "curl_slist_free_all", curl.slist_free_all);
     if (!complete) {
-        DebugLogFmt("curl: %s lacks a function the program uses", kLibraryName);
+        reason = file + " lacks a function the program uses";
         return std::nullopt;
     }
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        DebugLogFmt("curl: global initialisation failed");
+        reason = file + ": global initialisation failed";
         return std::nullopt;
     }
     return curl;
 }
 
-}  // namespace
-
 const CurlLibrary* CurlLibrary::Get()
 {
-    static const std::optional<CurlLibrary> loaded = Load();
+    static const std::optional<CurlLibrary> loaded = [] {
+        const std::string& file = GetDeploymentSettings().transferLibrary;
+        std::string reason;
+        std::optional<CurlLibrary> curl = Load(file, reason);
+        if (!curl) {
+            DebugLogFmt("curl: %s", reason.c_str());
+            RecordTransferLibraryFault({file, reason});
+        }
+        return curl;
+    }();
     return loaded ? &*loaded : nullptr;
 }
 

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+#include <string>
+
 namespace quillby {
 
 // libcurl, loaded at the first transfer instead of with the program: it and the two dozen
@@ -24,9 +27,13 @@ struct CurlLibrary {
     curl_slist* (*slist_append)(curl_slist* list, const char* text);
     void (*slist_free_all)(curl_slist* list);
 
-    // The library, loaded and globally initialised on the first call (from any thread); null when
-    // it cannot be loaded, which every transfer then reports as its failure.
+    // The library the deployment names, loaded and globally initialised on the first call (from
+    // any thread); null when it cannot be used, which every transfer then reports as its failure
+    // and the run's TransferLibraryFault records.
     static const CurlLibrary* Get();
+
+    // Loads `file` and initialises it; nothing, with the reason, when it cannot be used.
+    static std::optional<CurlLibrary> Load(const std::string& file, std::string& reason);
 };
 
 }  // namespace quillby

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/app/ReaderHarness.h"
 #include "tests/support/ConnectProxy.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace quillby::e2e {
 namespace {
@@ -62,6 +64,36 @@ TEST(LoginE2eTest, EveryRefusalGivesItsTextStoresNothingAndKeepsTheBoxes)
     ASSERT_EQ(reader.Command("click Button_Login"), "OK");
     ASSERT_TRUE(reader.WaitFor("state", "running"));
     reader.Command("close FormMain");
+    EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// Without a usable transfer library every store call fails; the first failure the user meets
+// names the library, in the program's words, instead of blaming the network. Once told, the
+// offline message is back.
+TEST(LoginE2eTest, AnUnusableTransferLibraryIsNamedOnceAtTheSignIn)
+{
+    StoreProcess store;
+    const std::string library = (test::MakeTempDir("no-transfer-library") / "libcurl.so.4").string();
+    std::ofstream(store.DeploymentFile(), std::ios::app) << "transfer_library = " << library << "\n";
+    ReaderProcess reader(store);
+    reader.Start();
+    ASSERT_TRUE(reader.WaitFor("state", "login"));
+    ASSERT_EQ(reader.Command("type Edit_User demo"), "OK");
+    ASSERT_EQ(reader.Command("type Edit_Password demo1234"), "OK");
+
+    const std::string unusable = "The transfer library " + library +
+        " is missing or unusable, so the program cannot connect to the server. Please install libcurl or reinstall "
+        "the program.\\rไม่พบไลบรารีรับส่งข้อมูล " +
+        library + " หรือใช้งานไม่ได้ โปรแกรมจึงเชื่อมต่อเซิร์ฟเวอร์ไม่ได้ กรุณาติดตั้ง libcurl หรือติดตั้งโปรแกรมใหม่";
+    for (const std::string& message : {unusable, kOffline}) {
+        SCOPED_TRACE(message);
+        ASSERT_EQ(reader.Command("click Button_Login"), "OK");
+        ASSERT_TRUE(reader.WaitFor("msgbox", message));
+        ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
+        ASSERT_TRUE(reader.WaitFor("enabled Button_Login", "1"));
+    }
+    EXPECT_EQ(UserField("enc_token"), "No Token");
+    ASSERT_EQ(reader.Command("close FormLogin"), "OK");
     EXPECT_EQ(reader.WaitForExit(), 0);
 }
 

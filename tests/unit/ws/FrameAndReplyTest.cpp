@@ -231,6 +231,7 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
         "signin_app_id = 123\nsignin_app_secret = s3cr=t\n"
         "ca_bundle = certs/ca.pem\nverify_code_word = ElevenChars\n"
         "remote_support_command = /opt/support/run help\nsocial_page_url = https://social.test/store?a=1\n"
+        "transfer_library = /opt/curl/libcurl.so.4\n"
         "unknown = x\nnot a setting\n",
         "/opt/q");
     EXPECT_EQ(s.storeApiHost, "api.test:8443");
@@ -248,7 +249,9 @@ TEST(DeploymentSettingsTest, ParsesKeysCommentsAndRelativeCaBundle)
     EXPECT_EQ(s.verifyCodeWord, "ElevenChars");
     EXPECT_EQ(s.remoteSupportCommand, "/opt/support/run help");
     EXPECT_EQ(s.socialPageUrl, "https://social.test/store?a=1");
+    EXPECT_EQ(s.transferLibrary, "/opt/curl/libcurl.so.4");
     EXPECT_EQ(ParseDeploymentSettings("ca_bundle = /etc/ca.pem\n", "/opt/q").caBundle, "/etc/ca.pem");
+    EXPECT_EQ(ParseDeploymentSettings("transfer_library =\n", "/opt/q").transferLibrary, "libcurl.so.4");
 }
 
 TEST(DeploymentSettingsTest, EnvironmentNamesTheFileElseTheProgramFolder)

@@ -5,9 +5,11 @@
 
 #include "core/state/Global.h"
 #include "core/ws/CancelToken.h"
+#include "core/ws/CurlLibrary.h"
 #include "core/ws/CurlStoreTransport.h"
 #include "core/ws/MultipartBody.h"
 #include "core/ws/StoreClient.h"
+#include "core/ws/TransferLibraryFault.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +311,27 @@ TEST(StoreLogTest, NoBodyTokenOrPasswordReachesTheLog)
     for (const char* secret : {"hunter2", "aHVudGVyMg==", "tok-secret-1", "srv-token-77", "secret-page", "{",
                                "2ab96390c7dbe3439de74d0c9b0b1767" /* md5 hunter2 */})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in:\n" << log;
+}
+
+// What the first transfer finds when its library is missing or is not libcurl: a refusal whose
+// reason names the file; the real one loads.
+TEST(CurlLibraryTest, RefusesAMissingOrForeignLibraryAndSaysWhy)
+{
+    const std::string missing = (test::MakeTempDir("curl") / "libcurl.so.4").string();
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case> {{missing, "cannot load " + missing + ": "},
+                                            {"libc.so.6", "libc.so.6 lacks a function the program uses"}}) {
+        std::string reason;
+        EXPECT_FALSE(CurlLibrary::Load(c.file, reason)) << c.file;
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    }
+    std::string reason;
+    EXPECT_TRUE(CurlLibrary::Load("libcurl.so.4", reason)) << reason;
+    EXPECT_NE(CurlLibrary::Get(), nullptr);
+    EXPECT_FALSE(RecordedTransferLibraryFault());
 }
 
 }  // namespace
