@@ -99,6 +99,8 @@ private:
     void RebuildBookList();
     // The reply's code once the device followed it; the offline message when it was unreadable.
     std::string ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles);
+    // Marks `ids` as leaving before their request goes out; false (logged) when it cannot.
+    bool MarkMoving(const std::vector<std::string>& ids);
     // The request for `ids` now, on this thread (the archive offer's moves).
     std::string SendMoveNow(const std::vector<std::string>& ids, bool removeFiles);
     // The request for `ids` (none: no request, a success), then `finish` with the code on this thread.
