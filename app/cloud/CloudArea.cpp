@@ -314,6 +314,12 @@ void CloudArea::ShowPage(const QUrl& url)
     view_->Load(url);
 }
 
+void CloudArea::SignedOut()
+{
+    if (view_)
+        view_->Load(QUrl(QStringLiteral("about:blank")));
+}
+
 void CloudArea::ArchiveOrMyCloudButtonGroupItemsClick()
 {
     s_.collections.SelectCollectionButton(-1);

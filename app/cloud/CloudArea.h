@@ -81,6 +81,9 @@ public:
     void ArchiveOrMyCloudButtonGroupItemsClick();
     // A sign-out: the next sign-in offers again.
     void ResetOffer() { archiveMigrationAsked_ = false; }
+    // A sign-out: the My Cloud page of the user who left (their list, their token in its address)
+    // is dropped, so no later showing of the page can bring it back.
+    void SignedOut();
 
     // The My Cloud page's address for a filter ("" for none), with the token percent-encoded.
     QUrl MyCloudUrl(const std::string& escapedFilter) const;
