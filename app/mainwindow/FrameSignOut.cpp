@@ -117,13 +117,13 @@ void FrameSignOut::ForgetSignedOutUser()
     // Dialogs opened for the user who left (the profile, a store page, a message about their
     // books) close with them; the login and the update dialog belong to no user.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window == &main_ || window->objectName() == QLatin1String("FormLogin") ||
-            window->objectName() == QLatin1String("frmAutoUpdt"))
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if ((!dialog && !qobject_cast<QMenu*>(window)) || !window->isVisible() ||
+            window->objectName() == QLatin1String("FormLogin") || window->objectName() == QLatin1String("frmAutoUpdt"))
             continue;
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();  // its own closing steps; a dialog busy with a request refuses them
-        if (window->isVisible() && (qobject_cast<QDialog*>(window) || qobject_cast<QMenu*>(window)))
-            window->hide();  // ends a modal dialog's loop as well
+        if (dialog)
+            dialog->reject();  // its own closing steps
+        window->hide();  // a dialog busy with a request refuses them; this ends its modal loop too
     }
     // After the wait: a hand-over that ran during it may have drawn the shelf or its counts again.
     // The next sign-in shows the window before its shelf is built, so nothing may be left to show.

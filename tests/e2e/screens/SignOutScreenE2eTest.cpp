@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using json = nlohmann::json;
 
 // The store answers the synchronisation this late: long enough to look at the screen meanwhile.
-const json kSlowSync = {{"method", "syncMyBooks"}, {"kind", "delay"}, {"delay_ms", 5000}, {"times", 1}};
+const json kSlowSync = {{"method", "syncMyBooks"}, {"kind", "delay"}, {"delay_ms", 3000}, {"times", 1}};
 
 int PerMille(const std::string& answer)
 {
@@ -168,9 +168,8 @@ TEST(SignOutScreenE2eTest, TheNextUserSeesNothingOfThePreviousOneAndThePleaseWai
     ASSERT_EQ(reader.Command("menu Sync1"), "OK");
     ASSERT_EQ(reader.Command("menu EditProfile1"), "OK");
     ASSERT_TRUE(reader.WaitFor("visible EditUser", "1"));
-    const auto rejected = reader.WaitUntil("msgbox", [](const std::string& text) {
-        return text.rfind("Invalid token!", 0) == 0;
-    });
+    const auto rejected =
+        reader.WaitUntil("msgbox", [](const std::string& text) { return text.rfind("Invalid token!", 0) == 0; });
     ASSERT_TRUE(rejected) << reader.Command("msgbox");
     ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
     ASSERT_TRUE(reader.WaitFor("state", "login", 30s)) << reader.Command("state");
