@@ -203,7 +203,8 @@ TEST_F(CloudE2eTest, EditModeMovesPickedCoversToACollectionAndToMyCloud)
 
 // A move to My Cloud cut off by a kill while the store is slow to answer: killed before the store
 // took the request, the book stays on the shelf and in My Books; killed after, the next start
-// finds the book off the shelf and in My Cloud, and the counts say so.
+// finds the book off the shelf and in My Cloud, and the counts say so. A book left behind by an
+// older run can still be moved off the shelf.
 TEST_F(CloudE2eTest, AMoveCutOffByAKillEndsOnTheShelfOrInMyCloud)
 {
     auto reader = std::make_unique<ReaderProcess>(store);
@@ -276,6 +277,34 @@ TEST_F(CloudE2eTest, AMoveCutOffByAKillEndsOnTheShelfOrInMyCloud)
                                           [&](const std::string& text) { return text.ends_with(count); }))
                 << caption << ": " << reader->Command(std::string("text ") + caption) << " for " << count;
     }
+    reader->Command("close FormMain");
+    ASSERT_EQ(reader->WaitForExit(), 0);
+
+    // A book an older run left on the shelf after the store had moved it: Move to Cloud again is
+    // refused as not found, and the synchronisation after it takes the book off the shelf.
+    LocalDatabase().Open().Execute("INSERT INTO mybooks (user_name, book_id, book_name) VALUES (?, ?, ?)",
+                                   {"demo", bookId, "Left Behind"});
+    reader = std::make_unique<ReaderProcess>(store);
+    reader->Start();
+    ASSERT_TRUE(reader->WaitFor("state", "running", 40s)) << reader->Command("msgbox");
+    const auto stuck = reader->WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+        const std::vector<std::string> ids = CoverIds(covers);
+        return std::find(ids.begin(), ids.end(), bookId) != ids.end();
+    });
+    ASSERT_TRUE(stuck) << reader->Command("covers ImageEnViewShelf");
+    const std::vector<std::string> ids = CoverIds(*stuck);
+    const auto at = std::find(ids.begin(), ids.end(), bookId);
+    ASSERT_EQ(reader->Command("emit ImageEnViewShelf contextRequested " + std::to_string(at - ids.begin())), "OK");
+    ASSERT_EQ(reader->Command("menu moveToCloudPopUpMenuMyShelfItem"), "OK");
+    Answer(*reader, "Move to Cloud will delete selected book(s) in this device.", "msgbox-yes");
+    Answer(*reader, "MyBooks_deleteFromMyBook_BookNotFound", "msgbox-ok");
+    const auto cleared = reader->WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+        const std::vector<std::string> now = CoverIds(covers);
+        return covers.rfind("ERR", 0) != 0 && std::find(now.begin(), now.end(), bookId) == now.end();
+    });
+    EXPECT_TRUE(cleared) << reader->Command("covers ImageEnViewShelf");
+    EXPECT_TRUE(LocalDatabase().GetBookField("demo", "book_id", bookId).empty());
+    EXPECT_TRUE(InCloud(bookId));
 
     reader->Command("close FormMain");
     EXPECT_EQ(reader->WaitForExit(), 0);
