@@ -82,6 +82,7 @@ Fault Fault::FromJson(const nlohmann::json& rule)
             throw std::invalid_argument("unknown fault kind: " + kind);
         f.status = number("status", f.kind == Kind::Status ? 500 : 200);
         f.delayMs = number("delay_ms", 0);
+        f.holdMs = number("hold_ms", 0);
         f.afterBytes = static_cast<size_t>(number("after_bytes", 0));
         f.stallMs = number("stall_ms", 60000);
         f.resume = rule.contains("resume") && rule.at("resume").get<bool>();
@@ -121,6 +122,7 @@ nlohmann::json Fault::ToJson() const
                       {"times", times},
                       {"status", status},
                       {"delay_ms", delayMs},
+                      {"hold_ms", holdMs},
                       {"after_bytes", afterBytes},
                       {"stall_ms", stallMs},
                       {"resume", resume},

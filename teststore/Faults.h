@@ -23,6 +23,7 @@ struct Fault {
     Kind kind = Kind::Status;
     int status = 500;
     int delayMs = 0;  // before the headers, for every kind
+    int holdMs = 0;  // after the method ran (its change is saved), before the headers
     size_t afterBytes = 0;  // stall and truncate: bytes of the body sent first
     int stallMs = 60000;  // stall: how long nothing comes before the connection closes
     bool resume = false;  // stall: after the pause the rest of the body comes, and nothing closes

@@ -270,6 +270,9 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
         reply =
             site_->Handle(req.method, req.path, params, req.get_header_value("Cookie")).value_or(HttpReply::NotFound());
     }
+    // The work is done and saved; only the answer is late (a client may give up or die meanwhile).
+    if (fault && fault->holdMs > 0 && !Pause(fault->holdMs))
+        return;
     Send(std::move(reply), fault ? &*fault : nullptr, res);
 }
 

@@ -33,10 +33,14 @@ void AttachAccountMenu(QMainWindow& window, AccountMenuItems items, TEditUser& p
                        ForegroundWatch& foreground, TGlobal& global)
 {
     QObject::connect(&items.editProfile, &QAction::triggered, &profile, [&window, &profile, &foreground, &global] {
-        profile.exec();
+        const int result = profile.exec();
+        foreground.Reset();
+        // Only a saved profile can change the name; a sign-out closes the dialog unsaved, and the
+        // title must not bring the user who left back.
+        if (result != QDialog::Accepted)
+            return;
         const std::string displayName = global.CurrentUser ? global.CurrentUser->DisplayName : std::string();
         window.setWindowTitle(QStringLiteral("Quillby E-Library - ") + Q(displayName) + QStringLiteral("'s shelf"));
-        foreground.Reset();
     });
     QObject::connect(&items.changePassword, &QAction::triggered, &password, [&password, &foreground] {
         password.exec();

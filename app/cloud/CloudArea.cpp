@@ -142,10 +142,24 @@ std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, const std:
     return reply.code;
 }
 
+bool CloudArea::MarkMoving(const std::vector<std::string>& ids)
+{
+    try {
+        MarkMovingToCloud(s_.database, UserName(), ids);
+        return true;
+    } catch (const SqliteError& e) {
+        // Unmarked, a move cut off by a crash could leave the book on the shelf for good.
+        DebugLog(std::string("cloud: move not marked, not sent: ") + e.what());
+        return false;
+    }
+}
+
 std::string CloudArea::SendMoveNow(const std::vector<std::string>& ids, bool removeFiles)
 {
     if (ids.empty())
         return std::string(kMoveSuccessCode);
+    if (!MarkMoving(ids))
+        return std::string();
     return ApplyMove(ids, s_.deleteFromMyBook(Token(), JoinBookIds(ids), nullptr), removeFiles);
 }
 
@@ -154,6 +168,10 @@ void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
 {
     if (ids.empty() || !tasks_) {
         finish(SendMoveNow(ids, removeFiles));
+        return;
+    }
+    if (!MarkMoving(ids)) {
+        finish(std::string());
         return;
     }
     // No click may reach the shelf it is about to change; the hourglass says why.
@@ -294,6 +312,12 @@ void CloudArea::ShowPage(const QUrl& url)
     }
     pages->setCurrentIndex(ShelfController::kCloudPage);
     view_->Load(url);
+}
+
+void CloudArea::SignedOut()
+{
+    if (view_)
+        view_->Load(QUrl(QStringLiteral("about:blank")));
 }
 
 void CloudArea::ArchiveOrMyCloudButtonGroupItemsClick()

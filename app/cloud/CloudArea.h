@@ -81,6 +81,9 @@ public:
     void ArchiveOrMyCloudButtonGroupItemsClick();
     // A sign-out: the next sign-in offers again.
     void ResetOffer() { archiveMigrationAsked_ = false; }
+    // A sign-out: the My Cloud page of the user who left (their list, their token in its address)
+    // is dropped, so no later showing of the page can bring it back.
+    void SignedOut();
 
     // The My Cloud page's address for a filter ("" for none), with the token percent-encoded.
     QUrl MyCloudUrl(const std::string& escapedFilter) const;
@@ -99,6 +102,8 @@ private:
     void RebuildBookList();
     // The reply's code once the device followed it; the offline message when it was unreadable.
     std::string ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles);
+    // Marks `ids` as leaving before their request goes out; false (logged) when it cannot.
+    bool MarkMoving(const std::vector<std::string>& ids);
     // The request for `ids` now, on this thread (the archive offer's moves).
     std::string SendMoveNow(const std::vector<std::string>& ids, bool removeFiles);
     // The request for `ids` (none: no request, a success), then `finish` with the code on this thread.

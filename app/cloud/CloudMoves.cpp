@@ -4,6 +4,16 @@
 
 namespace quillby {
 
+void MarkMovingToCloud(const LocalDatabase& database, const std::string& userName,
+                       const std::vector<std::string>& bookIds)
+{
+    SqliteConnection db = database.Open();
+    TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
+    for (const std::string& id : bookIds)
+        db.Execute("UPDATE mybooks SET moving_to_cloud = 1 WHERE book_id = ? AND user_name = ?", {id, userName});
+    transaction.Commit();
+}
+
 CloudReply ApplyCloudMove(const LocalDatabase& database, const std::string& userName,
                           const std::vector<std::string>& bookIds, std::string_view body, const CloudMoveSteps& steps,
                           bool removeFiles)
@@ -35,6 +45,7 @@ CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& us
 {
     if (bookIds.empty())
         return {true, true, std::string(kMoveSuccessCode)};
+    MarkMovingToCloud(database, userName, bookIds);
     return ApplyCloudMove(database, userName, bookIds, steps.send(JoinBookIds(bookIds)), steps, removeFiles);
 }
 

@@ -24,15 +24,23 @@ struct CloudMoveSteps {
     std::function<void()> rebuildBookList;
 };
 
+// Marks the books as leaving for My Cloud, before their request goes out. Should the program end
+// before the store's answer is applied, or the answer be lost, the next synchronisation finds the
+// mark and follows the store's list: a book the store no longer has in My Books leaves the shelf,
+// the others stay. Throws SqliteError; then no request may go out.
+void MarkMovingToCloud(const LocalDatabase& database, const std::string& userName,
+                       const std::vector<std::string>& bookIds);
+
 // What the device does with the store's reply `body` to the request for `bookIds`: on the store's
-// yes each book's download is cancelled, the rows go in one transaction, then (with `removeFiles`)
-// each book's files, then the book list is rebuilt. `steps.send` is not used.
+// yes each book's download is cancelled, the rows (and their marks) go in one transaction, then
+// (with `removeFiles`) each book's files, then the book list is rebuilt. Any other reply leaves the
+// marks for the next synchronisation. `steps.send` is not used.
 CloudReply ApplyCloudMove(const LocalDatabase& database, const std::string& userName,
                           const std::vector<std::string>& bookIds, std::string_view body, const CloudMoveSteps& steps,
                           bool removeFiles);
 
-// Sends the request for `bookIds` (none: nothing is sent and the answer is a success), then
-// applies the reply as ApplyCloudMove does.
+// Marks the books, sends the request for `bookIds` (none: nothing is sent and the answer is a
+// success), then applies the reply as ApplyCloudMove does.
 CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& userName,
                             const std::vector<std::string>& bookIds, const CloudMoveSteps& steps, bool removeFiles);
 

@@ -283,6 +283,14 @@ void CollectionsArea::UpdateShelfCaptions()
         buttons_[i]->setText(Shown(captions[i]));
 }
 
+void CollectionsArea::SignedOut()
+{
+    SetUpCollections({});
+    SelectLibraryItem(0);
+    libraryButtons_[0]->setText(Q(CountedCaption(s_.language.Caption("AllBook"), 0)));
+    buttons_[0]->setText(Shown(s_.language.Caption("MyShelf")));
+}
+
 void CollectionsArea::ButtonAddCollectionClick()
 {
     const std::string user = UserName();

@@ -1,9 +1,13 @@
 #include "app/mainwindow/FrameSignOut.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 
 #include "app/cloud/CloudArea.h"
+#include "app/collections/CollectionsArea.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -44,7 +48,8 @@ void FrameSignOut::StopSyncTimer()
 
 void FrameSignOut::EmptyCollectionMenus()
 {
-    // The collections area empties its menus and buttons here once it is joined to the frame.
+    if (main_.collections_)
+        main_.collections_->SignedOut();
 }
 
 void FrameSignOut::EmptyBookList()
@@ -107,8 +112,33 @@ bool FrameSignOut::WaitForBackgroundWork(std::chrono::milliseconds limit)
     });
 }
 
+void FrameSignOut::ForgetSignedOutUser()
+{
+    // Dialogs opened for the user who left (the profile, a store page, a message about their
+    // books) close with them; the login and the update dialog belong to no user.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if ((!dialog && !qobject_cast<QMenu*>(window)) || !window->isVisible() ||
+            window->objectName() == QLatin1String("FormLogin") || window->objectName() == QLatin1String("frmAutoUpdt"))
+            continue;
+        if (dialog)
+            dialog->reject();  // its own closing steps
+        window->hide();  // a dialog busy with a request refuses them; this ends its modal loop too
+    }
+    // After the wait: a hand-over that ran during it may have drawn the shelf or its counts again.
+    // The next sign-in shows the window before its shelf is built, so nothing may be left to show.
+    if (ShelfController* shelf = main_.shelf_->Controller())
+        shelf->SignedOut();
+    main_.shelf_->CoverShelf().BuildShelfPages({});
+    if (main_.collections_)
+        main_.collections_->SignedOut();
+    if (main_.cloud_)
+        main_.cloud_->SignedOut();
+}
+
 void FrameSignOut::CloseMainWindow()
 {
+    ForgetSignedOutUser();
     if (main_.isVisible())
         main_.CloseByProgram();
     // The login sets its own cursor when it shows.

@@ -35,6 +35,9 @@ public:
     void Later(std::function<void()> step) override;
 
 private:
+    // Nothing of the user who left stays on any window: dialogs, shelf, counts, collections, pages.
+    void ForgetSignedOutUser();
+
     TFormMain& main_;
     ISettingsStore& settings_;
     IPdfReading* pdfReading_ = nullptr;

@@ -172,6 +172,22 @@ void ShelfController::FillShelfList()
     EnableEdit(rows.size());
 }
 
+void ShelfController::SignedOut()
+{
+    LeaveShelfEditMode();
+    if (QWidget* window = c_.pages->window())
+        window->setWindowTitle(QStringLiteral("Quillby E-Library"));
+    state_.ShelfBookIds.clear();
+    state_.ShelfSelected.clear();
+    state_.ShelfListCount = 0;
+    state_.ShelfCurrentBookId.clear();
+    state_.ShelfCollectionFilter.reset();
+    FillMoveToCollection(c_.popup.moveToCollection, {});
+    c_.list->Fill({}, [](const std::string&) { return false; });
+    EnableEdit(0);
+    c_.pages->setCurrentIndex(c_.thumbnailMode->isChecked() ? kThumbnailPage : kListPage);
+}
+
 void ShelfController::ShowListDownloadProgress(const std::string& bookId, int percent)
 {
     // A running download is still a queued book: its row keeps the queue's colour.

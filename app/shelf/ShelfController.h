@@ -90,6 +90,9 @@ public:
     void RefreshCurrentView();
     void FocusCurrentView();
     void LeaveShelfEditMode();
+    // A sign-out: the list, the selection, the context menu's collections and the window's title
+    // forget the user, and the shelf's own page shows (empty until the next user's set-up).
+    void SignedOut();
     // The download's progress in the list's "Status" column and colour.
     void ShowListDownloadProgress(const std::string& bookId, int percent);
     // After a change of the book's download state: its list row shows the state the database and

@@ -167,6 +167,8 @@ void TSplashForm::ShowMainMinimisedDisabled()
     // and its progress for the whole synchronisation.
     if (isVisible())
         raise();
+    if (waiting_->isVisible())
+        waiting_->raise();
 }
 
 void TSplashForm::EnableMain()

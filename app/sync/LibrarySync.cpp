@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/db/LocalDatabase.h"
 #include "core/util/DebugLog.h"
@@ -175,6 +176,22 @@ std::optional<long long> WholeNumber(const std::string& text)
     return value;
 }
 
+// The marked books: those the store's whole list no longer holds were moved (their rows go, also
+// from the run's book list); the others stayed in My Books, and keep their place on the shelf.
+void SettleMovesToCloud(SqliteConnection& db, const std::unordered_set<std::string>& listed, TBookList& books,
+                        const std::string& userName, std::vector<std::string>& moved)
+{
+    for (const DbRow& row :
+         db.Query("SELECT book_id FROM mybooks WHERE user_name = ? AND moving_to_cloud = 1", {userName}))
+        if (!listed.contains(row[0]))
+            moved.push_back(row[0]);
+    for (const std::string& id : moved)
+        db.Execute("DELETE FROM mybooks WHERE book_id = ? AND user_name = ?", {id, userName});
+    db.Execute("UPDATE mybooks SET moving_to_cloud = 0 WHERE user_name = ? AND moving_to_cloud = 1", {userName});
+    std::erase_if(books,
+                  [&](const TBook& book) { return std::find(moved.begin(), moved.end(), book.BookId) != moved.end(); });
+}
+
 }  // namespace
 
 bool IsNewerEdition(const std::string& received, const std::string& stored)
@@ -228,7 +245,13 @@ void LibrarySync::LoadBookList(TBookList& books, bool clear) const
     }
 }
 
-SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) const
+bool LibrarySync::HasBooksMovingToCloud() const
+{
+    SqliteConnection db = database_.Open();
+    return !db.Query("SELECT 1 FROM mybooks WHERE user_name = ? AND moving_to_cloud = 1 LIMIT 1", {userName_}).empty();
+}
+
+SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, bool wholeList) const
 {
     SyncOutcome outcome;
     std::optional<SyncReplyText> parsed = reply.empty() ? std::nullopt : ReadSyncReply(reply, BookMemberNames());
@@ -268,6 +291,7 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) 
             std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), entries.size());
         TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
         BookStatements statements(db, userName_);
+        std::unordered_set<std::string> listed;
         for (std::size_t i = 0; i < rounds; ++i) {
             // Ids become paths and row keys: an entry without a plain decimal id is not a book.
             const std::optional<std::string>& id = entries[i][0];  // book_id comes first
@@ -275,6 +299,8 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) 
                 DebugLogFmt("sync: book %zu skipped, its book_id is missing or not digits", i);
                 continue;
             }
+            if (wholeList)
+                listed.insert(*id);
             TBook received = ReadBook(entries[i]);
             const auto found = index.find(received.BookId);
             if (found == index.end()) {
@@ -297,6 +323,9 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books) 
                 outcome.outdatedBooks.push_back(received.BookId);
             record = std::move(received);
         }
+        // A list cut short by its count cannot tell that a book is gone.
+        if (wholeList && rounds == entries.size())
+            SettleMovesToCloud(db, listed, staged, userName_, outcome.movedToCloud);
         db.Execute("UPDATE users SET mybooks_version = ?", {*parsed->version});
         transaction.Commit();
         books = std::move(staged);

@@ -23,6 +23,9 @@ struct SyncOutcome {
     // Books whose downloaded files are outdated (a newer edition, or a sample that was bought):
     // their folders are deleted after the commit.
     std::vector<std::string> outdatedBooks;
+    // Books marked as leaving for My Cloud that the store's whole list no longer holds: their
+    // rows went with the run's transaction; their folders are deleted after the commit.
+    std::vector<std::string> movedToCloud;
     int inserted = 0;
     int updated = 0;
 };
@@ -35,9 +38,15 @@ public:
     // Builds the list from the user's rows when it is empty (or `clear` asks for it anew).
     void LoadBookList(TBookList& books, bool clear) const;
 
+    // A move to My Cloud was asked for and its answer never applied (the program ended, or the
+    // answer was lost or refused): the next run asks for the store's whole list to settle it.
+    bool HasBooksMovingToCloud() const;
+
     // Applies a syncMyBooks reply in one transaction. The book list changes only when the
-    // transaction committed, and then follows what was written.
-    SyncOutcome ApplyReply(const std::string& reply, TBookList& books) const;
+    // transaction committed, and then follows what was written. `wholeList`: the request sent the
+    // version "0", so the reply lists every book the store has in the user's My Books; the books
+    // marked as leaving for My Cloud then follow it (gone from the list: the move was made).
+    SyncOutcome ApplyReply(const std::string& reply, TBookList& books, bool wholeList = false) const;
 
 private:
     const LocalDatabase& database_;

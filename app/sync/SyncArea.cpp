@@ -112,10 +112,17 @@ bool SyncArea::StartStoreSync()
         [&store, database = database_, token = user->Token, version = user->MyBooksVersion,
          userName = user->UserName](const CancelToken& cancel) {
             RunResult result;
-            const std::string reply = store.SyncMyBooks(token, version, &cancel);
+            const LibrarySync sync(database, userName);
+            bool wholeList = false;
+            try {
+                wholeList = sync.HasBooksMovingToCloud();
+            } catch (const SqliteError& e) {
+                DebugLog(std::string("sync: moves to My Cloud not read: ") + e.what());
+            }
+            // The version "0" asks for every book the store has in My Books, which settles them.
+            const std::string reply = store.SyncMyBooks(token, wholeList ? "0" : version, &cancel);
             if (cancel.IsCancelled())
                 return result;
-            const LibrarySync sync(database, userName);
             try {
                 sync.LoadBookList(result.books, false);
             } catch (const SqliteError& e) {
@@ -123,7 +130,7 @@ bool SyncArea::StartStoreSync()
                 DebugLog(std::string("sync: book list not loaded: ") + e.what());
             }
             if (!reply.empty())
-                result.outcome = sync.ApplyReply(reply, result.books);
+                result.outcome = sync.ApplyReply(reply, result.books, wholeList);
             return result;
         },
         [this, user, userName = user->UserName](RunResult result) {
@@ -155,6 +162,11 @@ void SyncArea::ShowOutcome(const SyncOutcome& outcome, const std::string& userNa
         services_.global.ReloginNeeded = true;
     } else if (outcome.kind == SyncOutcome::Kind::Updated) {
         HandleOutdatedBooks(outcome, userName);
+        // Their rows are gone: what a cut-off move to My Cloud left behind goes now.
+        for (const std::string& bookId : outcome.movedToCloud) {
+            services_.downloads.Cancel(bookId);
+            services_.deleteBookFolder(userName, bookId);
+        }
         services_.shelf.Refresh();
     }
     EndRun(outcome.kind);

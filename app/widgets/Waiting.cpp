@@ -34,6 +34,9 @@ void TWaiting::showEvent(QShowEvent* event)
 {
     ShowOnSync = true;
     CentreOnScreen(this);
+    // Above every window of the program, whoever was raised while it was hidden: where no window
+    // manager keeps a stay-on-top window on top, the main window would cover it.
+    raise();
     if (!animationTimer_)
         animationTimer_ = startTimer(200);
     QWidget::showEvent(event);

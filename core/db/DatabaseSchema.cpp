@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 19> kUsersColumns = {
     "syncLastRead",
 };
 
-constexpr std::array<std::string_view, 34> kMybooksColumns = {
+constexpr std::array<std::string_view, 35> kMybooksColumns = {
     "user_name",
     "book_id",
     "book_edition",
@@ -48,6 +48,7 @@ constexpr std::array<std::string_view, 34> kMybooksColumns = {
     "refresh_name",
     "thumbnail_path",
     "language",
+    "moving_to_cloud",
 };
 
 constexpr std::array<std::string_view, 3> kCollectionsColumns = {"collection_id", "user_name", "collection_name"};

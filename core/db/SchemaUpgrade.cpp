@@ -55,6 +55,9 @@ const std::vector<SchemaStep>& SchemaSteps()
         {18, 19, {}, true},
         {19, 20, {}},
         {20, 21, {{"mybooks", "language", "Varchar(5,0)", "\"\""}}},
+        // A move to My Cloud is marked before its request goes out, so a move cut off by a crash is
+        // settled by the next synchronisation.
+        {21, 22, {{"mybooks", "moving_to_cloud", "integer", "0"}}},
     };
     return steps;
 }

@@ -74,7 +74,7 @@ CREATE INDEX collections_by_user ON collections (user_name, collection_name);
 
 PRAGMA user_version = 11;
 
--- The columns after the upgrade to version 21, as PRAGMA table_info lists them
+-- The columns after the upgrade to version 22, as PRAGMA table_info lists them
 -- (table|cid|name|type|notnull|dflt_value|pk). The upgrade steps add the rows marked "+N".
 --@ users|0|user_name|TEXT|0|''|0
 --@ users|1|enc_token|TEXT|0|'No Token'|0
@@ -129,6 +129,7 @@ PRAGMA user_version = 11;
 --@ mybooks|31|refresh_name|Varchar(255,0)|0|1|0                 +14
 --@ mybooks|32|thumbnail_path|Varchar(255,0)|0|""|0              +15
 --@ mybooks|33|language|Varchar(5,0)|0|""|0                      +21
+--@ mybooks|34|moving_to_cloud|INTEGER|0|0|0                     +22
 --@ collections|0|collection_id|INTEGER|0||1
 --@ collections|1|user_name|TEXT|1||0
 --@ collections|2|collection_name|TEXT|1||0

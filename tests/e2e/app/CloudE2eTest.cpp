@@ -2,6 +2,7 @@
 
 #include <QUrl>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -200,6 +201,115 @@ TEST_F(CloudE2eTest, EditModeMovesPickedCoversToACollectionAndToMyCloud)
 
     reader.Command("close FormMain");
     EXPECT_EQ(reader.WaitForExit(), 0);
+}
+
+// A move to My Cloud cut off by a kill while the store is slow to answer: killed before the store
+// took the request, the book stays on the shelf and in My Books; killed after, the next start
+// finds the book off the shelf and in My Cloud, and the counts say so. A book left behind by an
+// older run can still be moved off the shelf.
+TEST_F(CloudE2eTest, AMoveCutOffByAKillEndsOnTheShelfOrInMyCloud)
+{
+    auto reader = std::make_unique<ReaderProcess>(store);
+    reader->Start();
+    SignIn(*reader);
+    const auto shelf = reader->WaitUntil("covers ImageEnViewShelf", [](const std::string& covers) {
+        return !covers.empty() && covers.rfind("ERR", 0) != 0;
+    });
+    ASSERT_TRUE(shelf);
+    const std::size_t booksBefore = CoverIds(*shelf).size();
+    const std::string bookId = CoverIds(*shelf).front();
+    const auto inMyBooks = [&] {
+        const json books = Account().at("books");
+        return std::find(books.begin(), books.end(), bookId) != books.end();
+    };
+    ASSERT_TRUE(inMyBooks());
+
+    const struct {
+        const char* name;
+        json fault;  // what keeps the store from answering
+        bool storeTakesIt;
+    } kCases[] = {
+        // The store never runs the method: it answers a page of its own, two minutes late.
+        {"killed before the store took it",
+         {{"method", "deleteFromMyBook"}, {"kind", "html"}, {"delay_ms", 120000}, {"times", 1}},
+         false},
+        // The store moves the book at once and saves it; its answer would come two minutes late.
+        {"killed after the store took it",
+         {{"method", "deleteFromMyBook"}, {"kind", "delay"}, {"hold_ms", 120000}, {"times", 1}},
+         true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        store.ControlSend("DELETE", "requests", "");
+        store.ControlSend("POST", "faults", c.fault.dump());
+        const std::vector<std::string> ids = CoverIds(reader->Command("covers ImageEnViewShelf"));
+        const auto at = std::find(ids.begin(), ids.end(), bookId);
+        ASSERT_NE(at, ids.end());
+        ASSERT_EQ(reader->Command("emit ImageEnViewShelf contextRequested " + std::to_string(at - ids.begin())), "OK");
+        ASSERT_EQ(reader->Command("menu moveToCloudPopUpMenuMyShelfItem"), "OK");
+        Answer(*reader, "Move to Cloud will delete selected book(s) in this device.", "msgbox-yes");
+        const auto asked = reader->WaitUntil(
+            "state",
+            [&](const std::string&) {
+                return !Requests("/private/nuv/api/released/index.php", "deleteFromMyBook").empty() &&
+                    (!c.storeTakesIt || InCloud(bookId));
+            },
+            30s);
+        ASSERT_TRUE(asked);
+        ASSERT_EQ(InCloud(bookId), c.storeTakesIt);
+        reader->Kill();
+        store.ControlSend("DELETE", "faults", "");
+
+        reader = std::make_unique<ReaderProcess>(store);
+        reader->Start();
+        ASSERT_TRUE(reader->WaitFor("state", "running", 40s)) << reader->Command("msgbox");
+        const std::size_t expected = c.storeTakesIt ? booksBefore - 1 : booksBefore;
+        const auto settled = reader->WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+            return covers.rfind("ERR", 0) != 0 && CoverIds(covers).size() == expected;
+        });
+        ASSERT_TRUE(settled) << reader->Command("covers ImageEnViewShelf");
+        const std::vector<std::string> now = CoverIds(*settled);
+        EXPECT_EQ(std::find(now.begin(), now.end(), bookId) != now.end(), !c.storeTakesIt);
+        EXPECT_EQ(LocalDatabase().GetBookField("demo", "book_id", bookId).empty(), c.storeTakesIt);
+        EXPECT_EQ(InCloud(bookId), c.storeTakesIt);
+        EXPECT_EQ(inMyBooks(), !c.storeTakesIt);
+        const std::string count = "(" + std::to_string(expected) + ")";
+        for (const char* caption : {"ButtonGroupLibraryItems0", "ButtonGroupCollectionItems0"})
+            EXPECT_TRUE(reader->WaitUntil(std::string("text ") + caption,
+                                          [&](const std::string& text) { return text.ends_with(count); }))
+                << caption << ": " << reader->Command(std::string("text ") + caption) << " for " << count;
+    }
+    reader->Command("close FormMain");
+    ASSERT_EQ(reader->WaitForExit(), 0);
+
+    // A book an older run left on the shelf after the store had moved it: Move to Cloud again is
+    // refused as not found, and the synchronisation after it takes the book off the shelf.
+    LocalDatabase().Open().Execute("INSERT INTO mybooks (user_name, book_id, book_name) VALUES (?, ?, ?)",
+                                   {"demo", bookId, "Left Behind"});
+    reader = std::make_unique<ReaderProcess>(store);
+    reader->Start();
+    ASSERT_TRUE(reader->WaitFor("state", "running", 40s)) << reader->Command("msgbox");
+    const auto stuck = reader->WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+        const std::vector<std::string> ids = CoverIds(covers);
+        return std::find(ids.begin(), ids.end(), bookId) != ids.end();
+    });
+    ASSERT_TRUE(stuck) << reader->Command("covers ImageEnViewShelf");
+    const std::vector<std::string> ids = CoverIds(*stuck);
+    const auto at = std::find(ids.begin(), ids.end(), bookId);
+    ASSERT_EQ(reader->Command("emit ImageEnViewShelf contextRequested " + std::to_string(at - ids.begin())), "OK");
+    ASSERT_EQ(reader->Command("menu moveToCloudPopUpMenuMyShelfItem"), "OK");
+    Answer(*reader, "Move to Cloud will delete selected book(s) in this device.", "msgbox-yes");
+    Answer(*reader, "MyBooks_deleteFromMyBook_BookNotFound", "msgbox-ok");
+    const auto cleared = reader->WaitUntil("covers ImageEnViewShelf", [&](const std::string& covers) {
+        const std::vector<std::string> now = CoverIds(covers);
+        return covers.rfind("ERR", 0) != 0 && std::find(now.begin(), now.end(), bookId) == now.end();
+    });
+    EXPECT_TRUE(cleared) << reader->Command("covers ImageEnViewShelf");
+    EXPECT_TRUE(LocalDatabase().GetBookField("demo", "book_id", bookId).empty());
+    EXPECT_TRUE(InCloud(bookId));
+
+    reader->Command("close FormMain");
+    EXPECT_EQ(reader->WaitForExit(), 0);
 }
 
 TEST_F(CloudE2eTest, ASearchOnMyCloudSendsTheTypedTextEscaped)

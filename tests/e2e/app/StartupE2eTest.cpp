@@ -25,7 +25,7 @@ TEST_F(StartupE2eTest, FreshHomeShowsLoginAndClosingItEndsWithZero)
     reader.Start();
     ASSERT_TRUE(reader.WaitFor("visible FormLogin", "1"));
     EXPECT_EQ(SettingValue("selectedLanguage"), "0");
-    EXPECT_EQ(LocalDatabase().GetSchemaVersion(), "21");
+    EXPECT_EQ(LocalDatabase().GetSchemaVersion(), "22");
     EXPECT_EQ(UserField("enc_token"), "No Token");
     EXPECT_EQ(reader.Command("visible FormMain"), "0");
     ASSERT_EQ(reader.Command("close FormLogin"), "OK");

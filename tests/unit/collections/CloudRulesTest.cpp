@@ -123,7 +123,9 @@ TEST_F(CloudMoveTest, TheSingleBookMoveLeavesTheFilesToItsCaller)
     EXPECT_FALSE(RowPresent("12"));
 }
 
-TEST_F(CloudMoveTest, ARefusedOrUnreadableReplyKeepsEverything)
+// The books stay, marked as leaving, for the next synchronisation to settle by the store's list:
+// a lost answer may come from a store that did move them.
+TEST_F(CloudMoveTest, ARefusedOrUnreadableReplyKeepsEverythingButTheMarks)
 {
     for (const std::string& body :
          {std::string(), std::string("not json"), Reply("false", "MyBooks_deleteFromMyBook_BookNotFound")}) {
@@ -133,6 +135,10 @@ TEST_F(CloudMoveTest, ARefusedOrUnreadableReplyKeepsEverything)
         const CloudReply reply = MoveBooksToCloud(lib_.Db(), "reader", {"11", "12"}, Steps(body), true);
         EXPECT_FALSE(reply.removed);
         EXPECT_TRUE(events_.empty());
+        EXPECT_EQ(lib_.Connection().QueryValue("SELECT group_concat(user_name || book_id) FROM (SELECT * FROM "
+                                               "mybooks WHERE moving_to_cloud = 1 ORDER BY user_name, book_id)"),
+                  "reader11,reader12");
+        lib_.Connection().Execute("UPDATE mybooks SET moving_to_cloud = 0");
         EXPECT_EQ(lib_.Snapshot(), before);
     }
 }

@@ -37,6 +37,7 @@ void MakeDatabaseAtVersion(const fs::path& path, int version)
          "lite_mode_hint_count integer DEFAULT 0"},
         {18, "ALTER TABLE users ADD syncLastRead integer DEFAULT 1"},
         {21, "ALTER TABLE mybooks ADD language Varchar(5,0) DEFAULT \"\""},
+        {22, "ALTER TABLE mybooks ADD moving_to_cloud integer DEFAULT 0"},
     };
     for (const auto& [since, sql] : added)
         if (since <= version)

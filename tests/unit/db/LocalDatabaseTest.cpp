@@ -186,7 +186,7 @@ TEST_F(LocalDatabaseTest, DeleteCollectionChangesNothingWhenItsSecondStatementFa
 
 TEST_F(LocalDatabaseTest, SchemaVersionAccessors)
 {
-    EXPECT_EQ(db_.GetSchemaVersion(), "21");
+    EXPECT_EQ(db_.GetSchemaVersion(), "22");
     db_.SetSchemaVersion("22");
     EXPECT_EQ(db_.GetSchemaVersion(), "22");
     db_.SetSchemaVersion("1; DROP TABLE users");  // refused and swallowed

@@ -104,7 +104,7 @@ TEST(OldDataMigrationTest, StartKilledDuringTheCopyIsFinishedByTheNextStart)
     EXPECT_EQ(LocalDatabase(database.string()).GetSchemaVersion(), "18");
 
     UpgradeDatabase(locations);
-    EXPECT_EQ(LocalDatabase(database.string()).GetSchemaVersion(), "21");
+    EXPECT_EQ(LocalDatabase(database.string()).GetSchemaVersion(), "22");
     std::set<std::string> wanted = {"tomeva.dll", "nuvread", "nuvread/resource", "nuvread/resource/alice",
                                     "nuvread/resource/alice/9"};
     std::vector<std::string> notWhole;

@@ -51,7 +51,7 @@ TEST(SchemaUpgradeTest, FreshStartCreatesTheCurrentSchemaFromTheProgramFolder)
 
     const fs::path database = test::MakeTempDir("fresh") / "tomeva" / "tomeva.dll";
     UpgradeDatabase(LocationsFor(database));
-    EXPECT_EQ(Version(database), "21");
+    EXPECT_EQ(Version(database), "22");
     EXPECT_EQ(Mode(database), 0600u);
     EXPECT_EQ(Mode(database.parent_path()), 0700u);
 
@@ -134,7 +134,7 @@ TEST(SchemaUpgradeTest, DamagedTemplateIsRefusedBeforeItIsCopied)
 
         test::WriteFileBytes(locations.templatePath, good);
         UpgradeDatabase(locations);
-        EXPECT_EQ(Version(database), "21");
+        EXPECT_EQ(Version(database), "22");
     }
 }
 
@@ -168,7 +168,7 @@ TEST(SchemaUpgradeTest, EmptyOrTablelessDatabaseIsReplacedByTheTemplate)
         }
         test::WriteFileBytes(database.string() + "-journal", "stale journal");
         UpgradeDatabase(LocationsFor(database));
-        EXPECT_EQ(Version(database), "21");
+        EXPECT_EQ(Version(database), "22");
         EXPECT_EQ(LocalDatabase(database.string()).GetUserField("enc_token"), "No Token");
         EXPECT_FALSE(fs::exists(database.string() + "-journal"));
     }
@@ -190,7 +190,7 @@ TEST(SchemaUpgradeTest, OldVersionsWithDataReachTheCurrentVersionIntact)
             db.Execute("INSERT INTO collections VALUES (3, 'alice', 'Novels')");
         }
         UpgradeDatabase(LocationsFor(database));
-        EXPECT_EQ(Version(database), "21");
+        EXPECT_EQ(Version(database), "22");
 
         SqliteConnection db(database.string());
         for (const std::string table : {"users", "mybooks", "collections"})
@@ -217,7 +217,7 @@ TEST(SchemaUpgradeTest, Version12ThatAlreadyHasDisplayNameUpgrades)
         db.Execute("UPDATE users SET display_name = ?", {"Alice A."});
     }
     UpgradeDatabase(LocationsFor(database));
-    EXPECT_EQ(Version(database), "21");
+    EXPECT_EQ(Version(database), "22");
     SqliteConnection db(database.string());
     EXPECT_EQ(test::TableInfo(db, "users"), test::DocumentedColumns("users"));
     EXPECT_EQ(db.Query("SELECT display_name FROM users"), (std::vector<DbRow> {{"Alice A."}}));
@@ -242,7 +242,7 @@ TEST(SchemaUpgradeTest, ColumnPresentInOtherLetterCaseCountsAsPresent)
         SqliteConnection(database.string())
             .ExecuteScript(std::string("ALTER TABLE ") + c.table + " ADD " + c.column + " " + c.type);
         UpgradeDatabase(LocationsFor(database));
-        EXPECT_EQ(Version(database), "21");
+        EXPECT_EQ(Version(database), "22");
         SqliteConnection db(database.string());
         EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
                                 {c.table, c.column}),
@@ -256,7 +256,7 @@ TEST(SchemaUpgradeTest, StepAfterACrashBetweenColumnsAndVersionSkipsTheExistingC
     test::MakeDatabaseAtVersion(database, 16);
     SqliteConnection(database.string()).ExecuteScript("ALTER TABLE users ADD lite_mode integer DEFAULT 0");
     UpgradeDatabase(LocationsFor(database));
-    EXPECT_EQ(Version(database), "21");
+    EXPECT_EQ(Version(database), "22");
 }
 
 TEST(SchemaUpgradeTest, FailingStepStopsWithAnErrorAndKeepsItsVersion)
@@ -286,9 +286,9 @@ TEST(SchemaUpgradeTest, VersionAboveTheCurrentOneIsLeftAlone)
 {
     const fs::path database = test::MakeTempDir("future") / "tomeva.dll";
     test::MakeDatabaseAtVersion(database, 15);
-    SqliteConnection(database.string()).ExecuteScript("PRAGMA user_version = 22");
+    SqliteConnection(database.string()).ExecuteScript("PRAGMA user_version = 23");
     UpgradeDatabase(LocationsFor(database));
-    EXPECT_EQ(Version(database), "22");
+    EXPECT_EQ(Version(database), "23");
     SqliteConnection db(database.string());
     EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM pragma_table_info('users') WHERE name = 'syncLastRead'"), "0");
 }
@@ -308,7 +308,7 @@ TEST(SchemaUpgradeTest, StepFrom18CopiesMissingOldDataWithoutOverwriting)
     test::MakeDatabaseAtVersion(database, 18);
 
     UpgradeDatabase(LocationsFor(database, {(root / "absent.dll").string(), {first.string(), second.string()}}));
-    EXPECT_EQ(Version(database), "21");
+    EXPECT_EQ(Version(database), "22");
     EXPECT_EQ(test::ReadFileBytes(data / "PrgCfg.crx"), "current settings");
     EXPECT_EQ(test::ReadFileBytes(data / "nuvread" / "resource" / "alice" / "9" / "0000000009_0.nuv"), "pack");
     EXPECT_FALSE(fs::exists(data / "nuvread" / "resource" / "x"));

@@ -275,6 +275,49 @@ TEST_F(LibrarySyncTest, TheLoopRunsNoFurtherThanTheBooksThereAre)
     EXPECT_EQ(Rows(), 3);
 }
 
+// A move to My Cloud whose answer was never applied leaves its mark; only the store's whole list,
+// read in full, settles it: a marked book it no longer holds was moved, the others stay.
+TEST_F(LibrarySyncTest, BooksLeavingForMyCloudFollowTheStoresWholeList)
+{
+    ASSERT_EQ(Sync(Reply(json::array({Book("91"), Book("92"), Book("93")}), "v1")).kind, Kind::Updated);
+    Db().Execute("INSERT INTO mybooks (user_name, book_id) VALUES ('other', '91')");
+    const LibrarySync reader(*database_, "reader");
+    EXPECT_FALSE(reader.HasBooksMovingToCloud());
+    Db().Execute("UPDATE mybooks SET moving_to_cloud = 1 WHERE book_id IN ('91', '92')");
+    EXPECT_TRUE(reader.HasBooksMovingToCloud());
+    const auto marks = [&] {
+        return Value("SELECT group_concat(user_name || ':' || book_id || ':' || moving_to_cloud) FROM "
+                     "(SELECT * FROM mybooks ORDER BY user_name, book_id)");
+    };
+    const std::string allMarked = "other:91:1,reader:91:1,reader:92:1,reader:93:0";
+
+    const struct {
+        const char* name;
+        std::string reply;
+        bool wholeList;
+    } kUnsettled[] = {
+        {"a list sent for a stored version", Reply(json::array({Book("93")}), "v2"), false},
+        {"a list cut short by its count", Reply(json::array({Book("93"), Book("92")}), "v3", 1), true},
+        {"an unchanged library", Reply(json::array(), "v1", nullptr, "0"), true},
+    };
+    for (const auto& c : kUnsettled) {
+        SCOPED_TRACE(c.name);
+        const SyncOutcome outcome = reader.ApplyReply(c.reply, books_, c.wholeList);
+        EXPECT_TRUE(outcome.movedToCloud.empty());
+        EXPECT_EQ(marks(), allMarked);
+    }
+
+    const SyncOutcome settled = reader.ApplyReply(Reply(json::array({Book("92"), Book("93")}), "v4"), books_, true);
+    ASSERT_EQ(settled.kind, Kind::Updated);
+    EXPECT_EQ(settled.movedToCloud, (std::vector<std::string> {"91"}));
+    EXPECT_EQ(marks(), "other:91:1,reader:92:0,reader:93:0");
+    EXPECT_FALSE(reader.HasBooksMovingToCloud());
+    std::vector<std::string> listed;
+    for (const TBook& book : books_)
+        listed.push_back(book.BookId);
+    EXPECT_EQ(listed, (std::vector<std::string> {"92", "93"}));
+}
+
 TEST_F(LibrarySyncTest, TheBookListIsBuiltOncePerUserUnlessCleared)
 {
     ASSERT_EQ(Sync(Reply(json::array({Book("81"), Book("82")}))).kind, Kind::Updated);
