@@ -24,6 +24,9 @@ TSAN_FLAGS="-O2 -g1 -DNDEBUG"
 LAUNCHER=()
 if command -v ccache >/dev/null; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths inside the checkout are hashed relative to it, so another clone of the same sources
+  # finds what this one compiled.
+  export CCACHE_BASEDIR=$PWD
 fi
 
 TIMEFORMAT="stage %s: %R s wall, %U s user, %S s system"
