@@ -61,7 +61,7 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     fullScreenButtons_.contents->hide();
     connect(fullScreenButtons_.contents, &QPushButton::clicked, this, &EpubScreen::ToggleContents);
     BuildMenus();
-    ApplyTreeColours();
+    ApplyPageColours();
 
     storeFallback_.setSingleShot(true);
     storeFallback_.setInterval(kStoreResumeLimitMs);

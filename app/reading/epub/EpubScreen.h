@@ -153,7 +153,7 @@ private:
     void ShowFootnoteOrJump(const std::string& id);
     void TreePressed(QTreeWidgetItem* item);
     void SelectTreeEntryFor(const std::string& name);
-    void ApplyTreeColours();
+    void ApplyPageColours();
     void FocusBrowser();
     // The controls that float over the page stay visible over the browser's own window.
     void LeaveFloatingControlsOutOfBrowser();

@@ -124,7 +124,7 @@ void EpubScreen::ShowOpenedBook(LocalReadingState local)
     FillTree();
 
     // Colours, font and size are set before the first load, so the chapter loads once.
-    ApplyTreeColours();
+    ApplyPageColours();
     browser_->SetZoomLevel(ZoomLevelFor(links_->records.UserField("fontSize")));
 
     const TUser* user = links_->global.CurrentUser.get();

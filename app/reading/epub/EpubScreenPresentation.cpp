@@ -29,7 +29,7 @@ void EpubScreen::SetColorMode(int mode)
 {
     session_.SetColorMode(mode);
     const ColorScheme& scheme = ColorSchemeFor(session_.ColorMode());
-    ApplyTreeColours();
+    ApplyPageColours();
     if (!session_.IsOpen())
         return;
     browser_->RunScript(QStringLiteral("changeColor(%1)").arg(ScriptString(scheme.textColor)));
@@ -38,13 +38,21 @@ void EpubScreen::SetColorMode(int mode)
     Reload();
 }
 
-void EpubScreen::ApplyTreeColours()
+void EpubScreen::ApplyPageColours()
 {
     const ColorScheme& scheme = ColorSchemeFor(session_.ColorMode());
     treeEpub_->setStyleSheet(QStringLiteral("QTreeWidget { background-color: %1; color: %2; }"
                                             " QTreeWidget::item:selected { background-color: %3; }")
                                  .arg(QLatin1String(scheme.treeBackground), QLatin1String(scheme.treeText),
                                       QLatin1String(kTreeSelectionColor)));
+    // The page's colour also lies under the controls that float over the page, where the
+    // browser's window leaves them out.
+    if (browser_) {
+        QPalette colours = browser_->palette();
+        colours.setColor(QPalette::Window, QColor(QLatin1String(scheme.background)));
+        browser_->setPalette(colours);
+        browser_->setAutoFillBackground(true);
+    }
 }
 
 void EpubScreen::ToggleContents()
