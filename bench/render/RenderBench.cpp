@@ -1,7 +1,9 @@
 // Render benchmark: pages per second of our render path as the render thread takes it (the
-// page's size, MuPDF render into the power-of-two texture bitmap, colour filter; no OpenGL) beside `mutool draw` on the same pages
-// at the same sizes, and the time from opening a book to its first page delivered by the
-// texture factory with a cold and a warm page cache.
+// page's size, MuPDF render into the power-of-two texture bitmap, colour filter; no OpenGL) on a
+// book split into packs that each embed their own fonts, beside `mutool draw` given the same
+// packs at the same sizes, every page checked pixel for pixel against mutool's; and the time
+// from opening a book to its first page delivered by the texture factory with a cold and a warm
+// page cache.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/render/EmbeddedFontBook.h"
 #include "engines/render/BookGeometry.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
@@ -55,44 +58,6 @@ struct Times {
     double cpu = 1e9;
 };
 
-// A page with a text column, a few curves and filled shapes, like a scanned-and-OCRed book
-// page would carry: 600 x 900 points (2:3, so mutool's aspect-keeping fit matches our sizes).
-void WritePageSource(const fs::path& file, int page)
-{
-    std::ofstream out(file);
-    out << "%%MediaBox 0 0 600 900\n%%Font F1 Times-Roman\n%%Font F2 Helvetica-Bold\n";
-    out << "1 1 1 rg 0 0 600 900 re f\n";
-    out << "BT /F2 18 Tf 60 770 Td (Chapter " << page << ") Tj ET\n";
-    out << "BT /F1 10 Tf 12 TL 60 740 Td\n";
-    for (int line = 0; line < 52; ++line)
-        out << "(Line " << line << " of page " << page
-            << ": the quick brown fox jumps over the lazy dog, again and again and again.) '\n";
-    out << "ET\n";
-    for (int i = 0; i < 12; ++i)
-        out << (0.1 + 0.07 * i) << " 0.3 0.6 RG 1.5 w 60 " << (60 + i * 8) << " m 200 " << (140 + i * 6) << " 350 "
-            << (20 + i * 9) << " 535 " << (90 + i * 5) << " c S\n";
-    out << "0.8 0.2 0.1 rg " << (60 + (page % 7) * 60) << " 700 40 40 re f\n";
-}
-
-BookGeometry WriteBenchBook(const fs::path& root, const std::string& id, int pageCount, int packSize)
-{
-    BookGeometry book {id, pageCount, packSize, false, (root / id).string()};
-    fs::create_directories(book.bookFolder);
-    for (int pack = 0; pack < PackCount(pageCount, packSize); ++pack) {
-        std::string command = "mutool create -o '" + PackFilePath(book.bookFolder, id, pack) + "'";
-        for (int i = 1; i <= PagesInPack(pageCount, packSize, pack); ++i) {
-            const fs::path source = root / ("src" + std::to_string(pack) + "_" + std::to_string(i) + ".txt");
-            WritePageSource(source, pack * packSize + i);
-            command += " '" + source.string() + "'";
-        }
-        if (std::system((command + " 2>/dev/null").c_str()) != 0) {
-            std::fprintf(stderr, "mutool create failed\n");
-            std::exit(1);
-        }
-    }
-    return book;
-}
-
 // Our path over every page of the book once, from a fresh renderer as a newly opened book has.
 Times OurSeconds(const BookGeometry& book, int width, int height, int colourMode)
 {
@@ -112,30 +77,28 @@ Times OurSeconds(const BookGeometry& book, int width, int height, int colourMode
 
 struct MutoolTimes {
     double rendering;  // mutool's own total over the pages ("-s t")
-    double process;  // wall time of the mutool processes, start-up and document opening included
-    double cpu;  // their CPU time, start-up and document opening included
+    double process;  // wall time of the mutool process, start-up and opening of every pack included
+    double cpu;  // its CPU time, start-up and opening of every pack included
 };
 
-// All packs merged into one document, so that mutool loads its fonts once as our renderer does.
-std::string MergedBook(const BookGeometry& book)
+std::string PackArguments(const BookGeometry& book)
 {
-    const std::string merged = book.bookFolder + "/merged.pdf";
-    std::string command = "mutool merge -o '" + merged + "'";
+    std::string arguments;
     for (int pack = 0; pack < PackCount(book.pageCount, book.packSize); ++pack)
-        command += " '" + PackFilePath(book.bookFolder, book.bookId, pack) + "'";
-    if (std::system((command + " 2>/dev/null").c_str()) != 0)
-        std::exit(3);
-    return merged;
+        arguments += " '" + PackFilePath(book.bookFolder, book.bookId, pack) + "'";
+    return arguments;
 }
 
-// `mutool draw` rendering every page to /dev/null as PAM in one process.
-MutoolTimes MutoolSeconds(const std::string& merged, int width, int height)
+// `mutool draw` given all packs of the book in one call, as our renderer is given them, each
+// page rendered on white (RGB, as our opaque page) to /dev/null as PAM; inverted (-I) for
+// night, mutool's nearest to our night colours. mutool prints its total per pack.
+MutoolTimes MutoolSeconds(const BookGeometry& book, int width, int height, bool invert)
 {
     const auto start = Clock::now();
     const double cpuStart = ChildrenCpuSeconds();
     double total = 0;
     const std::string command = "mutool draw -s t -o /dev/null -F pam -w " + std::to_string(width) + " -h " +
-        std::to_string(height) + " -c rgba '" + merged + "' 2>&1";
+        std::to_string(height) + " -c rgb" + (invert ? " -I" : "") + PackArguments(book) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         std::exit(3);
@@ -150,25 +113,69 @@ MutoolTimes MutoolSeconds(const std::string& merged, int width, int height)
     return {total, Seconds(Clock::now() - start), ChildrenCpuSeconds() - cpuStart};
 }
 
-// Our page against mutool's PAM of the same page and size.
-bool SamePixelsAsMutool(const BookGeometry& book, const std::string& merged, int page, int width, int height)
+// The PAM mutool wrote: its pixel bytes after the header, empty when it is not there.
+std::string PamPixels(const fs::path& file)
 {
-    TMuRenderer renderer;
-    renderer.Open(book);
-    Bitmap32 ours;
-    if (!renderer.RenderPage(page, width, height, ours))
-        return false;
-    const std::string pam = book.bookFolder + "/page.pam";
-    const std::string command = "mutool draw -q -o '" + pam + "' -w " + std::to_string(width) + " -h " +
-        std::to_string(height) + " -c rgba '" + merged + "' " + std::to_string(page) + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    std::ifstream in(pam, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto end = bytes.find("ENDHDR\n");
-    return end != std::string::npos && bytes.size() - end - 7 == ours.pixels.size() &&
-        std::equal(ours.pixels.begin(), ours.pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end + 7),
-                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+    return end == std::string::npos ? std::string() : bytes.substr(end + 7);
+}
+
+// The page in the texture's top-left corner against mutool's RGB rows of the same page and size:
+// the same colours, and ours opaque.
+bool SamePixels(const Bitmap32& texture, int width, int height, const std::string& pam)
+{
+    if (pam.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+        return false;
+    auto theirs = reinterpret_cast<const std::uint8_t*>(pam.data());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* ours = texture.Row(y);
+        for (int x = 0; x < width; ++x, ours += 4, theirs += 3)
+            if (ours[0] != theirs[0] || ours[1] != theirs[1] || ours[2] != theirs[2] || ours[3] != 255)
+                return false;
+    }
+    return true;
+}
+
+struct PixelCheck {
+    int dayEqual = 0;  // pages equal to mutool's
+    int nightEqual = 0;  // pages equal to mutool's inverted ones
+};
+
+// Every page of the book on our render path (texture, colour pass) in day and night colours
+// against mutool's rendering of the same pack at the same size, plain and inverted.
+PixelCheck CheckEveryPage(const BookGeometry& book, int width, int height)
+{
+    PixelCheck result;
+    TMuRenderer renderer;
+    renderer.Open(book);
+    Bitmap32 texture;
+    const fs::path folder = fs::path(book.bookFolder) / "check";
+    for (int pack = 0; pack < PackCount(book.pageCount, book.packSize); ++pack) {
+        fs::create_directories(folder);
+        const std::string path = PackFilePath(book.bookFolder, book.bookId, pack);
+        for (const char* mode : {"day", "night"}) {
+            const std::string command = "mutool draw -q -o '" + (folder / mode).string() + "%d.pam' -w " +
+                std::to_string(width) + " -h " + std::to_string(height) + " -c rgb" + (mode[0] == 'n' ? " -I" : "") +
+                " '" + path + "' 2>/dev/null";
+            if (std::system(command.c_str()) != 0)
+                std::exit(3);
+        }
+        for (int i = 1; i <= PagesInPack(book.pageCount, book.packSize, pack); ++i) {
+            const int page = pack * book.packSize + i;
+            if (!RenderTextureImage(renderer, page, width, height, texture))
+                std::exit(2);
+            ApplyColourModeToTexture(texture, width, height, kDayColours);
+            result.dayEqual +=
+                SamePixels(texture, width, height, PamPixels(folder / ("day" + std::to_string(i) + ".pam")));
+            ApplyColourModeToTexture(texture, width, height, kNightColours);
+            result.nightEqual +=
+                SamePixels(texture, width, height, PamPixels(folder / ("night" + std::to_string(i) + ".pam")));
+        }
+        fs::remove_all(folder);
+    }
+    return result;
 }
 
 class NullStore : public ITextureStore {
@@ -230,8 +237,9 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     const fs::path root = fs::temp_directory_path() / ("quillby-bench-render-" + std::to_string(::getpid()));
     fs::create_directories(root);
-    const BookGeometry book = WriteBenchBook(root, "4711", 40, 10);
-    const std::string merged = MergedBook(book);
+    // A book of running text split as the store splits it: 120 pages in packs of 10, each pack
+    // with its own copies of the embedded fonts and their text maps.
+    const BookGeometry book = bench::WriteEmbeddedFontBook(root, "4711", 120, 10);
 
     struct Size {
         int width, height;
@@ -241,47 +249,60 @@ int main(int argc, char** argv)
     if (argc > 2)  // one width only, for profiling
         sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 3 / 2}};
     if (argc > 3 && std::string(argv[3]) == "ours") {
-        // Our day path alone, for a profiler; the book and its merged copy stay for mutool's side.
+        // Our day path alone, for a profiler; the packs stay for mutool's side.
         for (int run = 0; run < runs; ++run)
             OurSeconds(book, sizes[0].width, sizes[0].height, kDayColours);
-        std::printf("%s\n", merged.c_str());
+        std::printf("%s\n", book.bookFolder.c_str());
         return 0;
     }
 
-    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt in %d packs, %d runs interleaved\n",
+    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt of text in DejaVu Sans, %d packs each\n"
+                "embedding its own fonts and text maps; mutool given all packs in one call; %d runs interleaved\n",
                 book.pageCount, PackCount(book.pageCount, book.packSize), runs);
-    std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null); in brackets with process start\n");
-    std::printf("ratio: median over the runs of our time / mutool's own time in the same run (below 1 is faster);\n"
-                "CPU ratio: the same of our CPU time / the CPU time of mutool's process (start-up and opening\n"
-                "included on both sides), the figure to trust on a busy machine; p/s: medians\n");
-    std::printf("%-11s %-7s %10s %12s %14s %7s %10s\n", "size", "filter", "ours p/s", "mutool p/s", "(with start)",
-                "ratio", "CPU ratio");
+    std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null), in brackets its whole process;\n"
+                "night against mutool -I (inverted), day and sepia against plain mutool\n");
+    std::printf("ratio: median over the runs of our time / mutool's own total in the same run (below 1 is faster);\n"
+                "proc ratio: the same against mutool's whole process; CPU ratio: our CPU time / the CPU time of\n"
+                "mutool's process (start-up and opening of every pack included on both sides), the figure to trust\n"
+                "on a busy machine; p/s: medians\n");
+    std::printf("%-11s %-7s %10s %12s %14s %7s %10s %10s\n", "size", "mode", "ours p/s", "mutool p/s", "(process)",
+                "ratio", "proc ratio", "CPU ratio");
     const int modes[] = {kDayColours, kNightColours, kSepiaColours};
     for (const Size s : sizes) {
-        std::printf("%4dx%-6d page 5 pixels equal to mutool's: %s\n", s.width, s.height,
-                    SamePixelsAsMutool(book, merged, 5, s.width, s.height) ? "yes" : "NO");
-        // Each run times mutool and then our three filters back to back, so a burst of load on
-        // the machine falls on both sides of a run's ratios; the filters take turns at going
-        // first, the one right after mutool's process.
-        std::vector<double> theirRendering, theirProcess, ourWall[3], wallRatio[3], cpuRatio[3];
+        const PixelCheck check = CheckEveryPage(book, s.width, s.height);
+        std::printf("%4dx%-6d pixels equal to mutool's: day %d of %d pages, night (mutool -I) %d of %d%s\n", s.width,
+                    s.height, check.dayEqual, book.pageCount, check.nightEqual, book.pageCount,
+                    check.dayEqual == book.pageCount && check.nightEqual == book.pageCount ? "" : "  <-- NOT EQUAL");
+        // Each run times mutool plain and inverted and then our three modes back to back, so a
+        // burst of load on the machine falls on both sides of a run's ratios; the modes take
+        // turns at going first, the one right after mutool's processes.
+        std::vector<double> theirRendering[2], theirProcess[2], ourWall[3], wallRatio[3], processRatio[3], cpuRatio[3];
         for (int run = 0; run < runs; ++run) {
-            const MutoolTimes theirs = MutoolSeconds(merged, s.width, s.height);
-            theirRendering.push_back(theirs.rendering);
-            theirProcess.push_back(theirs.process);
+            const MutoolTimes theirs[2] = {MutoolSeconds(book, s.width, s.height, false),
+                                           MutoolSeconds(book, s.width, s.height, true)};
+            for (int k = 0; k < 2; ++k) {
+                theirRendering[k].push_back(theirs[k].rendering);
+                theirProcess[k].push_back(theirs[k].process);
+            }
             for (int turn = 0; turn < 3; ++turn) {
                 const int m = (run + turn) % 3;
+                const MutoolTimes& baseline = theirs[modes[m] == kNightColours ? 1 : 0];
                 const Times ours = OurSeconds(book, s.width, s.height, modes[m]);
                 ourWall[m].push_back(ours.wall);
-                wallRatio[m].push_back(ours.wall / theirs.rendering);
-                cpuRatio[m].push_back(ours.cpu / theirs.cpu);
+                wallRatio[m].push_back(ours.wall / baseline.rendering);
+                processRatio[m].push_back(ours.wall / baseline.process);
+                cpuRatio[m].push_back(ours.cpu / baseline.cpu);
             }
         }
         for (int m = 0; m < 3; ++m) {
             const char* name = modes[m] == kDayColours ? "day" : modes[m] == kNightColours ? "night" : "sepia";
-            std::printf("%4dx%-6d %-7s %10.1f %12.1f %14.1f %7.2f %10.2f\n", s.width, s.height, name,
-                        book.pageCount / Median(ourWall[m]), book.pageCount / Median(theirRendering),
-                        book.pageCount / Median(theirProcess), Median(wallRatio[m]), Median(cpuRatio[m]));
+            const int k = modes[m] == kNightColours ? 1 : 0;
+            std::printf("%4dx%-6d %-7s %10.1f %12.1f %14.1f %7.2f %10.2f %10.2f\n", s.width, s.height, name,
+                        book.pageCount / Median(ourWall[m]), book.pageCount / Median(theirRendering[k]),
+                        book.pageCount / Median(theirProcess[k]), Median(wallRatio[m]), Median(processRatio[m]),
+                        Median(cpuRatio[m]));
         }
+        std::fflush(stdout);
     }
 
     if (argc > 2) {
