@@ -101,7 +101,7 @@ void Xdotool(const QStringList& arguments)
 
 struct Opening {
     double clickMs;  // the xdotool process that sends the click
-    double changedMs;  // from the click sent to the first picture of the view that differs from the shelf's
+    double changedMs;  // from the click sent to the first change of the picture there (shelf or view)
     double sharpMs;  // from the click sent to the sharp page on the X server's picture
 };
 
@@ -238,11 +238,14 @@ int main(int argc, char** argv)
         bench.Area().width, bench.Area().height, rounds);
     std::printf("  click to sharp page:             %8.1f ms   (min %.1f, max %.1f)\n", Median(sharp),
                 *std::min_element(sharp.begin(), sharp.end()), *std::max_element(sharp.begin(), sharp.end()));
-    std::printf("  click to the first changed frame: %7.1f ms\n", Median(changed));
+    std::printf("  click to the first change there (the shelf answering the press, or the view): %.1f ms\n",
+                Median(changed));
     std::printf(
         "  mutool draw of page 1 fitted into the book view, process: %.1f ms; ratio click-to-sharp / mutool %.2f\n",
         Median(mutool), Median(sharp) / Median(mutool));
     std::printf("  openings that settled on another picture than the first opening: %d\n", bench.Unlike());
-    std::printf("  (sending the click, the xdotool process itself: %.1f ms, not counted)\n", Median(click));
+    std::printf("  (the xdotool process that sends the click: %.1f ms, not counted: the clock starts when it has\n"
+                "  ended, so a click that reached the server before that makes the figures a little short)\n",
+                Median(click));
     return 0;
 }
