@@ -33,7 +33,6 @@ PENDING = {
     ("app/cloud/CloudArea.cpp", "app/shelf/ShelfScreen.h"),
     ("app/cloud/CloudArea.cpp", "app/shelf/ShelfSearchBox.h"),
     ("app/cloud/CloudArea.cpp", "app/sync/LibrarySync.h"),
-    ("app/cloud/CloudLinks.cpp", "app/sync/SyncArea.h"),
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfController.h"),
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfLayout.h"),
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfScreen.h"),

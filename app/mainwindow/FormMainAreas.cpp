@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/cloud/CloudLinks.h"
 #include "app/collections/CollectionsArea.h"
+#include "app/mainwindow/CloudLinks.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/FrameSignOut.h"
