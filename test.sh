@@ -11,6 +11,7 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 python3 scripts/check-include-cycles.py
+python3 scripts/check-area-includes.py
 
 JOBS=$(nproc)
 export QTWEBENGINE_DISABLE_SANDBOX=1

@@ -4,30 +4,12 @@
 #include <QMainWindow>
 
 #include "app/account/FormChangePassword.h"
-#include "app/account/FormCreateUser.h"
 #include "app/account/FormEditUser.h"
-#include "app/login/FormLogin.h"
 #include "app/seams/ForegroundWatch.h"
 #include "app/widgets/Text.h"
 #include "core/state/Global.h"
 
 namespace quillby {
-
-void AttachSignUp(TFormLogin& login, TFormCreateUser& signUp)
-{
-    login.createUser = [&signUp](QString& userName, QString& password) {
-        const TFormCreateUser::Result result = signUp.ShowSignUp();
-        if (!result.registered)
-            return false;
-        userName = result.userName;
-        password = result.password;
-        return true;
-    };
-    login.closeCreateUser = [&signUp] {
-        if (signUp.isVisible())
-            signUp.reject();
-    };
-}
 
 void AttachAccountMenu(QMainWindow& window, AccountMenuItems items, TEditUser& profile, TFormChngPass& password,
                        ForegroundWatch& foreground, TGlobal& global)

@@ -5,15 +5,10 @@ class QMainWindow;
 
 namespace quillby {
 
-class TFormLogin;
-class TFormCreateUser;
 class TEditUser;
 class TFormChngPass;
 class TGlobal;
 class ForegroundWatch;
-
-// The login's create-account button opens the sign-up dialog; a sign-in that finishes closes it.
-void AttachSignUp(TFormLogin& login, TFormCreateUser& signUp);
 
 // The Account menu's items that open the profile and password dialogs (EditProfile1 and
 // ChangePassword1).

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "app/cloud/CloudLinks.h"
 #include "app/collections/CollectionsArea.h"
 #include "app/dialogs/FormAbout.h"
+#include "app/mainwindow/CloudLinks.h"
 #include "app/mainwindow/ConnectivityWatch.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
 #include "app/mainwindow/FrameReadingScreens.h"

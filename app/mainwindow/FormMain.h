@@ -7,7 +7,7 @@
 #include "app/mainwindow/MainCloseFlow.h"
 #include "app/seams/AppServices.h"
 #include "app/state/MainWindowState.h"
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 #include "app/tasks/BackgroundWork.h"
 
 class QAction;

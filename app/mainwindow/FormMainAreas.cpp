@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/cloud/CloudLinks.h"
 #include "app/collections/CollectionsArea.h"
+#include "app/mainwindow/CloudLinks.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/FrameReadingScreens.h"
 #include "app/mainwindow/FrameSignOut.h"
@@ -223,8 +223,9 @@ void TFormMain::AttachCollections(IAddCollectionDialog& dialog, TaskPool& pool, 
 void TFormMain::AttachEpub(TaskPool& pool, DeployedStoreClient& store, TFootnoteDialog* footnotes,
                            const std::string& databasePath)
 {
-    epubLinks_ = std::make_unique<EpubLinks>(databasePath, global_, store.Client(),
-                                             transfers_ ? &transfers_->Downloads() : nullptr);
+    epubLinks_ =
+        std::make_unique<EpubLinks>(databasePath, global_, store.Client(),
+                                    std::make_unique<DownloadRequeue>(transfers_ ? &transfers_->Downloads() : nullptr));
     // The window's own View menu for this screen (built with the main menu) reaches the same
     // handlers through the key routing; it shows with the screen.
     EpubLinks& links = *epubLinks_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shelf/ShelfPorts.h"
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 
 namespace quillby {
 

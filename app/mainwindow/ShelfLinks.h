@@ -6,7 +6,7 @@
 #include "app/seams/Clock.h"
 #include "app/seams/UrlOpener.h"
 #include "app/shelf/ShelfPorts.h"
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/DownloadDisplay.h"
 #include "core/db/LocalDatabase.h"

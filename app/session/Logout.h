@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/seams/AppServices.h"
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 #include "core/state/Global.h"
 
 class QWidget;

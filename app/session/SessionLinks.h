@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/account/AccountMatch.h"
+#include "app/session/AccountMatch.h"
 #include "app/session/Logout.h"
 
 class QAction;

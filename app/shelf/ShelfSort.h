@@ -4,17 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/state/ShelfSortOrder.h"
+
 namespace quillby {
-
-// The five ways the shelf can be sorted, in the order of the sort combo box and its menu items.
-enum class ShelfSortKey { RecentActivity = 0, Title, Author, Publisher, Category };
-
-struct ShelfSort {
-    ShelfSortKey key = ShelfSortKey::RecentActivity;
-    bool descending = true;
-
-    bool operator==(const ShelfSort&) const = default;
-};
 
 // What a menu item or the combo box picks: recent activity newest first, the others A to Z.
 ShelfSort SortFor(ShelfSortKey key);

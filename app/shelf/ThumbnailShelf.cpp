@@ -222,6 +222,15 @@ ShelfSize ThumbnailShelf::CoverSize(int position)
     return {cover.width(), cover.height()};
 }
 
+std::vector<ICoverView::ShownBook> ThumbnailShelf::ShownBooks() const
+{
+    std::vector<ShownBook> books;
+    books.reserve(rows_.size());
+    for (const ShelfRow& row : rows_)
+        books.push_back({row.bookId, row.downloadDate != "0"});
+    return books;
+}
+
 std::optional<int> ThumbnailShelf::PositionAt(QPoint point)
 {
     return geometry_.HitTest(paging_.page, point.x(), point.y(), [this](int position) { return CoverSize(position); });

@@ -16,6 +16,7 @@
 #include "app/shelf/ShelfPaging.h"
 #include "app/shelf/ShelfPictures.h"
 #include "app/shelf/ShelfQuery.h"
+#include "app/widgets/ViewInspection.h"
 
 class QScrollBar;
 
@@ -28,7 +29,7 @@ class LocalDatabase;
 // band, so any number of books and any window width cost the same per frame. It takes its books
 // from the shelf query, its download states from setters, and tells the shelf's controller about
 // clicks and context menus by signals.
-class ThumbnailShelf : public QWidget {
+class ThumbnailShelf : public QWidget, public ICoverView {
     Q_OBJECT
 public:
     ThumbnailShelf(ShelfPictures pictures, const QString& coverFolder, QWidget* parent = nullptr);
@@ -68,7 +69,8 @@ public:
     // The book whose download runs now: the head of the queue while online.
     const std::string& DownloadingBookId() const { return downloadingBookId_; }
     // The shelf position of the cover under a point of this widget, or none.
-    std::optional<int> PositionAt(QPoint point);
+    std::optional<int> PositionAt(QPoint point) override;
+    std::vector<ShownBook> ShownBooks() const override;
     CoverCache& Covers() { return covers_; }
 
 signals:

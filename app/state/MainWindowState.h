@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "app/seams/ForegroundWatch.h"
-#include "app/shelf/ShelfSort.h"
+#include "app/state/ShelfSortOrder.h"
 #include "core/state/Book.h"
 
 namespace quillby {
@@ -16,7 +16,7 @@ struct MainWindowState {
     std::atomic<bool> StopBackgroundWork {false};
 
     // Shelf sort: most recently opened first until the user picks another order.
-    ShelfSort CurrentSort = SortFor(ShelfSortKey::RecentActivity);
+    ShelfSort CurrentSort;
 
     // The signed-in user's mybooks rows in memory, built once per user and extended by the
     // synchronisations (user-interface thread).

@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 
 class QStackedWidget;
 class QWidget;

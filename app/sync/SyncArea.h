@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/sync/LibrarySync.h"
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 #include "app/widgets/BusyCursor.h"
 #include "core/db/LocalDatabase.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 #include "core/db/LocalDatabase.h"
 #include "core/util/DebugLog.h"
 

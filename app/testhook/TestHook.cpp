@@ -23,11 +23,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/reading/epub/ChapterBrowser.h"
-#include "app/shelf/ThumbnailShelf.h"
 #include "app/testhook/LineSocketServer.h"
 #include "app/testhook/ScreenStacking.h"
 #include "app/widgets/Text.h"
+#include "app/widgets/ViewInspection.h"
 #include "engines/browser/BrowserViews.h"
 
 namespace quillby {
@@ -99,21 +98,22 @@ QString PlaceOnScreen(QWidget& widget, const QString& item)
 {
     if (item.isEmpty())
         return Place(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
-    if (auto* shelf = qobject_cast<ThumbnailShelf*>(&widget)) {
-        const std::vector<ShelfRow>& rows = shelf->Rows();
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const ShelfRow& r) { return Q(r.bookId) == item; });
+    if (auto* shelf = dynamic_cast<ICoverView*>(&widget)) {
+        const std::vector<ICoverView::ShownBook> rows = shelf->ShownBooks();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const ICoverView::ShownBook& r) { return Q(r.bookId) == item; });
         if (row == rows.end())
             return QStringLiteral("ERR no such book");
         // The shelf knows which cover lies under a point: the cover's place is what it answers for.
         const int position = static_cast<int>(row - rows.begin());
         QRect cover;
-        for (int y = 0; y < shelf->height(); y += 4)
-            for (int x = 0; x < shelf->width(); x += 4)
+        for (int y = 0; y < widget.height(); y += 4)
+            for (int x = 0; x < widget.width(); x += 4)
                 if (shelf->PositionAt(QPoint(x, y)) == position)
                     cover |= QRect(x, y, 4, 4);
         if (cover.isEmpty())
             return QStringLiteral("ERR cover not in sight");
-        return Place(QRect(shelf->mapToGlobal(cover.topLeft()), cover.size()));
+        return Place(QRect(widget.mapToGlobal(cover.topLeft()), cover.size()));
     }
     if (auto* tree = qobject_cast<QTreeWidget*>(&widget)) {
         int index = item.toInt();
@@ -316,12 +316,12 @@ QString TestHook::Handle(const QString& line)
     }
     if (command == QLatin1String("covers")) {
         // The cover shelf's books in shelf order, each with 1 once its files are on disk.
-        auto* shelf = qobject_cast<ThumbnailShelf*>(widget);
+        auto* shelf = dynamic_cast<ICoverView*>(widget);
         if (!shelf)
             return QStringLiteral("ERR not the cover shelf");
         QStringList covers;
-        for (const ShelfRow& row : shelf->Rows())
-            covers << Q(row.bookId) + (row.downloadDate == "0" ? QStringLiteral(":0") : QStringLiteral(":1"));
+        for (const ICoverView::ShownBook& book : shelf->ShownBooks())
+            covers << Q(book.bookId) + (book.downloaded ? QStringLiteral(":1") : QStringLiteral(":0"));
         return covers.join(QLatin1Char(','));
     }
     if (command == QLatin1String("choose")) {
@@ -388,8 +388,8 @@ QString TestHook::Handle(const QString& line)
         // Every browser view is a child of its widget.
         auto* view = widget->findChild<BrowserView*>();
         // The chapter view lies in a window of its own, no child widget of its browser.
-        if (auto* chapters = qobject_cast<ChapterBrowser*>(widget); !view && chapters && chapters->Prepared())
-            view = chapters->ViewWidget()->findChild<BrowserView*>(QString(), Qt::FindDirectChildrenOnly);
+        if (auto* chapters = dynamic_cast<IDetachedBrowser*>(widget); !view && chapters)
+            view = chapters->DetachedView();
         if (!view)
             return QStringLiteral("ERR not a web view");
         // The answer may come after the wait gave up: it must not reach this frame then.

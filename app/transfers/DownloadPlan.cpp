@@ -1,7 +1,6 @@
 #include "app/transfers/DownloadPlan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
@@ -81,14 +80,6 @@ std::string download_text::ContainerError(long status)
 {
     return "ไม่สามารถโหลดหนังสือได้ : Error code - " + std::to_string(status) +
         "กรุณาลองใหม่อีกครั้งภายหลัง หรือแจ้งปัญหาทาง Contact us";
-}
-
-std::string download_text::NotSaved(const std::string& cause)
-{
-    // The free-space guard's own words come first when the disk is full.
-    const std::string full = std::error_code(ENOSPC, std::generic_category()).message();
-    return (cause == full ? std::string(kLowFreeSpace) + "\r" : std::string()) +
-        "The book could not be saved: " + cause;
 }
 
 std::string DownloadFileId(const std::string& bookPath, const std::string& bookId)

@@ -4,23 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/lang/BookFileTexts.h"
+
 namespace quillby {
 
-// The download's messages, as the store's users know them.
+// The download's messages, as the store's users know them (with those about the book's file in
+// BookFileTexts.h).
 namespace download_text {
-inline constexpr std::string_view kLowFreeSpace = "Low free space hard drive.";
 inline constexpr std::string_view kCannotConnect = "Cannot start download book : cannot connect to server";
 inline constexpr std::string_view kRefusedPrefix = "Cannot start download book :";
 inline constexpr std::string_view kUnknownError = "Cannot start download book : unknown error";
 inline constexpr std::string_view kReadyToDownload = "Ready to Download";
 // A container's HTTP error status on the spare path.
 std::string ContainerError(long status);
-// A file that arrived whole but cannot be used: a container refused when unpacked, a pack that
-// needs a password or does not hold its pages. The book is not fetched again until asked.
-inline constexpr std::string_view kRefusedFile =
-    "The file of this book is damaged and cannot be opened. Choose \"Download\" in the book's menu to try again.";
-// A file the disk would not take, with the system's words for the cause.
-std::string NotSaved(const std::string& cause);
 // A pack's HTTP error status on the spare path.
 inline constexpr std::string_view kPackError = "ไม่สามารถโหลดหนังสือได้กรุณาลองใหม่อีกครั้งภายหลัง หรือแจ้งปัญหาทาง Contact us";
 }  // namespace download_text

@@ -114,17 +114,6 @@ FileResult UnpackContainer(const DownloadRunInput& input, const CancelToken& can
 
 }  // namespace
 
-UnpackResult UnpackBookContainer(const std::string& bookFolder, const std::function<bool()>& stopped)
-{
-    UnpackResult unpacked = UnpackEpub(bookFolder + "/", stopped);
-    if (unpacked.kind == UnpackResult::Kind::Refused) {
-        std::error_code ignored;
-        fs::remove(fs::path(bookFolder) / "01.nvbk", ignored);
-        fs::remove_all(fs::path(bookFolder) / "temp", ignored);
-    }
-    return unpacked;
-}
-
 void DeleteDownloadTemporaries(const std::string& bookFolder)
 {
     std::error_code error;

@@ -3,8 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "engines/epub/UnpackEpub.h"
-
 namespace quillby {
 
 // The longest one file of a book may take to arrive, however steadily it trickles in.
@@ -70,12 +68,6 @@ struct DownloadRunHooks {
 // Blocks the calling (pool) thread; `cancel` ends it soon, with nothing stamped.
 DownloadRunOutcome RunBookDownload(const DownloadRunInput& input, StoreClient& store, IHttpGetter& getter,
                                    IBookRows& rows, const CancelToken& cancel, const DownloadRunHooks& hooks);
-
-// Unpacks the EPUB container of a book's folder (without a trailing '/') within the unpacker's
-// bounds, on the calling (pool) thread. A refused container goes with anything unpacked of it, so
-// the book cannot pass for downloaded and nothing of it stays; after a write error or a stop the
-// container stays where it was. `stopped` is asked between files.
-UnpackResult UnpackBookContainer(const std::string& bookFolder, const std::function<bool()>& stopped);
 
 // Deletes what a killed run left in a book folder: the download temporaries, never a final name.
 void DeleteDownloadTemporaries(const std::string& bookFolder);

@@ -225,7 +225,12 @@ bool FileEntryExists(const std::string& path, const std::string& name)
 
 bool DeleteFolder(const std::string& path)
 {
-    std::optional<EntryInside> entry = FindEntryInside(GetDataFolder(), path);
+    return DeleteFolderInside(GetDataFolder(), path);
+}
+
+bool DeleteFolderInside(const std::string& root, const std::string& path)
+{
+    std::optional<EntryInside> entry = FindEntryInside(root, path);
     return entry && RemoveTreeAt(entry->holder.get(), entry->name);
 }
 

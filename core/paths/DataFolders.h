@@ -45,6 +45,8 @@ bool FileEntryExists(const std::string& path, const std::string& name);
 // and checked once; the deletion then goes by descriptors and follows no link, so a link swapped
 // into the path meanwhile cannot take it outside.
 bool DeleteFolder(const std::string& path);
+// The same below `root` in place of the data folder: refuses anything not strictly inside it.
+bool DeleteFolderInside(const std::string& root, const std::string& path);
 
 // Deletes <resources><userName>/<bookId>; refuses invalid names. Result not reported.
 void DeleteBookFolder(const std::string& userName, const std::string& bookId);

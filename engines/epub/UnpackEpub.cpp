@@ -264,4 +264,15 @@ UnpackResult UnpackEpub(const std::string& bookFolder, const std::function<bool(
     return result;
 }
 
+UnpackResult UnpackBookContainer(const std::string& bookFolder, const std::function<bool()>& stopped)
+{
+    UnpackResult unpacked = UnpackEpub(bookFolder + "/", stopped);
+    if (unpacked.kind == UnpackResult::Kind::Refused) {
+        std::error_code ignored;
+        fs::remove(fs::path(bookFolder) / "01.nvbk", ignored);
+        fs::remove_all(fs::path(bookFolder) / "temp", ignored);
+    }
+    return unpacked;
+}
+
 }  // namespace quillby

@@ -42,6 +42,12 @@ struct UnpackResult {
 };
 UnpackResult UnpackEpub(const std::string& bookFolder, const std::function<bool()>& stopped = {});
 
+// Unpacks the EPUB container of a book's folder (without a trailing '/') within the unpacker's
+// bounds, on the calling (pool) thread. A refused container goes with anything unpacked of it, so
+// the book cannot pass for downloaded and nothing of it stays; after a write error or a stop the
+// container stays where it was. `stopped` is asked between files.
+UnpackResult UnpackBookContainer(const std::string& bookFolder, const std::function<bool()>& stopped);
+
 // The path of META-INF/container.xml inside an unpacked book folder, matching the folder and file
 // names without regard to case (containers made on Windows differ); empty when there is none.
 std::string FindContainerXml(const std::string& unpackedFolder);

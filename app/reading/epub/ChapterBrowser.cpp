@@ -54,6 +54,11 @@ ChapterBrowser::~ChapterBrowser()
     delete view;
 }
 
+BrowserView* ChapterBrowser::DetachedView()
+{
+    return view_ ? ViewWidget()->findChild<BrowserView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void ChapterBrowser::SetBookFolder(const std::filesystem::path& folder)
 {
     files_.SetBookFolder(folder);

@@ -11,6 +11,7 @@
 
 #include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/PageReports.h"
+#include "app/widgets/ViewInspection.h"
 #include "engines/browser/BrowserViews.h"
 
 class QWebEngineView;
@@ -26,7 +27,7 @@ class BrowserHost;
 // The profile and the view are made by Prepare or by the first use that needs them: making the
 // first profile starts the browser engine and its helper processes, which the program's first
 // window must not wait for.
-class ChapterBrowser : public QWidget {
+class ChapterBrowser : public QWidget, public IDetachedBrowser {
     Q_OBJECT
 public:
     // fontFolder: the program's fonts/ folder.
@@ -36,6 +37,7 @@ public:
     // Makes the profile and the view now, when they are not made yet.
     void Prepare();
     bool Prepared() const { return view_ != nullptr; }
+    BrowserView* DetachedView() override;
 
     void SetBookFolder(const std::filesystem::path& folder);
     // Shows `html` as the page at `pathInBook` (relative links resolve from there).

@@ -1,15 +1,16 @@
 #include "app/reading/epub/EpubLinks.h"
 
 #include <exception>
+#include <utility>
 
-#include "app/transfers/BookDownloads.h"
 #include "core/state/Global.h"
 #include "core/ws/StoreClient.h"
 
 namespace quillby {
 
-EpubLinks::EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store, BookDownloads* downloads)
-    : database_(databasePath), global_(global), store_(store), downloads_(downloads)
+EpubLinks::EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store,
+                     std::unique_ptr<IBookRequeue> downloads)
+    : database_(databasePath), global_(global), store_(store), downloads_(std::move(downloads))
 { }
 
 std::string EpubLinks::UserName() const
@@ -59,7 +60,7 @@ void EpubLinks::SetReadingPageEpub(const std::string& token, const std::string& 
 void EpubLinks::QueueBookAgain(const std::string& bookId)
 {
     if (downloads_)
-        downloads_->Download1Click(bookId);
+        downloads_->QueueBookAgain(bookId);
 }
 
 }  // namespace quillby

@@ -10,15 +10,15 @@
 
 namespace quillby {
 
-class BookDownloads;
 class StoreClient;
 class TGlobal;
 
 // The EPUB screen's neighbours in the running program: the local database for the signed-in
-// user, the program's one store client, and the download queue.
+// user, the program's one store client, and the download queue (as `downloads` takes a book back).
 class EpubLinks final : public IEpubRecords, public IEpubStore, public IBookRequeue {
 public:
-    EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store, BookDownloads* downloads);
+    EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store,
+              std::unique_ptr<IBookRequeue> downloads);
 
     std::string BookField(const std::string& column, const std::string& bookId) override;
     void SetBookField(const std::string& column, const std::string& bookId, const std::string& value) override;
@@ -41,7 +41,7 @@ private:
     LocalDatabase database_;
     TGlobal& global_;
     StoreClient& store_;
-    BookDownloads* downloads_;
+    std::unique_ptr<IBookRequeue> downloads_;
     ForwardingLiteReader liteReader_;
     DesktopUrlOpener urls_;
 };

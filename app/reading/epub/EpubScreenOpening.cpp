@@ -10,8 +10,6 @@
 #include "app/reading/epub/EpubPorts.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/tasks/UiTasks.h"
-#include "app/transfers/DownloadPlan.h"
-#include "app/transfers/DownloadRun.h"
 #include "app/widgets/Text.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
@@ -88,30 +86,24 @@ void EpubScreen::StopUnpacking()
 
 void EpubScreen::Unpacked(const UnpackResult& result, const LocalReadingState& local)
 {
-    using Kind = UnpackResult::Kind;
+    using Step = UnpackedAtOpening::Step;
     unpacking_.reset();
     unsetCursor();
-    std::string message;
-    switch (result.kind) {
-    case Kind::Unpacked:
+    const UnpackedAtOpening outcome = EpubSession::Unpacked(result);
+    switch (outcome.step) {
+    case Step::ShowBook:
         ShowOpenedBook(local);
         return;
-    case Kind::Stopped:
+    case Step::Nothing:
         return;
-    case Kind::Refused:
-        // Nothing of the container stayed: the book counts as not downloaded, and is fetched again
-        // when the reader asks for it, not by itself.
-        links_->records.SetBookField("download_date", session_.BookId(), "0");
-        message = download_text::kRefusedFile;
-        break;
-    case Kind::NotWritten:
-        // The container stays, to be unpacked once the disk has room.
-        message = download_text::NotSaved(result.reason);
+    case Step::Close:
         break;
     }
+    if (outcome.notDownloaded)
+        links_->records.SetBookField("download_date", session_.BookId(), "0");
     TakeDown(false);
     if (links_->messages)
-        links_->messages->Information(window(), Q(message));
+        links_->messages->Information(window(), Q(UnpackedAtOpeningText(outcome)));
 }
 
 void EpubScreen::ShowOpenedBook(LocalReadingState local)

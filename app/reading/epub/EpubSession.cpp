@@ -8,6 +8,7 @@
 #include "app/reading/epub/BookPaths.h"
 #include "app/reading/epub/ChapterPage.h"
 #include "app/widgets/Text.h"
+#include "core/lang/BookFileTexts.h"
 #include "core/util/Files.h"
 #include "engines/epub/EpubText.h"
 
@@ -75,6 +76,47 @@ std::optional<ChapterLoad> EpubSession::Resume(int serial, const std::optional<s
     startOffset_ = start.position;
     readPercent_ = start.position;
     return LoadChapter(start.index);
+}
+
+UnpackedAtOpening EpubSession::Unpacked(const UnpackResult& result)
+{
+    using Kind = UnpackResult::Kind;
+    using Step = UnpackedAtOpening::Step;
+    using Message = UnpackedAtOpening::Message;
+    UnpackedAtOpening outcome;
+    switch (result.kind) {
+    case Kind::Unpacked:
+        outcome.step = Step::ShowBook;
+        break;
+    case Kind::Stopped:
+        break;
+    case Kind::Refused:
+        // Nothing of the container stayed (the unpacker removed it).
+        outcome.step = Step::Close;
+        outcome.notDownloaded = true;
+        outcome.message = Message::RefusedFile;
+        break;
+    case Kind::NotWritten:
+        // The container stays, to be unpacked once the disk has room.
+        outcome.step = Step::Close;
+        outcome.message = Message::NotSaved;
+        outcome.cause = result.reason;
+        break;
+    }
+    return outcome;
+}
+
+std::string UnpackedAtOpeningText(const UnpackedAtOpening& outcome)
+{
+    switch (outcome.message) {
+    case UnpackedAtOpening::Message::RefusedFile:
+        return std::string(download_text::kRefusedFile);
+    case UnpackedAtOpening::Message::NotSaved:
+        return download_text::NotSaved(outcome.cause);
+    case UnpackedAtOpening::Message::None:
+        break;
+    }
+    return {};
 }
 
 ChapterLoad EpubSession::ResumeLocally(const LocalReadingState& local)

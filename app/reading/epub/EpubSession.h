@@ -9,6 +9,7 @@
 #include "app/reading/epub/EpubMetadata.h"
 #include "app/reading/epub/PageReports.h"
 #include "app/reading/epub/ReadingState.h"
+#include "engines/epub/UnpackEpub.h"
 
 namespace quillby {
 
@@ -35,6 +36,28 @@ struct EpubOpening {
     std::string colorMode;  // users.colorMode
 };
 
+// What an opening does once the container it found packed was unpacked (or not).
+struct UnpackedAtOpening {
+    enum class Step {
+        ShowBook,  // the book is ready: read and show it
+        Nothing,  // the unpacking was stopped; whoever stopped it already left the opening
+        Close,  // the opening ends and the user is told `message`
+    };
+    enum class Message {
+        None,
+        RefusedFile,  // the file is damaged: download_text::kRefusedFile
+        NotSaved,  // the disk would not take it: download_text::NotSaved(cause)
+    };
+    Step step = Step::Nothing;
+    // The container and anything of it are gone: the book counts as not downloaded
+    // (download_date "0") and is fetched again when the reader asks for it, not by itself.
+    bool notDownloaded = false;
+    Message message = Message::None;
+    std::string cause;  // the system's words, for NotSaved
+};
+// The text the user reads for an opening closed after unpacking; "" when it says nothing.
+std::string UnpackedAtOpeningText(const UnpackedAtOpening& outcome);
+
 // The open EPUB book apart from the widgets: its spine and contents, the chapter shown, the reading
 // position and the point to resume at, and the decisions about where chapter steps, links and the
 // contents lead. The screen shows what it says and reports the page's positions back.
@@ -55,6 +78,8 @@ public:
         Begin(opening);
         return ReadBook();
     }
+    // What the unpacker's result means for this opening (a container left packed at download).
+    static UnpackedAtOpening Unpacked(const UnpackResult& result);
     // Numbers the openings, so a late store reply for an older one is known.
     int Serial() const { return serial_; }
     // The resume point is asked of the store: the local values wait for its answer.

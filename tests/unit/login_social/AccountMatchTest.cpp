@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AccountMatch.h"
+#include "app/session/AccountMatch.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {

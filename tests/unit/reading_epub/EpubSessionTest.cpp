@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
 
 #include "app/reading/epub/EpubSession.h"
 #include "tests/support/TestEnvironment.h"
@@ -282,6 +283,62 @@ TEST_F(EpubSessionTest, LeavingGivesTheStateToStoreOnlyOnceAChapterShowed)
     EXPECT_TRUE(session_.Toc().empty());
     EXPECT_FALSE(session_.NextChapter());
     EXPECT_FALSE(session_.Close(true));  // leaving twice stores once
+}
+
+// A container found packed at opening: what each result of the unpacker makes of the opening.
+TEST(EpubSessionUnpacked, EachUnpackResultShowsTheBookOrClosesWithItsMessage)
+{
+    using Kind = UnpackResult::Kind;
+    using Step = UnpackedAtOpening::Step;
+    const std::string diskFull = std::error_code(ENOSPC, std::generic_category()).message();
+    struct Case {
+        const char* what;
+        UnpackResult result;
+        Step step;
+        bool notDownloaded;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"unpacked", {Kind::Unpacked, ""}, Step::ShowBook, false, ""},
+        {"stopped by leaving", {Kind::Stopped, ""}, Step::Nothing, false, ""},
+        {"refused: damaged, unsafe or too big",
+         {Kind::Refused, "entry out of the book"},
+         Step::Close,
+         true,
+         "The file of this book is damaged and cannot be opened. Choose \"Download\" in the book's menu to try "
+         "again."},
+        {"not written: the disk failed",
+         {Kind::NotWritten, "Input/output error"},
+         Step::Close,
+         false,
+         "The book could not be saved: Input/output error"},
+        {"not written: the disk is full",
+         {Kind::NotWritten, diskFull},
+         Step::Close,
+         false,
+         "Low free space hard drive.\rThe book could not be saved: " + diskFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UnpackedAtOpening outcome = EpubSession::Unpacked(c.result);
+        EXPECT_EQ(outcome.step, c.step);
+        EXPECT_EQ(outcome.notDownloaded, c.notDownloaded);
+        EXPECT_EQ(UnpackedAtOpeningText(outcome), c.text);
+    }
+}
+
+// A real container the unpacker refuses leaves nothing behind, which is why the opening marks
+// the book as not downloaded; one that unpacks shows.
+TEST(EpubSessionUnpacked, ARefusedContainerLeavesNothingOfTheBook)
+{
+    const fs::path book = test::MakeTempDir("unpacked") / "7";
+    Write(book / "01.nvbk", "not a zip");
+    const UnpackedAtOpening outcome = EpubSession::Unpacked(UnpackBookContainer(book.string(), {}));
+    EXPECT_EQ(outcome.step, UnpackedAtOpening::Step::Close);
+    EXPECT_EQ(outcome.message, UnpackedAtOpening::Message::RefusedFile);
+    EXPECT_TRUE(outcome.notDownloaded);
+    EXPECT_FALSE(fs::exists(book / "01.nvbk"));
+    EXPECT_FALSE(fs::exists(book / "temp"));
 }
 
 }  // namespace

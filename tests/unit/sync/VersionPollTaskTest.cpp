@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/sync/SyncSeams.h"
+#include "app/sync/SyncPorts.h"
 #include "app/sync/VersionPoll.h"
 #include "app/tasks/UiTasks.h"
 #include "core/db/LocalDatabase.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/account/FBShareDialog.h"
+#include "app/login/FBShareDialog.h"
 #include "app/login/TFBLoginForm.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/tasks/TaskPool.h"

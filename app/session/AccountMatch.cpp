@@ -1,4 +1,4 @@
-#include "app/account/AccountMatch.h"
+#include "app/session/AccountMatch.h"
 
 #include "app/seams/AppServices.h"
 #include "app/widgets/Text.h"

@@ -1,4 +1,4 @@
-#include "app/account/FBShareDialog.h"
+#include "app/login/FBShareDialog.h"
 
 #include "app/login/PrivateBrowser.h"
 #include "core/util/DebugLog.h"

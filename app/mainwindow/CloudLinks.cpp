@@ -1,4 +1,4 @@
-#include "app/cloud/CloudLinks.h"
+#include "app/mainwindow/CloudLinks.h"
 
 #include <QWidget>
 #include <filesystem>

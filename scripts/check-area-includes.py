@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Fails when a folder of app/ includes a header of an area it may not reach.
+
+An area meets another area only through that area's port headers (a file named `I<Name>.h`,
+`<Name>Port.h` or `<Name>Ports.h`: interfaces and plain structs); the composition root joins
+them. Shared rooms serve every area and include no area at all. The joining folders, the
+composition root (startup/) and the frame (mainwindow/, which still holds the root's Attach
+steps), include whatever they join. reading/ is one area: its epub/, pdf/ and lite/ screens
+share its ports and error report and include each other freely.
+
+Every folder of app/ must be named below, so a new one is placed on purpose. Usage:
+check-area-includes.py [checkout] (default: the checkout this script lies in)."""
+import os
+import re
+import sys
+
+AREAS = {"account", "cloud", "collections", "login", "reading", "session", "shelf", "sync", "transfers", "update"}
+SHARED_ROOMS = {"dialogs", "seams", "state", "tasks", "testhook", "widgets"}
+JOINING = {"startup", "mainwindow"}
+
+PORT_HEADER = re.compile(r"^(I[A-Z]\w*|\w+Ports?)\.h$")
+INCLUDE = re.compile(r'\s*#\s*include\s+"(app/([^/"]+)/[^"]+)"')
+
+# Includes still to be replaced by the shelf's model and ports: the collections and My Cloud
+# reach the shelf's widgets and controller. Each line must still occur, so the list only shrinks.
+PENDING = {
+    ("app/cloud/ArchivedBooks.cpp", "app/collections/CollectionRules.h"),
+    ("app/cloud/ArchivedBooks.cpp", "app/shelf/ShelfSearch.h"),
+    ("app/cloud/ArchivedBooks.h", "app/shelf/ShelfSort.h"),
+    ("app/cloud/CloudArea.cpp", "app/collections/CollectionRules.h"),
+    ("app/cloud/CloudArea.cpp", "app/collections/CollectionsArea.h"),
+    ("app/cloud/CloudArea.cpp", "app/shelf/ShelfController.h"),
+    ("app/cloud/CloudArea.cpp", "app/shelf/ShelfScreen.h"),
+    ("app/cloud/CloudArea.cpp", "app/shelf/ShelfSearchBox.h"),
+    ("app/cloud/CloudArea.cpp", "app/sync/LibrarySync.h"),
+    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfController.h"),
+    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfLayout.h"),
+    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfScreen.h"),
+    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfSearch.h"),
+    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfSearchBox.h"),
+}
+
+
+def violations(root):
+    app_dir = os.path.join(root, "app")
+    found, unplaced = [], set()
+    for directory, _, files in os.walk(app_dir):
+        relative = os.path.relpath(directory, app_dir)
+        if relative == ".":
+            continue
+        source = relative.split(os.sep)[0]
+        if source not in AREAS | SHARED_ROOMS | JOINING:
+            unplaced.add(source)
+            continue
+        if source in JOINING:
+            continue
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(directory, name)
+            where = os.path.relpath(path, root)
+            with open(path, encoding="utf-8", errors="replace") as text:
+                for number, line in enumerate(text, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    header, target = match.group(1), match.group(2)
+                    if target == source or target not in AREAS:
+                        continue
+                    if source in AREAS and PORT_HEADER.match(os.path.basename(header)):
+                        continue
+                    found.append((where, number, header, source))
+    return found, unplaced
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    found, unplaced = violations(root)
+    failed = False
+    for folder in sorted(unplaced):
+        print(f"app/{folder}/ is neither an area, a shared room nor a joining folder: name it in {__file__}")
+        failed = True
+    seen = set()
+    for where, number, header, source in found:
+        seen.add((where, header))
+        if (where, header) in PENDING:
+            continue
+        rule = "an area includes only another area's port headers" if source in AREAS else "a shared room includes no area"
+        print(f"{where}:{number}: includes {header}: {rule}")
+        failed = True
+    for where, header in sorted(PENDING - seen):
+        print(f"{where} no longer includes {header}: take it off the pending list in {__file__}")
+        failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
