@@ -30,7 +30,6 @@
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/seams/UrlOpener.h"
 #include "app/tasks/BackgroundWork.h"
-#include "app/transfers/DownloadPlan.h"
 #include "app/widgets/Text.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
@@ -532,7 +531,9 @@ TEST_F(EpubScreenTest, APackedContainerRefusedAtOpeningSaysSoOnceAndLeavesNothin
         QSignalSpy closed(screen_.get(), &EpubScreen::bookClosed);
         screen_->OpenEpubBook(kBookId);
         ASSERT_TRUE(closed.count() > 0 || closed.wait(20000));
-        EXPECT_EQ(messages_.shown, std::vector<std::string> {std::string(download_text::kRefusedFile)});
+        EXPECT_EQ(messages_.shown,
+                  std::vector<std::string> {"The file of this book is damaged and cannot be opened. "
+                                            "Choose \"Download\" in the book's menu to try again."});
         // Nothing stays, the book counts as not downloaded, and it is not fetched again by itself.
         EXPECT_FALSE(fs::exists(bookFolder_ / "01.nvbk"));
         EXPECT_FALSE(fs::exists(bookFolder_ / "temp"));
