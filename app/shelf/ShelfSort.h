@@ -25,7 +25,7 @@ std::optional<ShelfSortKey> SortKeyFromSetting(const std::string& value);
 
 // The list shelf's columns, left to right.
 enum class ShelfListColumn { Title = 0, Author, Publisher, Category, ModifiedDate, Status };
-inline constexpr int kShelfListColumns = 6;
+inline constexpr int kShelfListColumns = static_cast<int>(ShelfListColumn::Status) + 1;
 
 // What a click on a list column's header sorts by: "Status" sorts nothing.
 std::optional<ShelfSortKey> SortKeyForListColumn(ShelfListColumn column);
