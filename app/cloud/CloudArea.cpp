@@ -1,7 +1,6 @@
 #include "app/cloud/CloudArea.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +19,7 @@
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/state/MainWindowState.h"
 #include "app/sync/LibrarySync.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/BrowserHost.h"
 #include "app/widgets/Text.h"
@@ -30,34 +30,6 @@
 #include "engines/browser/BrowserViews.h"
 
 namespace quillby {
-namespace {
-
-// The hourglass while a move's request runs. Restored once on this thread, whether the reply was
-// applied or dropped on a worker by a close or a sign-out.
-class MoveCursor {
-public:
-    MoveCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~MoveCursor()
-    {
-        if (restored_)
-            return;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app, [] { QApplication::restoreOverrideCursor(); }, Qt::QueuedConnection);
-    }
-    MoveCursor(const MoveCursor&) = delete;
-    MoveCursor& operator=(const MoveCursor&) = delete;
-    void Restore()
-    {
-        if (!std::exchange(restored_, true))
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool restored_ = false;
-};
-
-}  // namespace
 
 CloudArea::CloudArea(Services services, QObject* parent) : QObject(parent), s_(std::move(services))
 {
@@ -107,6 +79,13 @@ void CloudArea::AttachTasks(TaskPool& pool, BackgroundWork& work)
 {
     tasks_ = std::make_unique<UiTasks>(pool, this);
     tasks_->RegisterWith(work, "move to cloud");
+    // A move broken off by a close or a sign-out hands no reply over to give the cursor back.
+    work.Register({"move to cloud's hourglass",
+                   [area = QPointer<CloudArea>(this)] {
+                       if (area)
+                           area->moveCursor_.Set(false);
+                   },
+                   {}});
 }
 
 bool CloudArea::MoveRunning() const
@@ -178,7 +157,7 @@ void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
     QPointer<QWidget> window = s_.shelf.window();
     const bool enabledBefore = window->isEnabled();
     window->setEnabled(false);
-    auto cursor = std::make_shared<MoveCursor>();
+    moveCursor_.Set(true);
     const TUser* user = s_.global.CurrentUser.get();
     // Made before the call: the hand-over below takes the ids over.
     std::string joined = JoinBookIds(ids);
@@ -187,10 +166,10 @@ void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
         [send = s_.deleteFromMyBook, token = Token(), joined = std::move(joined)](const CancelToken& cancel) {
             return send(token, joined, &cancel);
         },
-        [this, window, enabledBefore, cursor, user, userName = UserName(), ids = std::move(ids), removeFiles,
+        [this, window, enabledBefore, user, userName = UserName(), ids = std::move(ids), removeFiles,
          finish = std::move(finish)](const std::string& body) {
             moveTask_.reset();
-            cursor->Restore();
+            moveCursor_.Set(false);
             // A reply for a user who is no longer signed in is not theirs to apply.
             if (!SameUser(user, userName))
                 return;

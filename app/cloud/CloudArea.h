@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shelf/ShelfPorts.h"
+#include "app/widgets/BusyCursor.h"
 #include "engines/browser/BrowserViews.h"
 
 namespace quillby {
@@ -124,6 +125,7 @@ private:
     bool archiveMigrationAsked_ = false;
     std::unique_ptr<UiTasks> tasks_;
     std::shared_ptr<TaskHandle> moveTask_;
+    BusyCursor moveCursor_;  // while a move's request runs
 };
 
 }  // namespace quillby

@@ -8,7 +8,13 @@ namespace quillby {
 namespace {
 
 constexpr int kBookIdRole = Qt::UserRole;
-constexpr int kStatusColumn = 5;
+
+constexpr int Index(ShelfListColumn column)
+{
+    return static_cast<int>(column);
+}
+
+constexpr int kStatusColumn = Index(ShelfListColumn::Status);
 
 }  // namespace
 
@@ -23,7 +29,8 @@ void ShelfListView::Paint(QTreeWidgetItem& item, const ListStatus& status, const
 ShelfListView::ShelfListView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ListViewMyShelf"));
-    setColumnCount(6);
+    setColumnCount(kShelfListColumns);
+    // In the order of ShelfListColumn.
     setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Author"), QStringLiteral("Publisher"),
                      QStringLiteral("Category"), QStringLiteral("Modified date"), QStringLiteral("Status")});
     setRootIsDecorated(false);
@@ -79,9 +86,12 @@ void ShelfListView::Fill(const std::vector<ShelfListRow>& rows, const std::funct
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const ShelfListRow& row : rows) {
         const ListStatus status = ListStatusFor(row.downloadDate, queued(row.bookId));
-        auto* item = new QTreeWidgetItem(QStringList {Shown(row.bookName), Shown(row.author), Shown(row.publisherName),
-                                                      Shown(row.categoryName), Q(FormatModifiedDate(row.lastOpenDate)),
-                                                      Q(status.text)});
+        auto* item = new QTreeWidgetItem;
+        item->setText(Index(ShelfListColumn::Title), Shown(row.bookName));
+        item->setText(Index(ShelfListColumn::Author), Shown(row.author));
+        item->setText(Index(ShelfListColumn::Publisher), Shown(row.publisherName));
+        item->setText(Index(ShelfListColumn::Category), Shown(row.categoryName));
+        item->setText(Index(ShelfListColumn::ModifiedDate), Q(FormatModifiedDate(row.lastOpenDate)));
         item->setData(0, kBookIdRole, Q(row.bookId));
         Paint(*item, status, palette());
         items.append(item);
@@ -134,8 +144,9 @@ std::optional<int> ShelfListView::RowAt(const QPoint& viewportPoint) const
 
 void ShelfListView::HeaderClicked(int section)
 {
-    // Only the header's caption decides; "Status" sorts nothing.
-    if (const std::optional<ShelfSortKey> key = SortKeyForListColumn(headerItem()->text(section).toStdString()))
+    if (section < 0 || section >= kShelfListColumns)
+        return;
+    if (const std::optional<ShelfSortKey> key = SortKeyForListColumn(static_cast<ShelfListColumn>(section)))
         emit SortChosen(*key);
 }
 

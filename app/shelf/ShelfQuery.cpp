@@ -1,5 +1,7 @@
 #include "app/shelf/ShelfQuery.h"
 
+#include <utility>
+
 #include "app/shelf/ShelfSearch.h"
 #include "core/db/LocalDatabase.h"
 
@@ -40,10 +42,20 @@ std::string ShelfSql(const ShelfFilter& filter, const std::string& columns, bool
     return sql;
 }
 
-template <typename Row, typename Fill>
-std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, const std::string& columns,
-                      bool listView, Fill fill)
+// A field of a row and what the statement selects for it.
+template <typename Row>
+struct Field {
+    std::string column;
+    std::string Row::*member;
+};
+
+template <typename Row>
+std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, const std::vector<Field<Row>>& fields,
+                      bool listView)
 {
+    std::string columns;
+    for (const Field<Row>& field : fields)
+        columns += (columns.empty() ? "" : ", ") + field.column;
     SqliteConnection db = database.Open();
     const bool searching = IsSearch(filter.searchBoxText);
     if (searching) {
@@ -52,12 +64,12 @@ std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, 
         });
     }
     const std::string sql = ShelfSql(filter, columns, listView, searching);
-    const std::vector<DbRow> rows =
+    std::vector<DbRow> rows =
         filter.collectionId ? db.Query(sql, {*filter.collectionId, filter.userName}) : db.Query(sql, {filter.userName});
-    std::vector<Row> result;
-    result.reserve(rows.size());
-    for (const DbRow& row : rows)
-        result.push_back(fill(row));
+    std::vector<Row> result(rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < fields.size(); ++column)
+            result[row].*fields[column].member = std::move(rows[row].at(column));
     return result;
 }
 
@@ -65,20 +77,27 @@ std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, 
 
 std::vector<ShelfRow> LoadShelfRows(const LocalDatabase& database, const ShelfFilter& filter)
 {
-    return Load<ShelfRow>(database, filter, "book_id, is_new, download_date, is_sample, has_new_edition", false,
-                          [](const DbRow& r) {
-                              return ShelfRow {r[0], r[1], r[2], r[3], r[4]};
-                          });
+    return Load<ShelfRow>(database, filter,
+                          {{"book_id", &ShelfRow::bookId},
+                           {"is_new", &ShelfRow::isNew},
+                           {"download_date", &ShelfRow::downloadDate},
+                           {"is_sample", &ShelfRow::isSample},
+                           {"has_new_edition", &ShelfRow::hasNewEdition}},
+                          false);
 }
 
 std::vector<ShelfListRow> LoadShelfListRows(const LocalDatabase& database, const ShelfFilter& filter)
 {
     // As much of each store text as a list cell shows, and one character more (kShelfTextChars).
-    const std::string columns = "book_id, " + Head("book_name", kShelfTextChars) + ", " +
-        Head("author", kShelfTextChars) + ", " + Head("publisher_name", kShelfTextChars) + ", " +
-        Head("category_name", kShelfTextChars) + ", last_open_date, download_date";
-    return Load<ShelfListRow>(database, filter, columns, true,
-                              [](const DbRow& r) { return ShelfListRow {r[0], r[1], r[2], r[3], r[4], r[5], r[6]}; });
+    return Load<ShelfListRow>(database, filter,
+                              {{"book_id", &ShelfListRow::bookId},
+                               {Head("book_name", kShelfTextChars), &ShelfListRow::bookName},
+                               {Head("author", kShelfTextChars), &ShelfListRow::author},
+                               {Head("publisher_name", kShelfTextChars), &ShelfListRow::publisherName},
+                               {Head("category_name", kShelfTextChars), &ShelfListRow::categoryName},
+                               {"last_open_date", &ShelfListRow::lastOpenDate},
+                               {"download_date", &ShelfListRow::downloadDate}},
+                              true);
 }
 
 }  // namespace quillby

@@ -464,7 +464,7 @@ void ShelfScreen::ShowFirstRunTip()
         firstRunTip_->setFont(font);
         firstRunTip_->setStyleSheet(
             QStringLiteral("background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 2px 6px;"));
-        // 380 pixels wide, as the bubble was; the text wraps rather than run past the window.
+        // A bubble 380 pixels wide: the text wraps rather than run past the window.
         firstRunTip_->setWordWrap(true);
         firstRunTip_->setFixedWidth(380);
         firstRunTip_->setFixedHeight(std::max(20, firstRunTip_->heightForWidth(380)));

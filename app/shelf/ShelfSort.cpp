@@ -29,18 +29,22 @@ std::optional<ShelfSortKey> SortKeyFromSetting(const std::string& value)
     return std::nullopt;
 }
 
-std::optional<ShelfSortKey> SortKeyForListColumn(std::string_view caption)
+std::optional<ShelfSortKey> SortKeyForListColumn(ShelfListColumn column)
 {
-    if (caption == "Title")
+    switch (column) {
+    case ShelfListColumn::Title:
         return ShelfSortKey::Title;
-    if (caption == "Author")
+    case ShelfListColumn::Author:
         return ShelfSortKey::Author;
-    if (caption == "Publisher")
+    case ShelfListColumn::Publisher:
         return ShelfSortKey::Publisher;
-    if (caption == "Category")
+    case ShelfListColumn::Category:
         return ShelfSortKey::Category;
-    if (caption == "Modified date")
+    case ShelfListColumn::ModifiedDate:
         return ShelfSortKey::RecentActivity;
+    case ShelfListColumn::Status:
+        break;
+    }
     return std::nullopt;
 }
 

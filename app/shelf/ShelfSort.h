@@ -14,7 +14,12 @@ ShelfSort SortFor(ShelfSortKey key);
 std::string_view SortColumn(ShelfSortKey key);
 // The "nuv sort" setting: missing or "0".."4"; any other value keeps the current sort.
 std::optional<ShelfSortKey> SortKeyFromSetting(const std::string& value);
-// A list-view column header: "Status" (and anything unknown) sorts nothing.
-std::optional<ShelfSortKey> SortKeyForListColumn(std::string_view caption);
+
+// The list shelf's columns, left to right.
+enum class ShelfListColumn { Title = 0, Author, Publisher, Category, ModifiedDate, Status };
+inline constexpr int kShelfListColumns = static_cast<int>(ShelfListColumn::Status) + 1;
+
+// What a click on a list column's header sorts by: "Status" sorts nothing.
+std::optional<ShelfSortKey> SortKeyForListColumn(ShelfListColumn column);
 
 }  // namespace quillby

@@ -34,7 +34,6 @@ public:
     void TimerStartTimer();
     void TimerCloseTimer();
 
-    QLabel* LabelProcess() const { return labelProcess_; }
     StartupSequence* Sequence() const { return sequence_.get(); }
 
 signals:

@@ -1,27 +1,14 @@
 #include "app/startup/StartupSequence.h"
 
-#include <charconv>
 #include <cstdint>
+
+#include "core/util/TextUtil.h"
 
 namespace quillby {
 
 bool IsValidIntegerText(const std::string& text)
 {
-    if (text.empty())
-        return false;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (*first == '+' || *first == '-')
-        ++first;
-    if (first == last)
-        return false;
-    for (const char* p = first; p != last; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-    }
-    std::int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data() + (text[0] == '+' ? 1 : 0), last, value);
-    return error == std::errc() && end == last;
+    return WholeNumber<std::int32_t>(text).has_value();
 }
 
 StartupSequence::StartupSequence(Services services, TGlobal& global, IStartupView& view, IStartupSteps& steps)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -166,16 +165,6 @@ private:
     const std::string& userName_;
 };
 
-std::optional<long long> WholeNumber(const std::string& text)
-{
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || at != end || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 // The marked books: those the store's whole list no longer holds were moved (their rows go, also
 // from the run's book list); the others stayed in My Books, and keep their place on the shelf.
 void SettleMovesToCloud(SqliteConnection& db, const std::unordered_set<std::string>& listed, TBookList& books,
@@ -265,7 +254,7 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, 
         outcome.kind = SyncOutcome::Kind::Unchanged;
         return outcome;
     }
-    const std::optional<long long> count = WholeNumber(parsed->count.value_or(""));
+    const std::optional<long long> count = WholeNumber<long long>(parsed->count.value_or(""));
     if (!parsed->success || !parsed->version || !parsed->update || !count)
         return outcome;
 

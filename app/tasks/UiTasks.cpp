@@ -88,12 +88,6 @@ void UiTasks::RegisterWith(BackgroundWork& work, const std::string& name)
                    }});
 }
 
-void UiTasks::CancelAll()
-{
-    for (const auto& handle : shared_->Running())
-        handle->Cancel();
-}
-
 bool UiTasks::Idle() const
 {
     return shared_->Running().empty();

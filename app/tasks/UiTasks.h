@@ -43,7 +43,6 @@ public:
         });
     }
 
-    void CancelAll();
     bool Idle() const;  // no task running or waiting for its hand-over
 
     struct Shared;

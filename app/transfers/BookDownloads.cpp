@@ -191,11 +191,8 @@ void BookDownloads::TimerDownloadBookTimer()
     }
     if (RunActive())
         return;
-    if (run_) {
-        // A broken-off run has returned: its result was dropped, so its end is seen here.
-        run_.reset();
-        emit RunEnded();
-    }
+    // A broken-off run has returned: its result was dropped, so it is let go here.
+    run_.reset();
     if (queue_.Empty()) {
         timer_.stop();
         return;
@@ -289,7 +286,6 @@ void BookDownloads::RunFinished(const std::string& bookId, const DownloadRunOutc
         break;
     }
     ArmTimer();
-    emit RunEnded();
 }
 
 }  // namespace quillby

@@ -89,10 +89,6 @@ public:
     void SetStampForTest(std::function<std::string()> stamp) { stamp_ = std::move(stamp); }
     bool RunActive() const;
 
-signals:
-    // A run ended (after its outcome was shown); tests wait on it.
-    void RunEnded();
-
 private:
     std::string BookFolder(const std::string& userName, const std::string& bookId) const;
     void StartRun();

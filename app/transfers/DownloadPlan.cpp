@@ -1,7 +1,6 @@
 #include "app/transfers/DownloadPlan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
@@ -40,16 +39,6 @@ std::string RemoveAll(const std::string& text, const std::string& part)
         out.append(text, from, at - from);
     out.append(text, from);
     return out;
-}
-
-std::optional<long long> WholeNumber(const std::string& text)
-{
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end)
-        return std::nullopt;
-    return value;
 }
 
 bool IsHttpAddress(const std::string& path)
@@ -128,8 +117,8 @@ PlanOrMessage PlanDownload(const std::string& reply, const std::string& bookId, 
     // A path is only ever fetched, over http or https.
     if (!path || path->empty() || !IsHttpAddress(*path) || !fileType)
         return result;
-    const std::optional<long long> pageCount = WholeNumber(parsed->Top("page_count").value_or(""));
-    const long long packSize = WholeNumber(parsed->Top("pack_size").value_or("")).value_or(1);
+    const std::optional<long long> pageCount = WholeNumber<long long>(parsed->Top("page_count").value_or(""));
+    const long long packSize = WholeNumber<long long>(parsed->Top("pack_size").value_or("")).value_or(1);
     if (!pageCount || *pageCount < 0 || *pageCount > 1000000 || packSize <= 0 || packSize > 1000000)
         return result;
 
@@ -165,8 +154,8 @@ int DownloadPercent(long long received, long long contentLength, int packsDone, 
 bool BookFilesPresent(const std::string& pageCount, const std::string& packSize, const std::string& fileType,
                       const std::string& bookFolder, const std::string& bookId)
 {
-    const std::optional<long long> pages = WholeNumber(pageCount);
-    const std::optional<long long> perPack = WholeNumber(packSize);
+    const std::optional<long long> pages = WholeNumber<long long>(pageCount);
+    const std::optional<long long> perPack = WholeNumber<long long>(packSize);
     if (!pages || !perPack || *perPack <= 0 || *pages < 0)
         return false;
     std::error_code ec;

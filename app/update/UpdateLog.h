@@ -45,7 +45,8 @@ private:
     LocalTime now_;
 };
 
-// "[dd-mm-yyyy hh:nn:ss] " + text + LF CR (the two bytes in this order, as the log always had them).
+// "[dd-mm-yyyy hh:nn:ss] " + text + LF CR (LF before CR: lines appended to a log
+// already on disk end as its earlier lines do).
 std::string FormatLogLine(const std::tm& time, const std::string& text);
 // "Log start on dd-mm-yyyy hh:nn" and "Log finish on dd-mmm-yyyy hh:nn" (mmm: "Jan" ... "Dec").
 std::string LogStartText(const std::tm& time);

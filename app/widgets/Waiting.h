@@ -16,7 +16,6 @@ public:
     bool ShowOnSync = false;
 
     void ShowSyncLine(bool synchronising);
-    QLabel* LabelSync() const { return labelSync_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

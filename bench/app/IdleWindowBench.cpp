@@ -17,22 +17,17 @@
 #include <memory>
 
 #include "app/mainwindow/FormMain.h"
-#include "app/seams/Connectivity.h"
 #include "engines/animation/TAnimateThread.h"
 #include "engines/bookview/GLBookRenderer.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
 #include "engines/textures/GlTextureStore.h"
 #include "engines/textures/TTextureFactory.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace {
 
 using namespace quillby;
-
-class OfflineConnectivity final : public IConnectivity {
-public:
-    bool IsConnected() override { return false; }
-};
 
 double CpuSeconds()
 {
@@ -91,7 +86,7 @@ int main(int argc, char** argv)
         test::FakeSettings settings;
         test::FakeUserRow users;
         test::FakeMessages messages;
-        OfflineConnectivity connectivity;
+        test::FakeConnectivity connectivity {false};
         TGlobal global;
         TAnimateThread animations;
         TFormMain* form = nullptr;

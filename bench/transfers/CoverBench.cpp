@@ -14,13 +14,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/seams/Connectivity.h"
 #include "app/transfers/CoverFetcher.h"
 #include "bench/transfers/BenchStore.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/CurlHttpGetter.h"
 #include "core/ws/CurlStoreTransport.h"
 #include "core/ws/StoreClient.h"
+#include "tests/support/FakeConnectivity.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ using namespace quillby;
 namespace fs = std::filesystem;
 
 constexpr int kBooks = 500;
-
-class Online final : public IConnectivity {
-public:
-    bool IsConnected() override { return true; }
-};
 
 class NoRefresh final : public ICoverRefresh {
 public:
@@ -70,7 +65,7 @@ try {
                        "QuillbyDemo", "2.1.3.187");
     CurlHttpGetter getter(store.CaFile());
     TaskPool pool(TaskPool::kCoverDispatcher + TaskPool::kCoverSlots);
-    Online online;
+    test::FakeConnectivity online;
     NoRefresh refresh;
     QTimer timer;
     const fs::path ours = bench::BenchTempDir("bench-covers-ours");

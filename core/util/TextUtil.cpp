@@ -74,11 +74,16 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 
 std::string Trim(std::string_view text)
 {
+    return std::string(TrimmedView(text));
+}
+
+std::string_view TrimmedView(std::string_view text)
+{
     constexpr std::string_view kBlanks = " \t\r\n";
     const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return {};
-    return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 }  // namespace quillby

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <charconv>
+#include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +29,24 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 // The text without the blanks (space, tab, CR, LF) at either end: what settings files, header
 // lines, machine ids and XML text carry around a value.
 std::string Trim(std::string_view text);
+std::string_view TrimmedView(std::string_view text);  // the same, within `text`
+
+// A whole decimal number: an optional sign and digits with nothing else but blanks at either end,
+// in the range of `Number`; nothing otherwise. Store members, database columns and the page boxes
+// all read numbers by this one rule.
+template <std::integral Number>
+std::optional<Number> WholeNumber(std::string_view text)
+{
+    text = TrimmedView(text);
+    if (text.starts_with('+') && !text.starts_with("+-"))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    Number value {};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
 
 }  // namespace quillby

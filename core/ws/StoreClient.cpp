@@ -117,7 +117,6 @@ struct StoreClient::Call {
     bool followRedirects;
     Payload payload;
     bool plainHttp = false;
-    bool pumpMessages = false;
     int connectTimeoutMs = 5000;
     int readTimeoutMs = 30000;
     int deadlineMs = 120000;  // the whole request, however slowly its reply trickles in
@@ -150,8 +149,6 @@ std::optional<std::string> StoreClient::Send(const Call& call, const CancelToken
     request.deadlineMs = call.deadlineMs;
     request.followRedirects = call.followRedirects;
     request.cancel = cancel;
-    if (call.pumpMessages && messagePump_)
-        messagePump_();
     try {
         return transport_.Post(request);
     } catch (...) {
@@ -207,7 +204,6 @@ std::string StoreClient::WsUserLoginStartNuvAndKWP(const std::string& deviceId, 
                                                    const std::string& password, const CancelToken* cancel)
 {
     Call call {"KWP", "userLoginStartNuvAndKWP", true, {}};
-    call.pumpMessages = true;
     const auto passwordBytes = Utf8ToCp874(password);
     call.payload.Text("device_id", deviceId)
         .Utf8("device_name", deviceName)
@@ -224,7 +220,6 @@ std::string StoreClient::WsUserLoginStartFB(const std::string& deviceId, const s
                                             const std::string& facebookToken, const CancelToken* cancel)
 {
     Call call {"Users", "userLoginStartFB", true, {}};
-    call.pumpMessages = true;
     call.payload.Text("device_id", deviceId)
         .Utf8("device_name", deviceName)
         .Text("facebook_token", facebookToken)
@@ -289,7 +284,6 @@ std::string StoreClient::WsUserMatchUserToFB(const std::string& token, const std
                                              const std::string& facebookToken, const CancelToken* cancel)
 {
     Call call {"Users", "userMatchUserToFB", true, {}};
-    call.pumpMessages = true;
     call.payload.Text("token", token).Text("app_id", appId).Text("facebook_token", facebookToken);
     return SendForText(call, cancel);
 }

@@ -2,7 +2,6 @@
 
 #include "core/ws/StoreTransport.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -79,10 +78,6 @@ public:
     std::string WsDeleteFromMyBook(const std::string& token, const std::string& bookIdList,
                                    const CancelToken* cancel = nullptr);
 
-    // Called once right before the two login methods and userMatchUserToFB send, so the window
-    // that started them can process its pending events (the app sets it; set it before use).
-    void SetMessagePump(std::function<void()> pump) { messagePump_ = std::move(pump); }
-
     // The verify_code of the sign-up request for these texts (UTF-8 in, nullopt-free: empty text
     // when a text has no CP874 form).
     std::string VerifyCode(const std::string& username, const std::string& password) const;
@@ -99,7 +94,6 @@ private:
     StoreEndpoints endpoints_;
     std::string verifyCodeWord_;
     std::string appVersion_;
-    std::function<void()> messagePump_;
 };
 
 }  // namespace quillby

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -12,6 +13,12 @@ public:
     {
         std::unique_lock lock(mutex_);
         opened_.wait(lock, [this] { return open_; });
+    }
+    // False when the gate stayed shut for `limit`: a fault fails the test instead of hanging it.
+    bool WaitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        return opened_.wait_for(lock, limit, [this] { return open_; });
     }
     void Open()
     {

@@ -1,7 +1,8 @@
 #include "app/reading/epub/PageReports.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "core/util/TextUtil.h"
 
 namespace quillby {
 
@@ -10,15 +11,6 @@ namespace {
 constexpr std::string_view kHeightWord = "return_page_height1";
 constexpr std::string_view kVisibleWord = "return_page_height2";
 constexpr std::string_view kLinkPrefix = "quillby-link|";
-
-std::optional<long long> Integer(std::string_view text)
-{
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -30,9 +22,9 @@ std::optional<PageReport> ParsePositionReport(std::string_view title)
     const auto b = title.find(kVisibleWord, a + kHeightWord.size());
     if (b == std::string_view::npos)
         return std::nullopt;
-    const auto top = Integer(title.substr(0, a));
-    const auto height = Integer(title.substr(a + kHeightWord.size(), b - a - kHeightWord.size()));
-    const auto visible = Integer(title.substr(b + kVisibleWord.size()));
+    const auto top = WholeNumber<long long>(title.substr(0, a));
+    const auto height = WholeNumber<long long>(title.substr(a + kHeightWord.size(), b - a - kHeightWord.size()));
+    const auto visible = WholeNumber<long long>(title.substr(b + kVisibleWord.size()));
     if (!top || !height || !visible)
         return std::nullopt;
     return PageReport {*top, *height, *visible};
@@ -57,7 +49,7 @@ std::optional<LinkReport> ParseLinkReport(std::string_view title)
         return std::nullopt;
     title.remove_prefix(kLinkPrefix.size());
     const auto serialEnd = title.find('|');
-    if (serialEnd == std::string_view::npos || !Integer(title.substr(0, serialEnd)))
+    if (serialEnd == std::string_view::npos || !WholeNumber<long long>(title.substr(0, serialEnd)))
         return std::nullopt;
     title.remove_prefix(serialEnd + 1);
     if (title.size() < 2 || (title[0] != '0' && title[0] != '1') || title[1] != '|')

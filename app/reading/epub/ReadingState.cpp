@@ -6,21 +6,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/util/TextUtil.h"
+#include "core/util/TimeStamp.h"
+
 namespace quillby {
 
 namespace {
-
-constexpr const char* kEpochDate = "1970-01-01 00:00:01";
-
-std::optional<long long> ParseInteger(const std::string& text)
-{
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<double> ParseNumber(const std::string& text)
 {
@@ -30,27 +21,6 @@ std::optional<double> ParseNumber(const std::string& text)
     if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// The 14 digits of a "yyyy-mm-dd hh:nn:ss" or "yyyymmddhhnnss" date, which compare as the times do.
-std::optional<std::string> DateDigits(const std::string& text)
-{
-    std::string digits;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            digits += c;
-        else if (!(c == '-' && (i == 4 || i == 7)) && !(c == ' ' && i == 10) && !(c == ':' && (i == 13 || i == 16)))
-            return std::nullopt;
-    }
-    if (digits.size() != 14)
-        return std::nullopt;
-    const int month = std::stoi(digits.substr(4, 2));
-    const int day = std::stoi(digits.substr(6, 2));
-    if (month < 1 || month > 12 || day < 1 || day > 31 || std::stoi(digits.substr(8, 2)) > 23 ||
-        std::stoi(digits.substr(10, 2)) > 59 || std::stoi(digits.substr(12, 2)) > 59)
-        return std::nullopt;
-    return digits;
 }
 
 // A member as text, whether the store sent it as a string or a number.
@@ -75,15 +45,13 @@ std::optional<ResumePoint> StoreResumePoint(const LocalReadingState& local, cons
     std::optional<std::string> readingDate = MemberText(data, "reading_epub_date");
     if (!readingDate)
         return std::nullopt;
-    if (readingDate->empty())
-        readingDate = kEpochDate;
-    const std::optional<std::string> storeTime = DateDigits(*readingDate);
-    const std::optional<std::string> localTime = DateDigits(local.lastOpenDate);
+    const std::optional<std::int64_t> storeTime = StoreDateTime(*readingDate);
+    const std::optional<std::int64_t> localTime = StampDateTime(local.lastOpenDate);
     if (!storeTime || !localTime || !(*localTime < *storeTime))
         return std::nullopt;
     const std::optional<std::string> chapter = MemberText(data, "current_chapter_epub");
     const std::optional<std::string> position = MemberText(data, "current_position_epub");
-    const std::optional<long long> hundredths = position ? ParseInteger(*position) : std::nullopt;
+    const std::optional<long long> hundredths = position ? WholeNumber<long long>(*position) : std::nullopt;
     if (!chapter || !hundredths)
         return std::nullopt;
     return ResumePoint {*chapter, std::round(static_cast<double>(*hundredths) / 100.0)};
@@ -112,13 +80,13 @@ ResumePoint ChooseResumePoint(const LocalReadingState& local, const std::optiona
         if (std::optional<ResumePoint> fromStore = StoreResumePoint(local, *storeReply))
             return *fromStore;
     }
-    const std::optional<long long> page = ParseInteger(local.currentPage);
+    const std::optional<long long> page = WholeNumber<long long>(local.currentPage);
     return ResumePoint {local.currentChapter, page ? static_cast<double>(*page) : 0.0};
 }
 
 StartChapter ChooseStartChapter(const ResumePoint& resume, int spineSize)
 {
-    const std::optional<long long> index = ParseInteger(resume.chapterText);
+    const std::optional<long long> index = WholeNumber<long long>(resume.chapterText);
     if (!index || *index < 0 || *index >= spineSize)
         return {};
     return StartChapter {static_cast<int>(*index), ClampPercent(resume.position)};

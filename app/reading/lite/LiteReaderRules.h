@@ -52,9 +52,6 @@ struct StartReadBookArgs {
 StartReadBookArgs BuildStartReadBookArgs(const LiteBookValues& values, int pageToOpenAt,
                                          const std::string& mediaListUrl);
 
-// The whole text as a decimal 32-bit integer (an optional sign), or nothing.
-std::optional<std::int32_t> WholeNumber(const std::string& text);
-
 // The colour mode a users.colorMode value selects: "1" or "sepia" night (1), "2" or "night" sepia (2),
 // anything else day (0). The words select crosswise; the program itself writes only the digits.
 int ColourModeOfColumn(const std::string& colorMode);

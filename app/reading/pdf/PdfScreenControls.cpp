@@ -4,9 +4,9 @@
 
 #include "app/reading/ErrorReport.h"
 #include "app/reading/pdf/PdfScreen.h"
-#include "app/reading/pdf/StartPage.h"
 #include "app/reading/pdf/ZoomRules.h"
 #include "app/seams/AppServices.h"
+#include "core/util/TextUtil.h"
 #include "engines/bookview/GLBookRenderer.h"
 
 namespace quillby {
@@ -90,7 +90,7 @@ void PdfScreen::EditPageNumberEnter()
     const QString text = toolbar_.pageBox->text();
     if (text.isEmpty())
         return;
-    if (!pdfreading::WholeNumber(text.toStdString())) {
+    if (!WholeNumber<int>(text.toStdString())) {
         ReportNotWholeNumber(text);
         return;
     }

@@ -2,14 +2,15 @@
 
 #include "app/reading/pdf/ZoomRules.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/TextUtil.h"
 
 namespace quillby {
 
 std::optional<PdfSession::Layout> PdfSession::CheckRow(const std::string& bookId, const std::string& userName,
                                                        const std::string& pageCount, const std::string& packSize)
 {
-    const std::optional<int> pages = pdfreading::WholeNumber(pageCount);
-    const std::optional<int> pack = pdfreading::WholeNumber(packSize);
+    const std::optional<int> pages = WholeNumber<int>(pageCount);
+    const std::optional<int> pack = WholeNumber<int>(packSize);
     if (!IsValidBookId(bookId) || !IsValidUserName(userName) || !pages || *pages <= 0 || !pack || *pack <= 0)
         return std::nullopt;
     return Layout {*pages, *pack};

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,14 +19,6 @@ struct StartPage {
     // The debug-log line that says how the page was found.
     std::string logLine;
 };
-
-// A whole decimal number (optional sign, surrounding blanks allowed) or nothing.
-std::optional<int> WholeNumber(const std::string& text);
-
-// "yyyy-mm-dd hh:nn:ss" as yyyymmddhhnnss when it is a valid date and time.
-std::optional<std::int64_t> StoreDateTime(const std::string& text);
-// The local "yyyymmddhhnnss" in the same form.
-std::optional<std::int64_t> LocalDateTime(const std::string& stamp);
 
 // The page to open at. `storeReply` is the userOpenBook reply when positions are synchronised
 // (empty text when the request failed), nullopt when they are not.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/reading/pdf/StartPage.h"
+#include "core/util/TextUtil.h"
 
 namespace quillby::pdfreading {
 
@@ -29,7 +29,7 @@ int ZoomOut(int position)
 
 std::optional<int> ZoomBoxValue(const std::string& text)
 {
-    const auto value = WholeNumber(text);
+    const auto value = WholeNumber<int>(text);
     if (!value)
         return std::nullopt;
     return Clamp(*value);
@@ -37,7 +37,7 @@ std::optional<int> ZoomBoxValue(const std::string& text)
 
 std::optional<int> PageBoxTarget(const std::string& text, int pageCount)
 {
-    const auto page = WholeNumber(text);
+    const auto page = WholeNumber<int>(text);
     if (!page || *page < 1 || *page > pageCount)
         return std::nullopt;
     return page;

@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 namespace quillby {
 namespace {
 
+// What the reader is told when the media viewer cannot be loaded or fails to start.
+const QString kViewerFailedText =
+    QString::fromUtf8("ฟังก์ชันการทำงานนี้ต้องการ .NET Framework 4.0 หรือใหม่กว่า กรุณาติดตั้งและลองใหม่ภายหลัง\r"
+                      "คุณสามารถกลับไปใช้การอ่านในโหมดปกติได้โดยเลือกที่เมนู Settings");
+
 // A copy of the real lite reader library in a folder of its own: "beside" also holds a recording
 // media viewer, "alone" holds no media viewer at all.
 fs::path LibraryFolder(const char* which)
@@ -107,7 +112,7 @@ TEST_F(LiteReaderMultimediaTest, TheButtonOpensTheMediaListAtThePageOnScreen)
     button->click();
     auto* message = window->findChild<QMessageBox*>(QStringLiteral("mediaViewerFailed"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), QString::fromUtf8(readers::kLibraryFailedText));
+    EXPECT_EQ(message->text(), kViewerFailedText);
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("pageNumber"))->property("text").toString(), "4 / 7");
 }
 
@@ -126,7 +131,7 @@ TEST_F(LiteReaderMultimediaTest, AMissingMediaViewerShowsTheFixedMessage)
     MultimediaButton(window)->click();
     auto* message = window->findChild<QMessageBox*>(QStringLiteral("mediaViewerFailed"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), QString::fromUtf8(readers::kLibraryFailedText));
+    EXPECT_EQ(message->text(), kViewerFailedText);
     EXPECT_TRUE(message->isVisible());
 }
 

@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AccountMessages.h"
 #include "app/account/AccountReplies.h"
 
 namespace quillby::account {
 namespace {
+
+// The texts as the user reads them.
+const std::string kSignUpDoneText = "สร้างยูเซอร์ใหม่สำเร็จแล้ว";
+const std::string kSignUpUserTakenText = "ชื่อยูเซอร์นี้มีผู้ใช้แล้ว  กรุณาเปลี่ยนชื่อยูเซอร์";
+const std::string kSignUpEmailTakenText = "อีเมล์นี้มีผู้ใช้อยู่แล้ว กรุณาเปลี่ยนอีเมล์หรือล็อกอินด้วยยูเซอร์ของคุณ";
+const std::string kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
 
 std::string Reply(const std::string& success, const std::string& message, const std::string& rest = "")
 {
@@ -34,9 +39,9 @@ TEST(AccountRepliesTest, EachDialogsReplyGivesItsMessage)
         ReplyOutcome outcome;
     };
     const std::vector<Case> cases = {
-        {"sign-up", ReadSignUpReply, Reply("True", "", R"(,"data":{"user_id":"7"})"), {true, kSignUpDone}},
-        {"sign-up", ReadSignUpReply, Reply("False", "USERCreUserAlreadyHaveUser"), {false, kSignUpUserTaken}},
-        {"sign-up", ReadSignUpReply, Reply("False", "USERCreUserAlreadyHaveEmail"), {false, kSignUpEmailTaken}},
+        {"sign-up", ReadSignUpReply, Reply("True", "", R"(,"data":{"user_id":"7"})"), {true, kSignUpDoneText}},
+        {"sign-up", ReadSignUpReply, Reply("False", "USERCreUserAlreadyHaveUser"), {false, kSignUpUserTakenText}},
+        {"sign-up", ReadSignUpReply, Reply("False", "USERCreUserAlreadyHaveEmail"), {false, kSignUpEmailTakenText}},
         {"sign-up",
          ReadSignUpReply,
          Reply("False", "USERCreUserVerifyCodeInvalid"),
@@ -62,7 +67,7 @@ TEST(AccountRepliesTest, EachDialogsReplyGivesItsMessage)
     }
     for (const std::string& reply : kUnreadable) {
         SCOPED_TRACE(reply);
-        const ReplyOutcome offline {false, kOffline};
+        const ReplyOutcome offline {false, kOfflineText};
         EXPECT_EQ(ReadSignUpReply(reply), offline);
         EXPECT_EQ(ReadProfileSaveReply(reply), offline);
         EXPECT_EQ(ReadPasswordChangeReply(reply), offline);

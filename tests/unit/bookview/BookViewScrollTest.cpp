@@ -132,7 +132,7 @@ TEST_F(BookViewScroll, TheOpeningsFitAsksForTheFittedTexturesAtOnce)
     ASSERT_EQ(textures.requests.size(), 4u);
     for (const auto& r : textures.requests)
         EXPECT_EQ(r.width, static_cast<int>(std::lround(model.Zoom() * model.RowWidth())));
-    // The reader's own zooms wait for the settle time as before.
+    // Unlike the opening's fit, the reader's own zooms wait for the settle time.
     restarts = 0;
     model.SetZoom(1.3);
     model.SetZoom(1.4);

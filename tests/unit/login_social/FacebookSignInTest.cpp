@@ -3,11 +3,17 @@
 #include <string>
 
 #include "app/login/FacebookSignIn.h"
-#include "app/login/LoginMessages.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
+
+// The texts as the user reads them.
+const std::string kLoginFailedPrefixText = "ล็อกอินไม่สำเร็จ\rError type : ";
+const std::string kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
+const std::string kInvalidUserText = "Username or password is invalid.\rชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง";
+const std::string kDataErrorPrefixText = "Login Data Error.  \rพบข้อผิดพลาดในข้อมูลล็อกอิน แต่ใจเย็นๆ รีบแจ้งให้เราทราบที่";
+const std::string kSupportEmailText = "support@quillby.example";
 
 class FakeFacebookStore final : public IFacebookLoginStore {
 public:
@@ -90,21 +96,20 @@ TEST(FacebookSignIn, RefusalsAndUnusableRepliesStoreNothing)
         std::string completeMessage;  // after the provider's dialog
         std::string tokenMessage;  // after a sign-up
     };
-    const std::string failed = login::kLoginFailedPrefix;
+    const std::string failed = kLoginFailedPrefixText;
     const Case cases[] = {
-        {"no reply", "", "", login::kOffline, login::kOffline},
-        {"not json", "<html>", "", login::kOffline, login::kOffline},
-        {"wrong password", Refused("USERUserLoginIncorrectUsernameOrPassword"), "", login::kInvalidUser,
-         login::kInvalidUser},
-        {"data error", Refused("USERUserLoginStartDataError"), "", login::kDataErrorPrefix + login::kSupportEmail,
-         login::kDataErrorPrefix + login::kSupportEmail},
+        {"no reply", "", "", kOfflineText, kOfflineText},
+        {"not json", "<html>", "", kOfflineText, kOfflineText},
+        {"wrong password", Refused("USERUserLoginIncorrectUsernameOrPassword"), "", kInvalidUserText, kInvalidUserText},
+        {"data error", Refused("USERUserLoginStartDataError"), "", kDataErrorPrefixText + kSupportEmailText,
+         kDataErrorPrefixText + kSupportEmailText},
         {"duplicated e-mail",
          Refused("USERUserLoginStartFBNotFoundUserAndDuplicatedEmail", R"({"email":"dara@example.test"})"), "",
          "Your facebook e-maildara@example.test have been used with another nuv account. If that e-mail is yours, "
          "please login to that account and link to your facebook account later.",
          failed + "USERUserLoginStartFBNotFoundUserAndDuplicatedEmail"},
         {"other code", Refused("USERSomethingNew"), "", failed + "USERSomethingNew", failed + "USERSomethingNew"},
-        {"user info unreachable", kAccepted, "", login::kOffline, login::kOffline},
+        {"user info unreachable", kAccepted, "", kOfflineText, kOfflineText},
         {"no user id", kAccepted, Info("", "dara"), failed + "getUserInfo", failed + "getUserInfo"},
         {"user name with a slash", kAccepted, Info("42", "../dara"), failed + "getUserInfo", failed + "getUserInfo"},
         {"empty user name", kAccepted, Info("42", ""), failed + "getUserInfo", failed + "getUserInfo"},

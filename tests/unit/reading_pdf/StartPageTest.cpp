@@ -80,17 +80,6 @@ TEST(StartPage, StorePageOnlyWhenAnotherDeviceReadLater)
     }
 }
 
-TEST(StartPage, DatesConvertOnlyWhenValid)
-{
-    EXPECT_EQ(LocalDateTime("20240229235959"), 20240229235959);
-    EXPECT_EQ(StoreDateTime("2024-02-29 23:59:59"), 20240229235959);
-    for (const char* bad : {"20230229000000", "20241301000000", "20240100000000", "20240101240000", "2024010100000",
-                            "2024010100000x", ""})
-        EXPECT_FALSE(LocalDateTime(bad)) << bad;
-    for (const char* bad : {"2024-02-30 00:00:00", "2024-01-01T00:00:00", "2024-01-01 00:60:00", "2024-1-01 00:00:00"})
-        EXPECT_FALSE(StoreDateTime(bad)) << bad;
-}
-
 TEST(StoredPosition, OnlyAPageOfTheBookIsStored)
 {
     const std::pair<int, std::optional<int>> cases[] = {{0, std::nullopt}, {-1, std::nullopt}, {1, 1}, {5, 5}, {7, 7},

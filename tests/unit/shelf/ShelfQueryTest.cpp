@@ -36,7 +36,7 @@ protected:
         db.Execute("INSERT INTO mybooks (user_name, book_id, book_name) VALUES ('reader\" OR \"1\"=\"1', '300', 'y')");
     }
 
-    // The rows of a statement as the shelf always wrote it, with the sort column's value.
+    // The rows of a reference statement written out in full, with the sort column's value.
     std::vector<std::pair<std::string, std::string>> Reference(const std::string& sql, const std::string& column)
     {
         std::vector<std::pair<std::string, std::string>> rows;
@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<LocalDatabase> database_;
 };
 
-TEST_F(ShelfQueryTest, SortsAsTheShelfAlwaysDidForEverySortAndCollection)
+TEST_F(ShelfQueryTest, SortsAsTheReferenceStatementsForEverySortAndCollection)
 {
     for (int key = 0; key <= 4; ++key) {
         for (const std::optional<long long> collection : {std::optional<long long>(), std::optional<long long>(1)}) {

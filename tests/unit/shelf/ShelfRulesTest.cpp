@@ -56,9 +56,9 @@ TEST(ShelfSort, SettingsMenusAndColumns)
     EXPECT_EQ(SortKeyFromSetting("2"), ShelfSortKey::Author);
     for (const char* other : {"7", "-1", "12", "x"})
         EXPECT_FALSE(SortKeyFromSetting(other).has_value()) << other;
-    EXPECT_EQ(SortKeyForListColumn("Modified date"), ShelfSortKey::RecentActivity);
-    EXPECT_EQ(SortKeyForListColumn("Title"), ShelfSortKey::Title);
-    EXPECT_FALSE(SortKeyForListColumn("Status").has_value());
+    EXPECT_EQ(SortKeyForListColumn(ShelfListColumn::ModifiedDate), ShelfSortKey::RecentActivity);
+    EXPECT_EQ(SortKeyForListColumn(ShelfListColumn::Title), ShelfSortKey::Title);
+    EXPECT_FALSE(SortKeyForListColumn(ShelfListColumn::Status).has_value());
 }
 
 TEST(ShelfList, TextsAndColours)

@@ -10,6 +10,7 @@
 
 #include "app/sync/SyncPorts.h"
 #include "app/sync/VersionPoll.h"
+#include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
 #include "core/db/LocalDatabase.h"
 #include "tests/support/TestEnvironment.h"
@@ -102,6 +103,8 @@ TEST_F(VersionPollTask, TheCloseBreaksOffARunningPollAndNothingIsHandedOver)
 {
     store.reply = "nuvvalidv2";
     store.holdUntilCancelled = true;
+    BackgroundWork work;
+    tasks.RegisterWith(work, "sync");
     bool handedOver = false;
     tasks.Run(
         &receiver,
@@ -110,8 +113,8 @@ TEST_F(VersionPollTask, TheCloseBreaksOffARunningPollAndNothingIsHandedOver)
         },
         [&](bool) { handedOver = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.asked == 1; }, 20000));
-    tasks.CancelAll();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tasks.Idle(); }, 20000));
+    work.BreakOffAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return work.AllFinished(); }, 20000));
     EXPECT_TRUE(store.sawCancel);
     EXPECT_FALSE(handedOver);
 }

@@ -12,34 +12,13 @@
 #include <vector>
 
 #include "core/tasks/TaskPool.h"
+#include "tests/support/Gate.h"
 
 namespace quillby {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A door tasks wait at until the test opens it.
-class Gate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
+using test::Gate;
 
 // Counts arrivals; the test waits for a number of them (bounded, so a fault fails instead of hanging).
 class Arrivals {

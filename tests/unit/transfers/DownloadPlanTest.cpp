@@ -64,13 +64,13 @@ TEST(DownloadPlan, RepliesBecomePlansOrMessages)
     EXPECT_EQ(PlanDownload(reply({{"file_type", "pdf"}}), "4711", false).plan->kind, DownloadPlan::Kind::OtherType);
     EXPECT_EQ(PlanDownload(reply({{"pack_size", "many"}}), "4711", false).plan->packSize, 1);
 
-    const std::string unknown(download_text::kUnknownError);
+    const std::string unknown = "Cannot start download book : unknown error";
     const struct {
         const char* name;
         std::string reply;
         std::string message;
     } refused[] = {
-        {"no reply", "", std::string(download_text::kCannotConnect)},
+        {"no reply", "", "Cannot start download book : cannot connect to server"},
         {"refused", reply({{"status", {{"success", false}, {"message", "BOOKNotYours"}}}}),
          "Cannot start download book :BOOKNotYours"},
         {"not JSON", "<html>", unknown},

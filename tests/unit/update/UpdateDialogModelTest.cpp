@@ -11,6 +11,14 @@ namespace {
 
 using M = UpdateDialogModel;
 
+// The dialog's texts as the user reads them.
+constexpr const char* kTextFound = "พบไฟล์อัปเดต กุรณากดปุ่ม ดาวน์โหลด เพื่อบันทึกไฟล์";
+constexpr const char* kTextNoConnection = "ไม่สามารถเชือมต่ออินเทอร์เน็ตได้";
+constexpr const char* kTextLatest = "Quillby E-Library ที่ท่านใช้อยู่ เป็นเวอร์ชันล่าสุด";
+constexpr const char* kTextDownloading = "กำลังดาวน์โหลดไฟล์";
+constexpr const char* kTextCompleted = "ดาวน์โหลดไฟลเสร็จสมบูรณ์แล้ว กรุณาปิดหน้าต่างนี้";
+constexpr const char* kTextCancelled = "ยกเลิกการดาวน์โหลดไฟล์";
+
 TEST(UpdateDialogPanel, SpeedAndTimeRemainingAsPanelOneShowsThem)
 {
     const struct {
@@ -76,8 +84,8 @@ void Walk(M& model, const std::vector<Step>& steps)
         EXPECT_EQ(v.inform, step.inform) << step.what;
         EXPECT_EQ(v.colour, step.colour) << step.what;
         EXPECT_EQ(v.panel1, step.panel1) << step.what;
-        EXPECT_EQ(v.colour == M::Colour::Blue, v.inform == M::kTextFound) << step.what;
-        EXPECT_EQ(v.colour == M::Colour::Red, v.inform == M::kTextNoConnection) << step.what;
+        EXPECT_EQ(v.colour == M::Colour::Blue, v.inform == kTextFound) << step.what;
+        EXPECT_EQ(v.colour == M::Colour::Red, v.inform == kTextNoConnection) << step.what;
     }
 }
 
@@ -90,19 +98,19 @@ TEST(UpdateDialogModel, FromTheCheckThroughTheDownloadToTheInstall)
     Walk(model,
          {
              {"round", [](M& m) { m.BeginRound(); }, "Close", "", M::Colour::Default, ""},
-             {"offline", [&](M& m) { m.ShowCheck(offline); }, "Close", M::kTextNoConnection, M::Colour::Red, ""},
+             {"offline", [&](M& m) { m.ShowCheck(offline); }, "Close", kTextNoConnection, M::Colour::Red, ""},
              {"show again", [](M& m) { m.BeginShow(); }, "Close", "", M::Colour::Default, ""},
-             {"latest", [&](M& m) { m.ShowCheck(latest); }, "Close", M::kTextLatest, M::Colour::Default, ""},
+             {"latest", [&](M& m) { m.ShowCheck(latest); }, "Close", kTextLatest, M::Colour::Default, ""},
              {"show again", [](M& m) { m.BeginShow(); }, "Close", "", M::Colour::Default, ""},
-             {"found", [&](M& m) { m.ShowCheck(found); }, "ดาวน์โหลด", M::kTextFound, M::Colour::Blue, ""},
+             {"found", [&](M& m) { m.ShowCheck(found); }, "ดาวน์โหลด", kTextFound, M::Colour::Blue, ""},
              {"click download", [](M& m) { EXPECT_EQ(m.ClickButton(), M::Click::ChooseFileAndDownload); }, "ดาวน์โหลด",
-              M::kTextFound, M::Colour::Blue, ""},
+              kTextFound, M::Colour::Blue, ""},
              {"second showing", [](M& m) { m.BeginShow(); }, "ดาวน์โหลด", "", M::Colour::Default, ""},
              {"downloading", [](M& m) { m.ShowProgress(Report(1, 1000, 4000, 2.5, "Time remaining 0: 0: 1")); },
-              "ยกเลิก", M::kTextDownloading, M::Colour::Default, "Download speed 2.50 KB/s Time remaining 0:00:01"},
-             {"completed", [](M& m) { m.ShowProgress(Report(2, 4000, 4000)); }, "ติดตั้ง", M::kTextCompleted,
+              "ยกเลิก", kTextDownloading, M::Colour::Default, "Download speed 2.50 KB/s Time remaining 0:00:01"},
+             {"completed", [](M& m) { m.ShowProgress(Report(2, 4000, 4000)); }, "ติดตั้ง", kTextCompleted,
               M::Colour::Default, "Download completed"},
-             {"click install", [](M& m) { EXPECT_EQ(m.ClickButton(), M::Click::Install); }, "ติดตั้ง", M::kTextCompleted,
+             {"click install", [](M& m) { EXPECT_EQ(m.ClickButton(), M::Click::Install); }, "ติดตั้ง", kTextCompleted,
               M::Colour::Default, "Download completed"},
          });
     EXPECT_TRUE(model.InstallRequested());
@@ -114,15 +122,15 @@ TEST(UpdateDialogModel, CancelFailureAndRefusal)
     M model;
     Walk(model,
          {
-             {"downloading", [](M& m) { m.ShowProgress(Report(1, 10, 20, 1)); }, "ยกเลิก", M::kTextDownloading,
+             {"downloading", [](M& m) { m.ShowProgress(Report(1, 10, 20, 1)); }, "ยกเลิก", kTextDownloading,
               M::Colour::Default, "Download speed 1.00 KB/s "},
              {"click cancel", [](M& m) { EXPECT_EQ(m.ClickButton(), M::Click::CancelDownload); }, "ปิด",
-              M::kTextDownloading, M::Colour::Default, "Download speed 1.00 KB/s "},
-             {"cancelled", [](M& m) { m.ShowProgress(Report(3)); }, "ปิด", M::kTextCancelled, M::Colour::Default,
+              kTextDownloading, M::Colour::Default, "Download speed 1.00 KB/s "},
+             {"cancelled", [](M& m) { m.ShowProgress(Report(3)); }, "ปิด", kTextCancelled, M::Colour::Default,
               "Download canceled"},
-             {"click close", [](M& m) { EXPECT_EQ(m.ClickButton(), M::Click::Close); }, "ปิด", M::kTextCancelled,
+             {"click close", [](M& m) { EXPECT_EQ(m.ClickButton(), M::Click::Close); }, "ปิด", kTextCancelled,
               M::Colour::Default, "Download canceled"},
-             {"downloading again", [](M& m) { m.ShowProgress(Report(1, 10, 20, 1)); }, "ยกเลิก", M::kTextDownloading,
+             {"downloading again", [](M& m) { m.ShowProgress(Report(1, 10, 20, 1)); }, "ยกเลิก", kTextDownloading,
               M::Colour::Default, "Download speed 1.00 KB/s "},
              {"failed", [](M& m) { m.ShowProgress(Report(4)); }, "ปิด", "", M::Colour::Default, "File Error!"},
              {"refused", [](M& m) { m.ShowDownloadRefused(); }, "ปิด", "", M::Colour::Default, "File Error!"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "core/util/TextUtil.h"
 
 namespace quillby {
@@ -79,6 +82,19 @@ TEST(TextUtil, TrimTakesBlanksOffBothEnds)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(Trim(in), out) << in;
+}
+
+TEST(TextUtil, WholeNumberReadsASignedDecimalInRange)
+{
+    const std::pair<std::string, std::optional<long long>> cases[] = {
+        {"42", 42},  {"-7", -7},  {"+7", 7},   {" 12\t", 12}, {"007", 7},
+        {"", {}},    {" ", {}},   {"+", {}},   {"-", {}},     {"+-5", {}},
+        {"4x2", {}}, {"1.5", {}}, {"1 2", {}}, {"0x10", {}},  {"9223372036854775808", {}},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(WholeNumber<long long>(text), number) << text;
+    EXPECT_EQ(WholeNumber<std::int32_t>("2147483647"), 2147483647);
+    EXPECT_FALSE(WholeNumber<std::int32_t>("2147483648"));
 }
 
 }  // namespace

@@ -28,5 +28,19 @@ TEST(TimeStamp, LocalTimeToTheSecond)
     tzset();
 }
 
+TEST(TimeStamp, DatesConvertOnlyWhenValid)
+{
+    EXPECT_EQ(StampDateTime("20240229235959"), 20240229235959);
+    EXPECT_EQ(StoreDateTime("2024-02-29 23:59:59"), 20240229235959);
+    EXPECT_EQ(StoreDateTime(""), 19700101000001);  // a date the store never set
+    EXPECT_LT(*StampDateTime("20241231235959"), *StoreDateTime("2025-01-01 00:00:00"));
+    for (const char* bad : {"20230229000000", "20241301000000", "20240100000000", "20240101240000", "2024010100000",
+                            "2024010100000x", "", "2024-01-01 00:00:00"})
+        EXPECT_FALSE(StampDateTime(bad)) << bad;
+    for (const char* bad : {"2024-02-30 00:00:00", "2024-01-01T00:00:00", "2024-01-01 00:60:00", "2024-1-01 00:00:00",
+                            "20240101000000", "2024-01-01 00:00:00 "})
+        EXPECT_FALSE(StoreDateTime(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace quillby

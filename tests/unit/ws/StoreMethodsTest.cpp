@@ -122,18 +122,6 @@ TEST_F(StoreMethodsTest, ResultsFollowTheTransport)
     EXPECT_EQ(client.WsGetUserInfo("tok"), "");
 }
 
-TEST_F(StoreMethodsTest, MessagePumpRunsOnceBeforeTheLoginsAndTheAccountMatch)
-{
-    std::vector<size_t> sentBeforePump;
-    client.SetMessagePump([&] { sentBeforePump.push_back(transport.requests.size()); });
-    client.WsUserLoginStartNuvAndKWP("d", "h", "", "u", "p");
-    client.WsUserLoginStartFB("d", "h", "t");
-    client.WsUserMatchUserToFB("tok", "ZVR", "t");
-    client.WsGetUserInfo("tok");
-    client.WsSyncMyBooks("tok", "0");
-    EXPECT_EQ(sentBeforePump, (std::vector<size_t> {0, 1, 2}));
-}
-
 TEST_F(StoreMethodsTest, CancelTokenReachesTheTransport)
 {
     CancelToken token;

@@ -25,6 +25,8 @@ namespace quillby {
 namespace {
 
 constexpr int kLoadTimeoutMs = 30000;
+// The page shown for a server that cannot be reached, as the user reads it (three spaces).
+const QString kErrorText = QString::fromUtf8("Cannot connect to server.   ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้");
 
 class ContactCaption : public ILanguage {
 public:
@@ -161,7 +163,7 @@ TEST_F(StorePagesTest, RefusedHostShowsTheErrorPage)
     ASSERT_NE(page, nullptr);
     QSignalSpy shown(page, &BrowserPage::errorPageShown);
     ASSERT_TRUE(shown.wait(kLoadTimeoutMs));
-    EXPECT_TRUE(QTest::qWaitFor([page] { return PlainText(*page) == BrowserPage::ErrorText(); }, kLoadTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return PlainText(*page) == kErrorText; }, kLoadTimeoutMs));
 }
 
 }  // namespace

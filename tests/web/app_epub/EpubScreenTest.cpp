@@ -532,7 +532,9 @@ TEST_F(EpubScreenTest, APackedContainerRefusedAtOpeningSaysSoOnceAndLeavesNothin
         QSignalSpy closed(screen_.get(), &EpubScreen::bookClosed);
         screen_->OpenEpubBook(kBookId);
         ASSERT_TRUE(closed.count() > 0 || closed.wait(20000));
-        EXPECT_EQ(messages_.shown, std::vector<std::string> {std::string(download_text::kRefusedFile)});
+        EXPECT_EQ(messages_.shown,
+                  std::vector<std::string> {"The file of this book is damaged and cannot be opened. "
+                                            "Choose \"Download\" in the book's menu to try again."});
         // Nothing stays, the book counts as not downloaded, and it is not fetched again by itself.
         EXPECT_FALSE(fs::exists(bookFolder_ / "01.nvbk"));
         EXPECT_FALSE(fs::exists(bookFolder_ / "temp"));

@@ -19,6 +19,8 @@ namespace quillby {
 namespace {
 
 constexpr int kLoadTimeoutMs = 30000;
+// The page shown for a server that cannot be reached, as the user reads it (three spaces).
+const QString kErrorText = QString::fromUtf8("Cannot connect to server.   ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้");
 
 // A port on 127.0.0.1 on which nothing listens: bound once, then released.
 quint16 ClosedPort()
@@ -161,7 +163,7 @@ TEST(BrowserPage, ADroppedConnectionShowsTheFixedMessage)
     ASSERT_TRUE(shown.wait(kLoadTimeoutMs));
     QSignalSpy finished(page, &QWebEnginePage::loadFinished);
     ASSERT_TRUE(finished.wait(kLoadTimeoutMs));
-    EXPECT_EQ(PlainText(*page), BrowserPage::ErrorText());
+    EXPECT_EQ(PlainText(*page), kErrorText);
 }
 
 // The local store over HTTPS, with the CA it made at start.
@@ -204,7 +206,7 @@ TEST_F(BrowserPageOverHttps, RefusesACertificateFromAnotherCa)
         EXPECT_EQ(shown.last().at(0).toUrl(), StorePage());
         QSignalSpy finished(page, &QWebEnginePage::loadFinished);
         ASSERT_TRUE(finished.wait(kLoadTimeoutMs));
-        EXPECT_EQ(PlainText(*page), BrowserPage::ErrorText());
+        EXPECT_EQ(PlainText(*page), kErrorText);
     }
 }
 
@@ -228,9 +230,8 @@ TEST(BrowserPage, RefusedConnectionShowsTheFixedMessage)
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_TRUE(finished.at(1).at(0).toBool());
 
-    const QString expected = QString::fromUtf8("Cannot connect to server.   ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้");
-    EXPECT_EQ(BrowserPage::ErrorText(), expected);
-    EXPECT_EQ(PlainText(*page).toStdString(), expected.toStdString());  // the three spaces stay
+    EXPECT_EQ(BrowserPage::ErrorText(), kErrorText);
+    EXPECT_EQ(PlainText(*page).toStdString(), kErrorText.toStdString());  // the three spaces stay
     EXPECT_EQ(shown.size(), 1);
 }
 

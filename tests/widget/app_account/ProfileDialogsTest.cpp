@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include "app/account/AccountDialogLinks.h"
-#include "app/account/AccountMessages.h"
 #include "app/account/FormChangePassword.h"
 #include "app/account/FormEditUser.h"
 #include "app/account/FormForgetPassword.h"
@@ -25,6 +24,15 @@
 
 namespace quillby {
 namespace {
+
+// The texts as the user reads them.
+const std::string kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
+const std::string kRequiredFieldEmptyText = "Required field is empty";
+const std::string kProfileBadEmailText = "E-Mail is invalid.";
+const std::string kProfileSavedText = "Successfully edit user info";
+const std::string kNewPasswordsDifferText = "Confirm password does not matched with the new password.";
+const std::string kPasswordChangeFailedText = "Change password fail";
+const std::string kPasswordChangedText = "Successfully change password.";
 
 using namespace test;
 
@@ -179,7 +187,7 @@ TEST_F(ProfileDialogTest, OpeningOfflineShowsTheMessageAndCloses)
 {
     store.userInfoReply = "";
     OpenAndWait();
-    EXPECT_EQ(messages.shown, std::vector<std::string> {account::kOffline});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {kOfflineText});
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(users.transactions.empty());
 }
@@ -193,10 +201,10 @@ TEST_F(ProfileDialogTest, SaveRefusesMissingFieldsAndABadAddressLocally)
         QString display;
         std::string message;
     };
-    for (const Case& c : std::vector<Case> {{"", "dara@example.org", "Dara D", account::kRequiredFieldEmpty},
-                                            {"pw", "", "Dara D", account::kRequiredFieldEmpty},
-                                            {"pw", "dara@example.org", "", account::kRequiredFieldEmpty},
-                                            {"pw", "dara@", "Dara D", account::kProfileBadEmail}}) {
+    for (const Case& c : std::vector<Case> {{"", "dara@example.org", "Dara D", kRequiredFieldEmptyText},
+                                            {"pw", "", "Dara D", kRequiredFieldEmptyText},
+                                            {"pw", "dara@example.org", "", kRequiredFieldEmptyText},
+                                            {"pw", "dara@", "Dara D", kProfileBadEmailText}}) {
         SCOPED_TRACE(c.message);
         Child("EditPassword")->setText(c.password);
         Child("EditEmail")->setText(c.email);
@@ -223,7 +231,7 @@ TEST_F(ProfileDialogTest, ASavedProfileIsKeptAsSentAndARefusedOneWritesNothing)
         messages.shown.clear();
         ConfirmAndWait();
         EXPECT_EQ(messages.shown,
-                  std::vector<std::string> {reply == "oops" || reply.empty() ? account::kOffline
+                  std::vector<std::string> {reply == "oops" || reply.empty() ? kOfflineText
                                                                              : "Edit profile not success.\rError type "
                                                                                "USERSetUserInfoNuvIncorrectPassword"});
         EXPECT_TRUE(users.transactions.empty());
@@ -237,7 +245,7 @@ TEST_F(ProfileDialogTest, ASavedProfileIsKeptAsSentAndARefusedOneWritesNothing)
     messages.shown.clear();
     messages.icons.clear();
     ConfirmAndWait();
-    EXPECT_EQ(messages.shown, std::vector<std::string> {account::kProfileSaved});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {kProfileSavedText});
     EXPECT_EQ(messages.icons, std::vector<MessageIcon> {MessageIcon::Warning});
     EXPECT_FALSE(form->isVisible());
     const std::vector<std::pair<std::string, std::string>> written = {{"firstname", "Dara"},
@@ -289,10 +297,10 @@ TEST_F(PasswordDialogTest, ChecksAndLocalRefusals)
         bool mismatchShown;
         std::string message;
     };
-    for (const Case& c : std::vector<Case> {{"", "new1", "new1", false, account::kRequiredFieldEmpty},
-                                            {"old1", "", "new1", true, account::kRequiredFieldEmpty},
-                                            {"old1", "new1", "", true, account::kRequiredFieldEmpty},
-                                            {"old1", "Secret", "secret", true, account::kNewPasswordsDiffer}}) {
+    for (const Case& c : std::vector<Case> {{"", "new1", "new1", false, kRequiredFieldEmptyText},
+                                            {"old1", "", "new1", true, kRequiredFieldEmptyText},
+                                            {"old1", "new1", "", true, kRequiredFieldEmptyText},
+                                            {"old1", "Secret", "secret", true, kNewPasswordsDifferText}}) {
         SCOPED_TRACE(c.message);
         Fill(c.current, c.fresh, c.retype);
         EXPECT_EQ(!Child<QLabel>("LabelPasswordWarning")->isHidden(), c.mismatchShown);
@@ -312,10 +320,10 @@ TEST_F(PasswordDialogTest, StoreAnswers)
         bool stillOpen;
     };
     for (const Case& c : std::vector<Case> {
-             {StatusReply("False", "USERChangePasswordIncorrectCurrentPassword"), account::kPasswordChangeFailed, true},
-             {"", account::kOffline, true},
-             {R"({"status":{}})", account::kOffline, true},
-             {StatusReply("True", ""), account::kPasswordChanged, false}}) {
+             {StatusReply("False", "USERChangePasswordIncorrectCurrentPassword"), kPasswordChangeFailedText, true},
+             {"", kOfflineText, true},
+             {R"({"status":{}})", kOfflineText, true},
+             {StatusReply("True", ""), kPasswordChangedText, false}}) {
         SCOPED_TRACE(c.message);
         store.passwordReply = c.reply;
         Fill("old1", "new1", "new1");

@@ -11,13 +11,28 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "app/account/AccountMessages.h"
 #include "app/account/FormCreateUser.h"
 #include "tests/widget/app_account/RecordingAccountStore.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
+
+// The texts as the user reads them.
+const std::string kSignUpMissingFieldText = "ข้อมูลที่กรอกไม่ครบถ้วน";
+const std::string kSignUpPasswordsDifferText = "Password ที่กรอกซ้ำ ไม่ตรงกับ Password อันแรก";
+const std::string kSignUpBadUserNameText =
+    "ชื่อผู้ใช้ไม่ถูกต้อง ต้องเริ่มต้นด้วยตัวเลขหรือตัวอักษร ห้ามใส่อักษรพิเศษ นอกจาก A-z, 0-9 และ ._-@ . @";
+const std::string kSignUpBadEmailText = "อีเมล์ไม่ถูกต้อง  กรุณากรอกใหม่อีกครั้ง";
+const std::string kSignUpBadDisplayNameText = "ชื่อที่ใช้แสดงผลไม่ถูกต้อง  กรุณากรอกใหม่อีกครั้ง";
+const std::string kSignUpBadFirstNameText =
+    "First name is invalid. Please re-check that your First name contains only A-z, 0-9 and ._-@";
+const std::string kSignUpBadLastNameText =
+    "Last name is invalid. Please re-check that your Last name contains only A-z, 0-9 and ._-@";
+const std::string kSignUpUserTakenText = "ชื่อยูเซอร์นี้มีผู้ใช้แล้ว  กรุณาเปลี่ยนชื่อยูเซอร์";
+const std::string kSignUpEmailTakenText = "อีเมล์นี้มีผู้ใช้อยู่แล้ว กรุณาเปลี่ยนอีเมล์หรือล็อกอินด้วยยูเซอร์ของคุณ";
+const std::string kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
+const std::string kSignUpDoneText = "สร้างยูเซอร์ใหม่สำเร็จแล้ว";
 
 using namespace test;
 
@@ -123,17 +138,17 @@ TEST_F(SignUpDialogTest, RegisterRefusesIncompleteOrWarnedFormsInOrder)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{{"EditPassword", ""}}, account::kSignUpMissingField},
-        {{{"EditRetype", ""}}, account::kSignUpMissingField},
-        {{{"EditUserName", ""}, {"EditRetype", "other"}}, account::kSignUpMissingField},
-        {{{"EditEmail", ""}}, account::kSignUpMissingField},
-        {{{"EditDisplayname", ""}}, account::kSignUpMissingField},
-        {{{"EditRetype", "other"}, {"EditUserName", "ab"}}, account::kSignUpPasswordsDiffer},
-        {{{"EditUserName", "ab"}, {"EditEmail", "bad"}}, account::kSignUpBadUserName},
-        {{{"EditEmail", "bad"}, {"EditDisplayname", "a b"}}, account::kSignUpBadEmail},
-        {{{"EditDisplayname", "a b"}, {"EditFirstName", "c d"}}, account::kSignUpBadDisplayName},
-        {{{"EditFirstName", "c d"}, {"EditLastName", "e f"}}, account::kSignUpBadFirstName},
-        {{{"EditLastName", "e f"}}, account::kSignUpBadLastName},
+        {{{"EditPassword", ""}}, kSignUpMissingFieldText},
+        {{{"EditRetype", ""}}, kSignUpMissingFieldText},
+        {{{"EditUserName", ""}, {"EditRetype", "other"}}, kSignUpMissingFieldText},
+        {{{"EditEmail", ""}}, kSignUpMissingFieldText},
+        {{{"EditDisplayname", ""}}, kSignUpMissingFieldText},
+        {{{"EditRetype", "other"}, {"EditUserName", "ab"}}, kSignUpPasswordsDifferText},
+        {{{"EditUserName", "ab"}, {"EditEmail", "bad"}}, kSignUpBadUserNameText},
+        {{{"EditEmail", "bad"}, {"EditDisplayname", "a b"}}, kSignUpBadEmailText},
+        {{{"EditDisplayname", "a b"}, {"EditFirstName", "c d"}}, kSignUpBadDisplayNameText},
+        {{{"EditFirstName", "c d"}, {"EditLastName", "e f"}}, kSignUpBadFirstNameText},
+        {{{"EditLastName", "e f"}}, kSignUpBadLastNameText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -159,7 +174,7 @@ TEST_F(SignUpDialogTest, AnUntickedNewsLetterStaysUntickedThroughAWarning)
     FillValid();
     Child("EditEmail")->setText("bad");
     Child<QPushButton>("ButtonRegister")->click();
-    ASSERT_EQ(messages.shown, std::vector<std::string> {account::kSignUpBadEmail});
+    ASSERT_EQ(messages.shown, std::vector<std::string> {kSignUpBadEmailText});
     // The message box hands the focus back: the window is activated again.
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(form.get(), &activate);
@@ -186,11 +201,11 @@ TEST_F(SignUpDialogTest, StoreRefusalsKeepTheDialogOpenWithItsValues)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {StatusReply("False", "USERCreUserAlreadyHaveUser"), account::kSignUpUserTaken},
-        {StatusReply("False", "USERCreUserAlreadyHaveEmail"), account::kSignUpEmailTaken},
+        {StatusReply("False", "USERCreUserAlreadyHaveUser"), kSignUpUserTakenText},
+        {StatusReply("False", "USERCreUserAlreadyHaveEmail"), kSignUpEmailTakenText},
         {StatusReply("False", "USERCreUserDataError"), "สร้าง Account ไม่สำเร็จ\rError type : USERCreUserDataError"},
-        {"", account::kOffline},
-        {"<html>busy</html>", account::kOffline},
+        {"", kOfflineText},
+        {"<html>busy</html>", kOfflineText},
     };
     FillValid();
     for (const Case& c : cases) {
@@ -219,7 +234,7 @@ TEST_F(SignUpDialogTest, ASuccessHandsTheAccountToTheOpenerThenResets)
     EXPECT_FALSE(result.facebookMode);
     EXPECT_EQ(result.userName, "newuser");
     EXPECT_EQ(result.password, "secret1");
-    EXPECT_EQ(messages.shown, std::vector<std::string> {account::kSignUpDone});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {kSignUpDoneText});
     EXPECT_EQ(messages.icons, std::vector<MessageIcon> {MessageIcon::Warning});
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(Child("EditUserName")->text().isEmpty());

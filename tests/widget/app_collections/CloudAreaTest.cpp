@@ -15,6 +15,10 @@ const std::string kNotFound =
 const std::string kOffline = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
 const std::string kSuccess = "Move selected book(s) to Cloud Success !";
 const std::string kFail = "Sorry, Moving selected book(s) to Cloud Fail. Please try again later.";
+const std::string kConfirm =
+    "Move to Cloud will delete selected book(s) in this device. You can restore purchased via My Cloud "
+    "anytime.\r\nหนังสือที่เลือกจะโดนลบจากเครื่อง โดยเล่มที่ไม่ใช่ Sample จะถูกเก็บไว้บน Cloud, "
+    "คุณสามารถนำกลับมาอ่านได้เสมอจากเมนู My Cloud";
 
 class CloudAreaTest : public test::CollectionsAreaTest {
 protected:
@@ -84,7 +88,7 @@ TEST_F(CloudAreaTest, TheSelectionMoveSendsTheSelectedIdsInDisplayOrder)
                 call == "BuildShelfPages" || call == "ClearSelectionMarks")
                 calls.push_back(call);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(messages.shown.front(), std::string(kMoveConfirmText));
+        EXPECT_EQ(messages.shown.front(), kConfirm);
         EXPECT_EQ(std::vector<std::string>(messages.shown.begin() + 1, messages.shown.end()), c.shown);
         std::vector<std::string> left;
         for (const char* id : {"11", "12", "13"})
@@ -101,8 +105,7 @@ TEST_F(CloudAreaTest, ANoToTheConfirmationSendsNothing)
     messages.confirm = false;
     RunMove([this] { cloudArea->MoveToCloudGroupBoxBtnClick(); });
     RunMove([this] { cloudArea->MoveBookToCloud("11"); });
-    EXPECT_EQ(messages.shown,
-              (std::vector<std::string> {std::string(kMoveConfirmText), std::string(kMoveConfirmText)}));
+    EXPECT_EQ(messages.shown, (std::vector<std::string> {kConfirm, kConfirm}));
     for (const std::string& call : log.calls)
         EXPECT_NE(call.rfind("Send", 0), 0u) << call;
     EXPECT_TRUE(Row("11"));

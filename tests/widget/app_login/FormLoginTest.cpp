@@ -9,12 +9,16 @@
 #include <QTest>
 
 #include "app/login/FormLogin.h"
-#include "app/login/LoginMessages.h"
 #include "tests/widget/app_login/FakeStore.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
+
+// The texts as the user reads them.
+const std::string kFillInText = "Please fill in username and password.\rกรุณากรอกชื่อผู้ใช้และรหัสผ่านเพื่อเข้าสู่ระบบ";
+const std::string kInvalidUserText = "Username or password is invalid.\rชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง";
+const std::string kConfirmDeleteBooksText = "Do you want to delete all downloaded books and user data?";
 
 using namespace test;
 
@@ -76,7 +80,7 @@ TEST_F(FormLoginTest, PlaceholdersAndTheFillInRule)
     Type("Edit_User", "demo");
     QTest::keyClick(Child<QLineEdit>("Edit_User"), Qt::Key_Return);  // password still the placeholder
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0], login::kFillIn);
+    EXPECT_EQ(messages.shown[0], kFillInText);
     EXPECT_EQ(store.CallCount(), 0u);
     EXPECT_TRUE(Child<QPushButton>("Button_Login")->isEnabled());
 
@@ -101,7 +105,7 @@ TEST_F(FormLoginTest, SecondClickWhileARequestRunsDoesNothingAndRefusalKeepsTheB
     ASSERT_TRUE(finished.wait(5000));
 
     EXPECT_EQ(store.CallCount(), 1u);
-    EXPECT_EQ(messages.shown, std::vector<std::string> {login::kInvalidUser});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {kInvalidUserText});
     EXPECT_EQ(Child<QLineEdit>("Edit_User")->text(), "demo");
     EXPECT_EQ(Child<QLineEdit>("Edit_Password")->text(), "wrong");
     EXPECT_TRUE(Child<QPushButton>("Button_Login")->isEnabled());
@@ -152,7 +156,7 @@ TEST_F(FormLoginTest, DeleteCommandsAskFirst)
     database.calls.clear();
     form->DeleteBooksandData1Click();
     EXPECT_EQ(database.calls, (std::vector<std::string> {"delete-db", "upgrade", "delete-books"}));
-    EXPECT_EQ(messages.shown.back(), login::kConfirmDeleteBooks);
+    EXPECT_EQ(messages.shown.back(), kConfirmDeleteBooksText);
 }
 
 // Both language buttons show their indicator, the unchecked one its empty ring.

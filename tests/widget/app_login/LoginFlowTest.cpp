@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "app/login/LoginFlow.h"
-#include "app/login/LoginMessages.h"
 #include "tests/widget/app_login/FakeStore.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
+
+// The texts as the user reads them.
+const std::string kInvalidUserText = "Username or password is invalid.\rชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง";
+const std::string kDataErrorPrefixText = "Login Data Error.  \rพบข้อผิดพลาดในข้อมูลล็อกอิน แต่ใจเย็นๆ รีบแจ้งให้เราทราบที่";
+const std::string kSupportEmailText = "support@quillby.example";
+const std::string kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
+const std::string kPasswordSentPrefixText = "Request password have been sent to your email : กรุณาเช็คอีเมลของคุณ ที่ ";
+const std::string kNoSuchUserText = "Username not found.\rไม่พบ user นี้ในระบบ";
+const std::string kCannotSendEmailText = "Cannot send email.\rไม่สามารถส่งอีเมลไปที่ user นี้ได้";
 
 using namespace test;
 
@@ -26,15 +34,15 @@ protected:
 TEST_F(LoginFlowTest, RefusalsGiveTheirTextsAndStoreNothing)
 {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {Reply("False", "USERUserLoginIncorrectUsernameOrPassword"), login::kInvalidUser},
-        {Reply("False", "KWP_userLoginStartNuvAndKWP_IncorrectUsernameOrPassword"), login::kInvalidUser},
-        {Reply("False", "USERUserLoginStartDataError"), login::kDataErrorPrefix + login::kSupportEmail},
+        {Reply("False", "USERUserLoginIncorrectUsernameOrPassword"), kInvalidUserText},
+        {Reply("False", "KWP_userLoginStartNuvAndKWP_IncorrectUsernameOrPassword"), kInvalidUserText},
+        {Reply("False", "USERUserLoginStartDataError"), kDataErrorPrefixText + kSupportEmailText},
         {Reply("False", "SomethingNew"), "ล็อกอินไม่สำเร็จ\rError type : SomethingNew"},
         {Reply("False", "userloginincorrectusernameorpassword"),
          "ล็อกอินไม่สำเร็จ\rError type : userloginincorrectusernameorpassword"},
-        {"", login::kOffline},
-        {"<html>maintenance</html>", login::kOffline},
-        {R"({"data":{}})", login::kOffline},
+        {"", kOfflineText},
+        {"<html>maintenance</html>", kOfflineText},
+        {R"({"data":{}})", kOfflineText},
     };
     for (const auto& [reply, message] : table) {
         SCOPED_TRACE(reply);
@@ -85,7 +93,7 @@ TEST_F(LoginFlowTest, FailedUserInfoStoresNothingButKeepsTheTokenInMemory)
         store.userInfoReply = info;
         const LoginOutcome outcome = Login();
         EXPECT_FALSE(outcome.signedIn);
-        EXPECT_EQ(outcome.message, login::kOffline);
+        EXPECT_EQ(outcome.message, kOfflineText);
         EXPECT_EQ(user.Token, "tok-9");
     }
     EXPECT_TRUE(users.transactions.empty());
@@ -110,7 +118,7 @@ TEST_F(LoginFlowTest, ANameThatIsNotOnePathComponentIsNeitherSentNorStored)
         SCOPED_TRACE(name);
         const LoginOutcome outcome = Login(name);
         EXPECT_FALSE(outcome.signedIn);
-        EXPECT_EQ(outcome.message, login::kInvalidUser);
+        EXPECT_EQ(outcome.message, kInvalidUserText);
     }
     EXPECT_TRUE(store.calls.empty());
     EXPECT_TRUE(users.transactions.empty());
@@ -134,9 +142,9 @@ TEST_F(LoginFlowTest, RepliesAreReadAsTheStoreWritesThem)
     EXPECT_EQ(users.columns["email"], "e@x.org");
 
     store.loginReply = R"({"status":{"success":false,"message":"USERUserLoginIncorrectUsernameOrPassword"}})";
-    EXPECT_EQ(Login().message, login::kInvalidUser);
+    EXPECT_EQ(Login().message, kInvalidUserText);
     store.newPasswordReply = R"({"status":{"success":true,"message":""},"email":"abcdefgh@x.org"})";
-    EXPECT_EQ(flow.RequestNewPassword("demo"), login::kPasswordSentPrefix + "ab****gh@x.org");
+    EXPECT_EQ(flow.RequestNewPassword("demo"), kPasswordSentPrefixText + "ab****gh@x.org");
 }
 
 TEST(LoginRules, InputsFilled)
@@ -161,12 +169,12 @@ TEST(LoginRules, MaskEmailAndIndexOfCode)
 TEST_F(LoginFlowTest, RequestNewPasswordTexts)
 {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {Reply("True", "", R"(,"email":"abcdefghij@x.org")"), login::kPasswordSentPrefix + "ab****ghij@x.org"},
-        {Reply("False", "USERReqNewPassNoHaveUser"), login::kNoSuchUser},
-        {Reply("False", "USERReqNewPassCanNotSendEmail"), login::kCannotSendEmail},
+        {Reply("True", "", R"(,"email":"abcdefghij@x.org")"), kPasswordSentPrefixText + "ab****ghij@x.org"},
+        {Reply("False", "USERReqNewPassNoHaveUser"), kNoSuchUserText},
+        {Reply("False", "USERReqNewPassCanNotSendEmail"), kCannotSendEmailText},
         {Reply("False", "Other"), "Request new password Not success.\rError type : Other"},
-        {"", login::kOffline},
-        {"garbage", login::kOffline},
+        {"", kOfflineText},
+        {"garbage", kOfflineText},
     };
     for (const auto& [reply, message] : table) {
         store.newPasswordReply = reply;

@@ -7,12 +7,12 @@
 
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/ReadingPorts.h"
-#include "app/seams/Connectivity.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/db/SqliteDatabase.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/db/DbTestSupport.h"
 #include "tests/widget/app_support/FakeServices.h"
@@ -23,11 +23,6 @@ namespace {
 using namespace test;
 
 constexpr const char* kBook = "4711";
-
-class Offline : public IConnectivity {
-public:
-    bool IsConnected() override { return false; }
-};
 
 std::vector<QPointer<QWidget>> TipWindows()
 {
@@ -65,7 +60,7 @@ protected:
     FakeSettings settings;
     FakeUserRow users;
     FakeMessages messages;
-    Offline connectivity;
+    test::FakeConnectivity connectivity {false};
     TGlobal global;
     TaskPool pool {1};
     DeployedStoreClient store {global, DeploymentSettings {}};

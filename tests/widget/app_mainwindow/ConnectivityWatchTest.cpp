@@ -5,23 +5,17 @@
 #include <QTimer>
 
 #include "app/mainwindow/ConnectivityWatch.h"
-#include "app/seams/Connectivity.h"
 #include "app/state/MainWindowState.h"
+#include "tests/support/FakeConnectivity.h"
 
 namespace quillby {
 namespace {
-
-class FlippingProbe : public IConnectivity {
-public:
-    bool connected = true;
-    bool IsConnected() override { return connected; }
-};
 
 // The watch over a menu bar with the two menus that need the store, and a stand-in for the
 // running book download that the watch's signal ends.
 class ConnectivityWatchTest : public ::testing::Test {
 protected:
-    FlippingProbe probe;
+    test::FakeConnectivity probe;
     MainWindowState state;
     QMenuBar bar;
     QMenu* account = bar.addMenu(QStringLiteral("Account"));

@@ -17,9 +17,9 @@
 #include "app/dialogs/FormAbout.h"
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
-#include "app/seams/Connectivity.h"
 #include "app/shelf/ShelfScreen.h"
 #include "core/util/Version.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
@@ -27,19 +27,13 @@ namespace {
 
 using namespace test;
 
-class FakeConnectivity : public IConnectivity {
-public:
-    bool connected = true;
-    bool IsConnected() override { return connected; }
-};
-
 class FormMainTest : public ::testing::Test {
 protected:
     FakeLanguage language;
     FakeSettings settings;
     FakeUserRow users;
     FakeMessages messages;
-    FakeConnectivity connectivity;
+    test::FakeConnectivity connectivity;
     TGlobal global;
     std::unique_ptr<TFormMain> form;
 

@@ -12,7 +12,7 @@
 
 #include "app/mainwindow/FormMain.h"
 #include "app/mainwindow/MainLanguage.h"
-#include "app/seams/Connectivity.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_mainwindow/ShippedLanguage.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -20,11 +20,6 @@ namespace quillby {
 namespace {
 
 using namespace test;
-
-class OnlineProbe : public IConnectivity {
-public:
-    bool IsConnected() override { return true; }
-};
 
 QString CaptionOf(QObject* control)
 {
@@ -47,7 +42,7 @@ protected:
     FakeSettings settings;
     FakeUserRow users;
     FakeMessages messages;
-    OnlineProbe connectivity;
+    test::FakeConnectivity connectivity;
     TGlobal global;
     std::unique_ptr<TFormMain> form =
         std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity}, global);

@@ -28,12 +28,12 @@
 
 #include "app/collections/FormAddCollection.h"
 #include "app/mainwindow/FormMain.h"
-#include "app/seams/Connectivity.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/state/Global.h"
 #include "core/tasks/TaskPool.h"
 #include "core/ws/DeployedStoreClient.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/db/DbTestSupport.h"
 #include "tests/widget/app_mainwindow/ShippedLanguage.h"
@@ -43,11 +43,6 @@ namespace quillby {
 namespace {
 
 using namespace test;
-
-class OnlineProbe : public IConnectivity {
-public:
-    bool IsConnected() override { return true; }
-};
 
 class NoNewCollection : public IAddCollectionDialog {
 public:
@@ -168,7 +163,7 @@ protected:
     FakeSettings settings;
     FakeUserRow users;
     FakeMessages messages;
-    OnlineProbe connectivity;
+    test::FakeConnectivity connectivity;
     NoNewCollection dialog;
     TGlobal global;
     TaskPool pool {4};

@@ -5,23 +5,18 @@
 #include <atomic>
 
 #include "app/mainwindow/FormMain.h"
-#include "app/seams/Connectivity.h"
 #include "app/session/Logout.h"
 #include "app/session/SignOutAreas.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/tasks/UiTasks.h"
 #include "core/tasks/TaskPool.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
 
 using namespace test;
-
-class NoConnectivity final : public IConnectivity {
-public:
-    bool IsConnected() override { return false; }
-};
 
 class AnsweringStore final : public ILogoutStore {
 public:
@@ -72,7 +67,7 @@ protected:
     FakeSettings settings;
     FakeUserRow users;
     FakeMessages messages;
-    NoConnectivity connectivity;
+    test::FakeConnectivity connectivity {false};
     TGlobal global;
     TFormMain form {TFormMain::Services {language, settings, users, messages, connectivity}, global};
     ISignOutAreas& areas = form.SignOutAreas();

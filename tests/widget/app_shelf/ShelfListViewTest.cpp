@@ -105,7 +105,7 @@ TEST_F(ShelfListViewTest, RowsShowTheirTextsAndStatusColoursInTheSortOrder)
     }
 }
 
-// The header asks for the sort by its caption; Qt's own sorting never reorders the rows.
+// The header asks for the sort by its column; Qt's own sorting never reorders the rows.
 TEST_F(ShelfListViewTest, HeaderClicksSortThroughTheShelfSort)
 {
     AddBook("11", "b", "0", "20240101000000");

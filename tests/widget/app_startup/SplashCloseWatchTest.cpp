@@ -4,19 +4,14 @@
 #include <QSignalSpy>
 
 #include "app/mainwindow/FormMain.h"
-#include "app/seams/Connectivity.h"
 #include "app/startup/SplashForm.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
 
 using namespace test;
-
-class Offline final : public IConnectivity {
-public:
-    bool IsConnected() override { return false; }
-};
 
 // The quit watch acts on the main window's close itself, not on a timer that polls the quit flag:
 // the close is handled as soon as the event loop runs, and a disarmed watch does nothing.
@@ -28,7 +23,7 @@ TEST(SplashCloseWatch, ClosingTheMainWindowEndsTheProgramWithoutPolling)
     FakeDevice device;
     FakeCodec codec;
     FakeMessages messages;
-    Offline connectivity;
+    test::FakeConnectivity connectivity {false};
     TGlobal global;
     TFormMain main({language, settings, users, messages, connectivity}, global);
     TSplashForm splash(language);

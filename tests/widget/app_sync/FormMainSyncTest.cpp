@@ -5,20 +5,15 @@
 #include <QTimer>
 
 #include "app/mainwindow/FormMain.h"
-#include "app/seams/Connectivity.h"
 #include "app/sync/SyncArea.h"
 #include "core/tasks/TaskPool.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
 namespace quillby {
 namespace {
 
 using namespace test;
-
-class NoConnectivity final : public IConnectivity {
-public:
-    bool IsConnected() override { return false; }
-};
 
 class SilentStore final : public ISyncStore {
 public:
@@ -45,7 +40,7 @@ protected:
     FakeSettings settings;
     FakeUserRow users;
     FakeMessages messages;
-    NoConnectivity connectivity;
+    test::FakeConnectivity connectivity {false};
     TGlobal global;
     SilentStore store;
     TaskPool pool {1};

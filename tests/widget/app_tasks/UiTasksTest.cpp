@@ -7,18 +7,18 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "app/mainwindow/MainCloseFlow.h"
 #include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
+#include "tests/support/Gate.h"
 
 namespace quillby {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Gate;
 
 // The event loop as the main window runs it while it waits: hand-overs run, clicks wait.
 void PumpEvents(std::chrono::milliseconds limit)
@@ -39,34 +39,6 @@ bool PumpUntil(Condition condition, std::chrono::milliseconds limit = 10s)
     }
     return true;
 }
-
-// A door a task waits at until the test opens it.
-class Gate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-    bool WaitFor(std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // A transfer notices its cancel flag within a short time, as curl's progress callback does.
 void RunUntilCancelled(const CancelToken& token)

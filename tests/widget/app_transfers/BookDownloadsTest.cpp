@@ -29,6 +29,11 @@ const std::string kNext = "700002";
 // An EPUB book (one container).
 const std::string kEpub = "700003";
 
+// The messages as the user reads them.
+const std::string kPackErrorText = "ไม่สามารถโหลดหนังสือได้กรุณาลองใหม่อีกครั้งภายหลัง หรือแจ้งปัญหาทาง Contact us";
+const std::string kRefusedFileText =
+    "The file of this book is damaged and cannot be opened. Choose \"Download\" in the book's menu to try again.";
+
 class BookDownloadsTest : public test::StoreFixture {
 protected:
     static void SetUpTestSuite()
@@ -161,8 +166,8 @@ TEST_F(BookDownloadsTest, FirstErrorSwitchesToTheSparePathSilently)
 struct BrokenFile {
     const char* name;
     json fault;
-    // A file that came whole but fails its checks gives kRefusedFile.
-    std::string_view message = download_text::kPackError;
+    // A file that came whole but fails its checks gives kRefusedFileText.
+    std::string_view message = kPackErrorText;
     int deadlineMs = 10000;
     int stallLimitMs = 1000;
 };
@@ -206,15 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
         // a stall limit of one second would race with that close.
         BrokenFile {"ClosedWithoutLength",
                     {{"kind", "truncate"}, {"mode", "none"}, {"after_bytes", 500}},
-                    download_text::kRefusedFile,
+                    kRefusedFileText,
                     10000,
                     5000},
-        BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}, download_text::kRefusedFile},
+        BrokenFile {"HtmlWithStatus200", {{"kind", "html"}}, kRefusedFileText},
         BrokenFile {"Stall", {{"kind", "stall"}, {"after_bytes", 500}, {"stall_ms", 4000}}},
-        BrokenFile {"DripPastTheDeadline",
-                    {{"kind", "drip"}, {"drip_bytes", 100}, {"drip_ms", 200}},
-                    download_text::kPackError,
-                    2000}),
+        BrokenFile {
+            "DripPastTheDeadline", {{"kind", "drip"}, {"drip_bytes", 100}, {"drip_ms", 200}}, kPackErrorText, 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BookDownloadsTest, AContainerArrivesUnpackedForTheReadingScreen)
@@ -252,7 +255,7 @@ TEST_P(RefusedFileTest, GivesOneMessageLeavesNothingAndIsNotFetchedAgain)
     downloads->ToggleBookDownload(kNext);
     ASSERT_TRUE(WaitIdle());
 
-    EXPECT_EQ(messages.shown, std::vector<std::string> {std::string(download_text::kRefusedFile)});
+    EXPECT_EQ(messages.shown, std::vector<std::string> {kRefusedFileText});
     EXPECT_EQ(Files(id), std::vector<std::string> {});
     EXPECT_FALSE(fs::exists(Folder(id) / "temp/META-INF")) << "nothing unpacked stays";
     EXPECT_EQ(rows.GetBookField("demo", id, "download_date"), "");

@@ -6,13 +6,13 @@
 #include "tests/support/TeststoreProcess.h"
 #include "tests/widget/app_support/FakeServices.h"
 
-#include "app/seams/Connectivity.h"
 #include "app/seams/FreeDiskSpace.h"
 #include "app/transfers/DownloadDisplay.h"
 #include "app/transfers/DownloadRun.h"
 #include "core/ws/CurlHttpGetter.h"
 #include "core/ws/CurlStoreTransport.h"
 #include "core/ws/StoreClient.h"
+#include "tests/support/FakeConnectivity.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,12 +36,6 @@ class FakeFreeSpace : public IFreeDiskSpace {
 public:
     std::atomic<std::int64_t> bytes {1LL << 40};
     std::int64_t FreeBytes(const std::string&) override { return bytes; }
-};
-
-class FakeConnectivity : public IConnectivity {
-public:
-    std::atomic<bool> connected {true};
-    bool IsConnected() override { return connected; }
 };
 
 // mybooks rows of the signed-in user: book id -> column -> value.

@@ -1,11 +1,11 @@
 #include "app/update/UpdateArea.h"
 
-#include "app/seams/Connectivity.h"
 #include "app/seams/UrlOpener.h"
 #include "app/tasks/BackgroundWork.h"
 #include "app/update/SaveFileDialog.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "core/tasks/TaskPool.h"
+#include "tests/support/FakeConnectivity.h"
 #include "tests/unit/update/UpdateTeststore.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -24,6 +24,8 @@ namespace {
 
 using test::UpdateStore;
 using Lines = std::vector<std::string>;
+
+const std::string kInstallQuestion = "The application will close for update.\r\nDo you want to update now?";
 
 class FakeSaveDialog : public ISaveFileDialog {
 public:
@@ -44,12 +46,6 @@ public:
         opened.push_back(url);
         return true;
     }
-};
-
-class FakeConnectivity : public IConnectivity {
-public:
-    bool connected = true;
-    bool IsConnected() override { return connected; }
 };
 
 // The update area over the local store, with the window, the boxes and the save dialog faked.
@@ -105,7 +101,7 @@ protected:
     test::FakeMessages messages_;
     FakeUrls urls_;
     FakeSaveDialog save_;
-    FakeConnectivity connectivity_;
+    test::FakeConnectivity connectivity_;
     std::atomic<bool> online_ {true};
     QWidget window_;
     std::unique_ptr<TfrmAutoUpdt> dialog_;
@@ -192,7 +188,7 @@ TEST_F(UpdateAreaTest, DownloadInstallAndTheDownloadsStateWinsOnTheSecondShowing
     EXPECT_EQ(save_.asked[0].first.toStdString(), "QuillbyLibrarySetup_02010401.exe");
     EXPECT_EQ(save_.asked[0].second.toStdString(), "*.exe");
     EXPECT_EQ(ReadWholeFile(chosen.toStdString()), whole);
-    EXPECT_EQ(messages_.shown, (Lines {UpdateArea::kInstallQuestion}));
+    EXPECT_EQ(messages_.shown, (Lines {kInstallQuestion}));
     EXPECT_EQ(urls_.opened, (std::vector<QUrl> {QUrl::fromLocalFile(chosen)}));
     EXPECT_FALSE(window_.isVisible());  // the main window closes for the installer
 }
