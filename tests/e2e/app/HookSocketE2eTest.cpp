@@ -104,8 +104,10 @@ TEST(HookSocketE2eTest, TheWindowAnswersWhileOneClientNeverReadsAndAnotherNeverE
     std::cout << "[ figures ] longest wait for the window's answer: " << longest.count() << " ms over " << asked
               << " commands beside the two clients (" << reader.LongestCommand() << "), " << alone.count()
               << " ms over 50 without them" << std::endl;
-    // A generous bound: a stall, not a speed, is the fault.
-    EXPECT_LT(longest, 2000ms);
+    // A generous bound: a stall, not a speed, is the fault (a socket that blocks the window holds it
+    // for as long as the silent client stays connected, and the harness gives up after 20 s). On a
+    // loaded machine running other programs' browsers beside it, 2 s was seen once.
+    EXPECT_LT(longest, 5000ms);
     // The program's own connection still works, and the program ends as it should.
     ASSERT_EQ(reader.Command("close FormLogin"), "OK");
     EXPECT_EQ(reader.WaitForExit(), 0);
