@@ -4,8 +4,8 @@
 An area meets another area only through that area's port headers (a file named `I<Name>.h`,
 `<Name>Port.h` or `<Name>Ports.h`: interfaces and plain structs); the composition root joins
 them. Shared rooms serve every area and include no area at all. The joining folders, the
-composition root (startup/) and the frame (mainwindow/, which still holds the root's Attach
-steps), include whatever they join. reading/ is one area: its epub/, pdf/ and lite/ screens
+composition root (startup/, which builds the areas and wires them) and the frame (mainwindow/,
+which stacks the screens and routes keys to them), include whatever they join. reading/ is one area: its epub/, pdf/ and lite/ screens
 share its ports and error report and include each other freely.
 
 Every folder of app/ must be named below, so a new one is placed on purpose. Usage:
@@ -25,10 +25,8 @@ INCLUDE = re.compile(r'\s*#\s*include\s+"(app/([^/"]+)/[^"]+)"')
 # reach the shelf's widgets and controller. Each line must still occur, so the list only shrinks.
 PENDING = {
     ("app/cloud/ArchivedBooks.cpp", "app/collections/CollectionRules.h"),
-    ("app/cloud/ArchivedBooks.cpp", "app/shelf/ShelfSearch.h"),
     ("app/cloud/ArchivedBooks.h", "app/shelf/ShelfSort.h"),
     ("app/cloud/CloudArea.cpp", "app/collections/CollectionRules.h"),
-    ("app/cloud/CloudArea.cpp", "app/collections/CollectionsArea.h"),
     ("app/cloud/CloudArea.cpp", "app/shelf/ShelfController.h"),
     ("app/cloud/CloudArea.cpp", "app/shelf/ShelfScreen.h"),
     ("app/cloud/CloudArea.cpp", "app/shelf/ShelfSearchBox.h"),
@@ -36,7 +34,6 @@ PENDING = {
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfController.h"),
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfLayout.h"),
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfScreen.h"),
-    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfSearch.h"),
     ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfSearchBox.h"),
 }
 

@@ -4,9 +4,9 @@
 
 #include "app/cloud/CloudRules.h"
 #include "app/collections/CollectionRules.h"
-#include "app/shelf/ShelfSearch.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
+#include "core/text/BookSearch.h"
 
 namespace quillby {
 

@@ -12,7 +12,6 @@
 #include "app/cloud/ArchivedBooks.h"
 #include "app/cloud/CloudMoves.h"
 #include "app/collections/CollectionRules.h"
-#include "app/collections/CollectionsArea.h"
 #include "app/seams/MessageBoxes.h"
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
@@ -354,10 +353,7 @@ void CloudArea::OfferArchiveToCloud()
         std::optional<long long> collection;
         if (choice == 3) {
             const OldArchiveCollection archive = EnsureOldArchiveCollection(s_.database, user);
-            if (archive.created)
-                s_.collections.AppendCollection({archive.id, std::string(kOldArchiveCollection)});
-            // The group takes the new button's room and the collection menus have an item now.
-            s_.collections.FitGroupAndEnableMenus();
+            s_.collections.CollectionStored({archive.id, std::string(kOldArchiveCollection)}, archive.created);
             collection = Q(archive.id).toLongLong();
         } else {
             shelf->State().ShelfCollectionFilter.reset();

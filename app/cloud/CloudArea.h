@@ -16,7 +16,6 @@ namespace quillby {
 class ArchiveToCloudRun;
 class BackgroundWork;
 class CancelToken;
-class CollectionsArea;
 class IMessageBoxes;
 class LocalDatabase;
 class ShelfController;
@@ -41,7 +40,7 @@ public:
         IShelfCovers& covers;
         IShelfDownloads& downloads;
         MainWindowState& state;
-        CollectionsArea& collections;
+        ICollections& collections;
         // deleteFromMyBook(token, ids joined as the store's list takes them): the reply, empty on failure.
         // Runs on the task pool once AttachTasks was called; the token breaks it off.
         std::function<std::string(const std::string& token, const std::string& joinedIds, const CancelToken* cancel)>

@@ -21,12 +21,12 @@
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfLayout.h"
 #include "app/shelf/ShelfScreen.h"
-#include "app/shelf/ShelfSearch.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/state/MainWindowState.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
+#include "core/text/BookSearch.h"
 
 namespace quillby {
 namespace {
@@ -230,6 +230,13 @@ void CollectionsArea::AppendCollection(const CollectionRow& row)
     button->setObjectName(QStringLiteral("CollectionButton_") + Q(row.id));
     const int count = s_.database.CountBooksInCollection(UserName(), row.id, "1");
     button->setText(Shown(CollectionButtonCaption(row.name, count)));
+}
+
+void CollectionsArea::CollectionStored(const CollectionRow& row, bool created)
+{
+    if (created)
+        AppendCollection(row);
+    FitGroupAndEnableMenus();
 }
 
 void CollectionsArea::FitGroup()

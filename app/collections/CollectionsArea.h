@@ -61,6 +61,7 @@ public:
     void SelectLibraryItem(int index) override;
     void SelectCollectionButton(int index) override;
     void UpdateShelfCaptions() override;
+    void CollectionStored(const CollectionRow& row, bool created) override;
     // A sign-out: no collection of the user who left, and no count of theirs, stays on the window;
     // the buttons read as before the first sign-in.
     void SignedOut();

@@ -9,38 +9,22 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "app/collections/CollectionsArea.h"
 #include "app/dialogs/FormAbout.h"
-#include "app/mainwindow/CloudLinks.h"
-#include "app/mainwindow/ConnectivityWatch.h"
 #include "app/mainwindow/ForceForegroundWindow.h"
-#include "app/mainwindow/FrameReadingScreens.h"
-#include "app/mainwindow/FrameSignOut.h"
 #include "app/mainwindow/KeyRouting.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/MainLanguage.h"
 #include "app/mainwindow/MainLayout.h"
 #include "app/mainwindow/MainMenu.h"
-#include "app/mainwindow/PdfReadingLinks.h"
 #include "app/mainwindow/ReadingKeyLinks.h"
-#include "app/mainwindow/ShelfLinks.h"
-#include "app/reading/epub/EpubLinks.h"
 #include "app/reading/epub/EpubScreen.h"
-#include "app/reading/lite/LiteReaderLinks.h"
 #include "app/reading/pdf/PdfScreen.h"
-#include "app/seams/ActiveWindowSeam.h"
-#include "app/seams/Connectivity.h"
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSort.h"
-#include "app/shelf/ThumbnailShelf.h"
-#include "app/sync/SyncArea.h"
-#include "app/transfers/BookDownloads.h"
-#include "app/transfers/CoverFetcher.h"
-#include "app/transfers/TransferArea.h"
 #include "app/widgets/Captions.h"
+#include "app/widgets/FormParts.h"
 #include "core/deploy/DeploymentSettings.h"
-#include "core/paths/DataFolders.h"
 
 namespace quillby {
 
@@ -52,7 +36,6 @@ TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
     setMinimumSize(layout::kMinimumWidth, layout::kMinimumHeight);
     resize(1240, 721 + 24);
     FormCreate();
-    signOutAreas_ = std::make_unique<FrameSignOut>(*this, services_.settings);
     closeFlow_ = std::make_unique<MainCloseFlow>(global_, state_, work_, CloseHooks());
     qApp->installEventFilter(this);
 }
@@ -60,13 +43,6 @@ TFormMain::TFormMain(Services services, TGlobal& global, QWidget* parent)
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
-    // The area's tasks may still hand over to the adapters below.
-    delete sync_;
-}
-
-ISignOutAreas& TFormMain::SignOutAreas()
-{
-    return *signOutAreas_;
 }
 
 void TFormMain::SetDialogs(TCloseDlg* closeDlg, TFormAbout* about)
@@ -89,7 +65,8 @@ void TFormMain::FormCreate()
     BuildMenus();
     BuildTimers();
     readingKeys_ = std::make_unique<ReadingKeyLinks>(*pdf_, *epub_);
-    AttachReadingKeys(readingKeys_->pdfKeys, readingKeys_->epubKeys);
+    keys_ = std::make_unique<KeyRouting>(readingKeys_->pdfKeys, readingKeys_->epubKeys);
+    keys_->ConnectViewMenus(*menus_);
     ShowScreen(Screen::Shelf);
 }
 
@@ -98,9 +75,6 @@ void TFormMain::BuildMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     menus_ = std::make_unique<MainMenus>(BuildMainMenus(*bar));
-    accountMenu_ = menus_->account;
-    helpMenu_ = menus_->help;
-    fbConnect_ = menus_->connectFacebook;
     menus_->liteMode->setChecked(services_.users.Get("lite_mode") == "1");
     menus_->syncLastRead->setChecked(services_.users.Get("syncLastRead") == "1");
     connect(menus_->about, &QAction::triggered, this, &TFormMain::About1Click);
@@ -136,61 +110,25 @@ void TFormMain::SettingLanguage()
                        services_.language,
                        {controller && controller->State().EditMode, controller && controller->State().AllSelected,
                         static_cast<int>(state_.CurrentSort.key)});
-    // The counted captions ("All Books (n)", "My Shelf (n)") in the new language, once there is a shelf.
-    if (collections_ && controller && controller->State().ShelfReady)
-        collections_->UpdateShelfCaptions();
+    // The counted captions ("All Books (n)", "My Shelf (n)") in the new language.
+    emit LanguageApplied();
     commands_->CheckCurrentLanguage();
     // The captions' widths changed; the menu bar's height may follow, which resizes the screens.
     FormResize();
 }
 
-QTimer* TFormMain::MakeTimer(const char* name, int interval, bool enabled)
-{
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QString::fromLatin1(name));
-    timer->setInterval(interval);
-    if (enabled)
-        timer->start();
-    return timer;
-}
-
 void TFormMain::BuildTimers()
 {
-    // A timer with nothing to do yet stays off, so an idle window does not wake for it; the
-    // download queue turns TimerDownloadBook on once book downloads exist.
-    timerSyncMyBook_ = MakeTimer("TimerSyncMyBook", 50, false);
-    timerGetThumbnail_ = MakeTimer("TimerGetThumbnail", 1000, false);
-    timerGetForeground_ = MakeTimer("TimerGetForeground", 1000, false);
-    timerDownloadBook_ = MakeTimer("TimerDownloadBook", 100, false);
-    timerCheckInternet_ = MakeTimer("TimerCheckInternet", 2000, true);
-    timerCloseHint_ = MakeTimer("TimerCloseHint", 30000, false);
-    timerFirstTime_ = MakeTimer("TimerFirstTime", 30000, false);
-    MakeTimer("TimerScollKinetic", 20, false);
-    timerRestoreWindow_ = MakeTimer("TimerRestoreWindow", 500, false);
+    // The areas' timers are made with the areas; these two are the frame's own, and the two after
+    // them stand idle.
+    timerFirstTime_ = MakeTimer(this, "TimerFirstTime", 30000);
+    MakeTimer(this, "TimerScollKinetic", 20);
+    timerRestoreWindow_ = MakeTimer(this, "TimerRestoreWindow", 500);
     timerRestoreWindow_->setSingleShot(true);
-    timerCheckBookValid_ = MakeTimer("TimerCheckBookValid", 1, false);
-    MakeTimer("TimerEpub1", 100, false);
-    switchToNormalModeTimer_ = MakeTimer("switchToNormalModeTimer", 2500, false);
+    MakeTimer(this, "TimerEpub1", 100);
 
     connect(timerFirstTime_, &QTimer::timeout, this, &TFormMain::TimerFirstTimeTimer);
     connect(timerRestoreWindow_, &QTimer::timeout, this, &TFormMain::TimerRestoreWindowTimer);
-    auto* watch = new ConnectivityWatch(services_.connectivity, state_,
-                                        {*timerCheckInternet_, timerGetForeground_, accountMenu_, helpMenu_}, this);
-    connect(watch, &ConnectivityWatch::checked, this, [this](bool online) {
-        if (sync_)
-            sync_->ConnectivityChecked(online);
-    });
-    connect(watch, &ConnectivityWatch::connectionMissing, this, [this] {
-        if (transfers_)
-            transfers_->Downloads().ConnectionDropped();
-    });
-    // The head of the queue shows as downloading only while online.
-    connect(watch, &ConnectivityWatch::changed, this, [this](bool online) {
-        if (shelfLinks_)
-            shelfLinks_->ShowOnline(online);
-        else
-            shelf_->CoverShelf().update();
-    });
 }
 
 void TFormMain::ShowScreen(Screen screen)
@@ -208,6 +146,15 @@ void TFormMain::ShowScreen(Screen screen)
     }
     ShowViewMenus(*menus_, screen == Screen::Pdf, screen == Screen::Epub);
     FormResize();
+}
+
+void TFormMain::ShowShelfAfterReading()
+{
+    ShowScreen(Screen::Shelf);
+    // The book just read lost its NEW badge and, by recent activity, moves to the front; under
+    // another sort the rebuild still shows the badge gone.
+    if (ShelfController* controller = shelf_->Controller())
+        controller->RefreshCurrentView();
 }
 
 bool TFormMain::Showing(Screen screen) const
@@ -326,18 +273,9 @@ void TFormMain::SetUpShelf()
         state_.CurrentSort = SortFor(*key);
         shelf_->SelectSort(static_cast<int>(*key));
     }
-    if (shelfLinks_) {
-        ThumbnailShelf& covers = shelf_->CoverShelf();
-        covers.SetHintSource(&shelfLinks_->Database(), global_.CurrentUser ? global_.CurrentUser->UserName : "");
-        shelfLinks_->ShowOnline(state_.IsOnline);
-        // A new sign-in tries the primary path again, lets a queue held for space go on, and
-        // lets the downloads a logout stopped run again.
-        transfers_->Downloads().ShelfSetUp();
-    }
+    emit ShelfSettingUp();
     shelf_->SetUpShelf();
     timerRestoreWindow_->start();
-    if (sync_)
-        sync_->StartForegroundWatch();
 }
 
 void TFormMain::TimerRestoreWindowTimer()
@@ -349,7 +287,18 @@ void TFormMain::TimerRestoreWindowTimer()
 
 void TFormMain::SetFacebookConnectVisible(bool visible)
 {
-    fbConnect_->setVisible(visible);
+    menus_->connectFacebook->setVisible(visible);
+}
+
+void TFormMain::SetFullScreen(bool fullScreen)
+{
+    menuBar()->setVisible(!fullScreen);
+    fullScreen ? showFullScreen() : showMaximized();
+}
+
+IPdfReading& TFormMain::PdfReading()
+{
+    return *pdf_;
 }
 
 void TFormMain::ShowFirstRunTip()

@@ -6,12 +6,8 @@
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/epub/EpubScreen.h"
-#include "app/reading/lite/LiteReaderLinks.h"
 #include "app/reading/pdf/PdfScreen.h"
 #include "app/shelf/ShelfScreen.h"
-#include "app/transfers/BookDownloads.h"
-#include "app/transfers/CoverFetcher.h"
-#include "app/transfers/TransferArea.h"
 
 namespace quillby {
 
@@ -37,16 +33,7 @@ MainCloseFlow::Hooks TFormMain::CloseHooks()
         pdf_->SaveReadingPosition();
         services_.settings.Set("nuv zoom", std::to_string(pdf_->ZoomPosition()));
     };
-    hooks.stopDownloads = [this] {
-        // The media viewer's window lives in this process: it goes before the wait.
-        if (liteReader_)
-            liteReader_->Reader().CloseMediaViewer();
-        timerDownloadBook_->stop();
-        if (transfers_) {
-            transfers_->Downloads().StopForClose();
-            transfers_->Covers().Stop();
-        }
-    };
+    hooks.stopDownloads = [this] { emit ClosingStopsTransfers(); };
     hooks.pumpEvents = [](std::chrono::milliseconds limit) {
         // Hand-overs from the tasks still run; the user's clicks wait.
         QEventLoop loop;

@@ -17,12 +17,12 @@
 #include "app/seams/MessageBoxes.h"
 #include "app/seams/UrlOpener.h"
 #include "app/shelf/ShelfListView.h"
-#include "app/shelf/ShelfSearch.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
+#include "core/text/BookSearch.h"
 #include "core/util/DebugLog.h"
 #include "core/util/TimeStamp.h"
 

@@ -73,9 +73,9 @@ public:
         ShelfBookMenu bookMenu;
     };
 
-    static constexpr int kThumbnailPage = 0;
-    static constexpr int kListPage = 5;
-    static constexpr int kCloudPage = 7;
+    static constexpr int kThumbnailPage = ShelfPages::kThumbnails;
+    static constexpr int kListPage = ShelfPages::kList;
+    static constexpr int kCloudPage = ShelfPages::kCloud;
 
     ShelfController(Services services, Controls controls, QObject* parent);
 

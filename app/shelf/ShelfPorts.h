@@ -1,12 +1,30 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/state/ShelfSortOrder.h"
 
 namespace quillby {
 
 // The shelf meets its neighbouring areas through these narrow interfaces; the main window passes
 // the areas that implement them, the tests pass recording fakes.
+
+// The shelf's pages: the covers, the list and My Cloud's page.
+struct ShelfPages {
+    static constexpr int kThumbnails = 0;
+    static constexpr int kList = 5;
+    static constexpr int kCloud = 7;
+};
+
+// What the shelf shows books by.
+struct ShelfFilter {
+    std::string userName;
+    std::optional<long long> collectionId;
+    ShelfSort sort;
+    std::string searchBoxText;
+};
 
 struct CollectionRow {
     std::string id;
@@ -24,6 +42,10 @@ public:
     virtual void SelectLibraryItem(int index) = 0;
     virtual void SelectCollectionButton(int index) = 0;
     virtual void UpdateShelfCaptions() = 0;
+    // A collection stored by another area (the archive offer's): its button and menu items when
+    // it was `created` there; either way the group fits its buttons and the collection menus have
+    // an item to offer.
+    virtual void CollectionStored(const CollectionRow& row, bool created) = 0;
 };
 
 // My Cloud: the archive offer after sign-in, the filtered list of deleted books, Delete Book.

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/shelf/ShelfSearch.h"
 #include "core/db/LocalDatabase.h"
+#include "core/text/BookSearch.h"
 
 namespace quillby {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shelf/ShelfPorts.h"
 #include "app/shelf/ShelfSort.h"
 
 namespace quillby {
@@ -37,13 +38,6 @@ struct ShelfListRow {
 
 // Which of the user's active books the shelf shows: a collection (none = every collection), the
 // sort and the search box's text.
-struct ShelfFilter {
-    std::string userName;
-    std::optional<long long> collectionId;
-    ShelfSort sort;
-    std::string searchBoxText;
-};
-
 // The thumbnail shelf's rows: sorted by the lower-case form of the sort column.
 std::vector<ShelfRow> LoadShelfRows(const LocalDatabase& database, const ShelfFilter& filter);
 // The list shelf's rows: sorted by the column itself, rows without a name left out.

@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include "app/shelf/ShelfSearch.h"
 #include "app/widgets/FormParts.h"
 #include "app/widgets/Text.h"
+#include "core/text/BookSearch.h"
 
 namespace quillby {
 namespace {

@@ -29,6 +29,7 @@
 #include "app/seams/TransferLibraryMessages.h"
 #include "app/session/SessionLinks.h"
 #include "app/shelf/ShelfPorts.h"
+#include "app/startup/MainAreas.h"
 #include "app/startup/RealServices.h"
 #include "app/startup/SignUpLink.h"
 #include "app/startup/SplashForm.h"
@@ -99,8 +100,10 @@ namespace {
 // the update check. The sequence goes on from the synchronisation's answer.
 class MainWindowSteps final : public IStartupSteps {
 public:
-    MainWindowSteps(TFormMain& main, UpdateLinks* update) : main_(main), update_(update) { }
-    void RunStoreSync(std::function<void(bool signedOut)> done) override { main_.RunStoreSync(std::move(done)); }
+    MainWindowSteps(TFormMain& main, MainAreas& areas, UpdateLinks* update)
+        : main_(main), areas_(areas), update_(update)
+    { }
+    void RunStoreSync(std::function<void(bool signedOut)> done) override { areas_.RunStoreSync(std::move(done)); }
     void SetUpShelf() override { main_.SetUpShelf(); }
     void CheckForUpdate() override
     {
@@ -110,6 +113,7 @@ public:
 
 private:
     TFormMain& main_;
+    MainAreas& areas_;
     UpdateLinks* update_;
 };
 
@@ -154,6 +158,9 @@ Program::Program()
 
 Program::~Program()
 {
+    // The areas hold the frame's screens and state: they go before the windows.
+    mainSteps_.reset();
+    areas_.reset();
     while (!forms_.empty()) {
         delete forms_.back().data();
         forms_.pop_back();
@@ -241,8 +248,17 @@ bool Program::Start()
                            .animations = animations_.get()},
                           *global_);
     add(main_, "TFormMain");
-    main_->AttachTransfers(*pool_, *storeClient_);
     syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
+    areas_ = std::make_unique<MainAreas>(*main_,
+                                         MainAreas::Services {.language = *language_,
+                                                              .settings = *settings_,
+                                                              .users = *users_,
+                                                              .messages = *messages_,
+                                                              .connectivity = *connectivity_,
+                                                              .global = *global_,
+                                                              .pool = *pool_,
+                                                              .store = *storeClient_,
+                                                              .databasePath = GetDatabasePath()});
     const MainMenus& menus = main_->Menus();
     auto ownedSession =
         std::make_unique<SessionLinks>(SessionLinks::Services {.store = storeClient_->Client(),
@@ -251,7 +267,7 @@ bool Program::Start()
                                                                .global = *global_,
                                                                .messages = *messages_},
                                        SessionLinks::Window {.window = *main_,
-                                                             .areas = main_->SignOutAreas(),
+                                                             .areas = areas_->SignOutAreas(),
                                                              .work = main_->Work(),
                                                              .logout = *menus.logout,
                                                              .connectFacebook = *menus.connectFacebook,
@@ -260,15 +276,6 @@ bool Program::Start()
                                                              }});
     SessionLinks* session = ownedSession.get();
     signOut_ = std::move(ownedSession);
-    main_->AttachSync({.store = *syncStore_,
-                       .pool = *pool_,
-                       .signOut = *signOut_,
-                       .downloads = main_->DownloadCancelling(),
-                       .waiting = waiting_,
-                       .databasePath = GetDatabasePath()});
-    main_->AttachShelf(GetDatabasePath());
-    main_->AttachCollections(*addCollection, *pool_, *storeClient_, waiting_);
-    main_->AttachReading(*pool_, *storeClient_, textureAdapter_.get(), GetDatabasePath());
     update_ = new UpdateLinks(
         {.window = *main_,
          .work = main_->Work(),
@@ -304,7 +311,7 @@ bool Program::Start()
     auto* share = new TFBShareDialog(endpoints);
     add(share, "TFBShareDialog");
     social_->sharing = std::make_unique<ShareDialogSharing>(*share);
-    main_->SetBookSharing(*social_->sharing);
+    areas_->SetBookSharing(*social_->sharing);
     add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
     auto* footnotes = new TFootnoteDialog();
     add(footnotes, "TFootnoteDialog");
@@ -320,9 +327,16 @@ bool Program::Start()
             form->setParent(login_, form->windowFlags());
     }
     main_->SetDialogs(closeDlg, about);
-    main_->AttachEpub(*pool_, *storeClient_, footnotes, GetDatabasePath());
-    // The lite reader over the page-image screen, joined to both reading screens.
-    main_->AttachLiteReader(main_->PdfReading(), *pool_, *storeClient_, GetDatabasePath());
+    // The areas, each built on its own, then joined in one step.
+    areas_->AttachTransfers();
+    areas_->AttachShelf();
+    areas_->AttachSync({.store = *syncStore_, .signOut = *signOut_, .waiting = waiting_});
+    areas_->AttachCollections(*addCollection);
+    areas_->AttachCloud(waiting_);
+    areas_->AttachReading(textureAdapter_.get());
+    areas_->AttachEpub(footnotes);
+    areas_->AttachLiteReader();
+    areas_->Wire();
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
     AttachSignUp(*login_, *createUser);
     AttachAccountMenu(*main_, {.editProfile = *menus.editProfile, .changePassword = *menus.changePassword}, *editUser,
@@ -348,15 +362,15 @@ bool Program::Start()
         [this] {
             Browsers();  // loads the browser library
             CreateSharedGlContext();
-            if (main_)
-                main_->PrepareBrowser();
+            if (areas_)
+                areas_->PrepareBrowser();
         },
         this);
 
     StartupSequence::Services services {
         .settings = *settings_, .users = *users_, .device = *device_, .credentials = *credentials_};
     splash_->show();
-    mainSteps_ = std::make_unique<MainWindowSteps>(*main_, update_);
+    mainSteps_ = std::make_unique<MainWindowSteps>(*main_, *areas_, update_);
     splash_->Attach(services, *global_, waiting_, login_, main_, *mainSteps_);
     if (hook_)
         hook_->SetStateSource([this] { return StartupSequence::StateName(splash_->Sequence()->CurrentState()); });

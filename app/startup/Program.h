@@ -27,6 +27,7 @@ class TSplashForm;
 class TWaiting;
 class TFormLogin;
 class TFormMain;
+class MainAreas;
 class TCloseDlg;
 class TFormAbout;
 class TestHook;
@@ -94,6 +95,8 @@ private:
     TWaiting* waiting_ = nullptr;
     TFormLogin* login_ = nullptr;
     TFormMain* main_ = nullptr;
+    // The main window's areas, joined around it.
+    std::unique_ptr<MainAreas> areas_;
     UpdateLinks* update_ = nullptr;  // a child of main_
     std::unique_ptr<IStartupSteps> mainSteps_;
     TestHook* hook_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -103,6 +104,16 @@ void CentreOnScreen(QWidget* window)
     const QRect area = screen->geometry();
     window->move(area.x() + qRound((area.width() - window->width()) / 2.0),
                  area.y() + qRound((area.height() - window->height()) / 2.0));
+}
+
+QTimer* MakeTimer(QObject* parent, const char* name, int interval, bool enabled)
+{
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    if (enabled)
+        timer->start();
+    return timer;
 }
 
 }  // namespace quillby

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QTimer;
+
 namespace quillby {
 
 // The small building blocks every form is made of: panels, pictures, picture buttons and labels
@@ -47,5 +49,8 @@ QLabel* MakeFormLabel(QWidget* parent, const char* name, QRect geometry, int pix
 
 // Centres a top-level window on its screen.
 void CentreOnScreen(QWidget* window);
+
+// A form's named timer, off until `enabled` (a timer with nothing to do keeps an idle window asleep).
+QTimer* MakeTimer(QObject* parent, const char* name, int interval, bool enabled = false);
 
 }  // namespace quillby

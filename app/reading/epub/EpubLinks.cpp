@@ -8,9 +8,8 @@
 
 namespace quillby {
 
-EpubLinks::EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store,
-                     std::unique_ptr<IBookRequeue> downloads)
-    : database_(databasePath), global_(global), store_(store), downloads_(std::move(downloads))
+EpubLinks::EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store, IBookRequeue& downloads)
+    : database_(databasePath), global_(global), store_(store), downloads_(downloads)
 { }
 
 std::string EpubLinks::UserName() const
@@ -59,8 +58,7 @@ void EpubLinks::SetReadingPageEpub(const std::string& token, const std::string& 
 
 void EpubLinks::QueueBookAgain(const std::string& bookId)
 {
-    if (downloads_)
-        downloads_->QueueBookAgain(bookId);
+    downloads_.QueueBookAgain(bookId);
 }
 
 }  // namespace quillby

@@ -17,8 +17,7 @@ class TGlobal;
 // user, the program's one store client, and the download queue (as `downloads` takes a book back).
 class EpubLinks final : public IEpubRecords, public IEpubStore, public IBookRequeue {
 public:
-    EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store,
-              std::unique_ptr<IBookRequeue> downloads);
+    EpubLinks(const std::string& databasePath, TGlobal& global, StoreClient& store, IBookRequeue& downloads);
 
     std::string BookField(const std::string& column, const std::string& bookId) override;
     void SetBookField(const std::string& column, const std::string& bookId, const std::string& value) override;
@@ -41,7 +40,7 @@ private:
     LocalDatabase database_;
     TGlobal& global_;
     StoreClient& store_;
-    std::unique_ptr<IBookRequeue> downloads_;
+    IBookRequeue& downloads_;
     ForwardingLiteReader liteReader_;
     DesktopUrlOpener urls_;
 };

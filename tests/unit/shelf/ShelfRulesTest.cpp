@@ -3,8 +3,8 @@
 #include "app/shelf/ShelfActions.h"
 #include "app/shelf/ShelfListText.h"
 #include "app/shelf/ShelfPaging.h"
-#include "app/shelf/ShelfSearch.h"
 #include "app/shelf/ShelfSort.h"
+#include "core/text/BookSearch.h"
 
 namespace quillby {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/ReadingPorts.h"
+#include "app/startup/MainAreas.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/db/SqliteDatabase.h"
 #include "core/deploy/DeploymentSettings.h"
@@ -50,7 +51,11 @@ protected:
         global.CurrentUser = std::make_unique<TUser>();
         global.CurrentUser->UserName = "demo";
         users.columns = {{"syncLastRead", "0"}, {"doublePageMode", "0"}, {"colorMode", "0"}};
-        form.AttachReading(pool, store, nullptr, databasePath);
+        areas = std::make_unique<MainAreas>(
+            form,
+            MainAreas::Services {language, settings, users, messages, connectivity, global, pool, store, databasePath});
+        areas->AttachReading(nullptr);
+        areas->Wire();
     }
 
     QTimer* CloseHint() { return form.findChild<QTimer*>(QStringLiteral("TimerCloseHint")); }
@@ -65,6 +70,7 @@ protected:
     TaskPool pool {1};
     DeployedStoreClient store {global, DeploymentSettings {}};
     TFormMain form {TFormMain::Services {language, settings, users, messages, connectivity}, global};
+    std::unique_ptr<MainAreas> areas;
 };
 
 // Opening a book shows the two tips and starts the window's 30-second timer; when it fires, both

@@ -18,7 +18,10 @@
 #include "app/mainwindow/CloseDlg.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/shelf/ShelfScreen.h"
+#include "app/startup/MainAreas.h"
+#include "core/tasks/TaskPool.h"
 #include "core/util/Version.h"
+#include "core/ws/DeployedStoreClient.h"
 #include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -35,13 +38,19 @@ protected:
     FakeMessages messages;
     test::FakeConnectivity connectivity;
     TGlobal global;
+    TaskPool pool {1};
+    DeployedStoreClient store {global, DeploymentSettings {}};
     std::unique_ptr<TFormMain> form;
+    // The timers the areas share are made with them, as the program makes them.
+    std::unique_ptr<MainAreas> areas;
 
     void SetUp() override
     {
         users.columns["lite_mode"] = "1";
         form = std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity},
                                            global);
+        areas = std::make_unique<MainAreas>(
+            *form, MainAreas::Services {language, settings, users, messages, connectivity, global, pool, store, ""});
     }
     QTimer* Timer(const char* name) { return form->findChild<QTimer*>(QString::fromLatin1(name)); }
     template <typename T = QWidget>

@@ -28,6 +28,7 @@
 
 #include "app/collections/FormAddCollection.h"
 #include "app/mainwindow/FormMain.h"
+#include "app/startup/MainAreas.h"
 #include "core/db/LocalDatabase.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/state/Global.h"
@@ -170,6 +171,7 @@ protected:
     DeployedStoreClient store {global};
     std::string path = (MakeTempDir("captions") / "tomeva.dll").string();
     std::unique_ptr<TFormMain> form;
+    std::unique_ptr<MainAreas> areas;
 
     void SetUp() override
     {
@@ -181,16 +183,24 @@ protected:
         ASSERT_TRUE(ShippedLanguage::File(0).IsLoaded() && ShippedLanguage::File(1).IsLoaded());
         form = std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity},
                                            global);
-        form->AttachTransfers(pool, store);
-        form->AttachShelf(path);
-        form->AttachCollections(dialog, pool, store, nullptr);
+        areas = std::make_unique<MainAreas>(
+            *form, MainAreas::Services {language, settings, users, messages, connectivity, global, pool, store, path});
+        areas->AttachTransfers();
+        areas->AttachShelf();
+        areas->AttachCollections(dialog);
+        areas->AttachCloud(nullptr);
+        areas->Wire();
         form->SetUpShelf();
         // The window stays at the size given here: the start-up's maximising is not under test.
         form->findChild<QTimer*>(QStringLiteral("TimerRestoreWindow"))->stop();
         form->resize(1240, 745);
         form->show();
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        areas.reset();
+        form.reset();
+    }
 
     std::string Caption(const char* word) { return language.Caption(word); }
 

@@ -5,8 +5,10 @@
 #include <QTimer>
 
 #include "app/mainwindow/FormMain.h"
+#include "app/startup/MainAreas.h"
 #include "app/sync/SyncArea.h"
 #include "core/tasks/TaskPool.h"
+#include "core/ws/DeployedStoreClient.h"
 #include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -29,7 +31,11 @@ public:
 // The window hands its timers and the shelf's Sync button to the area.
 class FormMainSyncTest : public ::testing::Test {
 protected:
-    FormMainSyncTest() { form.AttachSync({store, pool, signOut, downloads, nullptr, "unused.db"}); }
+    FormMainSyncTest()
+    {
+        areas.AttachSync({.store = store, .signOut = signOut});
+        areas.Wire();
+    }
     template <typename T = QWidget>
     T* Child(const char* name)
     {
@@ -45,15 +51,15 @@ protected:
     SilentStore store;
     TaskPool pool {1};
     NoSignOut signOut;
-    NoDownloads downloads;
+    DeployedStoreClient storeClient {global, DeploymentSettings {}};
     TFormMain form {TFormMain::Services {language, settings, users, messages, connectivity}, global};
+    MainAreas areas {form, {language, settings, users, messages, connectivity, global, pool, storeClient, "unused.db"}};
 };
 
 TEST_F(FormMainSyncTest, SyncButtonGoesThroughTheTimerOnlyWhileOnline)
 {
     auto* button = Child<QPushButton>("ButtonSync");
     ASSERT_NE(button, nullptr);
-    ASSERT_NE(form.findChild<SyncArea*>(), nullptr);
     button->click();
     ASSERT_EQ(messages.shown.size(), 1U);
     EXPECT_EQ(messages.shown[0].rfind("Internet connection appear to be offline.\r", 0), 0U);

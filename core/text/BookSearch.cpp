@@ -1,4 +1,4 @@
-#include "app/shelf/ShelfSearch.h"
+#include "core/text/BookSearch.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/mainwindow/FrameSignOut.h"
+#include "app/startup/WindowSignOut.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,90 +21,90 @@
 
 namespace quillby {
 
-bool FrameSignOut::LeavePdfScreen()
+bool WindowSignOut::LeavePdfScreen()
 {
     if (!main_.Showing(TFormMain::Screen::Pdf))
         return false;
-    main_.timerCloseHint_->stop();
+    timers_.closeHint.stop();
     if (pdfReading_) {
         pdfReading_->BackToShelf();
         return true;
     }
-    settings_.Set("nuv zoom", std::to_string(main_.pdf_->ZoomPosition()));
-    main_.pdf_->CloseBook();
+    settings_.Set("nuv zoom", std::to_string(main_.Pdf().ZoomPosition()));
+    main_.Pdf().CloseBook();
     main_.ShowScreen(TFormMain::Screen::Shelf);
     return true;
 }
 
-void FrameSignOut::SetBusyCursor(bool busy)
+void WindowSignOut::SetBusyCursor(bool busy)
 {
     busyCursor_.Set(busy);
 }
 
-void FrameSignOut::StopSyncTimer()
+void WindowSignOut::StopSyncTimer()
 {
-    main_.timerSyncMyBook_->stop();
+    timers_.syncMyBook.stop();
 }
 
-void FrameSignOut::EmptyCollectionMenus()
+void WindowSignOut::EmptyCollectionMenus()
 {
-    if (main_.collections_)
-        main_.collections_->SignedOut();
+    if (areas_.collections)
+        areas_.collections->SignedOut();
 }
 
-void FrameSignOut::EmptyBookList()
+void WindowSignOut::EmptyBookList()
 {
-    main_.state_.BookList.clear();
+    main_.State().BookList.clear();
 }
 
-void FrameSignOut::HideCoverViews()
+void WindowSignOut::HideCoverViews()
 {
-    main_.shelf_->CoverShelf().BuildShelfPages({});
+    main_.Shelf().CoverShelf().BuildShelfPages({});
 }
 
-void FrameSignOut::ForgetArchiveMigrationAsked()
+void WindowSignOut::ForgetArchiveMigrationAsked()
 {
-    if (main_.cloud_)
-        main_.cloud_->ResetOffer();
+    if (areas_.cloud)
+        areas_.cloud->ResetOffer();
 }
 
-void FrameSignOut::StopTaskTimers()
+void WindowSignOut::StopTaskTimers()
 {
-    main_.timerDownloadBook_->stop();
-    main_.timerGetThumbnail_->stop();
+    timers_.downloadBook.stop();
+    timers_.getThumbnail.stop();
     // The library-version poll starts from the foreground watch and its check timer.
-    main_.timerGetForeground_->stop();
-    main_.timerCheckBookValid_->stop();
+    timers_.getForeground.stop();
+    timers_.checkBookValid.stop();
 }
 
-void FrameSignOut::EmptyDownloadQueue()
+void WindowSignOut::EmptyDownloadQueue()
 {
-    if (main_.transfers_)
-        main_.transfers_->Downloads().StopForClose();
+    if (areas_.transfers)
+        areas_.transfers->Downloads().StopForClose();
 }
 
-void FrameSignOut::EmptySearchBox()
+void WindowSignOut::EmptySearchBox()
 {
-    ShelfSearchBox* box = main_.shelf_->Neighbours().search;
+    ShelfSearchBox* box = main_.Shelf().Neighbours().search;
     box->clear();
     box->EditSearchShelfExit();
     box->StopSearchTimer();
 }
 
-void FrameSignOut::BreakOffTransfers()
+void WindowSignOut::BreakOffTransfers()
 {
-    if (main_.transfers_) {
-        main_.transfers_->Downloads().StopForLogout();
-        main_.transfers_->Covers().Stop();
+    if (areas_.transfers) {
+        areas_.transfers->Downloads().StopForLogout();
+        areas_.transfers->Covers().Stop();
     }
-    main_.state_.StopBackgroundWork = true;
+    main_.State().StopBackgroundWork = true;
 }
 
-bool FrameSignOut::WaitForBackgroundWork(std::chrono::milliseconds limit)
+bool WindowSignOut::WaitForBackgroundWork(std::chrono::milliseconds limit)
 {
     // No click may start new work while the old winds down; the next sign-in enables the window.
     main_.setEnabled(false);
-    return main_.work_.StopAndWait(limit, [](std::chrono::milliseconds slice) {
+    return main_.Work().StopAndWait(limit, [](std::chrono::milliseconds slice) {
         // Hand-overs from the tasks still run; the user's clicks wait.
         QEventLoop loop;
         QTimer::singleShot(slice, &loop, &QEventLoop::quit);
@@ -112,7 +112,7 @@ bool FrameSignOut::WaitForBackgroundWork(std::chrono::milliseconds limit)
     });
 }
 
-void FrameSignOut::ForgetSignedOutUser()
+void WindowSignOut::ForgetSignedOutUser()
 {
     // Dialogs opened for the user who left (the profile, a store page, a message about their
     // books) close with them; the login and the update dialog belong to no user.
@@ -127,16 +127,16 @@ void FrameSignOut::ForgetSignedOutUser()
     }
     // After the wait: a hand-over that ran during it may have drawn the shelf or its counts again.
     // The next sign-in shows the window before its shelf is built, so nothing may be left to show.
-    if (ShelfController* shelf = main_.shelf_->Controller())
+    if (ShelfController* shelf = main_.Shelf().Controller())
         shelf->SignedOut();
-    main_.shelf_->CoverShelf().BuildShelfPages({});
-    if (main_.collections_)
-        main_.collections_->SignedOut();
-    if (main_.cloud_)
-        main_.cloud_->SignedOut();
+    main_.Shelf().CoverShelf().BuildShelfPages({});
+    if (areas_.collections)
+        areas_.collections->SignedOut();
+    if (areas_.cloud)
+        areas_.cloud->SignedOut();
 }
 
-void FrameSignOut::CloseMainWindow()
+void WindowSignOut::CloseMainWindow()
 {
     ForgetSignedOutUser();
     if (main_.isVisible())
@@ -145,7 +145,7 @@ void FrameSignOut::CloseMainWindow()
     SetBusyCursor(false);
 }
 
-void FrameSignOut::Later(std::function<void()> step)
+void WindowSignOut::Later(std::function<void()> step)
 {
     QTimer::singleShot(0, &main_, std::move(step));
 }

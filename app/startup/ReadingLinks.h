@@ -10,10 +10,10 @@
 namespace quillby {
 
 // A damaged or unopenable book goes back on the download queue: its files are deleted and
-// fetched again.
+// fetched again. Both reading screens hold it from their start; the queue joins it later.
 class DownloadRequeue final : public IBookRequeue {
 public:
-    explicit DownloadRequeue(BookDownloads* downloads) : downloads_(downloads) { }
+    void JoinDownloads(BookDownloads* downloads) { downloads_ = downloads; }
     void QueueBookAgain(const std::string& bookId) override
     {
         if (downloads_)
@@ -21,17 +21,16 @@ public:
     }
 
 private:
-    BookDownloads* downloads_;
+    BookDownloads* downloads_ = nullptr;
 };
 
-// What the main window keeps for the page-image screen's links.
+// What the page-image screen is given besides the program's services.
 struct PdfReadingLinks {
-    explicit PdfReadingLinks(BookDownloads* downloads, TextureFactoryAdapter* adapter) : requeue(downloads)
+    explicit PdfReadingLinks(TextureFactoryAdapter* adapter)
     {
         if (adapter)
             rendering = std::make_unique<FactoryPageRendering>(*adapter);
     }
-    DownloadRequeue requeue;
     ForwardingLiteReader lite;
     SystemClock clock;
     std::unique_ptr<FactoryPageRendering> rendering;

@@ -1,4 +1,4 @@
-#include "app/mainwindow/ShelfLinks.h"
+#include "app/startup/ShelfLinks.h"
 
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfQuery.h"
@@ -6,36 +6,39 @@
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/transfers/BookDownloads.h"
 #include "app/transfers/DownloadQueue.h"
+#include "core/db/LocalDatabase.h"
 
 namespace quillby {
 
-ShelfLinks::ShelfLinks(ShelfScreen& shelf, BookDownloads& downloads, std::string databasePath)
-    : shelf_(shelf), downloads_(downloads), database_(std::move(databasePath))
+ShelfLinks::ShelfLinks(ShelfScreen& shelf, const LocalDatabase& database) : shelf_(shelf), database_(database)
 { }
 
 void ShelfLinks::ToggleBookDownload(const std::string& bookId, int)
 {
-    downloads_.ToggleBookDownload(bookId);
+    if (downloads_)
+        downloads_->ToggleBookDownload(bookId);
 }
 
 bool ShelfLinks::BookFilesPresent(const std::string& bookId)
 {
-    return downloads_.BookFilesPresent(bookId);
+    return downloads_ && downloads_->BookFilesPresent(bookId);
 }
 
 bool ShelfLinks::IsQueued(const std::string& bookId)
 {
-    return downloads_.Queue().Contains(bookId);
+    return downloads_ && downloads_->Queue().Contains(bookId);
 }
 
 void ShelfLinks::DownloadFromMenu(const std::string& bookId)
 {
-    downloads_.Download1Click(bookId);
+    if (downloads_)
+        downloads_->Download1Click(bookId);
 }
 
 void ShelfLinks::CancelDownload(const std::string& bookId)
 {
-    downloads_.CancelDownload1Click(bookId);
+    if (downloads_)
+        downloads_->CancelDownload1Click(bookId);
 }
 
 void ShelfLinks::BuildShelfPages()
@@ -84,7 +87,8 @@ void ShelfLinks::ShowQueueChange(const std::string& bookId)
     ThumbnailShelf& covers = shelf_.CoverShelf();
     if (ShelfController* controller = shelf_.Controller())
         covers.SetBookDownloaded(bookId, controller->ShowDownloadState(bookId));
-    covers.SetDownloadQueue(downloads_.Queue().Ids());
+    if (downloads_)
+        covers.SetDownloadQueue(downloads_->Queue().Ids());
 }
 
 void ShelfLinks::RefreshShelfOverlays()
@@ -99,7 +103,8 @@ void ShelfLinks::ShowOnline(bool online)
 
 void DownloadCancel::Cancel(const std::string& bookId)
 {
-    downloads_.CancelRunOf(bookId);
+    if (downloads_)
+        downloads_->CancelRunOf(bookId);
 }
 
 }  // namespace quillby

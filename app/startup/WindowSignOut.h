@@ -3,18 +3,41 @@
 #include "app/session/SignOutAreas.h"
 #include "app/widgets/BusyCursor.h"
 
+class QTimer;
+
 namespace quillby {
 
+class CloudArea;
+class CollectionsArea;
 class IPdfReading;
 class ISettingsStore;
 class TFormMain;
+class TransferArea;
 
-// The sign-out's steps on the main window as it is built: its timers, the transfers, the shelf's
-// covers and search box, and the page-image screen.
-class FrameSignOut final : public ISignOutAreas {
+// The sign-out's steps on the main window and the areas built around it: their timers, the
+// transfers, the shelf's covers and search box, and the page-image screen.
+class WindowSignOut final : public ISignOutAreas {
 public:
-    FrameSignOut(TFormMain& main, ISettingsStore& settings) : main_(main), settings_(settings) { }
+    struct Timers {
+        QTimer& syncMyBook;
+        QTimer& downloadBook;
+        QTimer& getThumbnail;
+        QTimer& getForeground;
+        QTimer& checkBookValid;
+        QTimer& closeHint;
+    };
+    // The areas that were built; an area left out has nothing to stop or empty.
+    struct Areas {
+        TransferArea* transfers = nullptr;
+        CollectionsArea* collections = nullptr;
+        CloudArea* cloud = nullptr;
+    };
 
+    WindowSignOut(TFormMain& main, ISettingsStore& settings, Timers timers)
+        : main_(main), settings_(settings), timers_(timers)
+    { }
+
+    void SetAreas(Areas areas) { areas_ = areas; }
     // The page-image screen's Back, once the reading area offers it; until then the frame closes
     // the book itself.
     void SetPdfReading(IPdfReading* reading) { pdfReading_ = reading; }
@@ -40,6 +63,8 @@ private:
 
     TFormMain& main_;
     ISettingsStore& settings_;
+    Timers timers_;
+    Areas areas_;
     IPdfReading* pdfReading_ = nullptr;
     BusyCursor busyCursor_;
 };

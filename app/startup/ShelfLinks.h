@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "app/seams/Clock.h"
@@ -9,11 +8,11 @@
 #include "app/sync/SyncPorts.h"
 #include "app/transfers/CoverFetcher.h"
 #include "app/transfers/DownloadDisplay.h"
-#include "core/db/LocalDatabase.h"
 
 namespace quillby {
 
 class BookDownloads;
+class LocalDatabase;
 class ShelfScreen;
 
 // The shelf's ports joined to the other areas: downloads and the cover shelf directly; collections,
@@ -28,9 +27,10 @@ class ShelfLinks final : public ICollections,
                          public IDownloadDisplay,
                          public ICoverRefresh {
 public:
-    ShelfLinks(ShelfScreen& shelf, BookDownloads& downloads, std::string databasePath);
+    ShelfLinks(ShelfScreen& shelf, const LocalDatabase& database);
 
-    const LocalDatabase& Database() const { return database_; }
+    // The download queue, once built; until then the shelf queues nothing.
+    void JoinDownloads(BookDownloads* downloads) { downloads_ = downloads; }
     IUrlOpener& Urls() { return urls_; }
     IClock& Clock() { return clock_; }
 
@@ -60,6 +60,11 @@ public:
     {
         if (collections_)
             collections_->UpdateShelfCaptions();
+    }
+    void CollectionStored(const CollectionRow& row, bool created) override
+    {
+        if (collections_)
+            collections_->CollectionStored(row, created);
     }
 
     void OfferArchiveToCloud() override
@@ -128,22 +133,23 @@ private:
     ShelfScreen& shelf_;
     IShelfReading* reading_ = nullptr;
     IBookSharing* sharing_ = nullptr;
-    BookDownloads& downloads_;
-    LocalDatabase database_;
+    BookDownloads* downloads_ = nullptr;
+    const LocalDatabase& database_;
     DesktopUrlOpener urls_;
     SystemClock clock_;
     ICollections* collections_ = nullptr;
     ICloud* cloud_ = nullptr;
 };
 
-// The synchronisation's cancel of a book whose files it is about to replace.
+// The synchronisation's cancel of a book whose files it is about to replace; nothing runs to
+// cancel until the download queue joins.
 class DownloadCancel final : public IDownloads {
 public:
-    explicit DownloadCancel(BookDownloads& downloads) : downloads_(downloads) { }
+    void JoinDownloads(BookDownloads* downloads) { downloads_ = downloads; }
     void Cancel(const std::string& bookId) override;
 
 private:
-    BookDownloads& downloads_;
+    BookDownloads* downloads_ = nullptr;
 };
 
 }  // namespace quillby

@@ -1,4 +1,4 @@
-#include "app/mainwindow/FrameReadingScreens.h"
+#include "app/startup/FrameReadingScreens.h"
 
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/epub/EpubScreen.h"

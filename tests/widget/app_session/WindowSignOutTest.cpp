@@ -8,8 +8,10 @@
 #include "app/session/Logout.h"
 #include "app/session/SignOutAreas.h"
 #include "app/shelf/ShelfSearchBox.h"
+#include "app/startup/MainAreas.h"
 #include "app/tasks/UiTasks.h"
 #include "core/tasks/TaskPool.h"
+#include "core/ws/DeployedStoreClient.h"
 #include "tests/support/FakeConnectivity.h"
 #include "tests/widget/app_support/FakeServices.h"
 
@@ -30,9 +32,9 @@ const char* const kTaskTimers[] = {"TimerSyncMyBook", "TimerDownloadBook", "Time
                                    "TimerCheckBookValid"};
 
 // A signed-in main window with its timers running, a book list and a search typed.
-class FrameSignOutTest : public ::testing::Test {
+class WindowSignOutTest : public ::testing::Test {
 protected:
-    FrameSignOutTest()
+    WindowSignOutTest()
     {
         global.CurrentUser = std::make_unique<TUser>();
         global.CurrentUser->Token = "tok";
@@ -69,16 +71,19 @@ protected:
     FakeMessages messages;
     test::FakeConnectivity connectivity {false};
     TGlobal global;
+    TaskPool pool {2};
+    DeployedStoreClient storeClient {global, DeploymentSettings {}};
     TFormMain form {TFormMain::Services {language, settings, users, messages, connectivity}, global};
-    ISignOutAreas& areas = form.SignOutAreas();
+    MainAreas mainAreas {form,
+                         {language, settings, users, messages, connectivity, global, pool, storeClient, "unused.db"}};
+    ISignOutAreas& areas = mainAreas.SignOutAreas();
     AnsweringStore store;
     std::string facebookToken = "provider";
-    TaskPool pool {2};
     bool handedOver = false;
 };
 
 // The wait lets hand-overs run, and gives up on work that never ends, closing all the same.
-TEST_F(FrameSignOutTest, LogoutWaitsByRunningTheEventLoopWithinItsBound)
+TEST_F(WindowSignOutTest, LogoutWaitsByRunningTheEventLoopWithinItsBound)
 {
     form.Work().Register({"hand-over", [this] { QTimer::singleShot(0, &form, [this] { handedOver = true; }); },
                           [this] { return handedOver; }});
@@ -90,7 +95,7 @@ TEST_F(FrameSignOutTest, LogoutWaitsByRunningTheEventLoopWithinItsBound)
     ExpectSignedOut();
 }
 
-TEST_F(FrameSignOutTest, StuckWorkEndsTheWaitAtItsBound)
+TEST_F(WindowSignOutTest, StuckWorkEndsTheWaitAtItsBound)
 {
     form.Work().Register({"stuck", nullptr, [] { return false; }});
     EXPECT_FALSE(areas.WaitForBackgroundWork(std::chrono::milliseconds(200)));
@@ -98,7 +103,7 @@ TEST_F(FrameSignOutTest, StuckWorkEndsTheWaitAtItsBound)
 
 // The synchronisation asks for the sign-out from inside its task's hand-over; the window must not
 // wait for that very hand-over until the bound runs out.
-TEST_F(FrameSignOutTest, RejectedTokenFromAHandOverClosesWithoutWaitingForItself)
+TEST_F(WindowSignOutTest, RejectedTokenFromAHandOverClosesWithoutWaitingForItself)
 {
     UiTasks tasks(pool, &form);
     tasks.RegisterWith(form.Work(), "sync");
