@@ -5,8 +5,9 @@ An area meets another area only through that area's port headers (a file named `
 `<Name>Port.h` or `<Name>Ports.h`: interfaces and plain structs); the composition root joins
 them. Shared rooms serve every area and include no area at all. The joining folders, the
 composition root (startup/, which builds the areas and wires them) and the frame (mainwindow/,
-which stacks the screens and routes keys to them), include whatever they join. reading/ is one area: its epub/, pdf/ and lite/ screens
-share its ports and error report and include each other freely.
+which stacks the screens and routes keys to them), include whatever they join. reading/ is one
+area: its epub/, pdf/ and lite/ screens share its ports and error report and include each other
+freely.
 
 Every folder of app/ must be named below, so a new one is placed on purpose. Usage:
 check-area-includes.py [checkout] (default: the checkout this script lies in)."""
@@ -20,22 +21,6 @@ JOINING = {"startup", "mainwindow"}
 
 PORT_HEADER = re.compile(r"^(I[A-Z]\w*|\w+Ports?)\.h$")
 INCLUDE = re.compile(r'\s*#\s*include\s+"(app/([^/"]+)/[^"]+)"')
-
-# Includes still to be replaced by the shelf's model and ports: the collections and My Cloud
-# reach the shelf's widgets and controller. Each line must still occur, so the list only shrinks.
-PENDING = {
-    ("app/cloud/ArchivedBooks.cpp", "app/collections/CollectionRules.h"),
-    ("app/cloud/ArchivedBooks.h", "app/shelf/ShelfSort.h"),
-    ("app/cloud/CloudArea.cpp", "app/collections/CollectionRules.h"),
-    ("app/cloud/CloudArea.cpp", "app/shelf/ShelfController.h"),
-    ("app/cloud/CloudArea.cpp", "app/shelf/ShelfScreen.h"),
-    ("app/cloud/CloudArea.cpp", "app/shelf/ShelfSearchBox.h"),
-    ("app/cloud/CloudArea.cpp", "app/sync/LibrarySync.h"),
-    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfController.h"),
-    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfLayout.h"),
-    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfScreen.h"),
-    ("app/collections/CollectionsArea.cpp", "app/shelf/ShelfSearchBox.h"),
-}
 
 
 def violations(root):
@@ -77,16 +62,9 @@ def main():
     for folder in sorted(unplaced):
         print(f"app/{folder}/ is neither an area, a shared room nor a joining folder: name it in {__file__}")
         failed = True
-    seen = set()
     for where, number, header, source in found:
-        seen.add((where, header))
-        if (where, header) in PENDING:
-            continue
         rule = "an area includes only another area's port headers" if source in AREAS else "a shared room includes no area"
         print(f"{where}:{number}: includes {header}: {rule}")
-        failed = True
-    for where, header in sorted(PENDING - seen):
-        print(f"{where} no longer includes {header}: take it off the pending list in {__file__}")
         failed = True
     return 1 if failed else 0
 

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include "app/cloud/CloudRules.h"
-#include "app/collections/CollectionRules.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/text/BookSearch.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shelf/ShelfSort.h"
+#include "app/state/ShelfSortOrder.h"
 
 namespace quillby {
 

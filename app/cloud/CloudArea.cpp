@@ -11,13 +11,9 @@
 
 #include "app/cloud/ArchivedBooks.h"
 #include "app/cloud/CloudMoves.h"
-#include "app/collections/CollectionRules.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/shelf/ShelfController.h"
-#include "app/shelf/ShelfScreen.h"
-#include "app/shelf/ShelfSearchBox.h"
+#include "app/shelf/ShelfPort.h"
 #include "app/state/MainWindowState.h"
-#include "app/sync/LibrarySync.h"
 #include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
 #include "app/widgets/BrowserHost.h"
@@ -32,8 +28,7 @@ namespace quillby {
 
 CloudArea::CloudArea(Services services, QObject* parent) : QObject(parent), s_(std::move(services))
 {
-    connect(s_.shelf.Neighbours().moveToCloud, &QAbstractButton::clicked, this,
-            &CloudArea::MoveToCloudGroupBoxBtnClick);
+    connect(&s_.shelf, &ShelfPort::MoveToCloudClicked, this, &CloudArea::MoveToCloudGroupBoxBtnClick);
 }
 
 CloudArea::~CloudArea() = default;
@@ -48,14 +43,9 @@ std::string CloudArea::Token() const
     return s_.global.CurrentUser ? s_.global.CurrentUser->Token : std::string();
 }
 
-ShelfController* CloudArea::Shelf() const
-{
-    return s_.shelf.Controller();
-}
-
 int CloudArea::Page() const
 {
-    return s_.shelf.Neighbours().pages->currentIndex();
+    return s_.shelf.CurrentPage();
 }
 
 void CloudArea::DeleteBookFiles(const std::string& bookId)
@@ -63,15 +53,6 @@ void CloudArea::DeleteBookFiles(const std::string& bookId)
     if (s_.deleteSmallCover)
         s_.deleteSmallCover(bookId);
     s_.deleteBookFolder(UserName(), bookId);
-}
-
-void CloudArea::RebuildBookList()
-{
-    try {
-        LibrarySync(s_.database, UserName()).LoadBookList(s_.state.BookList, true);
-    } catch (const SqliteError& e) {
-        DebugLog(std::string("cloud: book list not rebuilt: ") + e.what());
-    }
 }
 
 void CloudArea::AttachTasks(TaskPool& pool, BackgroundWork& work)
@@ -107,7 +88,10 @@ std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, const std:
             s_.downloads.CancelDownload(id);
     };
     steps.deleteFiles = [this](const std::string& id) { s_.deleteBookFolder(UserName(), id); };
-    steps.rebuildBookList = [this] { RebuildBookList(); };
+    steps.rebuildBookList = [this] {
+        if (s_.reloadBookList)
+            s_.reloadBookList();
+    };
     CloudReply reply;
     try {
         reply = ApplyCloudMove(s_.database, UserName(), ids, body, steps, removeFiles);
@@ -116,7 +100,7 @@ std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, const std:
         return std::string();
     }
     if (!reply.readable)
-        s_.messages.Information(s_.shelf.window(), Q(kOfflineText));
+        s_.messages.Information(s_.shelf.Window(), Q(kOfflineText));
     return reply.code;
 }
 
@@ -153,7 +137,7 @@ void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
         return;
     }
     // No click may reach the shelf it is about to change; the hourglass says why.
-    QPointer<QWidget> window = s_.shelf.window();
+    QPointer<QWidget> window = s_.shelf.Window();
     const bool enabledBefore = window->isEnabled();
     window->setEnabled(false);
     moveCursor_.Set(true);
@@ -182,39 +166,34 @@ void CloudArea::MoveToCloudGroupBoxBtnClick()
 {
     if (MoveRunning())
         return;
-    ShelfController* shelf = Shelf();
-    if (!shelf || !s_.messages.ConfirmYesNo(s_.shelf.window(), Q(kMoveConfirmText))) {
+    if (!s_.shelf.CurrentFilter() || !s_.messages.ConfirmYesNo(s_.shelf.Window(), Q(kMoveConfirmText))) {
         EndSelectionMove();
         return;
     }
-    const ShelfState& state = shelf->State();
-    StartMove(SelectedBookIds(state.ShelfBookIds, state.ShelfSelected), true,
+    StartMove(SelectedBookIds(s_.shelf.BookIds(), s_.shelf.Selected()), true,
               [this](const std::string& code) { FinishSelectionMove(code); });
 }
 
 void CloudArea::FinishSelectionMove(const std::string& code)
 {
-    QWidget* window = s_.shelf.window();
+    QWidget* window = s_.shelf.Window();
     s_.messages.Information(window, Q(code == kMoveSuccessCode ? kMoveSuccessText : kMoveFailText));
     s_.state.Foreground.Reset();
     if (s_.syncMyBooks)
         s_.syncMyBooks();
-    ShelfController* shelf = Shelf();
-    if (Page() == ShelfController::kThumbnailPage)
+    if (Page() == ShelfPages::kThumbnails)
         s_.covers.BuildShelfPages();
-    else if (Page() == ShelfController::kListPage && shelf)
-        shelf->FillShelfList();  // books are picked in the list too
-    if (shelf)
-        shelf->LeaveShelfEditMode();
+    else if (Page() == ShelfPages::kList)
+        s_.shelf.FillList();  // books are picked in the list too
+    s_.shelf.LeaveEditMode();
     EndSelectionMove();
 }
 
 void CloudArea::EndSelectionMove()
 {
-    if (QWidget* focused = s_.shelf.window()->focusWidget())
+    if (QWidget* focused = s_.shelf.Window()->focusWidget())
         focused->clearFocus();
-    if (ShelfController* shelf = Shelf())
-        shelf->FocusCurrentView();
+    s_.shelf.FocusCurrentView();
     emit MoveFinished();
 }
 
@@ -222,7 +201,7 @@ void CloudArea::MoveBookToCloud(const std::string& bookId)
 {
     if (MoveRunning())
         return;
-    if (!s_.messages.ConfirmYesNo(s_.shelf.window(), Q(kMoveConfirmText))) {
+    if (!s_.messages.ConfirmYesNo(s_.shelf.Window(), Q(kMoveConfirmText))) {
         EndBookMove();
         return;
     }
@@ -231,7 +210,7 @@ void CloudArea::MoveBookToCloud(const std::string& bookId)
 
 void CloudArea::FinishBookMove(const std::string& bookId, const std::string& code)
 {
-    QWidget* window = s_.shelf.window();
+    QWidget* window = s_.shelf.Window();
     if (code == kMoveSuccessCode) {
         s_.messages.Information(window, Q(kMoveSuccessText));
         s_.state.Foreground.Reset();
@@ -241,18 +220,17 @@ void CloudArea::FinishBookMove(const std::string& bookId, const std::string& cod
     }
     if (s_.syncMyBooks)
         s_.syncMyBooks();
-    if (Page() == ShelfController::kThumbnailPage)
+    if (Page() == ShelfPages::kThumbnails)
         s_.covers.BuildShelfPages();
-    else if (ShelfController* shelf = Shelf(); Page() == ShelfController::kListPage && shelf)
-        shelf->FillShelfList();
+    else if (Page() == ShelfPages::kList)
+        s_.shelf.FillList();
     EndBookMove();
 }
 
 void CloudArea::EndBookMove()
 {
     s_.state.Foreground.Reset();
-    if (ShelfController* shelf = Shelf())
-        shelf->LeaveShelfEditMode();
+    s_.shelf.LeaveEditMode();
     emit MoveFinished();
 }
 
@@ -275,11 +253,9 @@ QUrl CloudArea::MyCloudUrl(const std::string& escapedFilter) const
 
 void CloudArea::ShowPage(const QUrl& url)
 {
-    const ShelfScreen::Parts parts = s_.shelf.Neighbours();
-    QStackedWidget* pages = parts.pages;
     if (!view_) {
         // The token is in the address: nothing of the page may outlive it.
-        QWidget* holder = parts.cloudHolder;
+        QWidget* holder = s_.shelf.NeighbourPlaces().cloudPage;
         auto* host = new BrowserHost(holder);
         view_ = Browsers().NewView(host->Inner(), BrowserView::Profile::OffTheRecord);
         view_->Widget()->setObjectName(QStringLiteral("moveToCloudWebViewBrowser"));
@@ -288,7 +264,7 @@ void CloudArea::ShowPage(const QUrl& url)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(host);
     }
-    pages->setCurrentIndex(ShelfController::kCloudPage);
+    s_.shelf.ShowPage(ShelfPages::kCloud);
     view_->Load(url);
 }
 
@@ -302,8 +278,7 @@ void CloudArea::ArchiveOrMyCloudButtonGroupItemsClick()
 {
     s_.collections.SelectCollectionButton(-1);
     s_.collections.SelectLibraryItem(2);
-    if (ShelfController* shelf = Shelf())
-        shelf->State().ShelfCollectionFilter.reset();
+    s_.shelf.SetCollectionFilter(std::nullopt);
     ShowPage(MyCloudUrl(std::string()));
 }
 
@@ -314,17 +289,13 @@ void CloudArea::LoadDeletedBooks(const std::string& escapedFilter)
 
 void CloudArea::ShowShelfAfterOffer()
 {
-    ShelfController* shelf = Shelf();
-    const ShelfScreen::Parts parts = s_.shelf.Neighbours();
-    QStackedWidget* pages = parts.pages;
-    const bool thumbnails = parts.thumbnailMode->isChecked();
-    pages->setCurrentIndex(thumbnails ? ShelfController::kThumbnailPage : ShelfController::kListPage);
+    const bool thumbnails = s_.shelf.ThumbnailMode();
+    s_.shelf.ShowPage(thumbnails ? ShelfPages::kThumbnails : ShelfPages::kList);
     if (thumbnails)
         s_.covers.BuildShelfPages();
-    else if (shelf)
-        shelf->FillShelfList();
-    if (shelf)
-        shelf->FocusCurrentView();
+    else
+        s_.shelf.FillList();
+    s_.shelf.FocusCurrentView();
     s_.collections.UpdateShelfCaptions();
 }
 
@@ -334,10 +305,10 @@ void CloudArea::OfferArchiveToCloud()
         return;
     archiveMigrationAsked_ = true;
     const std::string user = UserName();
-    ShelfController* shelf = Shelf();
-    if (!shelf)
+    const std::optional<ShelfFilter> shown = s_.shelf.CurrentFilter();
+    if (!shown)
         return;
-    const ShelfFilter filter = shelf->CurrentFilter();
+    const ShelfFilter& filter = *shown;
     if (LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort).empty())
         return;
     const int choice = s_.askArchiveChoice ? s_.askArchiveChoice() : 1;
@@ -356,14 +327,14 @@ void CloudArea::OfferArchiveToCloud()
             s_.collections.CollectionStored({archive.id, std::string(kOldArchiveCollection)}, archive.created);
             collection = Q(archive.id).toLongLong();
         } else {
-            shelf->State().ShelfCollectionFilter.reset();
+            s_.shelf.SetCollectionFilter(std::nullopt);
             s_.collections.SelectLibraryItem(0);
             s_.collections.SelectCollectionButton(-1);
         }
         const std::vector<std::string> ids = ArchivedIdsMatching(
             LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
         // As the archive's loader always did: Edit is enabled by the number of books found.
-        s_.shelf.Neighbours().edit->setEnabled(!ids.empty());
+        s_.shelf.SetEditEnabled(!ids.empty());
         RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
     } catch (const SqliteError& e) {
         DebugLog(std::string("cloud: archive not restored: ") + e.what());
@@ -391,7 +362,7 @@ void CloudArea::MoveArchivedBooks(const std::shared_ptr<ArchiveToCloudRun>& run)
 
 void CloudArea::EndOffer(bool ok)
 {
-    s_.messages.Information(s_.shelf.window()->isEnabled() ? s_.shelf.window() : nullptr,
+    s_.messages.Information(s_.shelf.Window()->isEnabled() ? s_.shelf.Window() : nullptr,
                             Q(ok ? kOfferDoneText : kOfferFailText));
 }
 

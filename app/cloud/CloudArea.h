@@ -18,8 +18,7 @@ class BackgroundWork;
 class CancelToken;
 class IMessageBoxes;
 class LocalDatabase;
-class ShelfController;
-class ShelfScreen;
+class ShelfPort;
 class TaskHandle;
 class TaskPool;
 class TGlobal;
@@ -36,7 +35,7 @@ public:
         const LocalDatabase& database;
         TGlobal& global;
         IMessageBoxes& messages;
-        ShelfScreen& shelf;
+        ShelfPort& shelf;
         IShelfCovers& covers;
         IShelfDownloads& downloads;
         MainWindowState& state;
@@ -57,6 +56,8 @@ public:
         std::function<std::string()> now;
         // The partner site's "host" or "host:port".
         std::string partnerHost;
+        // Reads the window's book list from the database again, after a move changed it.
+        std::function<void()> reloadBookList;
     };
 
     CloudArea(Services services, QObject* parent = nullptr);
@@ -96,10 +97,8 @@ signals:
 private:
     std::string UserName() const;
     std::string Token() const;
-    ShelfController* Shelf() const;
     int Page() const;
     void DeleteBookFiles(const std::string& bookId);
-    void RebuildBookList();
     // The reply's code once the device followed it; the offline message when it was unreadable.
     std::string ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles);
     // Marks `ids` as leaving before their request goes out; false (logged) when it cannot.

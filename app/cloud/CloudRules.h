@@ -8,6 +8,8 @@ namespace quillby {
 
 // What moving books to My Cloud decides, without widgets or the network.
 
+// The collection the archive offer restores the old archive's books into.
+inline constexpr std::string_view kOldArchiveCollection = "My Old Archive";
 inline constexpr std::string_view kMoveSuccessCode = "MyBooks_deleteFromMyBook_Success";
 inline constexpr std::string_view kMoveConfirmText =
     "Move to Cloud will delete selected book(s) in this device. You can restore purchased via My Cloud "

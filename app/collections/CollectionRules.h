@@ -17,7 +17,6 @@ class LocalDatabase;
 inline constexpr std::string_view kMoveMenuHintPrefix = "SubMenu";
 inline constexpr std::string_view kShowMenuHintPrefix = "SubMainMenuCollection";
 inline constexpr std::string_view kDuplicateCollectionText = "This collection name has already been use.";
-inline constexpr std::string_view kOldArchiveCollection = "My Old Archive";
 
 // "Collection n" for the smallest n from 1 that `taken` refuses.
 std::string NextFreeCollectionName(const std::function<bool(const std::string&)>& taken);

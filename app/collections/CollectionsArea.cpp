@@ -14,19 +14,16 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/collections/CollectionLayout.h"
 #include "app/collections/CollectionRules.h"
 #include "app/collections/FormAddCollection.h"
 #include "app/seams/AppServices.h"
 #include "app/seams/MessageBoxes.h"
-#include "app/shelf/ShelfController.h"
-#include "app/shelf/ShelfLayout.h"
-#include "app/shelf/ShelfScreen.h"
-#include "app/shelf/ShelfSearchBox.h"
+#include "app/shelf/ShelfPort.h"
 #include "app/state/MainWindowState.h"
 #include "app/widgets/Text.h"
 #include "core/db/LocalDatabase.h"
 #include "core/state/Global.h"
-#include "core/text/BookSearch.h"
 
 namespace quillby {
 namespace {
@@ -60,42 +57,47 @@ private:
 
 CollectionsArea::CollectionsArea(Services services, QObject* parent) : QObject(parent), s_(std::move(services))
 {
-    BindShelfControls();
+    BuildControls();
 }
 
 CollectionsArea::~CollectionsArea() = default;
 
-void CollectionsArea::BindShelfControls()
+namespace {
+
+// A column of flat buttons over a stretch, in a place the shelf gives.
+QVBoxLayout* MakeColumn(QWidget* place)
 {
-    ShelfScreen& shelf = s_.shelf;
-    const ShelfScreen::Parts parts = shelf.Neighbours();
-    groupBox_ = parts.collectionBox;
-    group_ = parts.collectionGroup;
-    groupLayout_ = qobject_cast<QVBoxLayout*>(group_->layout());
-    pages_ = parts.pages;
-    thumbnailMode_ = parts.thumbnailMode;
-    search_ = parts.search;
-    movetoCollection1_ = parts.moveToCollection;
+    auto* column = new QVBoxLayout(place);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    return column;
+}
 
-    // My Shelf, the button the shelf built.
-    if (auto* myShelf = qobject_cast<QPushButton*>(groupLayout_->itemAt(0)->widget())) {
-        myShelf->setObjectName(QStringLiteral("ButtonGroupCollectionItems0"));
-        myShelf->setCheckable(true);
-        myShelf->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(myShelf, &QPushButton::clicked, this, [this] { ButtonGroupCollectionItems0Click(); });
-        connect(myShelf, &QWidget::customContextMenuRequested, this, [this, myShelf](const QPoint& at) {
-            popupIndex_ = 0;
-            PopupMenuCollectionPopup();
-            popupMenuCollection_->popup(myShelf->mapToGlobal(at));
-        });
-        buttons_.push_back(myShelf);
-    }
+}  // namespace
 
-    QWidget* library = parts.libraryGroup;
+void CollectionsArea::BuildControls()
+{
+    const ShelfPort::Places places = s_.shelf.NeighbourPlaces();
+    groupBox_ = places.collectionBox;
+    group_ = places.collectionColumn;
+    groupLayout_ = MakeColumn(group_);
+    libraryLayout_ = MakeColumn(places.libraryColumn);
+    movetoCollection1_ = places.moveToCollection;
+
+    QPushButton* myShelf = MakeButton(group_, 0);
+    myShelf->setObjectName(QStringLiteral("ButtonGroupCollectionItems0"));
+    myShelf->setText(QStringLiteral("My Shelf"));
+    buttons_.push_back(myShelf);
+
+    const QString libraryCaptions[] = {QStringLiteral("All Books"), Q(s_.language.Caption("MyCloud"))};
     for (int i = 0; i < 2; ++i) {
-        auto* button = qobject_cast<QPushButton*>(library->layout()->itemAt(i)->widget());
+        auto* button = new QPushButton(libraryCaptions[i], places.libraryColumn);
         button->setObjectName(QStringLiteral("ButtonGroupLibraryItems%1").arg(i));
+        button->setFixedHeight(layout::kCollectionButtonHeight);
+        button->setFlat(true);
         button->setCheckable(true);
+        libraryLayout_->insertWidget(i, button);
         libraryButtons_.push_back(button);
     }
     connect(libraryButtons_[0], &QPushButton::clicked, this, [this] { AllBooksButtonGroupLibraryItemsClick(); });
@@ -104,10 +106,11 @@ void CollectionsArea::BindShelfControls()
             s_.showMyCloud();
     });
 
-    parts.addCollection->setCursor(Qt::PointingHandCursor);
-    parts.addCollection->installEventFilter(new ClickFilter(this, [this] { ButtonAddCollectionClick(); }));
+    places.addCollection->setCursor(Qt::PointingHandCursor);
+    places.addCollection->installEventFilter(new ClickFilter(this, [this] { ButtonAddCollectionClick(); }));
 
-    popupMenuCollection_ = new QMenu(&shelf);
+    QWidget* owner = group_->window();
+    popupMenuCollection_ = new QMenu(owner);
     popupMenuCollection_->setObjectName(QStringLiteral("PopupMenuCollection"));
     rename1_ = popupMenuCollection_->addAction(QStringLiteral("Rename"));
     rename1_->setObjectName(QStringLiteral("Rename1"));
@@ -117,23 +120,20 @@ void CollectionsArea::BindShelfControls()
     connect(delete1_, &QAction::triggered, this, &CollectionsArea::Delete1Click);
     PopupMenuCollectionPopup();
 
-    popupMenuMove_ = new QMenu(&shelf);
+    popupMenuMove_ = new QMenu(owner);
     popupMenuMove_->setObjectName(QStringLiteral("PopupMenuMove"));
     collection1_ = popupMenuMove_->addMenu(QStringLiteral("Collection"));
     collection1_->setObjectName(QStringLiteral("Collection1"));
-    connect(collection1_, &QMenu::triggered, this, [this](QAction* item) {
-        // Opened by the Move to button: the selected books move, not the context menu's book.
-        if (ShelfController* controller = Shelf()) {
-            controller->State().ShelfCurrentBookId.clear();
-            controller->MoveToCollectionItemClick(item);
-        }
-    });
+    // Opened by the Move to button: the selected books move, not the context menu's book.
+    connect(collection1_, &QMenu::triggered, this,
+            [this](const QAction* item) { s_.shelf.MoveSelectionToCollection(item); });
 
-    collection2_ = parts.bookMenu->addMenu(QStringLiteral("Collection"));
+    collection2_ = places.bookMenu->addMenu(QStringLiteral("Collection"));
     collection2_->setObjectName(QStringLiteral("Collection2"));
     connect(collection2_, &QMenu::triggered, this, &CollectionsArea::ShowCollectionFromMenu);
 
-    connect(parts.toArchive, &QPushButton::clicked, this, &CollectionsArea::ButtonToArchiveClick);
+    connect(&s_.shelf, &ShelfPort::MoveToClicked, this, &CollectionsArea::ButtonToArchiveClick);
+    connect(&s_.shelf, &ShelfPort::LaidOut, this, qOverload<int>(&CollectionsArea::FitGroup));
 }
 
 std::string CollectionsArea::UserName() const
@@ -141,19 +141,14 @@ std::string CollectionsArea::UserName() const
     return s_.global.CurrentUser ? s_.global.CurrentUser->UserName : std::string();
 }
 
-ShelfController* CollectionsArea::Shelf() const
-{
-    return s_.shelf.Controller();
-}
-
 bool CollectionsArea::ThumbnailMode() const
 {
-    return thumbnailMode_->isChecked();
+    return s_.shelf.ThumbnailMode();
 }
 
 int CollectionsArea::Page() const
 {
-    return pages_->currentIndex();
+    return s_.shelf.CurrentPage();
 }
 
 void CollectionsArea::SetUpCollections(const std::vector<CollectionRow>& rows)
@@ -182,9 +177,9 @@ void CollectionsArea::SetUpCollections(const std::vector<CollectionRow>& rows)
     popupIndex_ = 0;
 }
 
-QPushButton* CollectionsArea::MakeButton(int index)
+QPushButton* CollectionsArea::MakeButton(QWidget* column, int index)
 {
-    auto* button = new QPushButton(group_);
+    auto* button = new QPushButton(column);
     button->setFixedHeight(layout::kCollectionButtonHeight);
     button->setFlat(true);
     button->setCheckable(true);
@@ -192,7 +187,10 @@ QPushButton* CollectionsArea::MakeButton(int index)
     groupLayout_->insertWidget(index, button);
     connect(button, &QPushButton::clicked, this, [this, button] {
         const auto at = std::find(buttons_.begin(), buttons_.end(), button);
-        ComboBoxCollectionChange(static_cast<int>(at - buttons_.begin()));
+        if (at == buttons_.begin())
+            ButtonGroupCollectionItems0Click();
+        else
+            ComboBoxCollectionChange(static_cast<int>(at - buttons_.begin()));
     });
     connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& at) {
         popupIndex_ = static_cast<int>(std::find(buttons_.begin(), buttons_.end(), button) - buttons_.begin());
@@ -225,7 +223,7 @@ void CollectionsArea::AppendCollection(const CollectionRow& row)
 {
     AddMenuItems(row);
     rows_.push_back(row);
-    QPushButton* button = MakeButton(static_cast<int>(buttons_.size()));
+    QPushButton* button = MakeButton(group_, static_cast<int>(buttons_.size()));
     buttons_.push_back(button);
     button->setObjectName(QStringLiteral("CollectionButton_") + Q(row.id));
     const int count = s_.database.CountBooksInCollection(UserName(), row.id, "1");
@@ -241,7 +239,11 @@ void CollectionsArea::CollectionStored(const CollectionRow& row, bool created)
 
 void CollectionsArea::FitGroup()
 {
-    const int height = s_.windowHeight ? s_.windowHeight() : s_.shelf.window()->frameGeometry().height();
+    FitGroup(s_.windowHeight ? s_.windowHeight() : s_.shelf.Window()->frameGeometry().height());
+}
+
+void CollectionsArea::FitGroup(int height)
+{
     const int listHeight = layout::CollectionListHeight(height, static_cast<int>(buttons_.size()));
     group_->setFixedHeight(listHeight);
     groupBox_->setFixedHeight(layout::CollectionGroupHeight(listHeight));
@@ -271,14 +273,10 @@ void CollectionsArea::SelectCollectionButton(int index)
 void CollectionsArea::UpdateShelfCaptions()
 {
     const std::string user = UserName();
-    ShelfController* shelf = Shelf();
-    const std::string searchText = search_ ? search_->text().toStdString() : std::string();
     LibraryCaptionInput input;
-    input.searching = IsSearch(searchText);
-    input.onShelfPage = Page() == ShelfController::kThumbnailPage || Page() == ShelfController::kListPage;
-    if (shelf)
-        input.shownCount = Page() == ShelfController::kListPage ? shelf->State().ShelfListCount
-                                                                : static_cast<int>(shelf->State().ShelfBookIds.size());
+    input.searching = s_.shelf.Searching();
+    input.onShelfPage = Page() == ShelfPages::kThumbnails || Page() == ShelfPages::kList;
+    input.shownCount = s_.shelf.ShownCount();
     input.allCount = s_.database.CountBooksByName(user, "1", "");
     if (const std::optional<std::string> caption =
             LibraryButtonCaption(input, s_.language.Caption("SearchResult"), s_.language.Caption("AllBook")))
@@ -295,6 +293,17 @@ void CollectionsArea::SignedOut()
     SetUpCollections({});
     SelectLibraryItem(0);
     libraryButtons_[0]->setText(Q(CountedCaption(s_.language.Caption("AllBook"), 0)));
+    buttons_[0]->setText(Shown(s_.language.Caption("MyShelf")));
+}
+
+void CollectionsArea::LanguageChanged()
+{
+    // The count part " (n)" stays until the counts are made again.
+    const QString current = libraryButtons_[0]->text();
+    const qsizetype open = current.lastIndexOf(QStringLiteral(" ("));
+    const QString count = open >= 0 && current.endsWith(QLatin1Char(')')) ? current.mid(open) : QStringLiteral(" (0)");
+    libraryButtons_[0]->setText(Q(s_.language.Caption("AllBook")) + count);
+    libraryButtons_[1]->setText(Q(s_.language.Caption("MyCloud")));
     buttons_[0]->setText(Shown(s_.language.Caption("MyShelf")));
 }
 
@@ -351,7 +360,7 @@ void CollectionsArea::Delete1Click()
         return;
     const int index = popupIndex_;
     const CollectionRow row = rows_[static_cast<std::size_t>(index - 1)];
-    if (!s_.messages.ConfirmYesNo(s_.shelf.window(),
+    if (!s_.messages.ConfirmYesNo(s_.shelf.Window(),
                                   QStringLiteral("Do you want to DELETE collection : ") + Q(row.name)))
         return;
     const std::string id = DeleteCollectionReturningBooks(s_.database, UserName(), row.name);
@@ -363,10 +372,8 @@ void CollectionsArea::Delete1Click()
     popupIndex_ = 0;
     PopupMenuCollectionPopup();
     // The shelf showed the collection that is gone: its books are on My Shelf now.
-    ShelfController* shelf = Shelf();
-    const bool filtered =
-        shelf && shelf->State().ShelfCollectionFilter && std::to_string(*shelf->State().ShelfCollectionFilter) == id;
-    if (wasShowing || filtered)
+    const std::optional<long long> filter = s_.shelf.CollectionFilter();
+    if (wasShowing || (filter && std::to_string(*filter) == id))
         ButtonGroupCollectionItems0Click();
 }
 
@@ -392,32 +399,30 @@ void CollectionsArea::RemoveAt(int index)
 
 void CollectionsArea::ShowFilter(long long collectionId)
 {
-    if (ShelfController* shelf = Shelf())
-        shelf->State().ShelfCollectionFilter = collectionId;
+    s_.shelf.SetCollectionFilter(collectionId);
 }
 
 void CollectionsArea::ComboBoxCollectionChange(int index)
 {
     SelectCollectionButton(index);
-    ShelfController* shelf = Shelf();
-    if (index > 0 && index <= static_cast<int>(rows_.size()) && shelf) {
+    const bool joined = s_.shelf.Joined();
+    if (index > 0 && index <= static_cast<int>(rows_.size()) && joined) {
         const std::string id = s_.database.GetCollectionId(UserName(), rows_[static_cast<std::size_t>(index - 1)].name);
         ShowFilter(Q(id).toLongLong());
-        const bool fromCloud = Page() == ShelfController::kCloudPage;
+        const bool fromCloud = Page() == ShelfPages::kCloud;
         if (ThumbnailMode()) {
-            if (Page() == ShelfController::kThumbnailPage || fromCloud) {
-                pages_->setCurrentIndex(ShelfController::kThumbnailPage);
+            if (Page() == ShelfPages::kThumbnails || fromCloud) {
+                s_.shelf.ShowPage(ShelfPages::kThumbnails);
                 s_.covers.BuildShelfPages();
             }
-        } else if (Page() == ShelfController::kListPage || fromCloud) {
-            pages_->setCurrentIndex(ShelfController::kListPage);
-            shelf->FillShelfList();
+        } else if (Page() == ShelfPages::kList || fromCloud) {
+            s_.shelf.ShowPage(ShelfPages::kList);
+            s_.shelf.FillList();
         }
         if (fromCloud && s_.syncNow)
             s_.syncNow();
     }
-    if (shelf)
-        shelf->FocusCurrentView();
+    s_.shelf.FocusCurrentView();
     SelectLibraryItem(-1);
 }
 
@@ -425,19 +430,18 @@ void CollectionsArea::ButtonGroupCollectionItems0Click()
 {
     SelectCollectionButton(0);
     ShowFilter(0);
-    ShelfController* shelf = Shelf();
-    const bool fromCloud = Page() == ShelfController::kCloudPage;
-    if (shelf &&
-        (fromCloud || Page() == (ThumbnailMode() ? ShelfController::kThumbnailPage : ShelfController::kListPage))) {
-        pages_->setCurrentIndex(ThumbnailMode() ? ShelfController::kThumbnailPage : ShelfController::kListPage);
+    const bool fromCloud = Page() == ShelfPages::kCloud;
+    const int shelfPage = ThumbnailMode() ? ShelfPages::kThumbnails : ShelfPages::kList;
+    if (s_.shelf.Joined() && (fromCloud || Page() == shelfPage)) {
+        s_.shelf.ShowPage(shelfPage);
         // From My Cloud the books restored there arrive before the shelf is rebuilt.
         if (fromCloud && s_.syncNow)
             s_.syncNow();
         if (ThumbnailMode())
             s_.covers.BuildShelfPages();
         else
-            shelf->FillShelfList();
-        shelf->FocusCurrentView();
+            s_.shelf.FillList();
+        s_.shelf.FocusCurrentView();
     }
     SelectLibraryItem(-1);
     UpdateShelfCaptions();
@@ -445,23 +449,19 @@ void CollectionsArea::ButtonGroupCollectionItems0Click()
 
 void CollectionsArea::AllBooksButtonGroupLibraryItemsClick()
 {
-    if (ShelfController* shelf = Shelf())
-        shelf->State().ShelfCollectionFilter.reset();
+    s_.shelf.SetCollectionFilter(std::nullopt);
     SelectLibraryItem(0);
     SelectCollectionButton(-1);
-    if (Page() == ShelfController::kCloudPage && s_.state.IsOnline && s_.armSyncTimer)
+    if (Page() == ShelfPages::kCloud && s_.state.IsOnline && s_.armSyncTimer)
         s_.armSyncTimer();
-    ShelfController* shelf = Shelf();
     if (ThumbnailMode()) {
-        pages_->setCurrentIndex(ShelfController::kThumbnailPage);
+        s_.shelf.ShowPage(ShelfPages::kThumbnails);
         s_.covers.BuildShelfPages();
     } else {
-        pages_->setCurrentIndex(ShelfController::kListPage);
-        if (shelf)
-            shelf->FillShelfList();
+        s_.shelf.ShowPage(ShelfPages::kList);
+        s_.shelf.FillList();
     }
-    if (shelf)
-        shelf->FocusCurrentView();
+    s_.shelf.FocusCurrentView();
     UpdateShelfCaptions();
 }
 
@@ -474,7 +474,7 @@ void CollectionsArea::ShowCollectionFromMenu(const QAction* item)
     if (index < 0 || !id)
         return;
     // On My Cloud the menu does what the buttons do: back to the shelf, then a synchronisation.
-    if (Page() == ShelfController::kCloudPage) {
+    if (Page() == ShelfPages::kCloud) {
         if (*id == "0")
             ButtonGroupCollectionItems0Click();
         else
@@ -483,30 +483,27 @@ void CollectionsArea::ShowCollectionFromMenu(const QAction* item)
     }
     SelectCollectionButton(index);
     ShowFilter(Q(*id).toLongLong());
-    ShelfController* shelf = Shelf();
-    if (!shelf)
+    if (!s_.shelf.Joined())
         return;
-    if (ThumbnailMode() && Page() == ShelfController::kThumbnailPage)
+    if (ThumbnailMode() && Page() == ShelfPages::kThumbnails)
         s_.covers.BuildShelfPages();
-    else if (!ThumbnailMode() && Page() == ShelfController::kListPage)
-        shelf->FillShelfList();
-    shelf->FocusCurrentView();
+    else if (!ThumbnailMode() && Page() == ShelfPages::kList)
+        s_.shelf.FillList();
+    s_.shelf.FocusCurrentView();
     if (*id != "0")
         SelectLibraryItem(-1);
 }
 
 void CollectionsArea::ButtonToArchiveClick()
 {
-    ShelfController* shelf = Shelf();
     // Edit mode picks books on the covers and in the list alike.
-    if (Page() == ShelfController::kThumbnailPage || Page() == ShelfController::kListPage) {
-        const QPoint origin = s_.shelf.window()->frameGeometry().topLeft();
+    if (Page() == ShelfPages::kThumbnails || Page() == ShelfPages::kList) {
+        const QPoint origin = s_.shelf.Window()->frameGeometry().topLeft();
         popupMenuMove_->popup(origin + QPoint(116, 224));
     }
-    if (QWidget* focused = s_.shelf.window()->focusWidget())
+    if (QWidget* focused = s_.shelf.Window()->focusWidget())
         focused->clearFocus();
-    if (shelf)
-        shelf->FocusCurrentView();
+    s_.shelf.FocusCurrentView();
 }
 
 }  // namespace quillby

@@ -11,8 +11,6 @@ class QAction;
 class QGroupBox;
 class QMenu;
 class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -22,9 +20,7 @@ class IAddCollectionDialog;
 class ILanguage;
 class IMessageBoxes;
 class LocalDatabase;
-class ShelfController;
-class ShelfScreen;
-class ShelfSearchBox;
+class ShelfPort;
 class TGlobal;
 struct MainWindowState;
 
@@ -41,7 +37,7 @@ public:
         ILanguage& language;
         IMessageBoxes& messages;
         IAddCollectionDialog& dialog;
-        ShelfScreen& shelf;
+        ShelfPort& shelf;
         IShelfCovers& covers;
         MainWindowState& state;
         // ButtonSyncClick: leaving My Cloud brings books restored there onto the shelf.
@@ -62,6 +58,9 @@ public:
     void SelectCollectionButton(int index) override;
     void UpdateShelfCaptions() override;
     void CollectionStored(const CollectionRow& row, bool created) override;
+    // The language changed: the library buttons and My Shelf in its words, All Books keeping its
+    // count until the counts are made again.
+    void LanguageChanged();
     // A sign-out: no collection of the user who left, and no count of theirs, stays on the window;
     // the buttons read as before the first sign-in.
     void SignedOut();
@@ -82,22 +81,23 @@ public:
     void SetPopupIndex(int index) { popupIndex_ = index; }
     const std::vector<CollectionRow>& Rows() const { return rows_; }
     int SelectedCollection() const { return selectedCollection_; }
-    // Adds a stored collection's button and menu items (the archive offer's new collection).
-    void AppendCollection(const CollectionRow& row);
-    // The group's height from the window and the number of buttons; the parent items enabled.
-    void FitGroupAndEnableMenus();
 
 private:
-    void BindShelfControls();
+    // The library's two buttons, My Shelf, the menus and the handlers, in the places the shelf gives.
+    void BuildControls();
     std::string UserName() const;
-    ShelfController* Shelf() const;
     bool ThumbnailMode() const;
     int Page() const;
-    QPushButton* MakeButton(int index);
+    QPushButton* MakeButton(QWidget* column, int index);
+    void AppendCollection(const CollectionRow& row);
     void AddMenuItems(const CollectionRow& row);
     void RemoveAt(int index);
     void RenameAt(int index, const std::string& name);
+    // The group's height from the window and the number of buttons.
     void FitGroup();
+    void FitGroup(int windowHeight);
+    // The group fits and the parent items are enabled.
+    void FitGroupAndEnableMenus();
     void ShowFilter(long long collectionId);
 
     Services s_;
@@ -105,6 +105,7 @@ private:
     QGroupBox* groupBox_ = nullptr;
     QWidget* group_ = nullptr;
     QVBoxLayout* groupLayout_ = nullptr;
+    QVBoxLayout* libraryLayout_ = nullptr;
     std::vector<QPushButton*> buttons_;
     std::vector<QPushButton*> libraryButtons_;
     QMenu* popupMenuMove_ = nullptr;
@@ -114,9 +115,6 @@ private:
     QMenu* popupMenuCollection_ = nullptr;
     QAction* rename1_ = nullptr;
     QAction* delete1_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
-    QRadioButton* thumbnailMode_ = nullptr;
-    ShelfSearchBox* search_ = nullptr;
     int popupIndex_ = 0;
     int selectedCollection_ = -1;
 };

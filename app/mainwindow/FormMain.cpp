@@ -102,12 +102,7 @@ void TFormMain::SettingLanguage()
     ApplyMainCaptions(parts, services_.language);
     ShelfController* controller = shelf_->Controller();
     const ShelfScreen::Parts shelf = shelf_->Neighbours();
-    ApplyShelfCaptions({.edit = shelf.edit,
-                        .selectAll = shelf.selectAll,
-                        .sortBox = shelf.sortBox,
-                        .libraryGroup = shelf.libraryGroup,
-                        .collectionGroup = shelf.collectionGroup},
-                       services_.language,
+    ApplyShelfCaptions({.edit = shelf.edit, .selectAll = shelf.selectAll, .sortBox = shelf.sortBox}, services_.language,
                        {controller && controller->State().EditMode, controller && controller->State().AllSelected,
                         static_cast<int>(state_.CurrentSort.key)});
     // The counted captions ("All Books (n)", "My Shelf (n)") in the new language.

@@ -85,12 +85,6 @@ QString Text(ILanguage& language, std::string_view word)
     return Q(language.Caption(std::string(word)));
 }
 
-QAbstractButton* ItemOf(QWidget* column, int index)
-{
-    QLayoutItem* item = column && column->layout() ? column->layout()->itemAt(index) : nullptr;
-    return item ? qobject_cast<QAbstractButton*>(item->widget()) : nullptr;
-}
-
 }  // namespace
 
 std::span<const CaptionRow> MainCaptionRows()
@@ -124,19 +118,6 @@ void ApplyShelfCaptions(const ShelfCaptionControls& shelf, ILanguage& language, 
             sort->addItem(Text(language, word));
         sort->setCurrentIndex(state.sortIndex);
     }
-
-    if (QAbstractButton* allBooks = ItemOf(shelf.libraryGroup, 0)) {
-        // The count part " (n)" is the collections' to keep up to date.
-        const QString current = allBooks->text();
-        const qsizetype open = current.lastIndexOf(QStringLiteral(" ("));
-        const QString count =
-            open >= 0 && current.endsWith(QLatin1Char(')')) ? current.mid(open) : QStringLiteral(" (0)");
-        allBooks->setText(Text(language, "AllBook") + count);
-    }
-    if (QAbstractButton* myCloud = ItemOf(shelf.libraryGroup, 1))
-        myCloud->setText(Text(language, "MyCloud"));
-    if (QAbstractButton* myShelf = ItemOf(shelf.collectionGroup, 0))
-        myShelf->setText(Text(language, "MyShelf"));
 }
 
 }  // namespace quillby

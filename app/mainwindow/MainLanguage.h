@@ -39,13 +39,11 @@ struct ShelfCaptionControls {
     QAbstractButton* edit;
     QAbstractButton* selectAll;
     QComboBox* sortBox;
-    QWidget* libraryGroup;  // All Books and My Cloud
-    QWidget* collectionGroup;  // My Shelf first
 };
 
 // The rows that are more than a copy: the edit buttons follow the shelf's edit state, the sort box
 // is filled again and keeps the sort in effect selected (so closing stores the user's sort, not
-// "-1"), "All Books" keeps its book count, and "My Shelf" is set only when the list has items.
+// "-1"). The library and collection buttons are the collections' own.
 void ApplyShelfCaptions(const ShelfCaptionControls& shelf, ILanguage& language, const ShelfCaptionState& state);
 
 }  // namespace quillby

@@ -80,6 +80,7 @@ public:
     ShelfController(Services services, Controls controls, QObject* parent);
 
     ShelfState& State() { return state_; }
+    const ShelfState& State() const { return state_; }
     // The filter every shelf query uses now.
     ShelfFilter CurrentFilter() const;
 

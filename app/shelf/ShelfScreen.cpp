@@ -22,6 +22,7 @@
 #include "app/shelf/ShelfLayout.h"
 #include "app/shelf/ShelfListView.h"
 #include "app/shelf/ShelfPaging.h"
+#include "app/shelf/ShelfScreenPort.h"
 #include "app/shelf/ShelfSearchBox.h"
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/widgets/FormParts.h"
@@ -41,38 +42,6 @@ constexpr int kHeadRightMargin = 6;
 // A push button's frame and margins around its caption.
 constexpr int kButtonTextMargin = 12;
 
-// A column of flat 39-pixel buttons over a stretch, as the library and collection lists are.
-QVBoxLayout* MakeButtonColumn(QWidget* panel, const QStringList& captions)
-{
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const QString& caption : captions) {
-        auto* item = new QPushButton(caption, panel);
-        item->setFixedHeight(layout::kCollectionButtonHeight);
-        item->setFlat(true);
-        column->addWidget(item);
-    }
-    column->addStretch();
-    return column;
-}
-
-QPushButton* ButtonAt(QWidget* column, int index)
-{
-    QLayoutItem* item = column->layout()->itemAt(index);
-    return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
-}
-
-void SetWidgetCaption(QWidget* control, const QString& text)
-{
-    if (auto* box = qobject_cast<QGroupBox*>(control))
-        box->setTitle(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
-}
-
 }  // namespace
 
 ShelfScreen::ShelfScreen(ILanguage& language, QWidget* parent) : QWidget(parent), language_(language)
@@ -90,6 +59,14 @@ ShelfScreen::ShelfScreen(ILanguage& language, QWidget* parent) : QWidget(parent)
     controls_.sortBox = comboSort_;
     controls_.popup = BuildShelfPopupMenu(this);
     controls_.bookMenu = BuildShelfBookMenu(this);
+    port_ = new ShelfScreenPort(*this);
+    connect(controls_.toArchive, &QAbstractButton::clicked, port_, &ShelfPort::MoveToClicked);
+    connect(controls_.moveToCloud, &QAbstractButton::clicked, port_, &ShelfPort::MoveToCloudClicked);
+}
+
+ShelfPort& ShelfScreen::Port()
+{
+    return *port_;
 }
 
 ShelfScreen::~ShelfScreen() = default;
@@ -237,15 +214,13 @@ void ShelfScreen::BuildLeftColumn()
     controls_.listMode->setText(QStringLiteral("List"));
     comboSort_ = MakeChild<QComboBox>(groupView, "ComboBoxSortShelf", QRect(8, 56, 188, 28));
 
+    // The library and collection boxes hold the collections' buttons; the shelf only places them.
     auto* groupLibrary = MakeChild<QGroupBox>(panelLeft_, "GroupBox1", QRect(8, 250, 204, 120));
     buttonGroupLibrary_ = MakeChild<QWidget>(groupLibrary, "ButtonGroupLibrary", QRect(4, 20, 196, 90));
-    MakeButtonColumn(buttonGroupLibrary_, {QStringLiteral("All Books"), Q(language_.Caption("MyCloud"))});
-
     groupBoxCollection_ = MakeChild<QGroupBox>(panelLeft_, "GroupBoxCollection", QRect(8, 400, 204, 94));
     labelAdd_ = MakeChild<QLabel>(groupBoxCollection_, "LabelAdd", QRect(176, 4, 20, 20));
     labelAdd_->setText(QStringLiteral("+"));
     buttonGroupCollection_ = MakeChild<QWidget>(groupBoxCollection_, "ButtonGroupCollection", QRect(4, 28, 196, 39));
-    collectionLayout_ = MakeButtonColumn(buttonGroupCollection_, {QStringLiteral("My Shelf")});
 }
 
 void ShelfScreen::BuildPages()
@@ -358,10 +333,6 @@ void ShelfScreen::LayOut(int windowHeight)
     pageControl_->setGeometry(kLeftWidth + 2, kHeadBottom, W - kLeftWidth - 2,
                               std::max(0, std::min(bottomLineTop, H) - kHeadBottom));
 
-    const int listHeight = layout::CollectionListHeight(windowHeight, CollectionCount());
-    buttonGroupCollection_->setFixedHeight(listHeight);
-    groupBoxCollection_->setFixedHeight(layout::CollectionGroupHeight(listHeight));
-
     const int columns = layout::ShelfColumns(scrollBoxMyShelf_->width());
     if (columns != shelfColumnsLaidOut_ && shelfReady_) {
         shelfColumnsLaidOut_ = columns;
@@ -370,6 +341,7 @@ void ShelfScreen::LayOut(int windowHeight)
     // The tip follows the store button to wherever the window's final layout puts it.
     if (FirstRunTipShown())
         PlaceFirstRunTip();
+    emit port_->LaidOut(windowHeight);
 }
 
 void ShelfScreen::FitCaptions(int width)
@@ -404,40 +376,6 @@ void ShelfScreen::FitCaptions(int width)
                                     controls_.listMode->sizeHint().width(), controls_.listMode->height());
 }
 
-void ShelfScreen::SettingLanguage()
-{
-    struct Row {
-        const char* control;
-        const char* key;
-    };
-    static const Row kRows[] = {
-        {"GroupBoxEdit", "EditBook"},
-        {"moveToCloudGroupBoxBtn", "MoveToCloud"},
-        {"GroupBoxView", "ViewBy"},
-        {"GroupBox1", "Library"},
-        {"GroupBoxCollection", "Collection"},
-        {"LabelAdd", "Add"},
-        {"ButtonSync", "Sync"},
-        {"ButtonWebsite", "ELibrary"},
-    };
-    for (const Row& row : kRows)
-        SetWidgetCaption(findChild<QWidget*>(QString::fromLatin1(row.control)), Q(language_.Caption(row.key)));
-
-    // The sort box gets its captions again and shows no choice until a sort command picks one.
-    comboSort_->clear();
-    comboSort_->addItems({Q(language_.Caption("SortRecent")), Q(language_.Caption("SortTitle")),
-                          Q(language_.Caption("SortAuthor")), Q(language_.Caption("SortPub")),
-                          Q(language_.Caption("SortCat"))});
-    comboSort_->setCurrentIndex(-1);
-
-    if (QPushButton* allBooks = ButtonAt(buttonGroupLibrary_, 0))
-        allBooks->setText(Q(language_.Caption("AllBook")) + QStringLiteral(" (0)"));
-    if (QPushButton* myCloud = ButtonAt(buttonGroupLibrary_, 1))
-        myCloud->setText(Q(language_.Caption("MyCloud")));
-    if (CollectionCount() > 0)
-        ButtonAt(buttonGroupCollection_, 0)->setText(Q(language_.Caption("MyShelf")));
-}
-
 int ShelfScreen::SortIndex() const
 {
     return comboSort_->currentIndex();
@@ -446,11 +384,6 @@ int ShelfScreen::SortIndex() const
 void ShelfScreen::SelectSort(int index)
 {
     comboSort_->setCurrentIndex(index);
-}
-
-int ShelfScreen::CollectionCount() const
-{
-    return collectionLayout_->count() - 1;  // the stretch is not an item
 }
 
 void ShelfScreen::ShowFirstRunTip()

@@ -23,6 +23,8 @@ class QVBoxLayout;
 namespace quillby {
 
 class ILanguage;
+class ShelfPort;
+class ShelfScreenPort;
 class ShelfSearchBox;
 class ThumbnailShelf;
 
@@ -61,6 +63,8 @@ public:
     ~ShelfScreen() override;
 
     Parts Neighbours() const;
+    // The shelf as the collections and My Cloud see it.
+    ShelfPort& Port();
     // The window's caption table reaches the shelf's controls and menus here.
     bool SetCaption(std::string_view control, const QString& text) override;
 
@@ -77,14 +81,11 @@ public:
     // The shelf's part of TFormMain.FormResize. The bottom strip and the collection list follow
     // the whole window's height (frame and title included), the rest the screen's own size.
     void LayOut(int windowHeight);
-    // The shelf's captions from the language file; the sort box is left without a selection.
-    void SettingLanguage();
 
     // The first set-up has run: from now on a change of the cover columns rebuilds the pages.
     void SetShelfReady() { shelfReady_ = true; }
     int SortIndex() const;
     void SelectSort(int index);
-    int CollectionCount() const;
     // The covers on their planks (page 0), for the shelf's controller to fill and listen to.
     ThumbnailShelf& CoverShelf() { return *thumbnailShelf_; }
 
@@ -124,7 +125,6 @@ private:
     QGroupBox* groupBoxCollection_ = nullptr;
     QLabel* labelAdd_ = nullptr;
     QWidget* buttonGroupCollection_ = nullptr;
-    QVBoxLayout* collectionLayout_ = nullptr;
     QWidget* buttonGroupLibrary_ = nullptr;
     QStackedWidget* pageControl_ = nullptr;
     QScrollArea* scrollBoxMyShelf_ = nullptr;
@@ -136,6 +136,7 @@ private:
     ShelfController::Controls controls_;
     std::unique_ptr<ShelfController> controller_;
     QLabel* firstRunTip_ = nullptr;
+    ShelfScreenPort* port_ = nullptr;
     bool shelfReady_ = false;
     int shelfColumnsLaidOut_ = 0;
 };

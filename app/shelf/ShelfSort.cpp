@@ -1,23 +1,9 @@
 #include "app/shelf/ShelfSort.h"
 
-#include <array>
-
 namespace quillby {
-namespace {
-
-constexpr std::array<std::string_view, 5> kColumns = {"last_open_date", "book_name", "author", "publisher_name",
-                                                      "category_name"};
-
-}  // namespace
-
 ShelfSort SortFor(ShelfSortKey key)
 {
     return {key, key == ShelfSortKey::RecentActivity};
-}
-
-std::string_view SortColumn(ShelfSortKey key)
-{
-    return kColumns.at(static_cast<std::size_t>(key));
 }
 
 std::optional<ShelfSortKey> SortKeyFromSetting(const std::string& value)

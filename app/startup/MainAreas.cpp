@@ -27,6 +27,7 @@
 #include "app/startup/ReadingLinks.h"
 #include "app/startup/ShelfLinks.h"
 #include "app/startup/WindowSignOut.h"
+#include "app/sync/LibrarySync.h"
 #include "app/sync/ShelfSyncControls.h"
 #include "app/sync/SyncArea.h"
 #include "app/transfers/BookDownloads.h"
@@ -36,6 +37,7 @@
 #include "app/widgets/Waiting.h"
 #include "core/deploy/DeploymentSettings.h"
 #include "core/paths/DataFolders.h"
+#include "core/util/DebugLog.h"
 #include "core/util/TimeStamp.h"
 #include "core/ws/DeployedStoreClient.h"
 
@@ -98,8 +100,12 @@ MainAreas::MainAreas(TFormMain& frame, Services services)
     connect(&frame, &TFormMain::ShelfSettingUp, this, &MainAreas::SetUpShelf);
     connect(&frame, &TFormMain::ClosingStopsTransfers, this, &MainAreas::StopTransfersForClose);
     connect(&frame, &TFormMain::LanguageApplied, this, [this] {
+        if (!collections_)
+            return;
+        collections_->LanguageChanged();
+        // The counted captions once there is a shelf to count.
         ShelfController* controller = frame_.Shelf().Controller();
-        if (collections_ && controller && controller->State().ShelfReady)
+        if (controller && controller->State().ShelfReady)
             collections_->UpdateShelfCaptions();
     });
 }
@@ -174,7 +180,7 @@ void MainAreas::AttachCollections(IAddCollectionDialog& dialog)
                                    .language = services_.language,
                                    .messages = services_.messages,
                                    .dialog = dialog,
-                                   .shelf = frame_.Shelf(),
+                                   .shelf = frame_.Shelf().Port(),
                                    .covers = *shelfLinks_,
                                    .state = frame_.State(),
                                    .syncNow =
@@ -201,7 +207,7 @@ void MainAreas::AttachCloud(TWaiting* waiting)
         .database = database_,
         .global = services_.global,
         .messages = services_.messages,
-        .shelf = frame_.Shelf(),
+        .shelf = frame_.Shelf().Port(),
         .covers = *shelfLinks_,
         .downloads = *shelfLinks_,
         .state = frame_.State(),
@@ -236,6 +242,16 @@ void MainAreas::AttachCloud(TWaiting* waiting)
             },
         .now = [] { return LocalStamp(std::chrono::system_clock::now()); },
         .partnerHost = GetDeploymentSettings().partnerHost,
+        .reloadBookList =
+            [this] {
+                const TGlobal& global = services_.global;
+                try {
+                    LibrarySync(database_, global.CurrentUser ? global.CurrentUser->UserName : "")
+                        .LoadBookList(frame_.State().BookList, true);
+                } catch (const SqliteError& e) {
+                    DebugLog(std::string("cloud: book list not rebuilt: ") + e.what());
+                }
+            },
     });
     cloud_->AttachTasks(services_.pool, frame_.Work());
 }

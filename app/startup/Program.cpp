@@ -172,6 +172,21 @@ Program::~Program()
     animations_.reset();
 }
 
+struct Program::Forms {
+    TCloseDlg* closeDlg = nullptr;
+    StorePageForm* contact = nullptr;
+    TfrmAutoUpdt* autoUpdt = nullptr;
+    TFormCreateUser* createUser = nullptr;
+    TFormChngPass* changePassword = nullptr;
+    TFormAddCollection* addCollection = nullptr;
+    TFormAbout* about = nullptr;
+    StorePageForm* subscription = nullptr;
+    TEditUser* editUser = nullptr;
+    SessionLinks* session = nullptr;
+    TFBLoginForm* fbLogin = nullptr;
+    TFootnoteDialog* footnotes = nullptr;
+};
+
 bool Program::Start()
 {
     QApplication::setApplicationName(QStringLiteral("Quillby E-Library"));
@@ -185,60 +200,77 @@ bool Program::Start()
         return false;
     }
 
-    auto add = [this](QWidget* form, const char* className) {
-        forms_.emplace_back(form);
-        creationOrder_.emplace_back(className);
-    };
-    auto placeholder = [&add](const char* className, const char* name) {
-        auto* form = new PlaceholderForm(className, name);
-        add(form, className);
-        return form;
-    };
+    // Every form in the program's creation order, then joined to each other.
+    Forms forms;
+    CreateDialogs(forms);
+    CreateEngines();
+    CreateWindows(forms);
+    CreateLateForms(forms);
+    JoinForms(forms);
+    StartSequence();
+    return true;
+}
 
+void Program::Add(QWidget* form, const char* className)
+{
+    forms_.emplace_back(form);
+    creationOrder_.emplace_back(className);
+}
+
+void Program::CreateDialogs(Forms& forms)
+{
     splash_ = new TSplashForm(*language_);
-    add(splash_, "TSplashForm");
-    auto* closeDlg = new TCloseDlg();
-    add(closeDlg, "TCloseDlg");
-    StorePageForm* contact = NewContactForm(*language_);
-    add(contact, "TFormContactNuv");
+    Add(splash_, "TSplashForm");
+    forms.closeDlg = new TCloseDlg();
+    Add(forms.closeDlg, "TCloseDlg");
+    forms.contact = NewContactForm(*language_);
+    Add(forms.contact, "TFormContactNuv");
     waiting_ = new TWaiting();
-    add(waiting_, "TWaiting");
-    auto* autoUpdt = new TfrmAutoUpdt();
-    add(autoUpdt, "TfrmAutoUpdt");
+    Add(waiting_, "TWaiting");
+    forms.autoUpdt = new TfrmAutoUpdt();
+    Add(forms.autoUpdt, "TfrmAutoUpdt");
     global_ = std::make_unique<TGlobal>();
     creationOrder_.emplace_back("TGlobal");
     // One store client for every area that calls the store, going through the system proxy.
     storeClient_ = std::make_unique<DeployedStoreClient>(*global_);
     store_ = std::make_unique<RealLoginStore>(storeClient_->Client());
     accountStore_ = std::make_unique<StoreAccountStore>(storeClient_->Client());
-    auto* createUser =
+    forms.createUser =
         new TFormCreateUser({.store = *accountStore_, .language = *language_, .messages = *messages_, .pool = *pool_});
-    add(createUser, "TFormCreateUser");
-    auto* changePassword = new TFormChngPass(
+    Add(forms.createUser, "TFormCreateUser");
+    forms.changePassword = new TFormChngPass(
         {.store = *accountStore_, .language = *language_, .messages = *messages_, .pool = *pool_}, *global_);
-    add(changePassword, "TFormChngPass");
-    auto* addCollection = new TFormAddCollection(*messages_);
-    add(addCollection, "TFormAddCollection");
-    auto* about = new TFormAbout();
-    add(about, "TFormAbout");
-    StorePageForm* subscription = NewSubscriptionForm();
-    add(subscription, "TSubscription");
-    auto* editUser = new TEditUser(
+    Add(forms.changePassword, "TFormChngPass");
+    forms.addCollection = new TFormAddCollection(*messages_);
+    Add(forms.addCollection, "TFormAddCollection");
+    forms.about = new TFormAbout();
+    Add(forms.about, "TFormAbout");
+    forms.subscription = NewSubscriptionForm();
+    Add(forms.subscription, "TSubscription");
+    forms.editUser = new TEditUser(
         {.store = *accountStore_, .users = *users_, .language = *language_, .messages = *messages_, .pool = *pool_},
         *global_);
-    add(editUser, "TEditUser");
+    Add(forms.editUser, "TEditUser");
+}
+
+void Program::CreateEngines()
+{
     animations_ = std::make_unique<TAnimateThread>();
     textureFactory_ = std::make_unique<TTextureFactory>(std::make_unique<GlTextureStore>([this] {
         if (main_)
             main_->MakeBookViewContextCurrent();
     }));
     textureAdapter_ = std::make_unique<TextureFactoryAdapter>(*textureFactory_);
+}
+
+void Program::CreateWindows(Forms& forms)
+{
     LoginFlow::Services flow {
         .settings = *settings_, .users = *users_, .device = *device_, .credentials = *credentials_, .store = *store_};
     login_ = new TFormLogin(
         {.flow = flow, .language = *language_, .messages = *messages_, .database = *database_, .pool = *pool_},
         *global_);
-    add(login_, "TFormLogin");
+    Add(login_, "TFormLogin");
     main_ = new TFormMain({.language = *language_,
                            .settings = *settings_,
                            .users = *users_,
@@ -247,7 +279,7 @@ bool Program::Start()
                            .textures = textureAdapter_.get(),
                            .animations = animations_.get()},
                           *global_);
-    add(main_, "TFormMain");
+    Add(main_, "TFormMain");
     syncStore_ = std::make_unique<StoreSyncClient>(storeClient_->Client());
     areas_ = std::make_unique<MainAreas>(*main_,
                                          MainAreas::Services {.language = *language_,
@@ -274,7 +306,7 @@ bool Program::Start()
                                                              .setFacebookConnectVisible = [this](bool visible) {
                                                                  main_->SetFacebookConnectVisible(visible);
                                                              }});
-    SessionLinks* session = ownedSession.get();
+    forms.session = ownedSession.get();
     signOut_ = std::move(ownedSession);
     update_ = new UpdateLinks(
         {.window = *main_,
@@ -282,16 +314,21 @@ bool Program::Start()
          .isOnline = main_->State().IsOnline,
          .updateItem = *menus.update,
          .restoreTimer = main_->RestoreWindowTimer()},
-        *autoUpdt,
+        *forms.autoUpdt,
         {.pool = *pool_, .getter = storeClient_->Getter(), .messages = *messages_, .connectivity = *connectivity_});
+}
+
+void Program::CreateLateForms(Forms& forms)
+{
     StorePageForm* privilege = NewPrivilegeForm();
-    add(privilege, "TFormMyPrivilage");
-    main_->Commands().SetPageForms({.contact = contact, .subscription = subscription, .privilege = privilege});
-    add(new TFormForget(), "TFormForget");
+    Add(privilege, "TFormMyPrivilage");
+    main_->Commands().SetPageForms(
+        {.contact = forms.contact, .subscription = forms.subscription, .privilege = privilege});
+    Add(new TFormForget(), "TFormForget");
     social_ = std::make_unique<FacebookServices>(storeClient_->Client());
-    social_->signUp.SetDialog(createUser);
+    social_->signUp.SetDialog(forms.createUser);
     const FacebookEndpoints endpoints = FacebookEndpoints::FromDeployment(GetDeploymentSettings());
-    auto* fbLogin = new TFBLoginForm({.endpoints = endpoints,
+    forms.fbLogin = new TFBLoginForm({.endpoints = endpoints,
                                       .getter = storeClient_->Getter(),
                                       .pool = *pool_,
                                       .messages = *messages_,
@@ -302,20 +339,24 @@ bool Program::Start()
                                                  .store = social_->store},
                                       .global = *global_,
                                       .signUp = social_->signUp,
-                                      .facebookToken = session->FacebookToken()});
-    add(fbLogin, "TFBLoginForm");
+                                      .facebookToken = forms.session->FacebookToken()});
+    Add(forms.fbLogin, "TFBLoginForm");
     // The rating form: empty, created and never shown.
-    PlaceholderForm* rating = placeholder("TForm1", "Form1");
+    auto* rating = new PlaceholderForm("TForm1", "Form1");
+    Add(rating, "TForm1");
     rating->resize(541, 394);
     rating->setWindowTitle(QStringLiteral("Form1"));
     auto* share = new TFBShareDialog(endpoints);
-    add(share, "TFBShareDialog");
+    Add(share, "TFBShareDialog");
     social_->sharing = std::make_unique<ShareDialogSharing>(*share);
     areas_->SetBookSharing(*social_->sharing);
-    add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
-    auto* footnotes = new TFootnoteDialog();
-    add(footnotes, "TFootnoteDialog");
+    Add(new TFormArchiveToCloud(), "TFormArchiveToCloud");
+    forms.footnotes = new TFootnoteDialog();
+    Add(forms.footnotes, "TFootnoteDialog");
+}
 
+void Program::JoinForms(const Forms& forms)
+{
     // Dialogs that belong to the main window, and the sign-up dialog that belongs to the login.
     const QStringList mainChildren = {"FormAbout",      "Subscription", "frmAutoUpdt",
                                       "EditUser",       "FormChngPass", "FormAddCollection",
@@ -326,26 +367,33 @@ bool Program::Start()
         else if (form->objectName() == QLatin1String("FormCreateUser"))
             form->setParent(login_, form->windowFlags());
     }
-    main_->SetDialogs(closeDlg, about);
+    main_->SetDialogs(forms.closeDlg, forms.about);
     // The areas, each built on its own, then joined in one step.
     areas_->AttachTransfers();
     areas_->AttachShelf();
     areas_->AttachSync({.store = *syncStore_, .signOut = *signOut_, .waiting = waiting_});
-    areas_->AttachCollections(*addCollection);
+    areas_->AttachCollections(*forms.addCollection);
     areas_->AttachCloud(waiting_);
     areas_->AttachReading(textureAdapter_.get());
-    areas_->AttachEpub(footnotes);
+    areas_->AttachEpub(forms.footnotes);
     areas_->AttachLiteReader();
     areas_->Wire();
     login_->onFacebookMatched = [this](bool matched) { main_->SetFacebookConnectVisible(!matched); };
-    AttachSignUp(*login_, *createUser);
-    AttachAccountMenu(*main_, {.editProfile = *menus.editProfile, .changePassword = *menus.changePassword}, *editUser,
-                      *changePassword, main_->State().Foreground, *global_);
-    login_->facebookLogin = [this, fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::SignIn, login_); };
-    session->RunStoreCallsOn(*pool_);
-    session->AttachAccountMatch(storeClient_->Client(),
-                                [fbLogin] { fbLogin->StartFacebookLogin(TFBLoginForm::Mode::TokenOnly, nullptr); });
+    AttachSignUp(*login_, *forms.createUser);
+    const MainMenus& menus = main_->Menus();
+    AttachAccountMenu(*main_, {.editProfile = *menus.editProfile, .changePassword = *menus.changePassword},
+                      *forms.editUser, *forms.changePassword, main_->State().Foreground, *global_);
+    login_->facebookLogin = [this, fbLogin = forms.fbLogin] {
+        fbLogin->StartFacebookLogin(TFBLoginForm::Mode::SignIn, login_);
+    };
+    forms.session->RunStoreCallsOn(*pool_);
+    forms.session->AttachAccountMatch(storeClient_->Client(), [fbLogin = forms.fbLogin] {
+        fbLogin->StartFacebookLogin(TFBLoginForm::Mode::TokenOnly, nullptr);
+    });
+}
 
+void Program::StartSequence()
+{
     connect(splash_, &TSplashForm::ProgramEnding, this, &Program::Finished, Qt::QueuedConnection);
     if (hook_) {
         connect(splash_, &TSplashForm::ProgressChanged, hook_, [this](const QString& caption) {
@@ -374,7 +422,6 @@ bool Program::Start()
     splash_->Attach(services, *global_, waiting_, login_, main_, *mainSteps_);
     if (hook_)
         hook_->SetStateSource([this] { return StartupSequence::StateName(splash_->Sequence()->CurrentState()); });
-    return true;
 }
 
 }  // namespace quillby

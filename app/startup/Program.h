@@ -60,6 +60,20 @@ signals:
     void Finished();
 
 private:
+    // The forms the creation steps hand to the joining step.
+    struct Forms;
+    void Add(QWidget* form, const char* className);
+    void CreateDialogs(Forms& forms);
+    // The reading engines: the animation driver and the texture factory.
+    void CreateEngines();
+    // The login, the main window with its areas, the session and the update.
+    void CreateWindows(Forms& forms);
+    void CreateLateForms(Forms& forms);
+    // Dialogs to their owners, the areas built and wired, the account and sign-in links.
+    void JoinForms(const Forms& forms);
+    // The splash form's start-up sequence, shown.
+    void StartSequence();
+
     // The one task pool: declared first, so it stops after everything that runs tasks on it.
     std::unique_ptr<TaskPool> pool_;
     std::unique_ptr<RealSettingsStore> settings_;

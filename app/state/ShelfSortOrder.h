@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace quillby {
 
 // The five ways the shelf can be sorted, in the order of the sort combo box and its menu items.
@@ -12,5 +16,13 @@ struct ShelfSort {
 
     bool operator==(const ShelfSort&) const = default;
 };
+
+// The book table's column a sort orders by.
+constexpr std::string_view SortColumn(ShelfSortKey key)
+{
+    constexpr std::array<std::string_view, 5> kColumns = {"last_open_date", "book_name", "author", "publisher_name",
+                                                          "category_name"};
+    return kColumns[static_cast<std::size_t>(key)];
+}
 
 }  // namespace quillby

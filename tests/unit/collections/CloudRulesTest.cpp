@@ -3,6 +3,7 @@
 #include "app/cloud/ArchivedBooks.h"
 #include "app/cloud/CloudMoves.h"
 #include "app/cloud/CloudRules.h"
+#include "app/shelf/ShelfSort.h"
 #include "tests/unit/collections/LibraryFixture.h"
 
 namespace quillby {

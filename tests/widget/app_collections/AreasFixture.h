@@ -97,25 +97,25 @@ protected:
         screen = std::make_unique<ShelfScreen>(language, nullptr);
         screen->resize(1200, 800);
         area = std::make_unique<CollectionsArea>(CollectionsArea::Services {
-            *database, global, language, messages, dialog, *screen, covers, state, [this] { log.Add("Sync"); },
+            *database, global, language, messages, dialog, screen->Port(), covers, state, [this] { log.Add("Sync"); },
             [this] { log.Add("ArmSyncTimer"); }, [this] { log.Add("MyCloud"); }, [] { return 1000; }});
-        cloudArea = std::make_unique<CloudArea>(
-            CloudArea::Services {*database, global, messages, *screen, covers, downloads, state, *area,
-                                 std::bind_front(&CollectionsAreaTest::Send, this),
-                                 [this](const std::string& user, const std::string& id) {
-                                     log.Add("Folder " + user + "/" + id + (Row(id) ? " row" : " gone"));
-                                 },
-                                 [this](const std::string& id) { log.Add("Cover " + id); },
-                                 [this] {
-                                     log.Add("SyncMyBooks");
-                                     if (onSyncMyBooks)
-                                         onSyncMyBooks();
-                                 },
-                                 [this] {
-                                     log.Add("Offer");
-                                     return choice;
-                                 },
-                                 [] { return std::string("20261214010203"); }, "partner.test:8443"});
+        cloudArea = std::make_unique<CloudArea>(CloudArea::Services {
+            *database, global, messages, screen->Port(), covers, downloads, state, *area,
+            std::bind_front(&CollectionsAreaTest::Send, this),
+            [this](const std::string& user, const std::string& id) {
+                log.Add("Folder " + user + "/" + id + (Row(id) ? " row" : " gone"));
+            },
+            [this](const std::string& id) { log.Add("Cover " + id); },
+            [this] {
+                log.Add("SyncMyBooks");
+                if (onSyncMyBooks)
+                    onSyncMyBooks();
+            },
+            [this] {
+                log.Add("Offer");
+                return choice;
+            },
+            [] { return std::string("20261214010203"); }, "partner.test:8443", [this] { log.Add("ReloadBookList"); }});
         cloudArea->AttachTasks(pool, work);
         screen->Connect({*database, global, settings, language, messages, urls, clock, "store.test", sort, *area, cloud,
                          downloads, *reading, covers, sharing});

@@ -101,39 +101,6 @@ TEST_F(FormMainTest, MoveToCloudButtonSitsInTheEditBoxDisabled)
     EXPECT_FALSE(edit->isEnabled());
 }
 
-// The collection list and the bottom strip follow the whole window's height, frame included,
-// not the client area under the menu.
-TEST_F(FormMainTest, CollectionListFollowsTheWindowHeight)
-{
-    auto* list = form->findChild<QWidget*>(QStringLiteral("ButtonGroupCollection"));
-    auto* group = form->findChild<QGroupBox*>(QStringLiteral("GroupBoxCollection"));
-    auto* bottomLine = form->findChild<QWidget*>(QStringLiteral("PanelBtLine"));
-    ASSERT_TRUE(list && group && bottomLine);
-    auto* items = qobject_cast<QVBoxLayout*>(list->layout());
-    ASSERT_NE(items, nullptr);
-    for (int i = 0; i < 4; ++i)
-        items->insertWidget(items->count() - 1, new QPushButton(QStringLiteral("Collection"), list));
-    ASSERT_EQ(Control<ShelfScreen>("PanelViewer")->CollectionCount(), 5);
-
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    const int frameHeight = form->frameGeometry().height() - form->height();
-    EXPECT_EQ(form->minimumHeight() + frameHeight, 768);  // the smallest window, frame included
-    struct Case {
-        int windowHeight;
-        int listHeight;
-    };
-    // 768: 39 x trunc(138 / 39) = 117; 800: 39 x 4; 900 leaves more than 630, so all five rows.
-    for (const Case& c : {Case {768, 117}, Case {800, 156}, Case {900, 195}}) {
-        SCOPED_TRACE(c.windowHeight);
-        form->resize(1240, c.windowHeight - frameHeight);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowHeight() == c.windowHeight; }));
-        EXPECT_EQ(list->height(), c.listHeight);
-        EXPECT_EQ(group->height(), c.listHeight + 55);
-        EXPECT_EQ(bottomLine->y(), c.windowHeight - 58);
-    }
-}
-
 TEST_F(FormMainTest, CtrlWheelZoomsOnlyOnTheReader)
 {
     auto* zoom = Control<QSlider>("TrackBarZoom");

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -50,15 +52,16 @@ public:
 
 using AttachStep = std::function<void(MainAreas&)>;
 
-// The main window's areas built in the order a case gives, then joined once; one signed-in user
-// with one collection. Whatever the order, the window must behave as one.
-class MainAreasTest : public ::testing::TestWithParam<bool> {
+// The main window's areas built in the order a case gives, then joined once, for one signed-in
+// user with the collections a case gives.
+class MainAreasTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Build(bool lastToFirst, const std::vector<std::string>& collections)
     {
         CopyTemplate(path);
         UpgradeDatabase({path, TemplateDatabasePath().string(), {}});
-        LocalDatabase(path).InsertCollection("reader", "Novels");
+        for (const std::string& name : collections)
+            LocalDatabase(path).InsertCollection("reader", name);
         global.CurrentUser = std::make_unique<TUser>();
         global.CurrentUser->UserName = "reader";
         form = std::make_unique<TFormMain>(TFormMain::Services {language, settings, users, messages, connectivity},
@@ -74,7 +77,7 @@ protected:
             [](MainAreas& a) { a.AttachReading(nullptr); },
             [](MainAreas& a) { a.AttachLiteReader(); },
         };
-        if (GetParam())
+        if (lastToFirst)
             std::reverse(steps.begin(), steps.end());
         for (const AttachStep& step : steps)
             step(*areas);
@@ -114,7 +117,13 @@ protected:
     std::unique_ptr<MainAreas> areas;
 };
 
-TEST_P(MainAreasTest, TheWindowWorksAsOneWhicheverOrderTheAreasWereBuiltIn)
+// Whatever the order, the window behaves as one.
+class MainAreasOrderTest : public MainAreasTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { Build(GetParam(), {"Novels"}); }
+};
+
+TEST_P(MainAreasOrderTest, TheWindowWorksAsOneWhicheverOrderTheAreasWereBuiltIn)
 {
     // The shelf's set-up reached the collections: the user's collection has its button.
     auto* novels = Control<QPushButton>("CollectionButton_1");
@@ -150,10 +159,39 @@ TEST_P(MainAreasTest, TheWindowWorksAsOneWhicheverOrderTheAreasWereBuiltIn)
     EXPECT_FALSE(Control<QTimer>("TimerSyncMyBook")->isActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, MainAreasTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Orders, MainAreasOrderTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& order) {
                              return order.param ? std::string("LastToFirst") : std::string("FirstToLast");
                          });
+
+// The collection list and the bottom strip follow the whole window's height, frame included,
+// not the client area under the menu.
+TEST_F(MainAreasTest, CollectionListFollowsTheWindowHeight)
+{
+    Build(false, {"One", "Two", "Three", "Four"});
+    auto* list = Control("ButtonGroupCollection");
+    auto* group = Control<QGroupBox>("GroupBoxCollection");
+    auto* bottomLine = Control("PanelBtLine");
+    ASSERT_TRUE(list && group && bottomLine);
+    ASSERT_EQ(list->findChildren<QPushButton*>().size(), 5);  // My Shelf and the four
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const int frameHeight = form->frameGeometry().height() - form->height();
+    EXPECT_EQ(form->minimumHeight() + frameHeight, 768);  // the smallest window, frame included
+    struct Case {
+        int windowHeight;
+        int listHeight;
+    };
+    // 768: 39 x trunc(138 / 39) = 117; 800: 39 x 4; 900 leaves more than 630, so all five rows.
+    for (const Case& c : {Case {768, 117}, Case {800, 156}, Case {900, 195}}) {
+        SCOPED_TRACE(c.windowHeight);
+        form->resize(1240, c.windowHeight - frameHeight);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowHeight() == c.windowHeight; }));
+        EXPECT_EQ(list->height(), c.listHeight);
+        EXPECT_EQ(group->height(), c.listHeight + 55);
+        EXPECT_EQ(bottomLine->y(), c.windowHeight - 58);
+    }
+}
 
 }  // namespace
 }  // namespace quillby

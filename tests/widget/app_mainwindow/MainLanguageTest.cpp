@@ -111,41 +111,18 @@ protected:
     QPushButton* edit = Button(&window, "ButtonShelfEdit");
     QPushButton* selectAll = Button(&window, "ButtonShelfSelectAll");
     QComboBox* sort = new QComboBox(&window);
-    QWidget* library = Column("ButtonGroupLibrary", {"All Books (12)", "My Cloud"});
-    QWidget* collections = Column("ButtonGroupCollection", {});
 
     void SetUp() override
     {
         sort->setObjectName(QStringLiteral("ComboBoxSortShelf"));
         sort->addItems({"a", "b", "c", "d", "e"});
     }
-    ShelfCaptionControls Controls()
-    {
-        return {.edit = edit,
-                .selectAll = selectAll,
-                .sortBox = sort,
-                .libraryGroup = library,
-                .collectionGroup = collections};
-    }
+    ShelfCaptionControls Controls() { return {.edit = edit, .selectAll = selectAll, .sortBox = sort}; }
     static QPushButton* Button(QWidget* parent, const char* name)
     {
         auto* button = new QPushButton(parent);
         button->setObjectName(QString::fromLatin1(name));
         return button;
-    }
-    QWidget* Column(const char* name, const QStringList& items)
-    {
-        auto* column = new QWidget(&window);
-        column->setObjectName(QString::fromLatin1(name));
-        auto* layout = new QVBoxLayout(column);
-        for (const QString& item : items)
-            layout->addWidget(new QPushButton(item, column));
-        layout->addStretch();
-        return column;
-    }
-    QString Item(QWidget* column, int index)
-    {
-        return qobject_cast<QPushButton*>(column->layout()->itemAt(index)->widget())->text();
     }
 };
 
@@ -175,16 +152,6 @@ TEST_F(ShelfCaptionsTest, EditButtonsFollowTheShelfAndTheSortItemStaysSelected)
         EXPECT_EQ(sort->currentIndex(), c.state.sortIndex);
     }
     EXPECT_EQ(changes, 0) << "refilling the sort box is not a sort command";
-    EXPECT_EQ(Item(library, 0), "en:AllBook (12)") << "the book count stays";
-    EXPECT_EQ(Item(library, 1), "en:MyCloud");
-    EXPECT_EQ(collections->layout()->itemAt(0)->widget(), nullptr) << "no collection item was made up";
-
-    auto* myShelf = new QPushButton(QStringLiteral("My Shelf"), collections);
-    qobject_cast<QVBoxLayout*>(collections->layout())->insertWidget(0, myShelf);
-    language.index = 0;
-    ApplyShelfCaptions(Controls(), language, {});
-    EXPECT_EQ(myShelf->text(), "th:MyShelf");
-    EXPECT_EQ(Item(library, 0), "th:AllBook (12)");
 }
 
 }  // namespace

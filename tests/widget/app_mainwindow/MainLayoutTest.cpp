@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/collections/CollectionLayout.h"
 #include "app/dialogs/FormAbout.h"
 #include "app/reading/pdf/PdfLayout.h"
 #include "app/shelf/ShelfLayout.h"
