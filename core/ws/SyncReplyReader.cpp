@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ws/JsonEvents.h"
+
+#include <algorithm>
+
 namespace quillby {
 namespace {
 
@@ -22,19 +26,19 @@ public:
     // As a parsed tree writes it, so a book reads the same either way.
     bool number_float(Json::number_float_t value, const Json::string_t&) { return Scalar(Json(value).dump()); }
     bool string(Json::string_t& value) { return Scalar(std::move(value)); }
-    bool binary(Json::binary_t&) { return Scalar(std::nullopt); }
     bool start_object(std::size_t) { return Open(true); }
     bool start_array(std::size_t) { return Open(false); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(Json::string_t& name)
     {
-        key_ = std::move(name);
+        key_.assign(name);
         if (roles_.back() == Role::Data)
             out_.dataHasMembers = true;
+        else if (roles_.back() == Role::Book)
+            ++keyPlace_;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
     enum class Role { Root, Status, Data, Books, Book, Skipped };
@@ -122,6 +126,7 @@ private:
         case Role::Books:
             out_.books.emplace_back(members_.size());
             role = isObject ? Role::Book : Role::Skipped;
+            keyPlace_ = 0;
             break;
         case Role::Book:
             if (std::optional<std::string>* slot = Slot())
@@ -140,12 +145,20 @@ private:
         return true;
     }
 
+    // The slot of the current book member. Books list their members in one order: the member
+    // found at this place in the book before is tried first.
     std::optional<std::string>* Slot()
     {
-        for (std::size_t i = 0; i < members_.size(); ++i)
-            if (members_[i] == key_)
-                return &out_.books.back()[i];
-        return nullptr;
+        if (keyPlace_ >= slotAt_.size())
+            slotAt_.resize(keyPlace_ + 1, kNoSlot);
+        std::size_t& guess = slotAt_[keyPlace_];
+        if (guess == kNoSlot || members_[guess] != key_) {
+            const auto found = std::find(members_.begin(), members_.end(), key_);
+            if (found == members_.end())
+                return nullptr;
+            guess = static_cast<std::size_t>(found - members_.begin());
+        }
+        return &out_.books.back()[guess];
     }
 
     void ResetStatus()
@@ -166,6 +179,9 @@ private:
     SyncReplyText& out_;
     std::vector<Role> roles_;
     std::string key_;
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> slotAt_;  // by the member's place in its book
+    std::size_t keyPlace_ = 0;  // of the current key in its book (its number, from 1)
     bool rootIsObject_ = false;
 };
 
@@ -175,7 +191,7 @@ std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vec
 {
     SyncReplyText out;
     Reader reader(bookMembers, out);
-    if (!Json::sax_parse(text, &reader) || !reader.RootIsObject())
+    if (!ReadJsonEvents(text, reader) || !reader.RootIsObject())
         return std::nullopt;
     return out;
 }
