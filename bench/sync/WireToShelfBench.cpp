@@ -9,7 +9,9 @@
 // The program's part is (t2 - t0) - (t1 - t0): receiving, reading and writing the reply, and
 // building and painting the shelf. Beside it in the same run, round for round: a bare
 // parse-and-insert of the same reply bytes (a JSON tree, then one prepared insert per book in one
-// transaction over the SQLite C API). Medians of the rounds and the ratio of the two.
+// transaction over the SQLite C API), once in this process, whose memory is warm from the rounds
+// before, and once in a process of its own started for it (this program with --bare), as cold as
+// the reader's first synchronisation. Medians of the rounds and the ratios.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_sync_wire [rounds]
 #include <QByteArray>
 
@@ -19,11 +21,15 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -146,8 +152,36 @@ Round RunOnce(const StoreProcess& store, int run, bool keepReply)
 
 }  // namespace
 
+// The bare parse-and-insert of the reply in `replyFile` into a fresh database, in a process of its
+// own; its time in ms.
+double ColdBare(const fs::path& replyFile, int run)
+{
+    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --bare '" + replyFile.string() +
+        "' cold" + std::to_string(run) + ".db";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr)
+        throw std::runtime_error("the bare run's process did not start");
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    if (::pclose(child) != 0 || !read)
+        throw std::runtime_error("the bare run's process failed");
+    return std::atof(line);
+}
+
+// --bare FILE NAME: the child's side of ColdBare.
+int BareProcess(const char* replyFile, const char* name)
+{
+    std::ifstream in(replyFile, std::ios::binary);
+    const std::string reply((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = bench::FreshDatabase(name);
+    std::printf("%.3f\n", bench::TimeMs([&] { bench::BareSync(reply, path, "bigshelf"); }));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--bare")
+        return BareProcess(argv[2], argv[3]);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     ::setenv("QUILLBY_PROGRAM_DIR", QUILLBY_BENCH_PROGRAM_DIR, 0);
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
@@ -155,21 +189,27 @@ int main(int argc, char** argv)
         quillby::test::TestEnvironment::Install();
         StoreProcess store({"--request-times"});
         std::string reply;
-        std::vector<double> storeMs, shelfMs, programMs, bareMs;
+        const fs::path replyFile = quillby::test::MakeTempDir("reply") / "reply.json";
+        std::vector<double> storeMs, shelfMs, programMs, bareMs, coldMs;
         for (int run = 0; run < runs; ++run) {
             Round round = RunOnce(store, run, reply.empty());
-            if (reply.empty())
+            if (reply.empty()) {
                 reply = std::move(round.reply);
+                std::ofstream(replyFile, std::ios::binary) << reply;
+            }
             const std::string path = bench::FreshDatabase("bare" + std::to_string(run) + ".db");
             const double bare = bench::TimeMs([&] { bench::BareSync(reply, path, "bigshelf"); });
+            const double cold = ColdBare(replyFile, run);
             const double program = round.shelfMs - round.storeMs;
-            std::printf("run %d: t1-t0 %.0f ms, t2-t0 %.0f ms, program's part %.0f ms (%zu polls); bare %.0f ms\n",
-                        run + 1, round.storeMs, round.shelfMs, program, round.polls, bare);
+            std::printf("run %d: t1-t0 %.0f ms, t2-t0 %.0f ms, program's part %.0f ms (%zu polls); bare %.0f ms, "
+                        "in a process of its own %.0f ms\n",
+                        run + 1, round.storeMs, round.shelfMs, program, round.polls, bare, cold);
             std::fflush(stdout);
             storeMs.push_back(round.storeMs);
             shelfMs.push_back(round.shelfMs);
             programMs.push_back(program);
             bareMs.push_back(bare);
+            coldMs.push_back(cold);
         }
         std::printf("10,000-book synchronisation, request on the wire to the shelf painted (%zu-byte reply), "
                     "medians of %d runs:\n",
@@ -177,9 +217,11 @@ int main(int argc, char** argv)
         std::printf("  t1-t0 the store, request taken to answer sent:   %7.1f ms\n", Median(storeMs));
         std::printf("  t2-t0 request taken to the shelf painted:        %7.1f ms\n", Median(shelfMs));
         std::printf("  the program's part, (t2-t0)-(t1-t0):             %7.1f ms\n", Median(programMs));
-        std::printf("  bare parse-and-insert of the same reply bytes:   %7.1f ms\n", Median(bareMs));
-        std::printf("  ratio program's part / bare:                     %7.2f (aim <= 1.2)\n",
-                    Median(programMs) / Median(bareMs));
+        std::printf("  bare parse-and-insert of the same reply bytes:   %7.1f ms (in a process of its own %.1f ms)\n",
+                    Median(bareMs), Median(coldMs));
+        std::printf("  ratio program's part / bare:                     %7.2f (aim <= 1.2; to the bare run in a "
+                    "process of its own %.2f)\n",
+                    Median(programMs) / Median(bareMs), Median(programMs) / Median(coldMs));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_sync_wire: %s\n", error.what());
         return 1;

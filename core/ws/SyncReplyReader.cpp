@@ -15,7 +15,9 @@ using Json = nlohmann::json;
 // skipped as it passes.
 class Reader {
 public:
-    Reader(const std::vector<std::string_view>& members, SyncReplyText& out) : members_(members), out_(out) { }
+    Reader(const std::vector<std::string_view>& members, SyncReplyText& out, SyncBookSink& books)
+        : members_(members), out_(out), books_(books), entry_(members.size())
+    { }
 
     bool RootIsObject() const { return rootIsObject_; }
 
@@ -71,10 +73,10 @@ private:
             else if (key_ == "version")
                 out_.version = topText();
             else if (key_ == "books")
-                out_.books.clear();
+                books_.Restart();
             break;
         case Role::Books:
-            out_.books.emplace_back(members_.size());  // not an object: a book without members
+            AddEntry();  // not an object: a book without members
             break;
         case Role::Book:
             // A book member that is null gives no text: the member's default applies.
@@ -119,14 +121,18 @@ private:
             else if (key_ == "version")
                 out_.version.reset();
             else if (key_ == "books") {
-                out_.books.clear();
+                books_.Restart();
                 role = isObject ? Role::Skipped : Role::Books;
             }
             break;
         case Role::Books:
-            out_.books.emplace_back(members_.size());
-            role = isObject ? Role::Book : Role::Skipped;
-            keyPlace_ = 0;
+            // An object is handed on at its end, anything else now as a book without members.
+            if (isObject) {
+                role = Role::Book;
+                keyPlace_ = 0;
+            } else {
+                AddEntry();
+            }
             break;
         case Role::Book:
             if (std::optional<std::string>* slot = Slot())
@@ -141,8 +147,18 @@ private:
 
     bool Close()
     {
+        if (roles_.back() == Role::Book)
+            AddEntry();
         roles_.pop_back();
         return true;
+    }
+
+    // Hands the entry read on, and starts the next one empty.
+    void AddEntry()
+    {
+        books_.Add(entry_);
+        for (std::optional<std::string>& value : entry_)
+            value.reset();
     }
 
     // The slot of the current book member. Books list their members in one order: the member
@@ -158,7 +174,7 @@ private:
                 return nullptr;
             guess = static_cast<std::size_t>(found - members_.begin());
         }
-        return &out_.books.back()[guess];
+        return &entry_[guess];
     }
 
     void ResetStatus()
@@ -172,11 +188,13 @@ private:
         out_.dataHasMembers = false;
         out_.count.reset();
         out_.version.reset();
-        out_.books.clear();
+        books_.Restart();
     }
 
     const std::vector<std::string_view>& members_;
     SyncReplyText& out_;
+    SyncBookSink& books_;
+    std::vector<std::optional<std::string>> entry_;  // the book being read
     std::vector<Role> roles_;
     std::string key_;
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
@@ -187,10 +205,11 @@ private:
 
 }  // namespace
 
-std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers)
+std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers,
+                                           SyncBookSink& books)
 {
     SyncReplyText out;
-    Reader reader(bookMembers, out);
+    Reader reader(bookMembers, out, books);
     if (!ReadJsonEvents(text, reader) || !reader.RootIsObject())
         return std::nullopt;
     return out;
