@@ -1,10 +1,10 @@
 #include "core/ws/SyncReplyReader.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/ws/JsonEvents.h"
-
-#include <algorithm>
 
 namespace quillby {
 namespace {
