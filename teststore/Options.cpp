@@ -20,8 +20,8 @@ bool ParsePort(const std::string& text, int& port)
 std::string UsageText()
 {
     return "usage: teststore [--data DIR] [--http-port N] [--https-port N] [--catalogue demo|empty]\n"
-           "                 [--request-log FILE] [--fault JSON]... [--verify-word WORD]\n"
-           "                 [--offer-version A.B.C.D]\n";
+           "                 [--request-log FILE] [--request-times] [--fault JSON]...\n"
+           "                 [--verify-word WORD] [--offer-version A.B.C.D]\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
@@ -64,6 +64,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             if (!value(v))
                 return std::nullopt;
             options.requestLog = v;
+        } else if (arg == "--request-times") {
+            options.requestTimes = true;
         } else if (arg == "--fault") {
             if (!value(v))
                 return std::nullopt;

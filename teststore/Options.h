@@ -14,6 +14,7 @@ struct Options {
     int httpsPort = 0;  // 0: any free port
     bool demoCatalogue = true;
     std::filesystem::path requestLog;  // empty: <data>/requests.jsonl
+    bool requestTimes = false;  // log entries carry when the request came and its answer left
     std::vector<std::string> faults;  // JSON texts, as POSTed to /__control/faults
     std::string verifyWord = "QuillbyDemo";
     std::string offeredVersion = "2.1.3.187";

@@ -26,6 +26,17 @@ uint64_t RequestLog::Append(nlohmann::json entry)
     return seq;
 }
 
+void RequestLog::Set(uint64_t seq, const std::string& member, nlohmann::json value)
+{
+    std::lock_guard lock(mutex_);
+    // Answers end soon after their requests came: the entry is near the end.
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+        if ((*e)["seq"].get<uint64_t>() == seq) {
+            (*e)[member] = std::move(value);
+            return;
+        }
+}
+
 nlohmann::json RequestLog::Since(uint64_t since) const
 {
     std::lock_guard lock(mutex_);

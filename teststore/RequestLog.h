@@ -19,6 +19,9 @@ public:
 
     // Adds the entry (its "seq" is set here) and returns the sequence number.
     uint64_t Append(nlohmann::json entry);
+    // Sets a member of the entry kept in memory (the file's line is written already); an entry
+    // cleared meanwhile is left alone.
+    void Set(uint64_t seq, const std::string& member, nlohmann::json value);
     // Entries with seq > since, in order.
     nlohmann::json Since(uint64_t since) const;
     void Clear();

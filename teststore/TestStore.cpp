@@ -36,6 +36,18 @@ std::string OriginalContentType(const httplib::Request& req)
                                              : req.get_header_value("Content-Type");
 }
 
+// The steady clock's reading in nanoseconds: on Linux the monotonic clock, which every process
+// on the machine shares, so a benchmark can set the store's times beside its own.
+long long MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The log entry of the request this worker thread answers (0: none timed). httplib writes the
+// answer and then calls the logger on the thread that ran the handler.
+thread_local uint64_t tAnsweredSeq = 0;
+
 HttpReply FaultPage(const Fault& f)
 {
     HttpReply r;
@@ -121,6 +133,12 @@ void TestStore::Start()
             }
             return httplib::Server::HandlerResponse::Unhandled;
         });
+        if (options_.requestTimes)
+            server->set_logger([this](const httplib::Request&, const httplib::Response&) {
+                if (tAnsweredSeq != 0)
+                    log_->Set(tAnsweredSeq, "sent_ns", MonotonicNs());
+                tAnsweredSeq = 0;
+            });
         auto handler = [this, scheme](const httplib::Request& req, httplib::Response& res) {
             Dispatch(req, res, scheme);
         };
@@ -184,6 +202,8 @@ bool TestStore::Pause(int ms)
 
 void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, const char* scheme)
 {
+    const long long receivedNs = options_.requestTimes ? MonotonicNs() : 0;
+    tAnsweredSeq = 0;
     if (req.path.rfind("/__control", 0) == 0) {
         HandleControl(req, res);
         return;
@@ -250,7 +270,11 @@ void TestStore::Dispatch(const httplib::Request& req, httplib::Response& res, co
     std::optional<Fault> fault = faults_.Take(req.path, api, method);
     if (fault)
         entry["fault"] = fault->ToJson();
-    log_->Append(std::move(entry));
+    if (options_.requestTimes)
+        entry["received_ns"] = receivedNs;
+    const uint64_t seq = log_->Append(std::move(entry));
+    if (options_.requestTimes)
+        tAnsweredSeq = seq;
 
     if (fault && fault->delayMs > 0 && !Pause(fault->delayMs))
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -91,6 +92,26 @@ TBook ReadBook(std::vector<std::optional<std::string>>& entry)
         book.BookIdOffset.assign(1, '0');
     return book;
 }
+
+// The reply's entries as books, each made as it is read; an entry without a plain decimal id (ids
+// become paths and row keys) is no book and keeps its place empty.
+class ReceivedBooks final : public SyncBookSink {
+public:
+    void Restart() override { books_.clear(); }
+    void Add(std::vector<std::optional<std::string>>& entry) override
+    {
+        const std::optional<std::string>& id = entry[0];  // book_id comes first
+        if (id && IsDecimalDigits(*id))
+            books_.emplace_back(ReadBook(entry));
+        else
+            books_.emplace_back();
+    }
+    std::deque<std::optional<TBook>>& Books() { return books_; }
+
+private:
+    // Grows without moving the books read before.
+    std::deque<std::optional<TBook>> books_;
+};
 
 // The members whose change alone rewrites a known book's row (the edition is not among them).
 bool ComparedMembersDiffer(const TBook& a, const TBook& b)
@@ -205,7 +226,7 @@ std::string LastOpenFromBuyDate(const std::string& buyDate)
     std::string digits;
     for (const auto& [at, length] : kParts)
         if (at < buyDate.size())
-            digits += buyDate.substr(at, length);
+            digits.append(buyDate, at, length);
     return digits;
 }
 
@@ -243,7 +264,9 @@ bool LibrarySync::HasBooksMovingToCloud() const
 SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, bool wholeList) const
 {
     SyncOutcome outcome;
-    std::optional<SyncReplyText> parsed = reply.empty() ? std::nullopt : ReadSyncReply(reply, BookMemberNames());
+    ReceivedBooks replyBooks;
+    std::optional<SyncReplyText> parsed =
+        reply.empty() ? std::nullopt : ReadSyncReply(reply, BookMemberNames(), replyBooks);
     if (!parsed || !parsed->message)
         return outcome;
     if (*parsed->message == "MYBOOKInvalidToken") {
@@ -271,26 +294,25 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, 
         // Records change only once the rows did: the run works on a copy.
         TBookList staged = books;
         std::unordered_map<std::string, std::size_t> index;
-        index.reserve(staged.size() + parsed->books.size());
+        std::deque<std::optional<TBook>>& entries = replyBooks.Books();
+        index.reserve(staged.size() + entries.size());
+        staged.reserve(staged.size() + entries.size());
         for (std::size_t i = 0; i < staged.size(); ++i)
             index.emplace(staged[i].BookId, i);
 
-        std::vector<std::vector<std::optional<std::string>>>& entries = parsed->books;
         const std::size_t rounds =
             std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), entries.size());
         TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
         BookStatements statements(db, userName_);
         std::unordered_set<std::string> listed;
         for (std::size_t i = 0; i < rounds; ++i) {
-            // Ids become paths and row keys: an entry without a plain decimal id is not a book.
-            const std::optional<std::string>& id = entries[i][0];  // book_id comes first
-            if (!id || !IsDecimalDigits(*id)) {
+            if (!entries[i]) {
                 DebugLogFmt("sync: book %zu skipped, its book_id is missing or not digits", i);
                 continue;
             }
+            TBook received = std::move(*entries[i]);
             if (wholeList)
-                listed.insert(*id);
-            TBook received = ReadBook(entries[i]);
+                listed.insert(received.BookId);
             const auto found = index.find(received.BookId);
             if (found == index.end()) {
                 statements.Insert(received);

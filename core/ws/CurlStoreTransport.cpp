@@ -5,7 +5,9 @@
 #include "core/ws/CurlLibrary.h"
 #include "core/ws/CurlTransfer.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace quillby {
 namespace {
@@ -15,6 +17,9 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { CurlLibrary::Get()->slist_free_all(l); }
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+constexpr long kReadBufferBytes = 256 * 1024;
+constexpr std::uint64_t kMaxReservedBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -57,8 +62,17 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
     curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
+    // Fewer, larger reads for the replies of megabytes (the 10,000-book list is 5 MB).
+    curl.easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBufferBytes);
+
     std::string reply;
-    const TransferOutcome outcome = transfer.Run([&reply](std::string_view bytes) {
+    const TransferOutcome outcome = transfer.Run([&reply, &transfer](std::string_view bytes) {
+        // Room for the announced length at the first bytes, so a long reply is not copied as it
+        // grows; a length past any reply's is a promise not trusted with memory.
+        if (reply.empty())
+            if (const std::optional<std::uint64_t> length = transfer.CurrentContentLength();
+                length && *length <= kMaxReservedBytes)
+                reply.reserve(static_cast<std::size_t>(*length));
         reply.append(bytes);
         return true;
     });

@@ -1,6 +1,10 @@
 #include "core/ws/SyncReplyReader.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
+
+#include "core/ws/JsonEvents.h"
 
 namespace quillby {
 namespace {
@@ -11,7 +15,9 @@ using Json = nlohmann::json;
 // skipped as it passes.
 class Reader {
 public:
-    Reader(const std::vector<std::string_view>& members, SyncReplyText& out) : members_(members), out_(out) { }
+    Reader(const std::vector<std::string_view>& members, SyncReplyText& out, SyncBookSink& books)
+        : members_(members), out_(out), books_(books), entry_(members.size())
+    { }
 
     bool RootIsObject() const { return rootIsObject_; }
 
@@ -22,19 +28,19 @@ public:
     // As a parsed tree writes it, so a book reads the same either way.
     bool number_float(Json::number_float_t value, const Json::string_t&) { return Scalar(Json(value).dump()); }
     bool string(Json::string_t& value) { return Scalar(std::move(value)); }
-    bool binary(Json::binary_t&) { return Scalar(std::nullopt); }
     bool start_object(std::size_t) { return Open(true); }
     bool start_array(std::size_t) { return Open(false); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(Json::string_t& name)
     {
-        key_ = std::move(name);
+        key_.assign(name);
         if (roles_.back() == Role::Data)
             out_.dataHasMembers = true;
+        else if (roles_.back() == Role::Book)
+            ++keyPlace_;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
     enum class Role { Root, Status, Data, Books, Book, Skipped };
@@ -67,10 +73,10 @@ private:
             else if (key_ == "version")
                 out_.version = topText();
             else if (key_ == "books")
-                out_.books.clear();
+                books_.Restart();
             break;
         case Role::Books:
-            out_.books.emplace_back(members_.size());  // not an object: a book without members
+            AddEntry();  // not an object: a book without members
             break;
         case Role::Book:
             // A book member that is null gives no text: the member's default applies.
@@ -115,13 +121,18 @@ private:
             else if (key_ == "version")
                 out_.version.reset();
             else if (key_ == "books") {
-                out_.books.clear();
+                books_.Restart();
                 role = isObject ? Role::Skipped : Role::Books;
             }
             break;
         case Role::Books:
-            out_.books.emplace_back(members_.size());
-            role = isObject ? Role::Book : Role::Skipped;
+            // An object is handed on at its end, anything else now as a book without members.
+            if (isObject) {
+                role = Role::Book;
+                keyPlace_ = 0;
+            } else {
+                AddEntry();
+            }
             break;
         case Role::Book:
             if (std::optional<std::string>* slot = Slot())
@@ -136,16 +147,34 @@ private:
 
     bool Close()
     {
+        if (roles_.back() == Role::Book)
+            AddEntry();
         roles_.pop_back();
         return true;
     }
 
+    // Hands the entry read on, and starts the next one empty.
+    void AddEntry()
+    {
+        books_.Add(entry_);
+        for (std::optional<std::string>& value : entry_)
+            value.reset();
+    }
+
+    // The slot of the current book member. Books list their members in one order: the member
+    // found at this place in the book before is tried first.
     std::optional<std::string>* Slot()
     {
-        for (std::size_t i = 0; i < members_.size(); ++i)
-            if (members_[i] == key_)
-                return &out_.books.back()[i];
-        return nullptr;
+        if (keyPlace_ >= slotAt_.size())
+            slotAt_.resize(keyPlace_ + 1, kNoSlot);
+        std::size_t& guess = slotAt_[keyPlace_];
+        if (guess == kNoSlot || members_[guess] != key_) {
+            const auto found = std::find(members_.begin(), members_.end(), key_);
+            if (found == members_.end())
+                return nullptr;
+            guess = static_cast<std::size_t>(found - members_.begin());
+        }
+        return &entry_[guess];
     }
 
     void ResetStatus()
@@ -159,23 +188,29 @@ private:
         out_.dataHasMembers = false;
         out_.count.reset();
         out_.version.reset();
-        out_.books.clear();
+        books_.Restart();
     }
 
     const std::vector<std::string_view>& members_;
     SyncReplyText& out_;
+    SyncBookSink& books_;
+    std::vector<std::optional<std::string>> entry_;  // the book being read
     std::vector<Role> roles_;
     std::string key_;
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> slotAt_;  // by the member's place in its book
+    std::size_t keyPlace_ = 0;  // of the current key in its book (its number, from 1)
     bool rootIsObject_ = false;
 };
 
 }  // namespace
 
-std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers)
+std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers,
+                                           SyncBookSink& books)
 {
     SyncReplyText out;
-    Reader reader(bookMembers, out);
-    if (!Json::sax_parse(text, &reader) || !reader.RootIsObject())
+    Reader reader(bookMembers, out, books);
+    if (!ReadJsonEvents(text, reader) || !reader.RootIsObject())
         return std::nullopt;
     return out;
 }

@@ -18,12 +18,23 @@ struct SyncReplyText {
     std::optional<std::string> update;  // top-level "update"
     std::optional<std::string> count;  // "data"."count"
     std::optional<std::string> version;  // "data"."version"
-    // "data"."books": per entry, the asked-for members in the order asked (an entry that is not an
-    // object has none).
-    std::vector<std::vector<std::optional<std::string>>> books;
 };
 
-// nullopt when the text is not a JSON object. `bookMembers` names the members kept per book.
-std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers);
+// Takes the entries of "data"."books" as they are read, so that no list of them in between is
+// built: the whole list is what was added since the last restart.
+class SyncBookSink {
+public:
+    virtual ~SyncBookSink() = default;
+    // The list begins anew: a repeated "data" or "books" member replaces what came before.
+    virtual void Restart() = 0;
+    // One entry: the asked-for members in the order asked (an entry that is not an object has
+    // none). Its values may be moved from.
+    virtual void Add(std::vector<std::optional<std::string>>& entry) = 0;
+};
+
+// nullopt when the text is not a JSON object (the sink may then have taken entries of a part
+// read before the fault). `bookMembers` names the members kept per book.
+std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers,
+                                           SyncBookSink& books);
 
 }  // namespace quillby

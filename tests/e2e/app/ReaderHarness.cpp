@@ -17,7 +17,8 @@ namespace quillby::e2e {
 
 namespace fs = std::filesystem;
 
-StoreProcess::StoreProcess() : deployment_(store_.DataFolder() / "deployment.conf")
+StoreProcess::StoreProcess(std::vector<std::string> arguments)
+    : store_({}, std::move(arguments)), deployment_(store_.DataFolder() / "deployment.conf")
 {
     const std::string httpsHost = store_.HttpsHost();
     std::ofstream out(deployment_);

@@ -19,7 +19,8 @@ namespace quillby::e2e {
 // the reader at it.
 class StoreProcess {
 public:
-    StoreProcess();
+    // `arguments`: the teststore's command line beyond its data folder and ports.
+    explicit StoreProcess(std::vector<std::string> arguments = {});
     std::string Http() const { return store_.Http(); }
     std::string HttpsHost() const { return store_.HttpsHost(); }  // host:port of the store API
     std::string ControlGet(const std::string& path) const;  // GET /__control/<path>

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace quillby::test {
 namespace {
@@ -180,6 +182,45 @@ TEST(TeststoreLog, HoldsTheExactMultipartBytes)
     std::string line;
     ASSERT_TRUE(std::getline(file, line));
     check(json::parse(line));
+}
+
+// Asked for, each entry carries when its request came and when its answer left, on the monotonic
+// clock this process reads too; unasked, neither.
+TEST(TeststoreLog, TimesTheRequestAndItsAnswerOnTheMachinesClockWhenAsked)
+{
+    const auto nowNs = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "--request-times" : "plain");
+        TeststoreProcess store({}, timed ? std::vector<std::string> {"--request-times"} : std::vector<std::string> {});
+        const long long before = nowNs();
+        ASSERT_EQ(HttpGet(store.Http() + "/covers/large/100103.jpg").status, 200);
+        const long long after = nowNs();
+        // The answer's time is written once httplib has handed its last byte on, which may be
+        // after the client has read it.
+        json entry;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const json entries = json::parse(HttpGet(store.Control() + "/requests").body);
+            ASSERT_EQ(entries.size(), 1u);
+            entry = entries[0];
+            if (!timed || entry.contains("sent_ns"))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!timed) {
+            EXPECT_FALSE(entry.contains("received_ns"));
+            EXPECT_FALSE(entry.contains("sent_ns"));
+            continue;
+        }
+        ASSERT_TRUE(entry.contains("received_ns") && entry.contains("sent_ns")) << entry.dump();
+        const long long received = entry["received_ns"];
+        const long long sent = entry["sent_ns"];
+        EXPECT_GE(received, before);
+        EXPECT_LE(received, after);
+        EXPECT_GE(sent, received);
+    }
 }
 
 }  // namespace
