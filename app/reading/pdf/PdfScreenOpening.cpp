@@ -186,6 +186,10 @@ void PdfScreen::ChooseStartPage(const std::string& bookId)
         ApplyStartPage(start.page, start.logLine);
         return;
     }
+    // The book shows at once at the page read here, while the store is asked: its answer moves
+    // the view only when another device read the book later, and until it has come the position
+    // is not known, so leaving stores none.
+    ShowPage(session_.StartPageFor(local, std::nullopt).page);
     const unsigned opening = session_.Opening();
     StoreClient* store = &links_->store;
     startTask_ = tasks_->Run(
@@ -205,14 +209,17 @@ void PdfScreen::ChooseStartPage(const std::string& bookId)
 void PdfScreen::ApplyStartPage(int page, const std::string& logLine)
 {
     DebugLog(logLine);
+    ShowPage(page);
+    session_.StartApplied();
+}
+
+void PdfScreen::ShowPage(int page)
+{
     if (bookView_)
         bookView_->GoToPage(page, true, false);
     toolbar_.pageBox->setText(QString::number(page));
-    {
-        const QSignalBlocker block(scrollBarReader_);
-        scrollBarReader_->setValue(page);
-    }
-    session_.StartApplied();
+    const QSignalBlocker block(scrollBarReader_);
+    scrollBarReader_->setValue(page);
 }
 
 void PdfScreen::BookViewEvent(const QString& name, double value)

@@ -318,9 +318,11 @@ TEST_F(PdfOpen, AStalledStoreFallsBackToTheLocalPageAndBackMeanwhileStoresNothin
     AddFault({{"method", "userOpenBook"}, {"kind", "delay"}, {"delay_ms", 20000}});
     SetField("current_page", "4");
 
-    // Back while the request hangs: the page is not known yet, nothing is stored or reported.
+    // The book shows the local page while the request hangs; but back meanwhile stores and
+    // reports nothing, as the page to resume at is not known yet.
     screen->OpenPdfBook(kBook);
     EXPECT_FALSE(screen->StartPageApplied());
+    EXPECT_EQ(View().GetCurrentPage(), 4);
     View().GoToPage(2, false, true);
     screen->ButtonBackClick();
     EXPECT_EQ(Field("current_page"), "4");
