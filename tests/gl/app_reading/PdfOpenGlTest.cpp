@@ -342,6 +342,21 @@ TEST_F(PdfOpen, AStalledStoreFallsBackToTheLocalPageAndBackMeanwhileStoresNothin
     HttpDelete(store->Control() + "/faults");
 }
 
+TEST_F(PdfOpen, TheLocalPageShowsAtOnceAndPagingOnBeforeAnOlderStoreAnswerStays)
+{
+    users.columns["syncLastRead"] = "1";
+    AddFault({{"method", "userOpenBook"}, {"kind", "delay"}, {"delay_ms", 1500}});
+    SetField("current_page", "3");
+    SetField("last_open_date", "20991231235959");
+    screen->OpenPdfBook(kBook);
+    EXPECT_EQ(View().GetCurrentPage(), 3);
+    View().GoToPage(5, true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->StartPageApplied(); }, 10000));
+    EXPECT_EQ(StoreRequests("userOpenBook").size(), 1u);
+    EXPECT_EQ(View().GetCurrentPage(), 5);
+    HttpDelete(store->Control() + "/faults");
+}
+
 TEST_F(PdfOpen, BackReportsThePageAndTheCloseWaitsForTheReport)
 {
     users.columns["syncLastRead"] = "1";
