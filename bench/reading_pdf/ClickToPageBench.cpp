@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/util/DebugLog.h"
 #include "tests/e2e/app/ReaderHarness.h"
 #include "tests/e2e/app/RealInput.h"
 #include "tests/support/TestEnvironment.h"
@@ -148,6 +149,10 @@ public:
         const auto start = Clock::now();
         Xdotool({"click", "1"});
         const auto sent = Clock::now();
+        // With QUILLBY_DEBUG=1 the click and the changes are logged beside the reader's own
+        // stamped lines.
+        DebugLog("bench_pdf_click: click sent");
+        std::string trace;
         std::optional<Clock::time_point> changed;
         QByteArray last = shelf;
         auto lastChange = sent;
@@ -159,8 +164,11 @@ public:
                     changed = at;
                 last = now;
                 lastChange = at;
+                trace += " " + std::to_string(static_cast<int>(Ms(at - sent)));
             }
             if (changed && at - lastChange > 1500ms) {
+                if (DebugEnabled())
+                    DebugLog("bench_pdf_click: the picture changed after the click (ms):" + trace);
                 if (last != sharp_)
                     ++unlike_;
                 return {Ms(sent - start), Ms(*changed - sent), Ms(lastChange - sent)};

@@ -2,10 +2,20 @@
 
 #include <QOpenGLFunctions_1_1>
 #include <algorithm>
+#include <cmath>
 
 #include "engines/bookview/BookViewModel.h"
 
 namespace quillby {
+namespace {
+
+// A content offset moved to the nearest whole pixel at the zoom.
+double WholePixels(double offset, double zoom)
+{
+    return zoom > 0 ? std::round(offset * zoom) / zoom : offset;
+}
+
+}  // namespace
 
 void BookViewPainter::Init()
 {
@@ -37,7 +47,10 @@ void BookViewPainter::Paint(const BookViewModel& model, const std::function<void
     gl_.glPushMatrix();
     const double zoom = model.Zoom();
     gl_.glScaled(zoom, zoom, zoom);
-    gl_.glTranslated(model.ScrollPosition().X(), model.ScrollPosition().Y(), 0);
+    // The scroll moves the pages by whole pixels: a page texture made at its fitted size keeps
+    // one texel on one pixel (sharp), and a scroll easing out stops changing the picture once it
+    // is within half a pixel of its end.
+    gl_.glTranslated(WholePixels(model.ScrollPosition().X(), zoom), WholePixels(model.ScrollPosition().Y(), zoom), 0);
     for (int k = 0; k < BookViewModel::kPageRowCount; ++k) {
         gl_.glColor4f(1, 1, 1, 1);
         DrawRow(model, *model.PageRows()[k]);

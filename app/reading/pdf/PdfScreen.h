@@ -162,6 +162,8 @@ private:
     bool OpenBookPacks(const std::string& bookId, const std::string& bookFolder, int pageCount, int packSize);
     void ChooseStartPage(const std::string& bookId);
     void ApplyStartPage(int page, const std::string& logLine);
+    // The view, the page box and the scroll bar at the page.
+    void ShowPage(int page);
     void BookViewEvent(const QString& name, double value);
     // Stores the view's page (and reports it) when it is a page of the book; the page stored.
     std::optional<int> StorePage();

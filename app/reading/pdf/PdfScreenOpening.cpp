@@ -186,6 +186,12 @@ void PdfScreen::ChooseStartPage(const std::string& bookId)
         ApplyStartPage(start.page, start.logLine);
         return;
     }
+    // The book shows at once at the page read here, while the store is asked: its answer moves
+    // the view only when another device read the book later (a reader who paged on meanwhile
+    // stays where they are otherwise), and until it has come the position is not known, so
+    // leaving stores none.
+    const int localPage = session_.StartPageFor(local, std::nullopt).page;
+    ShowPage(localPage);
     const unsigned opening = session_.Opening();
     StoreClient* store = &links_->store;
     startTask_ = tasks_->Run(
@@ -193,26 +199,34 @@ void PdfScreen::ChooseStartPage(const std::string& bookId)
         [store, token = user->Token, bookId](const CancelToken& cancel) {
             return store->WsUserOpenBook(token, bookId, &cancel);
         },
-        [this, opening, local](std::string reply) {
+        [this, opening, local, localPage](std::string reply) {
             if (!session_.Current(opening))
                 return;  // the reader left this opening meanwhile
             startTask_.reset();
             const pdfreading::StartPage start = session_.StartPageFor(local, reply);
-            ApplyStartPage(start.page, start.logLine);
+            if (start.page != localPage) {
+                ApplyStartPage(start.page, start.logLine);
+                return;
+            }
+            DebugLog(start.logLine);
+            session_.StartApplied();
         });
 }
 
 void PdfScreen::ApplyStartPage(int page, const std::string& logLine)
 {
     DebugLog(logLine);
+    ShowPage(page);
+    session_.StartApplied();
+}
+
+void PdfScreen::ShowPage(int page)
+{
     if (bookView_)
         bookView_->GoToPage(page, true, false);
     toolbar_.pageBox->setText(QString::number(page));
-    {
-        const QSignalBlocker block(scrollBarReader_);
-        scrollBarReader_->setValue(page);
-    }
-    session_.StartApplied();
+    const QSignalBlocker block(scrollBarReader_);
+    scrollBarReader_->setValue(page);
 }
 
 void PdfScreen::BookViewEvent(const QString& name, double value)

@@ -318,9 +318,11 @@ TEST_F(PdfOpen, AStalledStoreFallsBackToTheLocalPageAndBackMeanwhileStoresNothin
     AddFault({{"method", "userOpenBook"}, {"kind", "delay"}, {"delay_ms", 20000}});
     SetField("current_page", "4");
 
-    // Back while the request hangs: the page is not known yet, nothing is stored or reported.
+    // The book shows the local page while the request hangs; but back meanwhile stores and
+    // reports nothing, as the page to resume at is not known yet.
     screen->OpenPdfBook(kBook);
     EXPECT_FALSE(screen->StartPageApplied());
+    EXPECT_EQ(View().GetCurrentPage(), 4);
     View().GoToPage(2, false, true);
     screen->ButtonBackClick();
     EXPECT_EQ(Field("current_page"), "4");
@@ -337,6 +339,21 @@ TEST_F(PdfOpen, AStalledStoreFallsBackToTheLocalPageAndBackMeanwhileStoresNothin
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(7));
     EXPECT_GT(ticks, 5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return View().GetCurrentPage() == 4; }, 10000));
+    HttpDelete(store->Control() + "/faults");
+}
+
+TEST_F(PdfOpen, TheLocalPageShowsAtOnceAndPagingOnBeforeAnOlderStoreAnswerStays)
+{
+    users.columns["syncLastRead"] = "1";
+    AddFault({{"method", "userOpenBook"}, {"kind", "delay"}, {"delay_ms", 1500}});
+    SetField("current_page", "3");
+    SetField("last_open_date", "20991231235959");
+    screen->OpenPdfBook(kBook);
+    EXPECT_EQ(View().GetCurrentPage(), 3);
+    View().GoToPage(5, true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->StartPageApplied(); }, 10000));
+    EXPECT_EQ(StoreRequests("userOpenBook").size(), 1u);
+    EXPECT_EQ(View().GetCurrentPage(), 5);
     HttpDelete(store->Control() + "/faults");
 }
 
