@@ -14,7 +14,7 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   fonts-thai-tlwg fonts-thai-tlwg-web fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev
+  libxcb1-dev libxtst-dev
   xvfb xauth x11-utils xdotool sqlite3 curl clang-format python3
 )
 

@@ -27,6 +27,9 @@
 #include "tests/e2e/app/RealInput.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,16 +95,42 @@ ScreenPlace PageArea(const ScreenPlace& view)
     return {view.x + view.width * 3 / 10, view.y + view.height * 3 / 20, view.width * 2 / 5, view.height * 3 / 5};
 }
 
-void Xdotool(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
-        Fail("xdotool " + arguments.join(' ').toStdString() + " failed");
-}
+// The X server's test input, sent from this process: the clock starts as the click goes out,
+// with no helper process started in between.
+class XTestPointer {
+public:
+    XTestPointer() : display_(XOpenDisplay(nullptr))
+    {
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        if (!display_ || !XTestQueryExtension(display_, &event, &error, &major, &minor))
+            Fail("the X server has no XTEST extension");
+    }
+    ~XTestPointer() { XCloseDisplay(display_); }
+    XTestPointer(const XTestPointer&) = delete;
+    XTestPointer& operator=(const XTestPointer&) = delete;
+
+    void MoveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+    }
+    // Press and release of the left button; back once the server has taken both.
+    void Click()
+    {
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
 
 struct Opening {
-    double clickMs;  // the xdotool process that sends the click
+    double clickMs;  // sending the click until the X server had taken it
     double changedMs;  // from the click sent to the first change of the picture there (shelf or view)
     double sharpMs;  // from the click sent to the sharp page on the X server's picture
 };
@@ -144,10 +173,10 @@ public:
     Opening Open()
     {
         const ScreenPlace cover = RealInput::PlaceOf(reader_, "ImageEnViewShelf", kBook);
-        Xdotool({"mousemove", QString::number(cover.CentreX()), QString::number(cover.CentreY())});
+        pointer_.MoveTo(cover.CentreX(), cover.CentreY());
         const QByteArray shelf = Picture(view_);
         const auto start = Clock::now();
-        Xdotool({"click", "1"});
+        pointer_.Click();
         const auto sent = Clock::now();
         // With QUILLBY_DEBUG=1 the click and the changes are logged beside the reader's own
         // stamped lines.
@@ -164,14 +193,14 @@ public:
                     changed = at;
                 last = now;
                 lastChange = at;
-                trace += " " + std::to_string(static_cast<int>(Ms(at - sent)));
+                trace += " " + std::to_string(static_cast<int>(Ms(at - start)));
             }
             if (changed && at - lastChange > 1500ms) {
                 if (DebugEnabled())
                     DebugLog("bench_pdf_click: the picture changed after the click (ms):" + trace);
                 if (last != sharp_)
                     ++unlike_;
-                return {Ms(sent - start), Ms(*changed - sent), Ms(lastChange - sent)};
+                return {Ms(sent - start), Ms(*changed - start), Ms(lastChange - start)};
             }
             if (at - sent > 30s)
                 Fail("the view never settled");
@@ -194,6 +223,7 @@ public:
 private:
     StoreProcess store_;
     ReaderProcess reader_;
+    XTestPointer pointer_;
     ScreenPlace view_;  // the part of the book view watched
     QByteArray sharp_;
     int unlike_ = 0;
@@ -239,7 +269,8 @@ int main(int argc, char** argv)
         mutool.push_back(MutoolMs(bench.Area()));
     }
     std::printf(
-        "Click on a page-image book's cover (sent through xdotool to the X server) to the sharp first page\n"
+        "Click on a page-image book's cover (sent to the X server through its XTEST extension) to the sharp first "
+        "page\n"
         "on the X server's picture (the middle %d x %d of the book view, where the page lies), the whole reader\n"
         "against the local store; warm (opened before in the same process); median of %d, rounds interleaved\n"
         "with mutool\n",
@@ -252,8 +283,6 @@ int main(int argc, char** argv)
         "  mutool draw of page 1 fitted into the book view, process: %.1f ms; ratio click-to-sharp / mutool %.2f\n",
         Median(mutool), Median(sharp) / Median(mutool));
     std::printf("  openings that settled on another picture than the first opening: %d\n", bench.Unlike());
-    std::printf("  (the xdotool process that sends the click: %.1f ms, not counted: the clock starts when it has\n"
-                "  ended, so a click that reached the server before that makes the figures a little short)\n",
-                Median(click));
+    std::printf("  (the clock starts as the click is sent; the X server had taken it %.1f ms later)\n", Median(click));
     return 0;
 }
