@@ -6,8 +6,8 @@
 
 namespace quillby {
 
-TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use)
-    : LastUse(use), ctx_(context.get()), FilePath_(std::move(path))
+TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use, MuFontShare* fonts)
+    : LastUse(use), ctx_(context.get()), fonts_(fonts), FilePath_(std::move(path))
 {
     DebugLogFmt("openning %s", FilePath_.c_str());
     document_ = std::make_unique<MuDocument>(ctx_, FilePath_);
@@ -38,6 +38,8 @@ const MuPage& TMuFile::LoadedPage(int pageInPack)
         page_.reset();
         page_ = std::make_unique<MuPage>(*document_, ctx_, pageInPack - 1);
         pageNumber_ = pageInPack;
+        if (fonts_ != nullptr)
+            fonts_->Prepare(document_->get(), page_->get(), sharedObjects_);
     }
     return *page_;
 }
