@@ -86,19 +86,32 @@ public:
     void Apply(std::uint8_t* p, std::size_t count)
     {
         std::size_t i = 0;
-        // Runs of the last colour (most of a page: its paper and the inside of its letters)
-        // four pixels at a time.
         for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes) {
             Lanes words;
             std::memcpy(&words, p, sizeof words);
-            const auto same = (words & 0x00FFFFFFu) == lastKey_;
+            const Lanes keys = words & 0x00FFFFFFu;
+            // Runs of the last colour (most of a page: its paper and the inside of its letters)
+            // four pixels at a time.
+            const auto same = keys == lastKey_;
             if (same[0] & same[1] & same[2] & same[3]) {
                 words = (words & 0xFF000000u) | lastOut_;
                 std::memcpy(p, &words, sizeof words);
-            } else {
-                for (std::size_t k = 0; k < kLanes; ++k)
-                    ApplyOne(p + 4 * k);
+                continue;
             }
+            // Four greys (the smoothed edges of black text) straight from the table, without
+            // a branch per pixel.
+            const auto grey = ((keys ^ (keys >> 8)) & 0xFFFFu) == 0u;
+            if (grey[0] & grey[1] & grey[2] & grey[3]) {
+                const Lanes out = {greys_[keys[0] & 0xFF], greys_[keys[1] & 0xFF], greys_[keys[2] & 0xFF],
+                                   greys_[keys[3] & 0xFF]};
+                words = (words & 0xFF000000u) | out;
+                std::memcpy(p, &words, sizeof words);
+                lastKey_ = keys[3];
+                lastOut_ = out[3];
+                continue;
+            }
+            for (std::size_t k = 0; k < kLanes; ++k)
+                ApplyOne(p + 4 * k);
         }
         for (; i < count; ++i, p += 4)
             ApplyOne(p);
