@@ -35,6 +35,16 @@ void NightSpan(std::uint8_t* p, std::size_t count)
     }
 }
 
+// True when every lane of a comparison's result is set.
+bool AllSet(Lanes mask)
+{
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, &mask, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&mask) + sizeof low, sizeof high);
+    return (low & high) == ~std::uint64_t {0};
+}
+
 // Rounds to the nearest whole number, halves to even (the FPU's default rounding mode).
 std::uint8_t RoundHalfEven(double v)
 {
@@ -85,33 +95,25 @@ class SepiaFilter {
 public:
     void Apply(std::uint8_t* p, std::size_t count)
     {
+        const std::uint32_t* greys = greys_.data();
         std::size_t i = 0;
         for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes) {
             Lanes words;
             std::memcpy(&words, p, sizeof words);
             const Lanes keys = words & 0x00FFFFFFu;
-            // Runs of the last colour (most of a page: its paper and the inside of its letters)
-            // four pixels at a time.
-            const auto same = keys == lastKey_;
-            if (same[0] & same[1] & same[2] & same[3]) {
-                words = (words & 0xFF000000u) | lastOut_;
-                std::memcpy(p, &words, sizeof words);
-                continue;
-            }
-            // Four greys (the smoothed edges of black text) straight from the table, without
-            // a branch per pixel.
-            const auto grey = ((keys ^ (keys >> 8)) & 0xFFFFu) == 0u;
-            if (grey[0] & grey[1] & grey[2] & grey[3]) {
-                const Lanes out = {greys_[keys[0] & 0xFF], greys_[keys[1] & 0xFF], greys_[keys[2] & 0xFF],
-                                   greys_[keys[3] & 0xFF]};
+            // Four greys (the paper, black text and its smoothed edges: nearly all of a page of
+            // text) straight from the table, with no branch per pixel: the pass then runs at the
+            // pace of the memory.
+            const Lanes grey = ((keys ^ (keys >> 8)) & 0xFFFFu) == 0u;
+            if (AllSet(grey)) {
+                const Lanes out = {greys[words[0] & 0xFFu], greys[words[1] & 0xFFu], greys[words[2] & 0xFFu],
+                                   greys[words[3] & 0xFFu]};
                 words = (words & 0xFF000000u) | out;
                 std::memcpy(p, &words, sizeof words);
-                lastKey_ = keys[3];
-                lastOut_ = out[3];
-                continue;
+            } else {
+                for (std::size_t k = 0; k < kLanes; ++k)
+                    ApplyOne(p + 4 * k);
             }
-            for (std::size_t k = 0; k < kLanes; ++k)
-                ApplyOne(p + 4 * k);
         }
         for (; i < count; ++i, p += 4)
             ApplyOne(p);
