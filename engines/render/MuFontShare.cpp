@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/util/DebugLog.h"
 #include "engines/render/MuTry.h"
@@ -19,12 +20,12 @@ constexpr int kMaxObjects = 200000;
 // Forms inside forms whose fonts are prepared before the page runs.
 constexpr int kMaxFormDepth = 3;
 
-// The bytes that tell one font definition from another: every object reached from the font,
-// typed and length-prefixed, streams by their dictionary and their still-encoded bytes (equal
-// bytes under equal filters decode equally, and are read without decoding them).
-class DefinitionKey {
+// What tells one font definition from another, in two parts: the objects reached from the font,
+// typed and length-prefixed (the key), and its streams, whose still-encoded bytes are compared
+// apart (equal bytes under equal filters decode equally, and are compared without decoding them).
+class Definition {
 public:
-    explicit DefinitionKey(fz_context* ctx) : ctx_(ctx) { }
+    explicit Definition(fz_context* ctx) : ctx_(ctx) { }
 
     // False when the definition cannot be read or is not a plain tree of objects.
     bool Add(pdf_obj* obj, int depth)
@@ -69,8 +70,10 @@ public:
                     !Add(pdf_dict_get_val(ctx_, value, i), depth + 1))
                     return false;
             // A stream is its dictionary and its bytes; only an indirect object has a stream.
-            if (pdf_is_stream(ctx_, obj) && !AddStream(obj))
-                return false;
+            if (pdf_is_stream(ctx_, obj)) {
+                key_ += 'S';
+                streams_.push_back(obj);
+            }
         } else {
             return false;
         }
@@ -78,7 +81,9 @@ public:
     }
 
     const std::string& Key() const { return key_; }
-    std::string Take() { return std::move(key_); }
+    std::string TakeKey() { return std::move(key_); }
+    // The streams in the order the key names them; objects of the document being prepared.
+    const std::vector<pdf_obj*>& Streams() const { return streams_; }
 
 private:
     template <class Number>
@@ -94,24 +99,51 @@ private:
         key_.append(bytes, length);
     }
 
-    bool AddStream(pdf_obj* obj)
-    {
-        fz_buffer* raw = nullptr;
-        auto load = [&] { raw = pdf_load_raw_stream(ctx_, obj); };
-        if (!TryMu(ctx_, load))
-            return false;
-        unsigned char* data = nullptr;
-        const std::size_t length = fz_buffer_storage(ctx_, raw, &data);
-        key_ += 'S';
-        AddBytes(reinterpret_cast<const char*>(data), length);
-        fz_drop_buffer(ctx_, raw);
-        return true;
-    }
-
     fz_context* ctx_;
     std::string key_;
+    std::vector<pdf_obj*> streams_;
     int objects_ = 0;
 };
+
+// True when the stream's still-encoded bytes are `bytes`. Read piece by piece through `chunk`: a
+// font that is shared is not copied out of its file.
+bool StreamHolds(fz_context* ctx, pdf_obj* obj, const std::string& bytes, std::vector<unsigned char>& chunk)
+{
+    fz_stream* stream = nullptr;
+    std::size_t offset = 0;
+    bool same = true;
+    fz_var(stream);
+    fz_var(offset);
+    fz_var(same);
+    fz_try(ctx)
+    {
+        stream = pdf_open_raw_stream(ctx, obj);
+        while (same) {
+            const std::size_t n = fz_read(ctx, stream, chunk.data(), chunk.size());
+            if (n == 0)
+                break;
+            same = n <= bytes.size() - offset && std::memcmp(chunk.data(), bytes.data() + offset, n) == 0;
+            offset += n;
+        }
+    }
+    fz_always(ctx) fz_drop_stream(ctx, stream);
+    fz_catch(ctx) return false;
+    return same && offset == bytes.size();
+}
+
+// The stream's still-encoded bytes; false when they cannot be read.
+bool ReadStream(fz_context* ctx, pdf_obj* obj, std::string& bytes)
+{
+    fz_buffer* raw = nullptr;
+    auto load = [&] { raw = pdf_load_raw_stream(ctx, obj); };
+    if (!TryMu(ctx, load))
+        return false;
+    unsigned char* data = nullptr;
+    const std::size_t length = fz_buffer_storage(ctx, raw, &data);
+    bytes.assign(reinterpret_cast<const char*>(data), length);
+    fz_drop_buffer(ctx, raw);
+    return true;
+}
 
 pdf_font_desc* AsFont(void* font)
 {
@@ -120,7 +152,7 @@ pdf_font_desc* AsFont(void* font)
 
 }  // namespace
 
-MuFontShare::MuFontShare(fz_context* ctx) : ctx_(ctx)
+MuFontShare::MuFontShare(fz_context* ctx) : ctx_(ctx), chunk_(64 * 1024)
 { }
 
 MuFontShare::~MuFontShare()
@@ -182,17 +214,28 @@ void MuFontShare::ShareFont(pdf_document* doc, pdf_obj* resources, pdf_obj* font
     if (pdf_name_eq(ctx_, pdf_dict_get(ctx_, font, PDF_NAME(Subtype)), PDF_NAME(Type3)) ||
         pdf_dict_get(ctx_, font, PDF_NAME(CharProcs)) != nullptr)
         return;
-    DefinitionKey definition(ctx_);
+    Definition definition(ctx_);
     if (!definition.Add(font, 0))
         return;
-    const auto found = fonts_.find(definition.Key());
-    if (found != fonts_.end()) {
-        pdf_font_desc* shared = AsFont(found->second.font);
+    const std::vector<pdf_obj*>& streams = definition.Streams();
+    const auto [first, last] = fonts_.equal_range(definition.Key());
+    for (auto it = first; it != last; ++it) {
+        Kept& kept = it->second;
+        bool same = kept.streams.size() == streams.size();
+        for (std::size_t i = 0; same && i < streams.size(); ++i)
+            same = StreamHolds(ctx_, streams[i], kept.streams[i], chunk_);
+        if (!same)
+            continue;
+        pdf_font_desc* shared = AsFont(kept.font);
         auto store = [&] { pdf_store_item(ctx_, font, shared, shared->size); };
         if (TryMu(ctx_, store))
-            found->second.lastUse = ++useCounter_;
+            kept.lastUse = ++useCounter_;
         return;
     }
+    std::vector<std::string> bytes(streams.size());
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        if (!ReadStream(ctx_, streams[i], bytes[i]))
+            return;
     // Loaded as MuPDF loads it when the page runs, which then finds it in its store.
     pdf_font_desc* loaded = nullptr;
     auto load = [&] { loaded = pdf_load_font(ctx_, doc, resources, font); };
@@ -200,12 +243,14 @@ void MuFontShare::ShareFont(pdf_document* doc, pdf_obj* resources, pdf_obj* font
         DebugLogFmt("font not shared: %s", fz_caught_message(ctx_));
         return;
     }
-    Remember(definition.Take(), loaded);
+    Remember(definition.TakeKey(), std::move(bytes), loaded);
 }
 
-void MuFontShare::Remember(std::string key, void* font)
+void MuFontShare::Remember(std::string key, std::vector<std::string> streams, void* font)
 {
-    const std::size_t bytes = key.size() + AsFont(font)->size;
+    std::size_t bytes = key.size() + AsFont(font)->size;
+    for (const std::string& stream : streams)
+        bytes += stream.size();
     while (!fonts_.empty() && bytes_ + bytes > kByteBudget) {
         const auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
             return a.second.lastUse < b.second.lastUse;
@@ -215,7 +260,7 @@ void MuFontShare::Remember(std::string key, void* font)
         fonts_.erase(oldest);
     }
     bytes_ += bytes;
-    fonts_.emplace(std::move(key), Kept {font, bytes, ++useCounter_});
+    fonts_.emplace(std::move(key), Kept {font, std::move(streams), bytes, ++useCounter_});
 }
 
 }  // namespace quillby

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 extern "C" {
 struct fz_context;
@@ -49,17 +50,20 @@ public:
 private:
     struct Kept {
         void* font;  // one reference to a pdf_font_desc, an unnamed struct in MuPDF's headers
+        std::vector<std::string> streams;  // the definition's streams, still encoded
         std::size_t bytes;
         std::uint64_t lastUse;
     };
 
     void PrepareResources(pdf_document* doc, pdf_obj* resources, std::unordered_set<int>& seen, int depth);
     void ShareFont(pdf_document* doc, pdf_obj* resources, pdf_obj* font);
-    void Remember(std::string key, void* font);
+    void Remember(std::string key, std::vector<std::string> streams, void* font);
     void DropKept(const Kept& kept);
 
     fz_context* ctx_;
-    std::unordered_map<std::string, Kept> fonts_;  // definition -> font
+    // The definition without its streams' bytes -> the fonts of that definition.
+    std::unordered_multimap<std::string, Kept> fonts_;
+    std::vector<unsigned char> chunk_;  // streams are read through it to be compared
     std::size_t bytes_ = 0;
     std::uint64_t useCounter_ = 0;
 };
