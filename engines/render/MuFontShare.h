@@ -41,7 +41,6 @@ public:
     void Prepare(fz_document* doc, fz_page* page, std::unordered_set<int>& seen);
     // Drops every remembered font (another book).
     void Clear();
-    std::size_t FontCount() const { return fonts_.size(); }
 
     // The remembered fonts' bytes (definitions and loaded fonts) are kept below this: the least
     // recently used go first.

@@ -38,8 +38,6 @@ const MuPage& TMuFile::LoadedPage(int pageInPack)
         page_.reset();
         page_ = std::make_unique<MuPage>(*document_, ctx_, pageInPack - 1);
         pageNumber_ = pageInPack;
-        if (fonts_ != nullptr)
-            fonts_->Prepare(document_->get(), page_->get(), sharedObjects_);
     }
     return *page_;
 }
@@ -53,7 +51,11 @@ PageExtent TMuFile::PageSize(int pageInPack)
 
 void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use)
 {
-    LoadedPage(pageInPack).RenderTo(width, height, rowPixels, rgba);
+    const MuPage& page = LoadedPage(pageInPack);
+    // Only pages that are drawn load fonts: a size is read without them.
+    if (fonts_ != nullptr)
+        fonts_->Prepare(document_->get(), page.get(), sharedObjects_);
+    page.RenderTo(width, height, rowPixels, rgba);
     LastUse = use;
 }
 
