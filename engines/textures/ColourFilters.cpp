@@ -95,31 +95,51 @@ class SepiaFilter {
 public:
     void Apply(std::uint8_t* p, std::size_t count)
     {
-        const std::uint32_t* greys = greys_.data();
+        const std::uint32_t paper = greys_[255];
         std::size_t i = 0;
-        for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes) {
-            Lanes words;
-            std::memcpy(&words, p, sizeof words);
-            const Lanes keys = words & 0x00FFFFFFu;
-            // Four greys (the paper, black text and its smoothed edges: nearly all of a page of
-            // text) straight from the table, with no branch per pixel: the pass then runs at the
-            // pace of the memory.
-            const Lanes grey = ((keys ^ (keys >> 8)) & 0xFFFFu) == 0u;
-            if (AllSet(grey)) {
-                const Lanes out = {greys[words[0] & 0xFFu], greys[words[1] & 0xFFu], greys[words[2] & 0xFFu],
-                                   greys[words[3] & 0xFFu]};
-                words = (words & 0xFF000000u) | out;
-                std::memcpy(p, &words, sizeof words);
+        // Sixteen pixels of white paper (most of a page of text) at a time.
+        for (; i + 4 * kLanes <= count; i += 4 * kLanes, p += 16 * kLanes) {
+            Lanes words[4];
+            std::memcpy(words, p, sizeof words);
+            const Lanes all = words[0] & words[1] & words[2] & words[3];
+            if (AllSet((all & 0x00FFFFFFu) == 0x00FFFFFFu)) {
+                for (Lanes& w : words)
+                    w = (w & 0xFF000000u) | paper;
+                std::memcpy(p, words, sizeof words);
             } else {
-                for (std::size_t k = 0; k < kLanes; ++k)
-                    ApplyOne(p + 4 * k);
+                for (std::size_t k = 0; k < 4; ++k)
+                    ApplyLanes(p + 4 * kLanes * k);
             }
         }
+        for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes)
+            ApplyLanes(p);
         for (; i < count; ++i, p += 4)
             ApplyOne(p);
     }
 
 private:
+    void ApplyLanes(std::uint8_t* p)
+    {
+        Lanes words;
+        std::memcpy(&words, p, sizeof words);
+        const Lanes keys = words & 0x00FFFFFFu;
+        // Four greys (black text and its smoothed edges) straight from the table, with no branch
+        // per pixel.
+        if (AllSet(((keys ^ (keys >> 8)) & 0xFFFFu) == 0u)) {
+            words = (words & 0xFF000000u) | LookUp(keys);
+            std::memcpy(p, &words, sizeof words);
+        } else {
+            for (std::size_t k = 0; k < kLanes; ++k)
+                ApplyOne(p + 4 * k);
+        }
+    }
+
+    Lanes LookUp(Lanes keys) const
+    {
+        const std::uint32_t* greys = greys_.data();
+        return Lanes {greys[keys[0] & 0xFFu], greys[keys[1] & 0xFFu], greys[keys[2] & 0xFFu], greys[keys[3] & 0xFFu]};
+    }
+
     void ApplyOne(std::uint8_t* p)
     {
         std::uint32_t word;
