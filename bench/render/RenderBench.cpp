@@ -249,9 +249,12 @@ int main(int argc, char** argv)
     if (argc > 2)  // one width only, for profiling
         sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 3 / 2}};
     if (argc > 3 && std::string(argv[3]) == "ours") {
-        // Our day path alone, for a profiler; the packs stay for mutool's side.
+        // Our path alone in one mode (day unless named), for a profiler; the packs stay for
+        // mutool's side.
+        const std::string mode = argc > 4 ? argv[4] : "day";
+        const int colourMode = mode == "night" ? kNightColours : mode == "sepia" ? kSepiaColours : kDayColours;
         for (int run = 0; run < runs; ++run)
-            OurSeconds(book, sizes[0].width, sizes[0].height, kDayColours);
+            OurSeconds(book, sizes[0].width, sizes[0].height, colourMode);
         std::printf("%s\n", book.bookFolder.c_str());
         return 0;
     }

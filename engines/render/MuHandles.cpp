@@ -1,6 +1,7 @@
 #include "engines/render/MuHandles.h"
 
 #include "core/util/DebugLog.h"
+#include "engines/render/MuTry.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -55,23 +56,7 @@ MuContext::~MuContext()
 
 namespace {
 
-// Runs `body` (plain C calls only) inside fz_try and rethrows a failure as MuError.
-// No C++ object may live across fz_try's longjmp, so the try block sits alone here and the
-// exception is thrown after it.
-template <class Body>
-bool TryMu(fz_context* ctx, Body& body)
-{
-    fz_try(ctx)
-    {
-        body();
-    }
-    fz_catch(ctx)
-    {
-        return false;
-    }
-    return true;
-}
-
+// Runs `body` (plain C calls only) and rethrows a failure as MuError.
 template <class Body>
 void Guarded(fz_context* ctx, Body&& body)
 {

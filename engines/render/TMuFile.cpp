@@ -6,8 +6,8 @@
 
 namespace quillby {
 
-TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use)
-    : LastUse(use), ctx_(context.get()), FilePath_(std::move(path))
+TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use, MuFontShare* fonts)
+    : LastUse(use), ctx_(context.get()), fonts_(fonts), FilePath_(std::move(path))
 {
     DebugLogFmt("openning %s", FilePath_.c_str());
     document_ = std::make_unique<MuDocument>(ctx_, FilePath_);
@@ -51,7 +51,11 @@ PageExtent TMuFile::PageSize(int pageInPack)
 
 void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use)
 {
-    LoadedPage(pageInPack).RenderTo(width, height, rowPixels, rgba);
+    const MuPage& page = LoadedPage(pageInPack);
+    // Only pages that are drawn load fonts: a size is read without them.
+    if (fonts_ != nullptr)
+        fonts_->Prepare(document_->get(), page.get(), sharedObjects_);
+    page.RenderTo(width, height, rowPixels, rgba);
     LastUse = use;
 }
 

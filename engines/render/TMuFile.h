@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
+#include "engines/render/MuFontShare.h"
 #include "engines/render/MuHandles.h"
 
 namespace quillby {
@@ -15,10 +17,12 @@ struct PageExtent {
 };
 
 // One open pack file. Opening throws MuError when MuPDF cannot read the file; a file MuPDF
-// opens after repairing its cross-reference table is used as it is.
+// opens after repairing its cross-reference table is used as it is. With a font share, the
+// pack takes the fonts it has in common with the book's other packs from there; the share must
+// outlive the file.
 class TMuFile {
 public:
-    TMuFile(const MuContext& context, std::string path, std::uint64_t use);
+    TMuFile(const MuContext& context, std::string path, std::uint64_t use, MuFontShare* fonts = nullptr);
     ~TMuFile();
     TMuFile(const TMuFile&) = delete;
     TMuFile& operator=(const TMuFile&) = delete;
@@ -44,6 +48,9 @@ private:
     const MuPage& LoadedPage(int pageInPack);
 
     fz_context* ctx_;
+    MuFontShare* fonts_;
+    // The document's font and form objects already handed to the share.
+    std::unordered_set<int> sharedObjects_;
     std::string FilePath_;
     std::unique_ptr<MuDocument> document_;
     int pageCount_ = 0;

@@ -38,6 +38,8 @@ bool TMuRenderer::Open(const std::string& bookId, int pageCount, int packSize, c
 void TMuRenderer::Close()
 {
     files_.clear();
+    if (fonts_)
+        fonts_->Clear();  // another book's fonts are rarely this one's
     book_.bookFolder.clear();
     book_.pageCount = 0;
     book_.packSize = 0;
@@ -60,6 +62,7 @@ int TMuRenderer::OpenPackFile(const std::string& path, int pack)
     if (!context_) {
         try {
             context_ = std::make_unique<MuContext>();
+            fonts_ = std::make_unique<MuFontShare>(context_->get());
         } catch (const MuError& e) {
             DebugLogFmt("%s", e.what());  // not the file's fault: it is tried again later
             return -1;
@@ -67,7 +70,7 @@ int TMuRenderer::OpenPackFile(const std::string& path, int pack)
     }
     std::unique_ptr<TMuFile> file;
     try {
-        file = std::make_unique<TMuFile>(*context_, path, ++useCounter_);
+        file = std::make_unique<TMuFile>(*context_, path, ++useCounter_, fonts_.get());
     } catch (const MuError& e) {
         DebugLogFmt("Create error %s", e.what());
         ReportDamaged(path, e.what());

@@ -13,7 +13,8 @@
 namespace quillby {
 
 // Renders the pages of one page-image book from its pack files. Used by one thread only (the
-// render thread); it owns its own MuPDF context, made when the first pack file opens.
+// render thread); it owns its own MuPDF context, made when the first pack file opens, and shares
+// the fonts the book's packs have in common among them while the book is open.
 class TMuRenderer {
 public:
     static constexpr int kMaxOpenFiles = 5;
@@ -64,7 +65,10 @@ private:
     PageExtent BorrowedPageSize(int pageInPack) const;
     int OpenPackFile(const std::string& path, int pack);
 
+    // Declared before what it holds: the fonts and the files go before their context, the files
+    // before the fonts they take.
     std::unique_ptr<MuContext> context_;
+    std::unique_ptr<MuFontShare> fonts_;
     std::vector<std::unique_ptr<TMuFile>> files_;
     BookGeometry book_;
     std::uint64_t useCounter_ = 0;

@@ -35,6 +35,16 @@ void NightSpan(std::uint8_t* p, std::size_t count)
     }
 }
 
+// True when every lane of a comparison's result is set.
+bool AllSet(Lanes mask)
+{
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, &mask, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&mask) + sizeof low, sizeof high);
+    return (low & high) == ~std::uint64_t {0};
+}
+
 // Rounds to the nearest whole number, halves to even (the FPU's default rounding mode).
 std::uint8_t RoundHalfEven(double v)
 {
@@ -85,26 +95,51 @@ class SepiaFilter {
 public:
     void Apply(std::uint8_t* p, std::size_t count)
     {
+        const std::uint32_t paper = greys_[255];
         std::size_t i = 0;
-        // Runs of the last colour (most of a page: its paper and the inside of its letters)
-        // four pixels at a time.
-        for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes) {
-            Lanes words;
-            std::memcpy(&words, p, sizeof words);
-            const auto same = (words & 0x00FFFFFFu) == lastKey_;
-            if (same[0] & same[1] & same[2] & same[3]) {
-                words = (words & 0xFF000000u) | lastOut_;
-                std::memcpy(p, &words, sizeof words);
+        // Sixteen pixels of white paper (most of a page of text) at a time.
+        for (; i + 4 * kLanes <= count; i += 4 * kLanes, p += 16 * kLanes) {
+            Lanes words[4];
+            std::memcpy(words, p, sizeof words);
+            const Lanes all = words[0] & words[1] & words[2] & words[3];
+            if (AllSet((all & 0x00FFFFFFu) == 0x00FFFFFFu)) {
+                for (Lanes& w : words)
+                    w = (w & 0xFF000000u) | paper;
+                std::memcpy(p, words, sizeof words);
             } else {
-                for (std::size_t k = 0; k < kLanes; ++k)
-                    ApplyOne(p + 4 * k);
+                for (std::size_t k = 0; k < 4; ++k)
+                    ApplyLanes(p + 4 * kLanes * k);
             }
         }
+        for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes)
+            ApplyLanes(p);
         for (; i < count; ++i, p += 4)
             ApplyOne(p);
     }
 
 private:
+    void ApplyLanes(std::uint8_t* p)
+    {
+        Lanes words;
+        std::memcpy(&words, p, sizeof words);
+        const Lanes keys = words & 0x00FFFFFFu;
+        // Four greys (black text and its smoothed edges) straight from the table, with no branch
+        // per pixel.
+        if (AllSet(((keys ^ (keys >> 8)) & 0xFFFFu) == 0u)) {
+            words = (words & 0xFF000000u) | LookUp(keys);
+            std::memcpy(p, &words, sizeof words);
+        } else {
+            for (std::size_t k = 0; k < kLanes; ++k)
+                ApplyOne(p + 4 * k);
+        }
+    }
+
+    Lanes LookUp(Lanes keys) const
+    {
+        const std::uint32_t* greys = greys_.data();
+        return Lanes {greys[keys[0] & 0xFFu], greys[keys[1] & 0xFFu], greys[keys[2] & 0xFFu], greys[keys[3] & 0xFFu]};
+    }
+
     void ApplyOne(std::uint8_t* p)
     {
         std::uint32_t word;

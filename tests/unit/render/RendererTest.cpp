@@ -12,6 +12,7 @@
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/BmpStream.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/unit/render/FontPackFixture.h"
 #include "tests/unit/render/PackFixture.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +37,14 @@ std::uint64_t Digest(const std::uint8_t* data, std::size_t size)
     return h;
 }
 
-// The pixels `mutool draw -c rgba` makes of one page at the given size, read from its PAM file.
-std::vector<std::uint8_t> MutoolPixels(const fs::path& pack, int pageInPack, int width, int height)
+// The pixels `mutool draw -c rgba` (or `colours`) makes of one page at the given size, read from
+// its PAM file.
+std::vector<std::uint8_t> MutoolPixels(const fs::path& pack, int pageInPack, int width, int height,
+                                       const std::string& colours = "rgba")
 {
     const fs::path out = MakeTempDir("pam") / "page.pam";
     const std::string command = "mutool draw -q -o '" + out.string() + "' -w " + std::to_string(width) + " -h " +
-        std::to_string(height) + " -c rgba '" + pack.string() + "' " + std::to_string(pageInPack);
+        std::to_string(height) + " -c " + colours + " '" + pack.string() + "' " + std::to_string(pageInPack);
     EXPECT_TRUE(test::RunCommand(command + " 2>/dev/null")) << command;
     std::ifstream in(out, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -152,6 +155,46 @@ TEST(MuRenderer, PixelsEqualMutoolDrawOfTheSamePage)
         ASSERT_EQ(theirs.size(), ours.pixels.size()) << "page " << c.page;
         EXPECT_EQ(Digest(ours.pixels.data(), ours.pixels.size()), Digest(theirs.data(), theirs.size()))
             << "page " << c.page;
+    }
+}
+
+// Every pack embeds its own copies of the book's fonts, which the renderer shares among the
+// packs: each pack's text still renders with that pack's own fonts and widths, pixel for pixel as
+// mutool draws the pack alone (on white: its RGB pixels), whichever packs came before it.
+TEST(MuRenderer, PacksWithTheirOwnCopiesOfFontsRenderEachWithItsOwn)
+{
+    using test::PackFonts;
+    const BookGeometry book {"79", 12, 2, false, (MakeTempDir("book") / "79").string()};
+    test::WriteFontFixtureBook(book,
+                               {PackFonts::SansAndBold, PackFonts::MappedSans, PackFonts::ShiftedSans,
+                                PackFonts::WideSans, PackFonts::Swapped, PackFonts::SansAndBold});
+    TMuRenderer renderer;
+    renderer.Open(book);
+    std::vector<std::uint64_t> mutool(static_cast<std::size_t>(book.pageCount) + 1);
+    for (int page = 1; page <= book.pageCount; ++page) {
+        const auto location = LocatePage(book, page);
+        ASSERT_TRUE(location);
+        const std::vector<std::uint8_t> theirs =
+            MutoolPixels(test::FixturePackPath(book, location->pack), location->pageInPack, test::kFontPageWidth,
+                         test::kFontPageHeight, "rgb");
+        ASSERT_FALSE(theirs.empty());
+        mutool[static_cast<std::size_t>(page)] = Digest(theirs.data(), theirs.size());
+    }
+    // Forwards, then backwards from a freshly opened book, so every kind of pack follows every
+    // other kind.
+    for (const bool backwards : {false, true}) {
+        renderer.Open(book);
+        for (int i = 1; i <= book.pageCount; ++i) {
+            const int page = backwards ? book.pageCount + 1 - i : i;
+            Bitmap32 ours;
+            ASSERT_TRUE(renderer.RenderPage(page, test::kFontPageWidth, test::kFontPageHeight, ours));
+            std::vector<std::uint8_t> rgb;
+            for (std::size_t p = 0; p < ours.pixels.size(); p += 4)
+                rgb.insert(rgb.end(), ours.pixels.begin() + static_cast<std::ptrdiff_t>(p),
+                           ours.pixels.begin() + static_cast<std::ptrdiff_t>(p + 3));
+            EXPECT_EQ(Digest(rgb.data(), rgb.size()), mutool[static_cast<std::size_t>(page)])
+                << "page " << page << (backwards ? " backwards" : " forwards");
+        }
     }
 }
 

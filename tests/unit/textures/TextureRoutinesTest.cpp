@@ -76,7 +76,7 @@ TEST(ColourFilters, RunsAndEdgesFilterAsEachPixelAlone)
         for (std::size_t i = 0; i < page.pixels.size(); i += 4) {
             if (--runLeft == 0) {
                 colour = (colour + 1) % 4;
-                run = run % 9 + 1;
+                run = run % 37 + 1;  // up to runs longer than the blocks the filters take at once
                 runLeft = run;
             }
             std::copy(colours[colour], colours[colour] + 3, page.pixels.begin() + static_cast<std::ptrdiff_t>(i));
