@@ -87,19 +87,22 @@ ShelfScreen::Parts ShelfScreen::Neighbours() const
         .edit = controls_.edit,
         .selectAll = controls_.selectAll,
         .sortBox = comboSort_,
-        .toArchive = controls_.toArchive,
-        .moveToCloud = controls_.moveToCloud,
-        .cloudHolder = cloudHolder_,
         .thumbnailView = scrollBoxMyShelf_,
         .covers = thumbnailShelf_,
-        .collectionBox = groupBoxCollection_,
-        .collectionGroup = buttonGroupCollection_,
-        .libraryGroup = buttonGroupLibrary_,
-        .addCollection = labelAdd_,
-        .moveToCollection = controls_.popup.moveToCollection,
         .bookMenu = controls_.bookMenu.menu,
         .syncItem = controls_.bookMenu.sync,
     };
+}
+
+ShelfPort::Places ShelfScreen::NeighbourPlaces() const
+{
+    return {.libraryColumn = buttonGroupLibrary_,
+            .collectionBox = groupBoxCollection_,
+            .collectionColumn = buttonGroupCollection_,
+            .addCollection = labelAdd_,
+            .cloudPage = cloudHolder_,
+            .moveToCollection = controls_.popup.moveToCollection,
+            .bookMenu = controls_.bookMenu.menu};
 }
 
 void ShelfScreen::Connect(ShelfController::Services services)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/shelf/ShelfController.h"
+#include "app/shelf/ShelfPort.h"
 #include "app/widgets/Captions.h"
 
 class QAbstractButton;
@@ -23,7 +24,6 @@ class QVBoxLayout;
 namespace quillby {
 
 class ILanguage;
-class ShelfPort;
 class ShelfScreenPort;
 class ShelfSearchBox;
 class ThumbnailShelf;
@@ -34,8 +34,8 @@ class ThumbnailShelf;
 class ShelfScreen : public QWidget, public ICaptioned {
     Q_OBJECT
 public:
-    // The controls the neighbouring areas (collections, My Cloud, the synchronisation, the
-    // window's commands) fill in or listen to; all are built with the screen.
+    // The controls the window's frame, the synchronisation and the sign-out fill in or listen to;
+    // all are built with the screen.
     struct Parts {
         QStackedWidget* pages;  // PageControlNuv
         QRadioButton* thumbnailMode;
@@ -45,16 +45,8 @@ public:
         QPushButton* edit;  // ButtonShelfEdit
         QPushButton* selectAll;  // ButtonShelfSelectAll
         QComboBox* sortBox;  // ComboBoxSortShelf
-        QPushButton* toArchive;  // Move to
-        QPushButton* moveToCloud;
-        QWidget* cloudHolder;  // where My Cloud puts its page
         QWidget* thumbnailView;  // ScrollBoxMyShelf
         QWidget* covers;  // ImageEnViewShelf
-        QGroupBox* collectionBox;
-        QWidget* collectionGroup;
-        QWidget* libraryGroup;
-        QLabel* addCollection;  // LabelAdd
-        QMenu* moveToCollection;  // the context menu's MovetoCollection1
         QMenu* bookMenu;  // My Book
         QAction* syncItem;  // My Book's Sync1
     };
@@ -63,8 +55,9 @@ public:
     ~ShelfScreen() override;
 
     Parts Neighbours() const;
-    // The shelf as the collections and My Cloud see it.
+    // The shelf as the collections and My Cloud see it, and the places they fill.
     ShelfPort& Port();
+    ShelfPort::Places NeighbourPlaces() const;
     // The window's caption table reaches the shelf's controls and menus here.
     bool SetCaption(std::string_view control, const QString& text) override;
 

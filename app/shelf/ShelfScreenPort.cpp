@@ -16,14 +16,7 @@ ShelfScreenPort::ShelfScreenPort(ShelfScreen& screen) : ShelfPort(&screen), scre
 
 ShelfPort::Places ShelfScreenPort::NeighbourPlaces() const
 {
-    const ShelfScreen::Parts parts = screen_.Neighbours();
-    return {.libraryColumn = parts.libraryGroup,
-            .collectionBox = parts.collectionBox,
-            .collectionColumn = parts.collectionGroup,
-            .addCollection = parts.addCollection,
-            .cloudPage = parts.cloudHolder,
-            .moveToCollection = parts.moveToCollection,
-            .bookMenu = parts.bookMenu};
+    return screen_.NeighbourPlaces();
 }
 
 QWidget* ShelfScreenPort::Window() const
