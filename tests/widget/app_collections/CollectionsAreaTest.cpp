@@ -72,6 +72,26 @@ TEST_F(CollectionsAreaTest, TheFirstCollectionEnablesTheMenusAndTheGroupGrows)
     EXPECT_EQ(Control<QGroupBox>(QStringLiteral("GroupBoxCollection"))->height(), before + 39);
 }
 
+// A change of language gives the library buttons and My Shelf the new words; All Books keeps the
+// count it showed until the counts are made again.
+TEST_F(CollectionsAreaTest, TheLanguageRenamesTheLibraryAndMyShelfAndAllBooksKeepsItsCount)
+{
+    auto* allBooks = Control<QPushButton>(QStringLiteral("ButtonGroupLibraryItems0"));
+    auto* myCloud = Control<QPushButton>(QStringLiteral("ButtonGroupLibraryItems1"));
+    auto* myShelf = Control<QPushButton>(QStringLiteral("ButtonGroupCollectionItems0"));
+    ASSERT_TRUE(allBooks && myCloud && myShelf);
+    allBooks->setText(QStringLiteral("All Books (12)"));
+    language.index = 1;
+    area->LanguageChanged();
+    EXPECT_EQ(allBooks->text(), "en:AllBook (12)") << "the book count stays";
+    EXPECT_EQ(myCloud->text(), "en:MyCloud");
+    EXPECT_EQ(myShelf->text(), "en:MyShelf");
+    language.index = 0;
+    area->LanguageChanged();
+    EXPECT_EQ(allBooks->text(), "th:AllBook (12)");
+    EXPECT_EQ(myShelf->text(), "th:MyShelf");
+}
+
 TEST_F(CollectionsAreaTest, MyShelfCanBeNeitherRenamedNorDeleted)
 {
     database->InsertCollection("reader", "Novels");
