@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +22,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using quillby::e2e::ReaderProcess;
 using quillby::e2e::StoreProcess;
@@ -74,18 +72,6 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// Points HOME and the XDG folders at a fresh folder: the reader starts signed out, with no books.
-void FreshHome(const std::string& name)
-{
-    const fs::path home = quillby::test::MakeTempDir(name);
-    for (const auto& [variable, sub] :
-         {std::pair {"HOME", "home"}, std::pair {"XDG_DATA_HOME", "home/.local/share"},
-          std::pair {"XDG_CONFIG_HOME", "home/.config"}, std::pair {"XDG_CACHE_HOME", "home/.cache"}}) {
-        fs::create_directories(home / sub);
-        ::setenv(variable, (home / sub).c_str(), 1);
-    }
-}
-
 struct Gaps {
     double sync = 0;  // longest answer from the click until the shelf ran
     double idle = 0;  // longest answer on the idle shelf afterwards
@@ -110,7 +96,7 @@ double LongestAnswer(ReaderProcess& reader, Until until)
 
 Gaps RunOnce(const StoreProcess& store, unsigned loadThreads, int run)
 {
-    FreshHome("run" + std::to_string(run));
+    quillby::test::UseFreshHome("run" + std::to_string(run));
     ReaderProcess reader(store);
     reader.Start();
     if (!reader.WaitFor("visible FormLogin", "1", std::chrono::seconds(60)))

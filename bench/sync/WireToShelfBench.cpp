@@ -61,18 +61,6 @@ long long NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// Points HOME and the XDG folders at a fresh folder: the reader starts signed out, with no books.
-void FreshHome(const std::string& name)
-{
-    const fs::path home = quillby::test::MakeTempDir(name);
-    for (const auto& [variable, sub] :
-         {std::pair {"HOME", "home"}, std::pair {"XDG_DATA_HOME", "home/.local/share"},
-          std::pair {"XDG_CONFIG_HOME", "home/.config"}, std::pair {"XDG_CACHE_HOME", "home/.cache"}}) {
-        fs::create_directories(home / sub);
-        ::setenv(variable, (home / sub).c_str(), 1);
-    }
-}
-
 struct Round {
     double storeMs = 0;  // t1 - t0
     double shelfMs = 0;  // t2 - t0
@@ -106,7 +94,7 @@ std::string ReplayReply(const StoreProcess& store, const nlohmann::json& entry)
 
 Round RunOnce(const StoreProcess& store, int run, bool keepReply)
 {
-    FreshHome("wire" + std::to_string(run));
+    quillby::test::UseFreshHome("wire" + std::to_string(run));
     ReaderProcess reader(store);
     reader.Start();
     if (!reader.WaitFor("visible FormLogin", "1", std::chrono::seconds(120)))

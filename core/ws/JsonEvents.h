@@ -13,6 +13,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include "core/util/TextUtil.h"
+
 namespace quillby {
 
 // A JSON text read in one pass as a stream of events, for replies too large to build a tree of.
@@ -35,17 +37,6 @@ constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
 inline bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-inline int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 inline void AppendUtf8(std::string& out, std::uint32_t cp)

@@ -197,4 +197,9 @@ fs::path MakeTempDir(const std::string& prefix)
     return pattern;
 }
 
+void UseFreshHome(const std::string& prefix)
+{
+    UseHome(MakeTempDir(prefix));
+}
+
 }  // namespace quillby::test

@@ -22,4 +22,8 @@ public:
 // A fresh empty folder under the test root, removed with it.
 std::filesystem::path MakeTempDir(const std::string& prefix = "t");
 
+// Points HOME and the XDG folders at a fresh home under the test root: a program started from
+// here on begins signed out, with no books.
+void UseFreshHome(const std::string& prefix);
+
 }  // namespace quillby::test
