@@ -130,6 +130,8 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     ::setenv("QUILLBY_PROGRAM_DIR", QUILLBY_BENCH_PROGRAM_DIR, 0);
+    // The reader's browser engine starts with its sandbox off, which it needs when run as root.
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     try {
         quillby::test::TestEnvironment::Install();
         const unsigned cores = UsableCores();
