@@ -96,9 +96,10 @@ void Soak(TTextureFactory& factory, const std::vector<BookGeometry>& books, cons
         ASSERT_TRUE(factory.Textures().empty());
     }
     // How many results land inside the short pumps depends on the machine's load; one request
-    // waited out shows that results do reach the caller.
+    // waited out shows that results do reach the caller. It asks for a page, not a thumbnail: a
+    // thumbnail the soak happened to cache would be handed out at once, with nothing delivered.
     factory.OpenBook(books[0]);
-    factory.Acquire(nullptr, 1, 64, 85, true, false);
+    factory.Acquire(nullptr, 1, 60, 80, false, false);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (delivered == 0 && std::chrono::steady_clock::now() < limit)
         pump();
