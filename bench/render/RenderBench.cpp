@@ -68,9 +68,9 @@ Times OurSeconds(const BookGeometry& book, int width, int height, int colourMode
     Bitmap32 texture;  // reused from page to page, as the render thread recycles its buffer
     for (int p = 1; p <= book.pageCount; ++p) {
         // The render thread asks for the page's size before it renders the page.
-        if (renderer.PageSize(p).width <= 0 || !RenderTextureImage(renderer, p, width, height, texture))
+        if (renderer.PageSize(p).width <= 0 ||
+            !RenderTextureImageInColours(renderer, p, width, height, colourMode, texture))
             std::exit(2);
-        ApplyColourModeToTexture(texture, width, height, colourMode);
     }
     return {Seconds(Clock::now() - start), ProcessCpuSeconds() - cpuStart};
 }
@@ -164,12 +164,13 @@ PixelCheck CheckEveryPage(const BookGeometry& book, int width, int height)
         }
         for (int i = 1; i <= PagesInPack(book.pageCount, book.packSize, pack); ++i) {
             const int page = pack * book.packSize + i;
-            if (!RenderTextureImage(renderer, page, width, height, texture))
+            // Each mode drawn as the timed runs draw it, the colours put in band by band.
+            if (!RenderTextureImageInColours(renderer, page, width, height, kDayColours, texture))
                 std::exit(2);
-            ApplyColourModeToTexture(texture, width, height, kDayColours);
             result.dayEqual +=
                 SamePixels(texture, width, height, PamPixels(folder / ("day" + std::to_string(i) + ".pam")));
-            ApplyColourModeToTexture(texture, width, height, kNightColours);
+            if (!RenderTextureImageInColours(renderer, page, width, height, kNightColours, texture))
+                std::exit(2);
             result.nightEqual +=
                 SamePixels(texture, width, height, PamPixels(folder / ("night" + std::to_string(i) + ".pam")));
         }

@@ -1,6 +1,9 @@
 #include "engines/render/MuHandles.h"
 
+#include <algorithm>
+
 #include "core/util/DebugLog.h"
+#include "engines/render/MuLineList.h"
 #include "engines/render/MuTry.h"
 
 #include <mupdf/fitz.h>
@@ -64,7 +67,19 @@ void Guarded(fz_context* ctx, Body&& body)
         throw MuError(fz_caught_message(ctx));
 }
 
-bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, int rowPixels, unsigned char* rgba)
+// Rows per band: a band of about this many bytes stays in the core's own cache while MuPDF clears
+// it, draws into it and the caller's pass over its rows runs.
+constexpr int kBandBytes = 256 * 1024;
+constexpr int kLeastBandRows = 16;
+
+int BandRows(int width, int height)
+{
+    return std::min(height, std::max(kLeastBandRows, kBandBytes / (width * 4)));
+}
+
+// Clears rows [top, top + rows) of the page's pixels to white and draws the list's part of them.
+bool DrawBand(fz_context* ctx, fz_display_list* list, fz_matrix ctm, int width, int top, int rows,
+              std::ptrdiff_t stride, unsigned char* rgba)
 {
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
@@ -72,19 +87,16 @@ bool DrawPage(fz_context* ctx, fz_page* page, int width, int height, int rowPixe
     fz_var(device);
     fz_try(ctx)
     {
-        const fz_rect bounds = fz_bound_page(ctx, page);
-        const float pageWidth = bounds.x1 - bounds.x0;
-        const float pageHeight = bounds.y1 - bounds.y0;
-        if (pageWidth <= 0 || pageHeight <= 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page has no area");
-        fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
-        ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
         // The pixmap writes straight into the caller's buffer: no copy afterwards. It covers the
         // page only; what lies right of it in longer rows is the caller's.
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 1, rowPixels * 4, rgba);
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, nullptr, 1, static_cast<int>(stride),
+                                         rgba + stride * top);
+        pixmap->y = top;
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
-        device = fz_new_draw_device(ctx, ctm, pixmap);
-        fz_run_page(ctx, page, device, fz_identity, nullptr);
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        const fz_rect band =
+            fz_make_rect(0, static_cast<float>(top), static_cast<float>(width), static_cast<float>(top + rows));
+        fz_run_display_list(ctx, list, device, ctm, band, nullptr);
         fz_close_device(ctx, device);
     }
     fz_always(ctx)
@@ -163,10 +175,28 @@ void MuPage::Size(float& width, float& height) const
     height = bounds.y1 - bounds.y0;
 }
 
-void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const
+void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba, const RowsDrawn& rowsDrawn) const
 {
-    if (!DrawPage(ctx_, page_, width, height, rowPixels, rgba))
-        throw MuError(fz_caught_message(ctx_));
+    fz_rect bounds {};
+    Guarded(ctx_, [&] { bounds = fz_bound_page(ctx_, page_); });
+    const float pageWidth = bounds.x1 - bounds.x0;
+    const float pageHeight = bounds.y1 - bounds.y0;
+    if (pageWidth <= 0 || pageHeight <= 0)
+        throw MuError("page has no area");
+    fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
+    ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
+    // The page is read once into a display list and drawn from it band by band, so each band is
+    // cleared, drawn and handed on while its rows are still in the cache.
+    const MuLineList list(ctx_, page_);
+    const int bandRows = BandRows(width, height);
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(rowPixels) * 4;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        if (!DrawBand(ctx_, list.get(), ctm, width, top, rows, stride, rgba))
+            throw MuError(fz_caught_message(ctx_));
+        if (rowsDrawn)
+            rowsDrawn(top, rows);
+    }
 }
 
 }  // namespace quillby

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,10 @@ private:
     fz_document* doc_ = nullptr;
 };
 
+// Told after each band of rows of a page is drawn: rows [top, top + rows) of the caller's buffer
+// hold their final pixels and are still in the cache. The bands come top to bottom.
+using RowsDrawn = std::function<void(int top, int rows)>;
+
 // A loaded page (number counted from 0 inside its document).
 class MuPage {
 public:
@@ -71,8 +76,9 @@ public:
     void Size(float& width, float& height) const;  // throws MuError
     // Renders the page stretched to exactly width x height pixels onto a white background into
     // the first `height` rows of `rgba` (rows top-down of rowPixels >= width pixels, R G B A; the
-    // columns right of the page are cleared to white).
-    void RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const;  // throws MuError
+    // columns right of the page are left as they are), band by band, telling `rowsDrawn` of each.
+    void RenderTo(int width, int height, int rowPixels, unsigned char* rgba,
+                  const RowsDrawn& rowsDrawn = {}) const;  // throws MuError
 
 private:
     fz_context* ctx_;

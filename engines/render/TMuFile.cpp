@@ -49,13 +49,14 @@ PageExtent TMuFile::PageSize(int pageInPack)
     return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
 }
 
-void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use)
+void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use,
+                         const RowsDrawn& rowsDrawn)
 {
     const MuPage& page = LoadedPage(pageInPack);
     // Only pages that are drawn load fonts: a size is read without them.
     if (fonts_ != nullptr)
         fonts_->Prepare(document_->get(), page.get(), sharedObjects_);
-    page.RenderTo(width, height, rowPixels, rgba);
+    page.RenderTo(width, height, rowPixels, rgba, rowsDrawn);
     LastUse = use;
 }
 

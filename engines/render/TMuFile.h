@@ -38,8 +38,10 @@ public:
     // when the page cannot be loaded).
     PageExtent PageSize(int pageInPack);
     // Renders an in-pack page stretched to width x height into the first `height` rows of R G B A
-    // pixels, each row `rowPixels` wide. Throws MuError (MuPageLoadError as above).
-    void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use);
+    // pixels, each row `rowPixels` wide, telling `rowsDrawn` of each band of rows as it is done.
+    // Throws MuError (MuPageLoadError as above).
+    void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use,
+                    const RowsDrawn& rowsDrawn = {});
 
 private:
     void CheckPage(int pageInPack) const;

@@ -139,7 +139,7 @@ PageExtent TMuRenderer::PageSize(int bookPage)
     return BorrowedPageSize(location->pageInPack);
 }
 
-bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& target)
+bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& target, const RowsDrawn& rowsDrawn)
 {
     if (width <= 0 || height <= 0 || target.width < width || target.height < height)
         return false;
@@ -149,7 +149,8 @@ bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& 
     const auto location = LocatePage(book_, bookPage);
     TMuFile& file = *files_[static_cast<std::size_t>(index)];
     try {
-        file.RenderPage(location->pageInPack, width, height, target.width, target.pixels.data(), ++useCounter_);
+        file.RenderPage(location->pageInPack, width, height, target.width, target.pixels.data(), ++useCounter_,
+                        rowsDrawn);
     } catch (const MuPageLoadError& e) {
         ReportDamaged(file.FilePath(), e.what());
         return false;

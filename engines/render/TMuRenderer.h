@@ -49,9 +49,11 @@ public:
     // when the pack is missing or damaged or the size is not positive.
     bool RenderPage(int bookPage, int width, int height, Bitmap32& out);
     // Renders the page stretched to width x height into the top-left corner of `target`, which
-    // must be at least that large; its other pixels are left as they are. False (target unchanged)
-    // as above.
-    bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target);
+    // must be at least that large; its other pixels are left as they are. `rowsDrawn` is told of
+    // each band of the page's rows as soon as it is drawn (a pass over them finds them in the
+    // cache). False as above: the target is then unchanged, unless drawing failed after the
+    // first band.
+    bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target, const RowsDrawn& rowsDrawn = {});
     // The same as a 32-bit top-down BMP stream of exactly width * height * 4 + 54 bytes;
     // nothing is written when the page cannot be rendered.
     bool RenderPage(int bookPage, int width, int height, std::vector<std::uint8_t>& bmpStream);

@@ -173,6 +173,8 @@ private:
     std::uint32_t lastOut_ = 0;
 };
 
+}  // namespace
+
 // One colour mode's filter over any number of spans.
 class ColourFilter {
 public:
@@ -193,8 +195,6 @@ private:
     SepiaFilter sepia_;
 };
 
-}  // namespace
-
 void ApplyNightColours(Bitmap32& bitmap)
 {
     NightSpan(bitmap.pixels.data(), bitmap.pixels.size() / 4);
@@ -210,35 +210,60 @@ void ApplyColourMode(Bitmap32& bitmap, int colourMode)
     ColourFilter(colourMode).Apply(bitmap.pixels.data(), bitmap.pixels.size() / 4);
 }
 
-void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode)
+class TextureColourPass::Filter : public ColourFilter {
+public:
+    using ColourFilter::ColourFilter;
+};
+
+TextureColourPass::TextureColourPass(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode)
+    : texture_(texture), pageWidth_(std::min(pageWidth, texture.width)),
+      pageHeight_(std::min(pageHeight, texture.height)), filter_(std::make_unique<Filter>(colourMode))
 {
-    pageWidth = std::min(pageWidth, texture.width);
-    pageHeight = std::min(pageHeight, texture.height);
-    ColourFilter filter(colourMode);
     std::uint8_t white[4] = {255, 255, 255, 255};
-    filter.Apply(white, 1);
-    std::uint32_t whiteColour = 0;
-    std::memcpy(&whiteColour, white, 4);
+    ColourFilter(colourMode).Apply(white, 1);
+    std::memcpy(&white_, white, 4);
     // A buffer recycled from a page no larger, filtered in the same mode, already holds this
     // white everywhere outside the new page: the renderer drew inside the page only. Only the
     // page is filtered then, which saves writing most of a large texture again for every page.
     const KnownPadding& known = texture.padding;
-    const bool paddingHolds =
-        known.width >= 0 && known.colour == whiteColour && pageWidth >= known.width && pageHeight >= known.height;
-    // One row of filtered white, copied over everything outside the page.
-    std::vector<std::uint8_t> fill(paddingHolds ? 0 : texture.RowBytes());
-    for (std::size_t x = 0; x < fill.size(); x += 4)
-        std::memcpy(fill.data() + x, white, 4);
-    const int rows = paddingHolds ? pageHeight : texture.height;
-    for (int y = 0; y < rows; ++y) {
-        std::uint8_t* row = texture.Row(y);
-        const int filtered = y < pageHeight ? pageWidth : 0;
-        filter.Apply(row, static_cast<std::size_t>(filtered));
-        const std::size_t done = static_cast<std::size_t>(filtered) * 4;
-        if (!paddingHolds)
-            std::memcpy(row + done, fill.data(), fill.size() - done);
+    paddingHolds_ =
+        known.width >= 0 && known.colour == white_ && pageWidth_ >= known.width && pageHeight_ >= known.height;
+    if (!paddingHolds_) {
+        // One row of filtered white, copied over everything outside the page.
+        fill_.resize(texture.RowBytes());
+        for (std::size_t x = 0; x < fill_.size(); x += 4)
+            std::memcpy(fill_.data() + x, white, 4);
     }
-    texture.padding = {pageWidth, pageHeight, whiteColour};
+    texture.padding = {};
+}
+
+TextureColourPass::~TextureColourPass() = default;
+
+void TextureColourPass::Rows(int top, int rows)
+{
+    const int end = std::min(top + rows, pageHeight_);
+    const std::size_t pageBytes = static_cast<std::size_t>(pageWidth_) * 4;
+    for (int y = std::max(top, 0); y < end; ++y) {
+        std::uint8_t* row = texture_.Row(y);
+        filter_->Apply(row, static_cast<std::size_t>(pageWidth_));
+        if (!paddingHolds_)
+            std::memcpy(row + pageBytes, fill_.data(), fill_.size() - pageBytes);
+    }
+}
+
+void TextureColourPass::Finish()
+{
+    if (!paddingHolds_)
+        for (int y = pageHeight_; y < texture_.height; ++y)
+            std::memcpy(texture_.Row(y), fill_.data(), fill_.size());
+    texture_.padding = {pageWidth_, pageHeight_, white_};
+}
+
+void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode)
+{
+    TextureColourPass pass(texture, pageWidth, pageHeight, colourMode);
+    pass.Rows(0, pageHeight);
+    pass.Finish();
 }
 
 }  // namespace quillby

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "engines/textures/Bitmap32.h"
 
 namespace quillby {
@@ -21,5 +25,33 @@ void ApplyColourMode(Bitmap32& bitmap, int colourMode);
 // remembers the result: the next page of the same or a larger size in the same mode leaves the
 // padding as it stands.
 void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode);
+
+// ApplyColourModeToTexture a band of the page's rows at a time, top to bottom, as the renderer
+// finishes them: each band is filtered while its rows are still in the cache, which saves a
+// second trip through memory for the whole page. The same pixels and the same `padding` result
+// once every row of the page has been given and Finish called. Until then the texture's padding
+// counts as unknown, so a page abandoned half way leaves nothing believed that is not so.
+class TextureColourPass {
+public:
+    TextureColourPass(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode);
+    ~TextureColourPass();
+    TextureColourPass(const TextureColourPass&) = delete;
+    TextureColourPass& operator=(const TextureColourPass&) = delete;
+
+    // Filters the page's rows [top, top + rows) and sets what lies right of the page in them.
+    void Rows(int top, int rows);
+    // Sets the rows below the page and records what the padding holds.
+    void Finish();
+
+private:
+    class Filter;
+    Bitmap32& texture_;
+    int pageWidth_;
+    int pageHeight_;
+    std::unique_ptr<Filter> filter_;
+    std::uint32_t white_ = 0;  // white in the mode's colours
+    bool paddingHolds_ = false;
+    std::vector<std::uint8_t> fill_;  // one row of that white when the padding must be written
+};
 
 }  // namespace quillby

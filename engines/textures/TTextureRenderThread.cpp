@@ -218,8 +218,12 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
         result.image = std::move(spareImage_);
         spareImage_ = Bitmap32();
     }
+    // The cache keeps day colours whatever mode is on: a page bound for it is drawn in day colours
+    // and filtered afterwards; any other is filtered band by band as it is drawn.
+    const bool toCache = !request.cacheFile.empty();
     if (result.renderWidth <= 0 || result.renderHeight <= 0 ||
-        !RenderTextureImage(*renderer_, request.page, result.renderWidth, result.renderHeight, result.image)) {
+        !RenderTextureImageInColours(*renderer_, request.page, result.renderWidth, result.renderHeight,
+                                     toCache ? kDayColours : request.colourMode, result.image)) {
         DebugLogFmt("file read exception %d", request.page);
         RecycleImage(std::move(result.image));
         handOver_.Post([this, request] {
@@ -228,12 +232,10 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
         });
         return;
     }
-    // The cache keeps day colours whatever mode is on.
-    if (!request.cacheFile.empty()) {
-        ApplyColourModeToTexture(result.image, result.renderWidth, result.renderHeight, kDayColours);
+    if (toCache) {
         WritePageCacheFile(result.image, request.cacheFile, result.pageSize.width, result.pageSize.height);
+        ApplyColourModeToTexture(result.image, result.renderWidth, result.renderHeight, request.colourMode);
     }
-    ApplyColourModeToTexture(result.image, result.renderWidth, result.renderHeight, request.colourMode);
     DebugLogFmt("sync fin on page: %d", request.page);
     auto shared = std::make_shared<RenderResult>(std::move(result));
     handOver_.Post([this, shared] {

@@ -1,23 +1,73 @@
 #include "engines/textures/TextureImage.h"
 
+#include <cstdint>
+#include <vector>
+
+#include <sys/mman.h>
+
 #include "engines/render/TMuRenderer.h"
+#include "engines/textures/ColourFilters.h"
 #include "engines/textures/TextureSize.h"
 
 namespace quillby {
+
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
+
+// A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
+// a small page at a time costs many times the writing of it: the whole huge pages inside the
+// buffer are asked for as such before anything touches them. Only advice: where the kernel has
+// none to give, the buffer is used as it is.
+void AdviseHugePages(std::uint8_t* data, std::size_t bytes)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (data != nullptr && first < end)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+// Gives the texture its power-of-two shape, keeping its memory when that is large enough.
+void ShapeTexture(Bitmap32& texture, int width, int height)
+{
+    const int textureWidth = NextPowerOfTwo(width);
+    const int textureHeight = NextPowerOfTwo(height);
+    if (texture.width == textureWidth && texture.height == textureHeight)
+        return;
+    texture.width = textureWidth;
+    texture.height = textureHeight;
+    texture.padding = {};  // the old rows lie elsewhere in the new shape
+    const std::size_t bytes = texture.RowBytes() * static_cast<std::size_t>(textureHeight);
+    if (bytes > texture.pixels.capacity()) {
+        std::vector<std::uint8_t>().swap(texture.pixels);  // the old memory goes before the new comes
+        texture.pixels.reserve(bytes);
+        AdviseHugePages(texture.pixels.data(), bytes);
+    }
+    texture.pixels.resize(bytes);
+}
+
+}  // namespace
 
 bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, Bitmap32& texture)
 {
     if (width <= 0 || height <= 0)
         return false;
-    const int textureWidth = NextPowerOfTwo(width);
-    const int textureHeight = NextPowerOfTwo(height);
-    if (texture.width != textureWidth || texture.height != textureHeight) {
-        texture.width = textureWidth;
-        texture.height = textureHeight;
-        texture.pixels.resize(texture.RowBytes() * static_cast<std::size_t>(textureHeight));
-        texture.padding = {};  // the old rows lie elsewhere in the new shape
-    }
+    ShapeTexture(texture, width, height);
     return renderer.RenderPageInto(page, width, height, texture);
+}
+
+bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int height, int colourMode,
+                                 Bitmap32& texture)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    ShapeTexture(texture, width, height);
+    TextureColourPass pass(texture, width, height, colourMode);
+    if (!renderer.RenderPageInto(page, width, height, texture, [&pass](int top, int rows) { pass.Rows(top, rows); }))
+        return false;
+    pass.Finish();
+    return true;
 }
 
 }  // namespace quillby
