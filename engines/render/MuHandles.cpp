@@ -67,14 +67,46 @@ void Guarded(fz_context* ctx, Body&& body)
         throw MuError(fz_caught_message(ctx));
 }
 
-// Rows per band: a band of about this many bytes stays in the core's own cache while MuPDF clears
-// it, draws into it and the caller's pass over its rows runs.
-constexpr int kBandBytes = 256 * 1024;
+// Rows per band: a band of about this many bytes stays in the cache while MuPDF clears it, draws
+// into it and the caller's pass over its rows runs.
+constexpr int kBandBytes = 1024 * 1024;
 constexpr int kLeastBandRows = 16;
 
 int BandRows(int width, int height)
 {
     return std::min(height, std::max(kLeastBandRows, kBandBytes / (width * 4)));
+}
+
+// Clears the page's pixels to white and draws the page into them in one pass, straight from the
+// page's contents.
+bool DrawWhole(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height, std::ptrdiff_t stride,
+               unsigned char* rgba)
+{
+    fz_pixmap* pixmap = nullptr;
+    fz_device* device = nullptr;
+    fz_var(pixmap);
+    fz_var(device);
+    fz_try(ctx)
+    {
+        // The pixmap writes straight into the caller's buffer: no copy afterwards. It covers the
+        // page only; what lies right of it in longer rows is the caller's.
+        pixmap =
+            fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 1, static_cast<int>(stride), rgba);
+        fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        device = fz_new_draw_device(ctx, ctm, pixmap);
+        fz_run_page(ctx, page, device, fz_identity, nullptr);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+    }
+    fz_catch(ctx)
+    {
+        return false;
+    }
+    return true;
 }
 
 // Clears rows [top, top + rows) of the page's pixels to white and draws the list's part of them.
@@ -185,17 +217,22 @@ void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba,
         throw MuError("page has no area");
     fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
     ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(rowPixels) * 4;
+    if (!rowsDrawn) {
+        // Nothing waits for the rows: one pass is the cheapest.
+        if (!DrawWhole(ctx_, page_, ctm, width, height, stride, rgba))
+            throw MuError(fz_caught_message(ctx_));
+        return;
+    }
     // The page is read once into a display list and drawn from it band by band, so each band is
     // cleared, drawn and handed on while its rows are still in the cache.
     const MuLineList list(ctx_, page_);
     const int bandRows = BandRows(width, height);
-    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(rowPixels) * 4;
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         if (!DrawBand(ctx_, list.get(), ctm, width, top, rows, stride, rgba))
             throw MuError(fz_caught_message(ctx_));
-        if (rowsDrawn)
-            rowsDrawn(top, rows);
+        rowsDrawn(top, rows);
     }
 }
 

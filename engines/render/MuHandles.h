@@ -76,7 +76,9 @@ public:
     void Size(float& width, float& height) const;  // throws MuError
     // Renders the page stretched to exactly width x height pixels onto a white background into
     // the first `height` rows of `rgba` (rows top-down of rowPixels >= width pixels, R G B A; the
-    // columns right of the page are left as they are), band by band, telling `rowsDrawn` of each.
+    // columns right of the page are left as they are). With `rowsDrawn` the page is drawn band by
+    // band from a display list, telling it of each; without, in one pass. Both give the same
+    // pixels.
     void RenderTo(int width, int height, int rowPixels, unsigned char* rgba,
                   const RowsDrawn& rowsDrawn = {}) const;  // throws MuError
 

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillby {
 
 namespace {
@@ -89,6 +93,59 @@ const std::array<std::uint32_t, 256>& GreySepia()
     return greys;
 }
 
+#if defined(__SSE2__)
+// The grey table's bytes by multiplication, four pixels at a time with no memory read: byte k of
+// grey g is ((256 g + bias k) * factor k) >> 24, which rounds g * 245 / 255, g * 239 / 255 and
+// g * 220 / 255 as the table does for every g (none of them lies within 1/510 of a half, far
+// more than the table's error). The constants were searched for; GreysByProduct checks them
+// against the table once, and the table serves if they ever disagree.
+__m128i GreysOfFour(__m128i words)
+{
+    // Per pixel two 16-bit lanes: the low one makes the first byte, the high one the third; a
+    // second product makes the middle byte.
+    const __m128i biasFirstThird = _mm_set1_epi32(136 | 151 << 16);
+    const __m128i factorFirstThird = _mm_set1_epi32(static_cast<int>(62962u | 56537u << 16));
+    const __m128i biasMiddle = _mm_set1_epi32(136);
+    const __m128i factorMiddle = _mm_set1_epi32(61424);
+    const __m128i g = _mm_and_si128(words, _mm_set1_epi32(0xFF));
+    const __m128i x = _mm_slli_epi16(_mm_or_si128(g, _mm_slli_epi32(g, 16)), 8);
+    const __m128i firstThird = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(x, biasFirstThird), factorFirstThird), 8);
+    const __m128i middle = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(x, biasMiddle), factorMiddle), 8);
+    return _mm_or_si128(_mm_or_si128(firstThird, _mm_and_si128(_mm_slli_epi32(middle, 8), _mm_set1_epi32(0xFF00))),
+                        _mm_and_si128(words, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+// Per pixel, zero when it is a grey (its first three bytes equal).
+__m128i GreyDifferences(__m128i words)
+{
+    return _mm_and_si128(_mm_xor_si128(words, _mm_srli_epi32(words, 8)), _mm_set1_epi32(0xFFFF));
+}
+
+bool AllZero(__m128i differences)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(differences, _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool GreysByProduct()
+{
+    static const bool same = [] {
+        const auto& greys = GreySepia();
+        for (std::uint32_t g = 0; g < 256; g += kLanes) {
+            alignas(16) std::uint32_t words[kLanes];
+            for (std::uint32_t k = 0; k < kLanes; ++k)
+                words[k] = (g + k) * 0x010101u;
+            _mm_store_si128(reinterpret_cast<__m128i*>(words),
+                            GreysOfFour(_mm_load_si128(reinterpret_cast<const __m128i*>(words))));
+            for (std::uint32_t k = 0; k < kLanes; ++k)
+                if (words[k] != greys[g + k])
+                    return false;
+        }
+        return true;
+    }();
+    return same;
+}
+#endif
+
 // Pages are mostly runs of a few colours: the filter remembers the last pixel and recent results,
 // across all the rows of a page.
 class SepiaFilter {
@@ -97,6 +154,12 @@ public:
     {
         const std::uint32_t paper = greys_[255];
         std::size_t i = 0;
+#if defined(__SSE2__)
+        if (byProduct_) {
+            i = ApplyVectors(p, count);
+            p += 4 * i;
+        }
+#endif
         // Sixteen pixels of white paper (most of a page of text) at a time.
         for (; i + 4 * kLanes <= count; i += 4 * kLanes, p += 16 * kLanes) {
             Lanes words[4];
@@ -118,13 +181,60 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // The pixels in whole groups of four; returns how many. Each group of greys is computed at
+    // once, a group with a colour pixel by pixel.
+    std::size_t ApplyVectors(std::uint8_t* p, std::size_t count)
+    {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i paper = _mm_set1_epi32(static_cast<int>(greys_[255]));
+        const __m128i ones = _mm_set1_epi32(-1);
+        auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        auto store = [](std::uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+        auto four = [&](std::uint8_t* at, __m128i words) {
+            if (AllZero(GreyDifferences(words))) {
+                store(at, GreysOfFour(words));
+            } else {
+                for (std::size_t k = 0; k < kLanes; ++k)
+                    ApplyOne(at + 4 * k);
+            }
+        };
+        std::size_t i = 0;
+        // Sixteen pixels of white paper (most of a page of text) at a time.
+        for (; i + 4 * kLanes <= count; i += 4 * kLanes, p += 16 * kLanes) {
+            const __m128i w0 = load(p), w1 = load(p + 16), w2 = load(p + 32), w3 = load(p + 48);
+            const __m128i all = _mm_or_si128(_mm_and_si128(_mm_and_si128(w0, w1), _mm_and_si128(w2, w3)), alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) == 0xFFFF) {
+                store(p, _mm_or_si128(_mm_and_si128(w0, alpha), paper));
+                store(p + 16, _mm_or_si128(_mm_and_si128(w1, alpha), paper));
+                store(p + 32, _mm_or_si128(_mm_and_si128(w2, alpha), paper));
+                store(p + 48, _mm_or_si128(_mm_and_si128(w3, alpha), paper));
+            } else if (AllZero(_mm_or_si128(_mm_or_si128(GreyDifferences(w0), GreyDifferences(w1)),
+                                            _mm_or_si128(GreyDifferences(w2), GreyDifferences(w3))))) {
+                // Sixteen greys (black text and its smoothed edges) without a branch per pixel.
+                store(p, GreysOfFour(w0));
+                store(p + 16, GreysOfFour(w1));
+                store(p + 32, GreysOfFour(w2));
+                store(p + 48, GreysOfFour(w3));
+            } else {
+                four(p, w0);
+                four(p + 16, w1);
+                four(p + 32, w2);
+                four(p + 48, w3);
+            }
+        }
+        for (; i + kLanes <= count; i += kLanes, p += 4 * kLanes)
+            four(p, load(p));
+        return i;
+    }
+#endif
+
     void ApplyLanes(std::uint8_t* p)
     {
         Lanes words;
         std::memcpy(&words, p, sizeof words);
         const Lanes keys = words & 0x00FFFFFFu;
-        // Four greys (black text and its smoothed edges) straight from the table, with no branch
-        // per pixel.
+        // Four greys (black text and its smoothed edges) at once, with no branch per pixel.
         if (AllSet(((keys ^ (keys >> 8)) & 0xFFFFu) == 0u)) {
             words = (words & 0xFF000000u) | LookUp(keys);
             std::memcpy(p, &words, sizeof words);
@@ -168,6 +278,9 @@ private:
     };
     const std::array<std::array<double, 256>, 3>& tables_ = LuminanceTables();
     const std::array<std::uint32_t, 256>& greys_ = GreySepia();
+#if defined(__SSE2__)
+    const bool byProduct_ = GreysByProduct();
+#endif
     std::array<Memo, 1024> memo_ {};
     std::uint32_t lastKey_ = 0xFFFFFFFF;
     std::uint32_t lastOut_ = 0;

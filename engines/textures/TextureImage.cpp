@@ -64,8 +64,16 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
         return false;
     ShapeTexture(texture, width, height);
     TextureColourPass pass(texture, width, height, colourMode);
-    if (!renderer.RenderPageInto(page, width, height, texture, [&pass](int top, int rows) { pass.Rows(top, rows); }))
+    if (colourMode == kDayColours) {
+        // Day colours leave the page's pixels as drawn: the pass has only the padding to set, and
+        // the page is drawn in one pass, the cheapest.
+        if (!renderer.RenderPageInto(page, width, height, texture))
+            return false;
+        pass.Rows(0, height);
+    } else if (!renderer.RenderPageInto(page, width, height, texture,
+                                        [&pass](int top, int rows) { pass.Rows(top, rows); })) {
         return false;
+    }
     pass.Finish();
     return true;
 }
