@@ -32,8 +32,16 @@ std::string PageContent(fz_context* ctx, fz_font* f1, fz_font* f2, int bookPage)
 {
     const std::string first = "Page " + std::to_string(bookPage) + " Quillby";
     const std::string second = "Wave " + std::to_string(bookPage * 37) + " AVATAR";
+    // A paragraph in one text object, as books set their running text: lines on several
+    // baselines, in both fonts, the last one above the first: lines need not come top to bottom.
+    std::string paragraph = "BT /F1 11 Tf 20 110 Td";
+    for (int line = 0; line < 6; ++line) {
+        const std::string words = "line " + std::to_string(line) + " of page " + std::to_string(bookPage);
+        paragraph += (line == 3 ? " /F2 11 Tf" : "") + std::string(" <") + GlyphHex(ctx, line == 3 ? f2 : f1, words) +
+            "> Tj 0 " + (line == 4 ? "70" : "-14") + " Td";
+    }
     return "BT /F1 28 Tf 20 300 Td <" + GlyphHex(ctx, f1, first) + "> Tj ET BT /F2 30 Tf 20 150 Td <" +
-        GlyphHex(ctx, f2, second) + "> Tj ET";
+        GlyphHex(ctx, f2, second) + "> Tj ET " + paragraph + " ET";
 }
 
 // Writes one pack of the given page contents; only C calls between MuPDF's try and catch.

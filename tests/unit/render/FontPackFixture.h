@@ -17,8 +17,9 @@ enum class PackFonts {
     ShiftedSans,  // each id to the glyph after its own
 };
 
-// Pages of 300 x 400 points with a line of text in each font that differs from page to page;
-// the book's packs set their fonts as `packs` says, one entry a pack.
+// Pages of 300 x 400 points with a line of text in each font that differs from page to page and
+// a paragraph of lines in one text object; the book's packs set their fonts as `packs` says, one
+// entry a pack.
 void WriteFontFixtureBook(const BookGeometry& book, const std::vector<PackFonts>& packs);
 constexpr int kFontPageWidth = 300;
 constexpr int kFontPageHeight = 400;

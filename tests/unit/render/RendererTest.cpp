@@ -11,6 +11,8 @@
 #include "engines/render/BookGeometry.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/BmpStream.h"
+#include "engines/textures/ColourFilters.h"
+#include "engines/textures/TextureImage.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/render/FontPackFixture.h"
 #include "tests/unit/render/PackFixture.h"
@@ -224,6 +226,78 @@ TEST(MuRenderer, PageIntoATextureCornerLeavesTheRestAlone)
                 outsideChanged += std::memcmp(texture.Pixel(x, y), "\7\7\7\7", 4) != 0;
         }
         EXPECT_EQ(outsideChanged, 0);
+    }
+}
+
+// A page drawn band by band: the bands come top to bottom and cover the page, each band's rows
+// hold their final pixels when it is told, and the page has the pixels of one pass (which are
+// mutool's), lines of one text object across band edges included; nothing outside it changes.
+TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
+{
+    const BookGeometry book {"86", 4, 2, false, (MakeTempDir("book") / "86").string()};
+    test::WriteFontFixtureBook(book, {test::PackFonts::SansAndBold, test::PackFonts::Swapped});
+    TMuRenderer renderer;
+    renderer.Open(book);
+    struct Case {
+        int page, width, height;
+    };
+    // Several bands of a megabyte at 900 wide, one at 150.
+    for (const Case c : {Case {1, 900, 1200}, Case {4, 900, 1200}, Case {3, 150, 200}}) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.width << " x " << c.height);
+        Bitmap32 onePass;
+        ASSERT_TRUE(renderer.RenderPage(c.page, c.width, c.height, onePass));
+        Bitmap32 texture(1024, 2048, 7);
+        Bitmap32 asTold(c.width, c.height);
+        int next = 0;
+        int bands = 0;
+        ASSERT_TRUE(renderer.RenderPageInto(c.page, c.width, c.height, texture, [&](int top, int rows) {
+            EXPECT_EQ(top, next);
+            EXPECT_GT(rows, 0);
+            next = top + rows;
+            ++bands;
+            for (int y = top; y < top + rows; ++y)
+                std::memcpy(asTold.Row(y), texture.Row(y), asTold.RowBytes());
+        }));
+        EXPECT_EQ(next, c.height);
+        EXPECT_EQ(bands > 1, c.width == 900);
+        int outsideChanged = 0;
+        for (int y = 0; y < texture.height; ++y) {
+            if (y < c.height) {
+                ASSERT_EQ(std::memcmp(texture.Row(y), onePass.Row(y), onePass.RowBytes()), 0) << "row " << y;
+                ASSERT_EQ(std::memcmp(asTold.Row(y), onePass.Row(y), onePass.RowBytes()), 0) << "row " << y;
+            }
+            for (int x = y < c.height ? c.width : 0; x < texture.width; ++x)
+                outsideChanged += std::memcmp(texture.Pixel(x, y), "\7\7\7\7", 4) != 0;
+        }
+        EXPECT_EQ(outsideChanged, 0);
+    }
+}
+
+// The texture drawn with its colours put in band by band is the texture drawn and then filtered,
+// padding and what is known of it included, page after page in one recycled buffer.
+TEST(MuRenderer, TextureInColoursIsTheTextureDrawnThenFiltered)
+{
+    const BookGeometry book {"87", 4, 2, false, (MakeTempDir("book") / "87").string()};
+    test::WriteFontFixtureBook(book, {test::PackFonts::SansAndBold, test::PackFonts::WideSans});
+    TMuRenderer renderer;
+    renderer.Open(book);
+    struct Step {
+        int page, width, height, mode;
+    };
+    const Step steps[] = {{1, 900, 1200, kSepiaColours}, {2, 900, 1200, kSepiaColours}, {3, 800, 1100, kNightColours},
+                          {4, 900, 1200, kDayColours},   {1, 600, 900, kSepiaColours},  {2, 900, 1200, kNightColours}};
+    Bitmap32 fused;
+    Bitmap32 separate;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "page " << s.page << " at " << s.width << " x " << s.height << " mode "
+                                        << s.mode);
+        ASSERT_TRUE(RenderTextureImageInColours(renderer, s.page, s.width, s.height, s.mode, fused));
+        ASSERT_TRUE(RenderTextureImage(renderer, s.page, s.width, s.height, separate));
+        ApplyColourModeToTexture(separate, s.width, s.height, s.mode);
+        EXPECT_TRUE(fused == separate);
+        EXPECT_EQ(fused.padding.width, separate.padding.width);
+        EXPECT_EQ(fused.padding.height, separate.padding.height);
+        EXPECT_EQ(fused.padding.colour, separate.padding.colour);
     }
 }
 

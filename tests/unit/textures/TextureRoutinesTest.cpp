@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,7 @@ TEST(ColourFilters, SepiaTintsByLuminanceBitExact)
     for (int v = 0; v < 256; ++v) {
         std::uint8_t* p = many.Pixel(v % 64, v / 64);
         p[0] = p[1] = p[2] = static_cast<std::uint8_t>(v);
+        p[3] = static_cast<std::uint8_t>(v * 7);  // runs of greys are taken several at once
     }
     const Bitmap32 before = many;
     ApplySepia(many);
@@ -371,5 +373,38 @@ TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
         texture.Pixel(120, 10)[0] = 9;
         ApplyColourModeToTexture(texture, 100, 50, mode);
         EXPECT_EQ(texture, whole) << mode;
+    }
+}
+
+// The colour pass given the page's rows a band at a time, as the renderer finishes them, gives
+// the texture of the pass over the whole page, whatever the band height and whatever the buffer
+// held; until it is finished nothing is believed of the padding.
+TEST(ColourFilters, PassInBandsGivesTheWholePass)
+{
+    for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
+        for (const int previousMode : {-1, 0 + kDayColours, 0 + kNightColours, 0 + kSepiaColours}) {
+            for (const int bandRows : {1, 7, 50, 64}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << mode << " after " << previousMode << ", bands of " << bandRows);
+                Bitmap32 texture(128, 64, 0);
+                if (previousMode >= 0) {
+                    DrawPageInto(texture, Pattern(110, 60, 3));
+                    ApplyColourModeToTexture(texture, 110, 60, previousMode);
+                }
+                DrawPageInto(texture, Pattern(100, 50, 4));
+                Bitmap32 whole = texture;
+                ApplyColourModeToTexture(whole, 100, 50, mode);
+
+                TextureColourPass pass(texture, 100, 50, mode);
+                for (int top = 0; top < 50; top += bandRows)
+                    pass.Rows(top, std::min(bandRows, 50 - top));
+                EXPECT_EQ(texture.padding.width, -1);
+                pass.Finish();
+                EXPECT_EQ(texture, whole);
+                EXPECT_EQ(texture.padding.width, whole.padding.width);
+                EXPECT_EQ(texture.padding.height, whole.padding.height);
+                EXPECT_EQ(texture.padding.colour, whole.padding.colour);
+            }
+        }
     }
 }
