@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace quillby {
 
@@ -146,6 +149,70 @@ bool GreysByProduct()
 }
 #endif
 
+#if defined(__x86_64__)
+// The same eight pixels at a time, for processors that have AVX2 (most of those the program runs
+// on): chosen when the program runs, so the program still runs on any x86-64.
+#define QUILLBY_AVX2 __attribute__((target("avx2")))
+
+QUILLBY_AVX2 __m256i GreysOfEight(__m256i words)
+{
+    const __m256i biasFirstThird = _mm256_set1_epi32(136 | 151 << 16);
+    const __m256i factorFirstThird = _mm256_set1_epi32(static_cast<int>(62962u | 56537u << 16));
+    const __m256i biasMiddle = _mm256_set1_epi32(136);
+    const __m256i factorMiddle = _mm256_set1_epi32(61424);
+    const __m256i g = _mm256_and_si256(words, _mm256_set1_epi32(0xFF));
+    const __m256i x = _mm256_slli_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), 8);
+    const __m256i firstThird =
+        _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(x, biasFirstThird), factorFirstThird), 8);
+    const __m256i middle = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(x, biasMiddle), factorMiddle), 8);
+    return _mm256_or_si256(
+        _mm256_or_si256(firstThird, _mm256_and_si256(_mm256_slli_epi32(middle, 8), _mm256_set1_epi32(0xFF00))),
+        _mm256_and_si256(words, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+QUILLBY_AVX2 __m256i GreyDifferences(__m256i words)
+{
+    return _mm256_and_si256(_mm256_xor_si256(words, _mm256_srli_epi32(words, 8)), _mm256_set1_epi32(0xFFFF));
+}
+
+QUILLBY_AVX2 bool AllZero(__m256i differences)
+{
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(differences, _mm256_setzero_si256())) == -1;
+}
+
+QUILLBY_AVX2 __m256i Load(const std::uint8_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+QUILLBY_AVX2 void Store(std::uint8_t* at, __m256i words)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), words);
+}
+
+QUILLBY_AVX2 bool EightGreysMatchTheTable()
+{
+    const auto& greys = GreySepia();
+    for (std::uint32_t g = 0; g < 256; g += 8) {
+        alignas(32) std::uint32_t words[8];
+        for (std::uint32_t k = 0; k < 8; ++k)
+            words[k] = (g + k) * 0x010101u;
+        Store(reinterpret_cast<std::uint8_t*>(words), GreysOfEight(Load(reinterpret_cast<const std::uint8_t*>(words))));
+        for (std::uint32_t k = 0; k < 8; ++k)
+            if (words[k] != greys[g + k])
+                return false;
+    }
+    return true;
+}
+
+// True when this processor has AVX2 and its products give the table's bytes for every grey.
+bool EightAtATime()
+{
+    static const bool usable = __builtin_cpu_supports("avx2") && EightGreysMatchTheTable();
+    return usable;
+}
+#endif
+
 // Pages are mostly runs of a few colours: the filter remembers the last pixel and recent results,
 // across all the rows of a page.
 class SepiaFilter {
@@ -154,10 +221,17 @@ public:
     {
         const std::uint32_t paper = greys_[255];
         std::size_t i = 0;
+#if defined(__x86_64__)
+        if (eightAtATime_) {
+            i = ApplyEights(p, count);
+            p += 4 * i;
+        }
+#endif
 #if defined(__SSE2__)
         if (byProduct_) {
-            i = ApplyVectors(p, count);
-            p += 4 * i;
+            const std::size_t done = ApplyVectors(p, count - i);
+            i += done;
+            p += 4 * done;
         }
 #endif
         // Sixteen pixels of white paper (most of a page of text) at a time.
@@ -181,6 +255,44 @@ public:
     }
 
 private:
+#if defined(__x86_64__)
+    // As ApplyVectors, in whole groups of eight.
+    QUILLBY_AVX2 std::size_t ApplyEights(std::uint8_t* p, std::size_t count)
+    {
+        const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m256i paper = _mm256_set1_epi32(static_cast<int>(greys_[255]));
+        const __m256i ones = _mm256_set1_epi32(-1);
+        std::size_t i = 0;
+        for (; i + 32 <= count; i += 32, p += 128) {
+            const __m256i w0 = Load(p), w1 = Load(p + 32), w2 = Load(p + 64), w3 = Load(p + 96);
+            const __m256i all =
+                _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(w0, w1), _mm256_and_si256(w2, w3)), alpha);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, ones)) == -1) {
+                Store(p, _mm256_or_si256(_mm256_and_si256(w0, alpha), paper));
+                Store(p + 32, _mm256_or_si256(_mm256_and_si256(w1, alpha), paper));
+                Store(p + 64, _mm256_or_si256(_mm256_and_si256(w2, alpha), paper));
+                Store(p + 96, _mm256_or_si256(_mm256_and_si256(w3, alpha), paper));
+            } else if (AllZero(_mm256_or_si256(_mm256_or_si256(GreyDifferences(w0), GreyDifferences(w1)),
+                                               _mm256_or_si256(GreyDifferences(w2), GreyDifferences(w3))))) {
+                Store(p, GreysOfEight(w0));
+                Store(p + 32, GreysOfEight(w1));
+                Store(p + 64, GreysOfEight(w2));
+                Store(p + 96, GreysOfEight(w3));
+            } else {
+                for (std::uint8_t* at = p; at < p + 128; at += 32) {
+                    const __m256i words = Load(at);
+                    if (AllZero(GreyDifferences(words))) {
+                        Store(at, GreysOfEight(words));
+                    } else {
+                        for (std::size_t k = 0; k < 8; ++k)
+                            ApplyOne(at + 4 * k);
+                    }
+                }
+            }
+        }
+        return i;
+    }
+#endif
 #if defined(__SSE2__)
     // The pixels in whole groups of four; returns how many. Each group of greys is computed at
     // once, a group with a colour pixel by pixel.
@@ -280,6 +392,9 @@ private:
     const std::array<std::uint32_t, 256>& greys_ = GreySepia();
 #if defined(__SSE2__)
     const bool byProduct_ = GreysByProduct();
+#endif
+#if defined(__x86_64__)
+    const bool eightAtATime_ = EightAtATime();
 #endif
     std::array<Memo, 1024> memo_ {};
     std::uint32_t lastKey_ = 0xFFFFFFFF;
