@@ -141,10 +141,12 @@ bool SamePixels(const Bitmap32& texture, int width, int height, const std::strin
 struct PixelCheck {
     int dayEqual = 0;  // pages equal to mutool's
     int nightEqual = 0;  // pages equal to mutool's inverted ones
+    int sepiaEqual = 0;  // sepia pages equal to the day page filtered after drawing
 };
 
 // Every page of the book on our render path (texture, colour pass) in day and night colours
-// against mutool's rendering of the same pack at the same size, plain and inverted.
+// against mutool's rendering of the same pack at the same size, plain and inverted; in sepia
+// against our day page filtered afterwards.
 PixelCheck CheckEveryPage(const BookGeometry& book, int width, int height)
 {
     PixelCheck result;
@@ -169,6 +171,13 @@ PixelCheck CheckEveryPage(const BookGeometry& book, int width, int height)
                 std::exit(2);
             result.dayEqual +=
                 SamePixels(texture, width, height, PamPixels(folder / ("day" + std::to_string(i) + ".pam")));
+            // mutool has no sepia: the page filtered band by band against the whole day page
+            // filtered after drawing.
+            Bitmap32 dayThenSepia = texture;
+            ApplyColourModeToTexture(dayThenSepia, width, height, kSepiaColours);
+            if (!RenderTextureImageInColours(renderer, page, width, height, kSepiaColours, texture))
+                std::exit(2);
+            result.sepiaEqual += texture == dayThenSepia;
             if (!RenderTextureImageInColours(renderer, page, width, height, kNightColours, texture))
                 std::exit(2);
             result.nightEqual +=
@@ -274,9 +283,14 @@ int main(int argc, char** argv)
     const int modes[] = {kDayColours, kNightColours, kSepiaColours};
     for (const Size s : sizes) {
         const PixelCheck check = CheckEveryPage(book, s.width, s.height);
-        std::printf("%4dx%-6d pixels equal to mutool's: day %d of %d pages, night (mutool -I) %d of %d%s\n", s.width,
-                    s.height, check.dayEqual, book.pageCount, check.nightEqual, book.pageCount,
-                    check.dayEqual == book.pageCount && check.nightEqual == book.pageCount ? "" : "  <-- NOT EQUAL");
+        std::printf("%4dx%-6d pixels equal to mutool's: day %d of %d pages, night (mutool -I) %d of %d; sepia equal to "
+                    "day filtered: %d of %d%s\n",
+                    s.width, s.height, check.dayEqual, book.pageCount, check.nightEqual, book.pageCount,
+                    check.sepiaEqual, book.pageCount,
+                    check.dayEqual == book.pageCount && check.nightEqual == book.pageCount &&
+                            check.sepiaEqual == book.pageCount
+                        ? ""
+                        : "  <-- NOT EQUAL");
         // Each run times mutool plain and inverted and then our three modes back to back, so a
         // burst of load on the machine falls on both sides of a run's ratios; the modes take
         // turns at going first, the one right after mutool's processes.
