@@ -49,10 +49,10 @@ public:
     // when the pack is missing or damaged or the size is not positive.
     bool RenderPage(int bookPage, int width, int height, Bitmap32& out);
     // Renders the page stretched to width x height into the top-left corner of `target`, which
-    // must be at least that large; its other pixels are left as they are. `rowsDrawn` is told of
-    // each band of the page's rows as soon as it is drawn (a pass over them finds them in the
-    // cache). False as above: the target is then unchanged, unless drawing failed after the
-    // first band.
+    // must be at least that large; its other pixels are left as they are. With `rowsDrawn` the
+    // page is drawn band by band and it is told of each band as soon as it is drawn (a pass over
+    // the rows finds them in the cache); without, in one pass. False as above: the target is then
+    // unchanged, unless drawing failed after the first band.
     bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target, const RowsDrawn& rowsDrawn = {});
     // The same as a 32-bit top-down BMP stream of exactly width * height * 4 + 54 bytes;
     // nothing is written when the page cannot be rendered.
