@@ -14,6 +14,11 @@ namespace quillby {
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
+// A page up to this size stays in the processor's last cache between its drawing and the colour
+// pass after it; a larger one is drawn band by band, each band filtered as it is done, which
+// costs a display list and the lines across band edges drawn twice but saves a trip through
+// memory. Measured: the two cost the same near 7 MB.
+constexpr std::size_t kLargestUnbandedPage = std::size_t {6} << 20;
 
 // A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
 // a small page at a time costs many times the writing of it: the whole huge pages inside the
@@ -64,9 +69,9 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
         return false;
     ShapeTexture(texture, width, height);
     TextureColourPass pass(texture, width, height, colourMode);
-    if (colourMode == kDayColours) {
-        // Day colours leave the page's pixels as drawn: the pass has only the padding to set, and
-        // the page is drawn in one pass, the cheapest.
+    const std::size_t pageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (colourMode == kDayColours || pageBytes <= kLargestUnbandedPage) {
+        // Drawn in one pass, the cheapest; then the filter, if any, finds the page still cached.
         if (!renderer.RenderPageInto(page, width, height, texture))
             return false;
         pass.Rows(0, height);

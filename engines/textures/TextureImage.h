@@ -12,9 +12,10 @@ class TMuRenderer;
 // size (the render thread recycles its buffers: fresh pages of memory are slow to touch).
 // False when the page cannot be rendered.
 bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, Bitmap32& texture);
-// RenderTextureImage and ApplyColourModeToTexture in one: each band of the page's rows is put in
-// the mode's colours as soon as it is drawn, while it is still in the cache. The same pixels and
-// padding as the two calls one after the other. False as above; the padding is then unknown.
+// RenderTextureImage and ApplyColourModeToTexture in one, with the same pixels and padding as the
+// two calls one after the other. A page too large to stay in the cache between the two is drawn
+// band by band, and each band is put in the mode's colours as soon as it is drawn, while it is
+// still in the cache. False as above; the padding is then unknown.
 bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int height, int colourMode,
                                  Bitmap32& texture);
 

@@ -284,8 +284,11 @@ TEST(MuRenderer, TextureInColoursIsTheTextureDrawnThenFiltered)
     struct Step {
         int page, width, height, mode;
     };
-    const Step steps[] = {{1, 900, 1200, kSepiaColours}, {2, 900, 1200, kSepiaColours}, {3, 800, 1100, kNightColours},
-                          {4, 900, 1200, kDayColours},   {1, 600, 900, kSepiaColours},  {2, 900, 1200, kNightColours}};
+    // Pages of 1300 x 1800 are drawn in bands when filtered, smaller ones whole.
+    const Step steps[] = {{1, 1300, 1800, kSepiaColours}, {2, 1300, 1800, kSepiaColours},
+                          {3, 800, 1100, kNightColours},  {4, 1300, 1800, kDayColours},
+                          {1, 600, 900, kSepiaColours},   {2, 1300, 1800, kNightColours},
+                          {3, 800, 1100, kSepiaColours}};
     Bitmap32 fused;
     Bitmap32 separate;
     for (const Step& s : steps) {
