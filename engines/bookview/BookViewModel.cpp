@@ -301,6 +301,22 @@ bool BookViewModel::CurrentRowSizeKnown() const
     return any;
 }
 
+bool BookViewModel::CurrentRowSharp() const
+{
+    if (!Attached() || firstPageFitPending_)
+        return false;
+    const TGLPage& row = *pageRows_[1];
+    bool any = false;
+    for (const TGlObject* q : {&row.left, &row.right}) {
+        if (!q->visible || q->page < 1 || q->page > pageCount_)
+            continue;
+        if (!q->texture || textures_.State(q->texture).textureName == 0)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 std::pair<int, int> BookViewModel::AnyKnownPageSize() const
 {
     if (!Attached())

@@ -107,6 +107,8 @@ public:
     double RowTop(int row) const;
     int FirstAllowedPage() const { return pagesPerRow_ == 2 ? 0 : 1; }
     bool FirstPageFitPending() const { return firstPageFitPending_; }
+    // The current row is fitted and each of its pages shows its own image, not a thumbnail.
+    bool CurrentRowSharp() const;
     const IBookTextureSource& Textures() const { return textures_; }
 
     // Moves the content vertically without animation, keeping a running scroll in motion.

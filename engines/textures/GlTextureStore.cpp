@@ -3,6 +3,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
+#include <algorithm>
 
 #include "core/util/DebugLog.h"
 #include "engines/textures/BmpStream.h"
@@ -102,19 +103,63 @@ bool TextureFromBmpStream(const std::vector<std::uint8_t>& stream, unsigned& tex
 GlTextureStore::GlTextureStore(std::function<void()> makeCurrent) : makeCurrent_(std::move(makeCurrent))
 { }
 
+GlTextureStore::~GlTextureStore()
+{
+    if (spares_.empty())
+        return;
+    if (makeCurrent_)
+        makeCurrent_();
+    for (const Texture& spare : spares_)
+        quillby::DeleteTexture(spare.name);
+}
+
 unsigned GlTextureStore::CreateTexture(const Bitmap32& bitmap)
 {
     if (makeCurrent_)
         makeCurrent_();
     if (bitmap.Empty())
         return 0;
-    return quillby::CreateTexture(bitmap.width, bitmap.height, kGlRgba, bitmap.pixels.data());
+    const auto spare = std::find_if(spares_.begin(), spares_.end(), [&bitmap](const Texture& t) {
+        return t.width == bitmap.width && t.height == bitmap.height;
+    });
+    if (spare != spares_.end()) {
+        QOpenGLFunctions_1_1* gl = Gl();
+        if (gl != nullptr) {
+            const Texture reused = *spare;
+            spares_.erase(spare);
+            spareBytes_ -= reused.Bytes();
+            gl->glBindTexture(GL_TEXTURE_2D, reused.name);
+            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bitmap.width, bitmap.height, kGlRgba, GL_UNSIGNED_BYTE,
+                                bitmap.pixels.data());
+            const GLenum error = gl->glGetError();
+            if (error == GL_NO_ERROR) {
+                live_[reused.name] = reused;
+                return reused.name;
+            }
+            DebugLog(std::string("Texture Generate error : ") + GlErrorText(error) + " %d");
+            quillby::DeleteTexture(reused.name);
+        }
+    }
+    const unsigned name = quillby::CreateTexture(bitmap.width, bitmap.height, kGlRgba, bitmap.pixels.data());
+    if (name != 0)
+        live_[name] = {name, bitmap.width, bitmap.height};
+    return name;
 }
 
 void GlTextureStore::DeleteTexture(unsigned name)
 {
     if (makeCurrent_)
         makeCurrent_();
+    const auto live = live_.find(name);
+    if (live != live_.end()) {
+        const Texture texture = live->second;
+        live_.erase(live);
+        if (spareBytes_ + texture.Bytes() <= kSpareBytes) {
+            spares_.push_back(texture);
+            spareBytes_ += texture.Bytes();
+            return;
+        }
+    }
     quillby::DeleteTexture(name);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engines/textures/TextureStore.h"
@@ -28,14 +30,33 @@ bool TextureFromBmpStream(const std::vector<std::uint8_t>& stream, unsigned& tex
                           const std::function<void()>& onReadError = {});
 
 // The book view's texture store: makes its context current first (when given a way to).
+// Deleted textures are kept, up to kSpareBytes, and their storage filled again by the next
+// texture of their size: a fresh texture's storage is new memory the OpenGL library clears
+// first, which under a software renderer costs as much as rendering a thumbnail.
 class GlTextureStore : public ITextureStore {
 public:
+    static constexpr std::size_t kSpareBytes = 32u << 20;
+
     explicit GlTextureStore(std::function<void()> makeCurrent = {});
+    ~GlTextureStore() override;
+    GlTextureStore(const GlTextureStore&) = delete;
+    GlTextureStore& operator=(const GlTextureStore&) = delete;
+
     unsigned CreateTexture(const Bitmap32& bitmap) override;
     void DeleteTexture(unsigned name) override;
 
 private:
+    struct Texture {
+        unsigned name = 0;
+        int width = 0;
+        int height = 0;
+        std::size_t Bytes() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4; }
+    };
+
     std::function<void()> makeCurrent_;
+    std::unordered_map<unsigned, Texture> live_;
+    std::vector<Texture> spares_;
+    std::size_t spareBytes_ = 0;
 };
 
 }  // namespace quillby

@@ -53,6 +53,18 @@ PageCacheHeader ParseHeader(const std::uint8_t* in)
     return {Get32(in), Get32(in + 4), Get32(in + 8), Get32(in + 12), Get32(in + 16), Get32(in + 20)};
 }
 
+// What is wrong with a header for a file of `fileBytes` bytes; null when nothing is.
+const char* HeaderFault(const PageCacheHeader& h, std::size_t fileBytes)
+{
+    if (h.kind != 1)
+        return "no image";
+    if (!IsPlausiblePageSize(h.pageWidth, h.pageHeight))
+        return "no page has that size";
+    if (h.imageLength <= 0 || static_cast<std::size_t>(h.imageLength) != fileBytes - kHeaderBytes)
+        return "image length does not match the file";
+    return nullptr;
+}
+
 void DeleteFile(const std::string& path)
 {
     std::error_code ec;
@@ -120,6 +132,22 @@ std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path)
     return ParseHeader(raw);
 }
 
+std::optional<PageCacheHeader> ReadWholePageCacheHeader(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    const std::streamoff size = in.tellg();
+    std::uint8_t raw[kHeaderBytes];
+    if (size < static_cast<std::streamoff>(kHeaderBytes) || !in.seekg(0) ||
+        !in.read(reinterpret_cast<char*>(raw), kHeaderBytes))
+        return std::nullopt;
+    const PageCacheHeader header = ParseHeader(raw);
+    if (HeaderFault(header, static_cast<std::size_t>(size)) != nullptr)
+        return std::nullopt;
+    return header;
+}
+
 std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool deleteBad)
 {
     std::ifstream in(path, std::ios::binary);
@@ -138,12 +166,8 @@ std::optional<PageCacheImage> ReadPageCacheFile(const std::string& path, bool de
     PageCacheImage image;
     image.header = ParseHeader(bytes.data());
     const PageCacheHeader& h = image.header;
-    if (h.kind != 1)
-        return reject("no image");
-    if (!IsPlausiblePageSize(h.pageWidth, h.pageHeight))
-        return reject("no page has that size");
-    if (h.imageLength <= 0 || static_cast<std::size_t>(h.imageLength) != bytes.size() - kHeaderBytes)
-        return reject("image length does not match the file");
+    if (const char* fault = HeaderFault(h, bytes.size()))
+        return reject(fault);
     auto bitmap = LoadPngIntoBitmap32(bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes);
     if (!bitmap)
         return reject("broken PNG");

@@ -42,6 +42,10 @@ void RemoveLeftoverTemporaries(const std::string& cacheFolder);
 // Only the header; nothing when the file is shorter than 24 bytes.
 std::optional<PageCacheHeader> ReadPageCacheHeader(const std::string& path);
 
+// The header of a file that looks whole without decoding its image: kind 1, a page size some
+// page could have, and an image length equal to the rest of the file. Nothing otherwise.
+std::optional<PageCacheHeader> ReadWholePageCacheHeader(const std::string& path);
+
 // Reads a file whose header and PNG check out: kind 1, a page size some page could have,
 // image length equal to the rest of the file, a complete PNG whose size matches the header. Anything else gives nothing, and when
 // `deleteBad` is set the bad file is deleted so that the page gets rendered again.

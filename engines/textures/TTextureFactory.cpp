@@ -12,6 +12,18 @@
 
 namespace quillby {
 
+namespace {
+
+PageExtent KnownPageSize(const std::vector<std::unique_ptr<TNuvTexture>>& textures, int page)
+{
+    for (const auto& t : textures)
+        if (t->Page == page && t->PageWidth > 0 && t->PageHeight > 0)
+            return {t->PageWidth, t->PageHeight};
+    return {};
+}
+
+}  // namespace
+
 TTextureFactory::TTextureFactory(std::unique_ptr<ITextureStore> store, std::function<void()> wake)
     : store_(std::move(store))
 {
@@ -38,6 +50,7 @@ TTextureFactory::TTextureFactory(std::unique_ptr<ITextureStore> store, std::func
             }
         }
         if (pick.request) {
+            ChooseRenderSize(*pick.request);
             DebugLogFmt("rendering %d %d %d", pick.request->page, pick.request->width, pick.request->height);
             if (OnRenderingPage)
                 OnRenderingPage(pick.request->page);
@@ -54,6 +67,7 @@ TTextureFactory::TTextureFactory(std::unique_ptr<ITextureStore> store, std::func
     };
     callbacks.deliverRendered = [this](RenderResult&& result) { DeliverRendered(std::move(result)); };
     callbacks.renderFailed = [this](const RenderRequest& request) { RenderFailed(request); };
+    callbacks.cachedUnreadable = [this](const RenderRequest& request) { CachedUnreadable(request); };
     callbacks.bookOpened = [this](std::uint64_t opening) {
         if (opening != bookOpening_ || book_.pageCount <= 0)
             return;
@@ -76,6 +90,7 @@ TTextureFactory::~TTextureFactory()
     thread_->Stop();
     thread_.reset();
     handOver_.Clear();
+    reading_.clear();  // nothing to cancel: the thread is gone
     while (!textures_.empty())
         FreeTexture(textures_.size() - 1);
     wakeNotifier_.reset();
@@ -117,21 +132,27 @@ TNuvTexture* TTextureFactory::FindQueued(std::uint64_t id) const
     return nullptr;
 }
 
-bool TTextureFactory::LoadCachedThumbnail(TNuvTexture& texture)
+TNuvTexture* TTextureFactory::FindReading(std::uint64_t id) const
+{
+    for (TNuvTexture* t : reading_)
+        if (t->Id == id)
+            return t;
+    return nullptr;
+}
+
+bool TTextureFactory::ReadCachedThumbnail(TNuvTexture& texture)
 {
     if (cacheFolder_.empty())
         return false;
-    const std::string path = ThumbnailCachePath(texture.Page);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    // Only the header is read here: the page's size lays its rows out and fits the opening's
+    // page at once, while the image is decoded on the render thread.
+    const std::optional<PageCacheHeader> header = ReadWholePageCacheHeader(ThumbnailCachePath(texture.Page));
+    if (!header)
         return false;
-    auto cached = ReadPageCacheFile(path);  // a bad file is deleted and the page rendered anew
-    if (!cached)
-        return false;
-    ApplyColourMode(cached->bitmap, colourMode_);
-    texture.TextureName = store_->CreateTexture(cached->bitmap);
-    texture.PageWidth = cached->header.pageWidth;
-    texture.PageHeight = cached->header.pageHeight;
+    texture.PageWidth = header->pageWidth;
+    texture.PageHeight = header->pageHeight;
+    reading_.push_back(&texture);
+    thread_->ReadCached(MakeRequest(texture));
     return true;
 }
 
@@ -160,15 +181,16 @@ TNuvTexture* TTextureFactory::Acquire(TNuvTexture* previous, int page, int width
     TNuvTexture* result = texture.get();
     if (thumbnail) {
         texture->Thumbnail = true;
-        if (page > 0 && LoadCachedThumbnail(*texture)) {
+        if (page > 0 && ReadCachedThumbnail(*texture)) {
             textures_.push_back(std::move(texture));
             return result;
         }
     } else {
         DebugLogFmt("rendering w %d", width);
     }
+    // A thumbnail still being read lends its page size now and its image when it arrives.
     for (const auto& t : textures_) {
-        if (t->Thumbnail && t->Page == page && t->TextureName != 0) {
+        if (t->Thumbnail && t->Page == page && (t->TextureName != 0 || t->PageWidth > 0)) {
             texture->PlaceholderName = t->TextureName;
             texture->PageWidth = t->PageWidth;
             texture->PageHeight = t->PageHeight;
@@ -195,6 +217,8 @@ void TTextureFactory::FreeTexture(std::size_t index)
 {
     TNuvTexture* texture = textures_[index].get();
     RemoveFromQueue(texture);
+    if (std::erase(reading_, texture) > 0)
+        thread_->CancelCached(texture->Id);
     if (texture->TextureName != 0)
         store_->DeleteTexture(texture->TextureName);
     // Placeholders borrow a thumbnail's name: forget it when that thumbnail goes.
@@ -266,6 +290,7 @@ void TTextureFactory::CloseBook()
     bookOpened_ = false;
     thread_->ClearBook(bookOpening_);
     queue_.clear();
+    reading_.clear();
     while (!textures_.empty())
         FreeTexture(textures_.size() - 1);
 }
@@ -284,7 +309,12 @@ void TTextureFactory::SetColorMode(int mode)
     if (mode == colourMode_)
         return;
     colourMode_ = mode;
-    // Renderings in the old mode are dropped when they arrive; the queue renders again.
+    // Renderings in the old mode are dropped when they arrive; the queue renders again, and
+    // thumbnails still being read are read again in this mode.
+    for (TNuvTexture* t : reading_) {
+        thread_->CancelCached(t->Id);
+        thread_->ReadCached(MakeRequest(*t));
+    }
     thread_->Wake();
 }
 
@@ -302,9 +332,30 @@ void TTextureFactory::AdjustRenderSize(const RenderRequest& request, int& render
         OnRenderSizeAdjust(*this, request.page, renderHeight, renderWidth, pageHeight, pageWidth);
 }
 
+void TTextureFactory::ChooseRenderSize(RenderRequest& request)
+{
+    // A texture of the page that knows its size (a cached thumbnail, an earlier rendering) lets
+    // the hook choose the render size now: the render thread then renders as soon as it has
+    // checked the size, without waiting on this thread a second time (which paints meanwhile).
+    const PageExtent known = KnownPageSize(textures_, request.page);
+    if (known.width <= 0)
+        return;
+    int height = request.height;
+    int width = request.width;
+    AdjustRenderSize(request, height, width, known.height, known.width);
+    request.sizedFor = known;
+    request.renderWidth = width;
+    request.renderHeight = height;
+}
+
 void TTextureFactory::DeliverRendered(RenderResult&& result)
 {
-    TNuvTexture* texture = IsCurrent(result.request) ? FindQueued(result.request.textureId) : nullptr;
+    TNuvTexture* texture = nullptr;
+    if (IsCurrent(result.request)) {
+        texture = FindQueued(result.request.textureId);
+        if (texture == nullptr && (texture = FindReading(result.request.textureId)) != nullptr)
+            std::erase(reading_, texture);
+    }
     if (texture == nullptr) {
         ++droppedResults_;
         thread_->RecycleImage(std::move(result.image));
@@ -321,9 +372,37 @@ void TTextureFactory::DeliverRendered(RenderResult&& result)
     texture->WaitingForPack = false;
     RemoveFromQueue(texture);
     thread_->RecycleImage(std::move(result.image));
+    if (texture->Thumbnail)
+        LendToPages(*texture);
     DebugLogFmt("sync fin page %d/%u", texture->Page, texture->TextureName);
     if (OnTextureReady)
         OnTextureReady(*this, texture);
+}
+
+void TTextureFactory::LendToPages(const TNuvTexture& thumbnail)
+{
+    // Page textures asked for before their thumbnail arrived show it while they render.
+    for (const auto& t : textures_) {
+        if (t->Thumbnail || t->Page != thumbnail.Page || t->TextureName != 0)
+            continue;
+        t->PlaceholderName = thumbnail.TextureName;
+        t->UExtent = thumbnail.UExtent;
+        t->VExtent = thumbnail.VExtent;
+        if (t->PageWidth <= 0) {
+            t->PageWidth = thumbnail.PageWidth;
+            t->PageHeight = thumbnail.PageHeight;
+        }
+    }
+}
+
+void TTextureFactory::CachedUnreadable(const RenderRequest& request)
+{
+    TNuvTexture* texture = request.bookOpening == bookOpening_ ? FindReading(request.textureId) : nullptr;
+    if (texture == nullptr)
+        return;
+    // The bad file is gone: rendering the page writes it anew.
+    std::erase(reading_, texture);
+    Enqueue(texture);
 }
 
 void TTextureFactory::RenderFailed(const RenderRequest& request)

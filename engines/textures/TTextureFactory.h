@@ -20,7 +20,9 @@ struct RenderResult;
 
 // Turns the book view's requests (page 12 at 900 x 1273; a thumbnail of page 12) into textures.
 // Textures are shared by page, requested width and kind, reference-counted, rendered lowest
-// page first (of one page the thumbnail first) on the render thread, and thumbnails are kept untinted in the page cache.
+// page first (of one page the thumbnail first) on the render thread, and thumbnails are kept
+// untinted in the page cache. A cached thumbnail knows its page's size at once; its image is
+// read on the render thread and arrives as a rendering does, so this thread never decodes.
 // Everything here runs on the user-interface thread.
 class TTextureFactory {
 public:
@@ -89,16 +91,22 @@ private:
     void RemoveFromQueue(const TNuvTexture* texture);
     void FreeTexture(std::size_t index);
     TNuvTexture* FindQueued(std::uint64_t id) const;
+    TNuvTexture* FindReading(std::uint64_t id) const;
     bool IsCurrent(const RenderRequest& request) const;
-    bool LoadCachedThumbnail(TNuvTexture& texture);
+    // Sends a thumbnail the page cache holds to the render thread to be read; false when the
+    // cache has no whole-looking file for the page.
+    bool ReadCachedThumbnail(TNuvTexture& texture);
+    void LendToPages(const TNuvTexture& thumbnail);
 
     // Hand-overs from the render thread.
     RenderRequest MakeRequest(const TNuvTexture& texture) const;
+    void ChooseRenderSize(RenderRequest& request);
     void AdjustRenderSize(const RenderRequest& request, int& renderHeight, int& renderWidth, int pageHeight,
                           int pageWidth);
     void DeliverRendered(RenderResult&& result);
     std::string ThumbnailCachePath(int page) const;
     void RenderFailed(const RenderRequest& request);
+    void CachedUnreadable(const RenderRequest& request);
 
     std::unique_ptr<ITextureStore> store_;
     UiHandOver handOver_;
@@ -107,6 +115,7 @@ private:
 
     std::vector<std::unique_ptr<TNuvTexture>> textures_;
     std::vector<TNuvTexture*> queue_;  // ordered by page, not owning
+    std::vector<TNuvTexture*> reading_;  // cached thumbnails the render thread reads, not owning
     BookGeometry book_;
     std::uint64_t bookOpening_ = 0;
     std::uint64_t nextTextureId_ = 0;

@@ -1,5 +1,7 @@
 #include "engines/textures/TTextureRenderThread.h"
 
+#include <algorithm>
+
 #include "core/util/DebugLog.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
@@ -48,6 +50,7 @@ void TTextureRenderThread::SetBook(const BookGeometry& book, std::uint64_t bookO
         cacheFolder_ = cacheFolder;
         bookOpening_ = bookOpening;
         bookChanged_ = true;
+        cachedReads_.clear();
     }
     changed_.notify_all();
 }
@@ -77,6 +80,55 @@ void TTextureRenderThread::Wake()
     changed_.notify_all();
 }
 
+void TTextureRenderThread::ReadCached(const RenderRequest& request)
+{
+    {
+        std::lock_guard lock(mutex_);
+        cachedReads_.push_back(request);
+    }
+    changed_.notify_all();
+}
+
+void TTextureRenderThread::CancelCached(std::uint64_t textureId)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(cachedReads_, [textureId](const RenderRequest& r) { return r.textureId == textureId; });
+}
+
+std::optional<RenderRequest> TTextureRenderThread::TakeCachedRead()
+{
+    if (cachedReads_.empty())
+        return std::nullopt;
+    auto lowest = std::min_element(cachedReads_.begin(), cachedReads_.end(),
+                                   [](const RenderRequest& a, const RenderRequest& b) { return a.page < b.page; });
+    RenderRequest request = std::move(*lowest);
+    cachedReads_.erase(lowest);
+    return request;
+}
+
+void TTextureRenderThread::ReadCachedThumbnail(const RenderRequest& request)
+{
+    auto cached = ReadPageCacheFile(request.cacheFile);  // a bad file is deleted
+    if (!cached) {
+        handOver_.Post([this, request] {
+            if (callbacks_.cachedUnreadable)
+                callbacks_.cachedUnreadable(request);
+        });
+        return;
+    }
+    auto result = std::make_shared<RenderResult>();
+    result->request = request;
+    result->pageSize = {cached->header.pageWidth, cached->header.pageHeight};
+    result->image = std::move(cached->bitmap);
+    result->renderWidth = result->image.width;
+    result->renderHeight = result->image.height;
+    ApplyColourMode(result->image, request.colourMode);
+    handOver_.Post([this, result] {
+        if (callbacks_.deliverRendered)
+            callbacks_.deliverRendered(std::move(*result));
+    });
+}
+
 template <class T>
 std::optional<T> TTextureRenderThread::CallOnUi(std::function<T()> call)
 {
@@ -89,8 +141,18 @@ std::optional<T> TTextureRenderThread::CallOnUi(std::function<T()> call)
         }
         changed_.notify_all();
     });
+    // The user-interface thread may be busy for a while (an opening, a paint): cached thumbnails
+    // are read meanwhile.
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stop_ || slot->has_value(); });
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || slot->has_value() || !cachedReads_.empty(); });
+        if (stop_ || slot->has_value())
+            break;
+        const std::optional<RenderRequest> read = TakeCachedRead();
+        lock.unlock();
+        ReadCachedThumbnail(*read);
+        lock.lock();
+    }
     if (!slot->has_value())
         return std::nullopt;
     return std::move(*slot);
@@ -109,15 +171,17 @@ void TTextureRenderThread::Run()
         std::string cacheFolder;
         bool bookChanged = false;
         bool retry = false;
+        bool work = false;
         {
             std::unique_lock lock(mutex_);
-            const auto ready = [&] { return stop_ || bookChanged_ || workPending_; };
+            const auto ready = [&] { return stop_ || bookChanged_ || workPending_ || !cachedReads_.empty(); };
             if (waitingForPack && retryAt != std::chrono::steady_clock::time_point::max())
                 changed_.wait_until(lock, retryAt, ready);
             else
                 changed_.wait(lock, ready);
             if (stop_)
                 break;
+            work = workPending_ || bookChanged_;
             workPending_ = false;
             if (bookChanged_) {
                 bookChanged_ = false;
@@ -127,6 +191,7 @@ void TTextureRenderThread::Run()
                 opening = bookOpening_;
             }
             retry = waitingForPack && std::chrono::steady_clock::now() >= retryAt;
+            work = work || retry;
         }
         if (bookChanged) {
             renderer_->Close();
@@ -151,7 +216,7 @@ void TTextureRenderThread::Run()
             retryAt = std::chrono::steady_clock::time_point::max();
 
         // Render until the queue has nothing left that can be rendered now.
-        for (;;) {
+        while (work) {
             {
                 std::lock_guard lock(mutex_);
                 if (stop_ || bookChanged_)
@@ -178,6 +243,19 @@ void TTextureRenderThread::Run()
         }
         if (!waitingForPack)
             retryAt = std::chrono::steady_clock::time_point::max();
+        // Cached thumbnails left over; a new book or a stop drops them.
+        for (;;) {
+            std::optional<RenderRequest> read;
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_ || bookChanged_)
+                    break;
+                read = TakeCachedRead();
+            }
+            if (!read)
+                break;
+            ReadCachedThumbnail(*read);
+        }
     }
     renderer_.reset();
 }
@@ -199,13 +277,18 @@ void TTextureRenderThread::Process(const RenderRequest& request, bool& justOpene
         int height;
     };
     const PageExtent pageSize = result.pageSize;
-    auto adjusted = CallOnUi<Size>([this, request, pageSize] {
-        int height = request.height;
-        int width = request.width;
-        if (callbacks_.adjustRenderSize)
-            callbacks_.adjustRenderSize(request, height, width, pageSize);
-        return Size {width, height};
-    });
+    std::optional<Size> adjusted;
+    if (request.sizedFor.width > 0 && request.sizedFor == pageSize) {
+        adjusted = Size {request.renderWidth, request.renderHeight};
+    } else {
+        adjusted = CallOnUi<Size>([this, request, pageSize] {
+            int height = request.height;
+            int width = request.width;
+            if (callbacks_.adjustRenderSize)
+                callbacks_.adjustRenderSize(request, height, width, pageSize);
+            return Size {width, height};
+        });
+    }
     if (!adjusted)
         return;
     // Whatever the hook asked for, no texture side exceeds the limit.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engines/render/BookGeometry.h"
 #include "engines/render/TMuFile.h"
@@ -30,6 +31,12 @@ struct RenderRequest {
     int height = 0;
     bool thumbnail = false;
     std::string cacheFile;  // thumbnails: where the untinted image goes; empty otherwise
+    // Set by the pick when the page's size was known there: the render size the user-interface
+    // thread chose for a page of that size. The render thread asks it again only when the page
+    // turns out to have another size.
+    PageExtent sizedFor;
+    int renderWidth = 0;
+    int renderHeight = 0;
 };
 
 struct RenderResult {
@@ -42,8 +49,11 @@ struct RenderResult {
 
 // The page render thread. It sleeps on a condition variable until a request, a new book or a
 // stop arrives, takes the lowest queued page from the user-interface thread, renders it with
-// its own TMuRenderer and hands the result back. Every exchange with the user-interface thread
-// goes through the UiHandOver; a stop abandons a pending exchange, so joining never deadlocks.
+// its own TMuRenderer and hands the result back. Thumbnails kept in the page cache are handed to
+// it directly (ReadCached): it reads them, lowest page first, whenever it would otherwise wait,
+// including while the user-interface thread has yet to answer it, and delivers them as it
+// delivers renderings. Every exchange with the user-interface thread goes through the
+// UiHandOver; a stop abandons a pending exchange, so joining never deadlocks.
 class TTextureRenderThread {
 public:
     struct PickResult {
@@ -55,12 +65,16 @@ public:
         // The lowest queued request not waiting for its pack; with `retryWaiting` the waiting
         // ones count again first.
         std::function<PickResult(bool retryWaiting)> pickNextRequest;
-        // May change the render size; returning with a size of 0 skips the request.
+        // May change the render size; returning with a size of 0 skips the request. Not called
+        // for a request whose size the pick chose for the page's actual size.
         std::function<void(const RenderRequest&, int& renderHeight, int& renderWidth, PageExtent pageSize)>
             adjustRenderSize;
         std::function<void(RenderResult&&)> deliverRendered;
         // No image could be made (pack missing or damaged, nothing to render).
         std::function<void(const RenderRequest&)> renderFailed;
+        // A cached thumbnail could not be read; a bad file has been deleted, so rendering the
+        // page writes it anew.
+        std::function<void(const RenderRequest&)> cachedUnreadable;
         std::function<void(std::uint64_t bookOpening)> bookOpened;
         std::function<void(std::uint64_t bookOpening, const std::string& path, const std::string& reason)> packDamaged;
     };
@@ -82,6 +96,11 @@ public:
     void ClearBook(std::uint64_t bookOpening);
     // A request was queued or the queue changed.
     void Wake();
+    // Reads the thumbnail at `request.cacheFile` and delivers it, or reports it unreadable.
+    // Reads still pending are dropped when the book changes.
+    void ReadCached(const RenderRequest& request);
+    // The texture is gone: its read, if still pending, is dropped.
+    void CancelCached(std::uint64_t textureId);
     // Any thread: a delivered image whose memory the next rendering may reuse.
     void RecycleImage(Bitmap32&& image);
 
@@ -90,6 +109,9 @@ private:
     std::optional<T> CallOnUi(std::function<T()> call);
     void Run();
     void Process(const RenderRequest& request, bool& justOpened, std::uint64_t opening);
+    // Takes the pending read of the lowest page; the mutex must be held.
+    std::optional<RenderRequest> TakeCachedRead();
+    void ReadCachedThumbnail(const RenderRequest& request);
 
     UiHandOver& handOver_;
     Callbacks callbacks_;
@@ -103,6 +125,7 @@ private:
     BookGeometry book_;
     std::string cacheFolder_;
     std::uint64_t bookOpening_ = 0;
+    std::vector<RenderRequest> cachedReads_;
     Bitmap32 spareImage_;
 
     std::thread thread_;

@@ -175,6 +175,8 @@ private:
     // The general error report's conversion error for a box's text that is not a whole number.
     void ReportNotWholeNumber(const QString& text);
     void ShowTips();
+    void ShowTipsOnceThePageShows();
+    void ShowPendingTips(unsigned opening);
     // The tip windows go clear of the notices and panels shown over the book, whole on the screen.
     void PlaceTips();
     bool SyncLastReadOn() const;
@@ -211,6 +213,7 @@ private:
     struct Tips {
         QCheckBox* showTips = nullptr;
         std::vector<QWidget*> windows;
+        unsigned pendingOpening = 0;  // the opening whose tips wait for its page; 0 for none
     };
     struct ContextMenu {
         QMenu* popup = nullptr;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "app/reading/pdf/PdfContextMenu.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* kRightToLeftText = "หนังสือเล่มนี้เปิดอ่านจากขวาไปซ้ายตามต้นฉบับ (กดเพื่อปิดข้อความ)";
 constexpr const char* kLowerTipText = "คุณสามารถเคลื่อนเมาส์มาบริเวณนี้เพื่อแสดงหน้าใกล้เคียง และสามารถกดเลือกไปยังหน้าที่ต้องการ";
+// How long an opening's tips wait for its page to show sharp.
+constexpr std::chrono::milliseconds kTipsWaitForPage {1000};
 constexpr const char* kUpperTipText = "คุณสามารถคลิกขวาที่หนังสือเพื่อแสดงและเลือกรายการควบคุม หรือกดปุ่มที่แป้นพิมพ์ตามรายการที่แสดง";
 
 }  // namespace
@@ -103,6 +106,32 @@ void PdfScreen::ShowTips()
         links_->closeHintTimer->start();
 }
 
+void PdfScreen::ShowTipsOnceThePageShows()
+{
+    CloseTips();
+    if (!bookView_) {
+        ShowTips();
+        return;
+    }
+    // The tip windows take a while to make: they follow the first frame whose page is sharp, so
+    // the page does not wait for them. A page that cannot render (its pack is missing) holds
+    // them back no longer than kTipsWaitForPage.
+    const unsigned opening = session_.Opening();
+    tips_.pendingOpening = opening;
+    bookView_->SetOnAfterPaint([this, opening](GLBookRenderer& view) {
+        if (tips_.pendingOpening == opening && view.Model().CurrentRowSharp())
+            QTimer::singleShot(0, this, [this, opening] { ShowPendingTips(opening); });
+    });
+    QTimer::singleShot(kTipsWaitForPage, this, [this, opening] { ShowPendingTips(opening); });
+}
+
+void PdfScreen::ShowPendingTips(unsigned opening)
+{
+    if (tips_.pendingOpening != opening || !session_.Current(opening))
+        return;
+    ShowTips();
+}
+
 void PdfScreen::PlaceTips()
 {
     if (tips_.windows.size() != 2)
@@ -137,6 +166,7 @@ void PdfScreen::PlaceTips()
 
 void PdfScreen::CloseTips()
 {
+    tips_.pendingOpening = 0;
     for (QWidget* tip : tips_.windows)
         tip->close();
     tips_.windows.clear();

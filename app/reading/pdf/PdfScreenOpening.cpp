@@ -151,7 +151,7 @@ void PdfScreen::OpenInBookView(const std::string& bookId)
         rightToLeft_.notice->hide();
     LayOut();
     if (tips_.showTips->isChecked())
-        ShowTips();
+        ShowTipsOnceThePageShows();
     if (links_->users.Get("doublePageMode") == "0")
         Singlepage1Click();
     else

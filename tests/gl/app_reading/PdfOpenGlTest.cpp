@@ -670,8 +670,19 @@ protected:
 
     // Every shown tip window, whole on the screen, as wide as its text and clear of the panels over
     // the book (the lite-mode hint, the right-to-left notice).
+    static std::vector<QWidget*> ShownTips()
+    {
+        std::vector<QWidget*> tips;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("TipWindow") && widget->isVisible())
+                tips.push_back(widget);
+        return tips;
+    }
+
     void ExpectTipsWholeAndClear(const std::vector<QRect>& panels)
     {
+        // The tips follow the page's first sharp frame.
+        ASSERT_TRUE(QTest::qWaitFor([] { return ShownTips().size() == 2; }, 10000));
         const QRect onScreen = main.screen()->geometry();
         int tips = 0;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -711,6 +722,34 @@ protected:
 
     QMainWindow main;
 };
+
+// The tip windows do not hold the page back: they show once its first sharp frame has painted,
+// and a page that cannot render does not keep them away.
+TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt)
+{
+    for (const bool packThere : {true, false}) {
+        SCOPED_TRACE(packThere ? "the page renders" : "its pack is missing");
+        const std::string id(kBook);
+        const std::filesystem::path pack =
+            std::filesystem::path(resources) / "demo" / kBook / (std::string(10 - id.size(), '0') + id + "_0.nuv");
+        if (!packThere)
+            std::filesystem::rename(pack, pack.string() + ".away");
+        screen->OpenPdfBook(kBook);
+        EXPECT_TRUE(ShownTips().empty());
+        bool sharpWhenShown = false;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                sharpWhenShown = View().Model().CurrentRowSharp();
+                return ShownTips().size() == 2;
+            },
+            10000));
+        EXPECT_EQ(sharpWhenShown, packThere);
+        screen->ButtonBackClick();
+        EXPECT_TRUE(ShownTips().empty());
+        if (!packThere)
+            std::filesystem::rename(pack.string() + ".away", pack);
+    }
+}
 
 TEST_F(PdfOpenInMainWindow, FloatingButtonsAndTipsLieWholeOnTheScreenInASmallWindowAndInFullScreen)
 {

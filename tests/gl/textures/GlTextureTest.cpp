@@ -75,9 +75,9 @@ std::vector<std::uint8_t> RgbOf(const Bitmap32& b)
 
 TEST_F(GlTextureTest, UploadTakesTheFirstByteAsRedWithTheFixedParameters)
 {
-    GlTextureStore store;
+    auto store = std::make_unique<GlTextureStore>();
     const Bitmap32 image = Pattern(64, 128);
-    const unsigned name = store.CreateTexture(image);
+    const unsigned name = store->CreateTexture(image);
     ASSERT_NE(name, 0u);
     EXPECT_EQ(ReadBackRgb(name, 64, 128), RgbOf(image));  // rows top-down, no alpha kept
     GLint value = 0;
@@ -89,8 +89,36 @@ TEST_F(GlTextureTest, UploadTakesTheFirstByteAsRedWithTheFixedParameters)
     EXPECT_EQ(value, GL_MODULATE);
     gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &value);
     EXPECT_EQ(value, 0);
-    store.DeleteTexture(name);
+    // A deleted texture is kept for the next of its size until the store goes.
+    store->DeleteTexture(name);
+    store.reset();
     EXPECT_FALSE(gl->glIsTexture(name));
+}
+
+TEST_F(GlTextureTest, ADeletedTextureIsFilledAgainByTheNextOfItsSizeOnly)
+{
+    GlTextureStore store;
+    const unsigned first = store.CreateTexture(Pattern(64, 128));
+    store.DeleteTexture(first);
+    Bitmap32 other(64, 64, 90);
+    const unsigned otherSize = store.CreateTexture(other);
+    EXPECT_NE(otherSize, first);
+    EXPECT_EQ(ReadBackRgb(otherSize, 64, 64), RgbOf(other));
+
+    Bitmap32 again(64, 128, 200);
+    again.Pixel(3, 5)[0] = 7;
+    EXPECT_EQ(store.CreateTexture(again), first);
+    EXPECT_EQ(ReadBackRgb(first, 64, 128), RgbOf(again));
+
+    // What is kept is bounded: past kSpareBytes a deleted texture is gone at once.
+    const Bitmap32 large(2048, 2048, 1);
+    const std::size_t kept = GlTextureStore::kSpareBytes / large.pixels.size();
+    std::vector<unsigned> names;
+    for (std::size_t i = 0; i < kept + 1; ++i)
+        names.push_back(store.CreateTexture(large));
+    for (unsigned name : names)
+        store.DeleteTexture(name);
+    EXPECT_FALSE(gl->glIsTexture(names.back()));
 }
 
 TEST_F(GlTextureTest, TextureFromBmpStreamBy32And24BitRows)

@@ -97,7 +97,7 @@ void Soak(TTextureFactory& factory, const std::vector<BookGeometry>& books, cons
     }
     // How many results land inside the short pumps depends on the machine's load; one request
     // waited out shows that results do reach the caller. It asks for a page, not a thumbnail: a
-    // thumbnail the soak happened to cache would be handed out at once, with nothing delivered.
+    // page is rendered whatever the soak happened to cache.
     factory.OpenBook(books[0]);
     factory.Acquire(nullptr, 1, 60, 80, false, false);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -203,35 +203,94 @@ TEST_F(FactoryTest, ThumbnailPlaceholderAndUntintedCache)
     ASSERT_TRUE(DrainUntil([&] { return page->TextureName != 0; }));
     EXPECT_EQ(page->PlaceholderName, 0u);
 
-    // Reopened in night mode: the thumbnail comes from the cache at once, not queued.
+    // Reopened in night mode with the packs gone: the thumbnail knows its page's size at once
+    // and is read from the cache, not rendered; a page asked for before it arrived shows it.
     factory->CloseBook();
     factory->SetColorMode(kNightColours);
-    factory->OpenBook(book);
+    BookGeometry packsGone = book;
+    packsGone.bookFolder += "-gone";
+    factory->OpenBook(packsGone);
     TNuvTexture* again = factory->Acquire(nullptr, 5, 512, 512, true, false);
-    EXPECT_NE(again->TextureName, 0u);
-    EXPECT_TRUE(factory->QueuedPages().empty());
+    TNuvTexture* waiting = factory->Acquire(nullptr, 5, 150, 200, false, false);
+    EXPECT_EQ(again->PageWidth, 300);
+    EXPECT_EQ(waiting->PageWidth, 300);
+    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {5}));  // the page only
+    ASSERT_TRUE(DrainUntil([&] { return again->TextureName != 0; }));
+    EXPECT_EQ(waiting->PlaceholderName, again->TextureName);
+    EXPECT_EQ(waiting->TextureName, 0u);
     Bitmap32 night = cached->bitmap;
     ApplyNightColours(night);
     EXPECT_EQ(store->images.at(again->TextureName), night);
 }
 
-TEST_F(FactoryTest, CutOffCacheFileLeadsToANewRender)
+TEST_F(FactoryTest, BadCacheFilesLeadToANewRender)
 {
     OpenFixture("103");
-    const fs::path cacheFile = fs::path(factory->CacheFolder()) / "04";
-    // Written aside and copied in whole: the render thread clears leftover temporaries of the
-    // cache folder while the book opens.
-    const fs::path scratch = test::MakeTempDir("scratch") / "04";
-    ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 0), scratch.string(), 300, 400));
-    fs::resize_file(scratch, fs::file_size(scratch) / 2);
-    fs::copy_file(scratch, cacheFile, fs::copy_options::overwrite_existing);
-    TNuvTexture* thumb = factory->Acquire(nullptr, 4, 512, 512, true, false);
-    EXPECT_EQ(thumb->TextureName, 0u);
-    EXPECT_EQ(factory->QueuedPages(), (std::vector<int> {4}));
-    ASSERT_TRUE(DrainUntil([&] { return thumb->TextureName != 0; }));
-    const auto rewritten = ReadPageCacheFile(cacheFile.string(), false);
-    ASSERT_TRUE(rewritten);
-    EXPECT_TRUE(Near(MarkerColourIn(rewritten->bitmap, 512, 512, 4), test::MarkerOf(4).rgb));
+    struct Case {
+        const char* name;
+        int page;
+        bool queuedAtOnce;
+        std::function<void(const fs::path&)> spoil;
+    };
+    // One fault shows in the header's lengths, read on this thread; the other only when the
+    // render thread decodes the image.
+    const Case cases[] = {
+        {"cut off", 4, true, [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+        {"image spoilt", 6, false,
+         [](const fs::path& file) {
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2));
+             f.write("spoilt image data", 17);
+         }},
+    };
+    for (const Case& c : cases) {
+        const fs::path cacheFile = fs::path(factory->CacheFolder()) / PageCacheFileName(c.page);
+        // Written aside and copied in whole: the render thread clears leftover temporaries of the
+        // cache folder while the book opens.
+        const fs::path scratch = test::MakeTempDir("scratch") / "page";
+        ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 0), scratch.string(), 300, 400));
+        c.spoil(scratch);
+        fs::copy_file(scratch, cacheFile, fs::copy_options::overwrite_existing);
+        TNuvTexture* thumb = factory->Acquire(nullptr, c.page, 512, 512, true, false);
+        EXPECT_EQ(thumb->TextureName, 0u) << c.name;
+        EXPECT_EQ(factory->QueuedPages(), c.queuedAtOnce ? std::vector<int> {c.page} : std::vector<int> {}) << c.name;
+        ASSERT_TRUE(DrainUntil([&] { return thumb->TextureName != 0; })) << c.name;
+        const auto rewritten = ReadPageCacheFile(cacheFile.string(), false);
+        ASSERT_TRUE(rewritten) << c.name;
+        EXPECT_TRUE(Near(MarkerColourIn(rewritten->bitmap, 512, 512, c.page), test::MarkerOf(c.page).rgb)) << c.name;
+        EXPECT_EQ(store->images.at(thumb->TextureName), rewritten->bitmap) << c.name;
+    }
+}
+
+TEST_F(FactoryTest, ARenderSizeChosenInThePickHoldsOnlyForThePagesTrueSize)
+{
+    OpenFixture("110");
+    struct Case {
+        const char* name;
+        int page;
+        int headerWidth;  // the page is 300 x 400
+        std::size_t hookCalls;
+    };
+    const Case cases[] = {{"the cache's size is the page's", 2, 300, 1}, {"the cache's size is wrong", 3, 600, 2}};
+    for (const Case& c : cases) {
+        const fs::path scratch = test::MakeTempDir("scratch") / "page";
+        ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 255), scratch.string(), c.headerWidth, 400));
+        fs::copy_file(scratch, fs::path(factory->CacheFolder()) / PageCacheFileName(c.page));
+        std::vector<std::array<int, 5>> calls;
+        factory->OnRenderSizeAdjust = [&](TTextureFactory&, int page, int& h, int& w, int ph, int pw) {
+            calls.push_back({page, h, w, ph, pw});
+            h = static_cast<int>(std::lround(static_cast<double>(ph) / pw * w));
+        };
+        factory->Acquire(nullptr, c.page, 512, 512, true, false);
+        TNuvTexture* page = factory->Acquire(nullptr, c.page, 90, 1, false, false);
+        ASSERT_TRUE(DrainUntil([&] { return page->TextureName != 0; })) << c.name;
+        EXPECT_EQ(calls.size(), c.hookCalls) << c.name;
+        ASSERT_FALSE(calls.empty()) << c.name;
+        EXPECT_EQ(calls.back(), (std::array<int, 5> {c.page, 1, 90, 400, 300})) << c.name;
+        EXPECT_DOUBLE_EQ(page->VExtent, 120.0 / 128) << c.name;
+        EXPECT_EQ(page->PageWidth, 300) << c.name;
+        factory->OnRenderSizeAdjust = nullptr;
+    }
 }
 
 TEST_F(FactoryTest, RenderSizeAdjustSetsTheHeight)
