@@ -285,7 +285,7 @@ void BookViewModel::Fire(const char* name, double value) const
         onViewEvent_(name, value);
 }
 
-bool BookViewModel::CurrentRowSizeKnown() const
+bool BookViewModel::EveryCurrentPageHas(const std::function<bool(const ViewTextureState&)>& holds) const
 {
     if (!Attached())
         return false;
@@ -294,27 +294,22 @@ bool BookViewModel::CurrentRowSizeKnown() const
     for (const TGlObject* q : {&row.left, &row.right}) {
         if (!q->visible || q->page < 1 || q->page > pageCount_)
             continue;
-        if (!q->texture || textures_.State(q->texture).pageWidth <= 0)
+        if (!q->texture || !holds(textures_.State(q->texture)))
             return false;
         any = true;
     }
     return any;
 }
 
+bool BookViewModel::CurrentRowSizeKnown() const
+{
+    return EveryCurrentPageHas([](const ViewTextureState& state) { return state.pageWidth > 0; });
+}
+
 bool BookViewModel::CurrentRowSharp() const
 {
-    if (!Attached() || firstPageFitPending_)
-        return false;
-    const TGLPage& row = *pageRows_[1];
-    bool any = false;
-    for (const TGlObject* q : {&row.left, &row.right}) {
-        if (!q->visible || q->page < 1 || q->page > pageCount_)
-            continue;
-        if (!q->texture || textures_.State(q->texture).textureName == 0)
-            return false;
-        any = true;
-    }
-    return any;
+    return !firstPageFitPending_ &&
+        EveryCurrentPageHas([](const ViewTextureState& state) { return state.textureName != 0; });
 }
 
 std::pair<int, int> BookViewModel::AnyKnownPageSize() const

@@ -122,6 +122,8 @@ private:
     void LayoutThumbnails(int page);
     void StepSection(bool forward);
     void Fire(const char* name, double value) const;
+    // The current row shows at least one page, and each of its pages' textures `holds`.
+    bool EveryCurrentPageHas(const std::function<bool(const ViewTextureState&)>& holds) const;
     bool CurrentRowSizeKnown() const;
     // Width and height of a page of the book whose size is known now (0 x 0 when none is):
     // the current row's pages first, then any page or thumbnail the view holds.
