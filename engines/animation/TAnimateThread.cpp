@@ -57,12 +57,18 @@ bool TAnimateThread::TimerActive() const
     return timer_->isActive();
 }
 
-void TAnimateThread::Tick()
+bool TAnimateThread::Step()
 {
     bool changed = false;
     for (TAnimationProperty* property : properties_)
         if (!property->Paused() && property->Advance())
             changed = true;
+    return changed;
+}
+
+void TAnimateThread::Tick()
+{
+    const bool changed = Step();
     if (onChange_)
         onChange_(*this, changed);
     const bool anyRunning = std::any_of(properties_.begin(), properties_.end(),

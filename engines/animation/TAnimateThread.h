@@ -32,6 +32,10 @@ public:
     // Steps every registered property that is not paused, then calls the owner with whether
     // anything changed. Stops the timer when nothing is running any more.
     void Tick();
+    // Steps every registered property that is not paused, as a tick does, without calling the
+    // owner or touching the timer; true when anything changed. A paint that comes before the
+    // next tick (the window's thread was busy) shows the animations where their clocks have them.
+    bool Step();
     // Starts the timer when something is running (called by the properties).
     void Wake();
 

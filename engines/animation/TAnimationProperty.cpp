@@ -1,5 +1,6 @@
 #include "engines/animation/TAnimationProperty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -20,6 +21,7 @@ void TAnimationProperty::SetTarget(int channel, double value)
 {
     start_[channel] = current_[channel];
     stepValue_ = 0;
+    clockStarted_ = false;
     target_[channel] = value;
     Running = true;
     if (thread_ != nullptr)
@@ -49,6 +51,15 @@ void TAnimationProperty::JumpToTargets()
         current_[i] = target_[i];
 }
 
+void TAnimationProperty::StartClockNow()
+{
+    startTick_ = clock_.NowMs();
+    // As the first step at this moment would leave it: the start values stay, and the steps
+    // after it count from here.
+    stepValue_ = 1;
+    clockStarted_ = true;
+}
+
 void TAnimationProperty::SetPaused(bool paused)
 {
     paused_ = paused;
@@ -70,7 +81,9 @@ double TAnimationProperty::Ease(int channel)
         return g;
     if (s == g)
         return g;
-    const double t = stepValue_;
+    // A step takes the curve where the previous one ended, one millisecond on; with the clock
+    // started ahead of the steps, the steps missed meanwhile would have brought it to now.
+    const double t = clockStarted_ ? std::max<double>(stepValue_, elapsed_) : stepValue_;
     stepValue_ = static_cast<int>(elapsed_) + 1;
     const double delta = g - s;
     const double dd = static_cast<double>(d);

@@ -34,6 +34,11 @@ public:
     void SetDuration(int milliseconds) { duration_ = milliseconds; }
     void SetEasing(std::uint8_t easing) { easing_ = easing; }
     void SetPaused(bool paused);
+    // Starts the clock of the animation set last now instead of at its first step, and has its
+    // steps take the curve at the time elapsed since: an animation set while the window's thread
+    // has a paint to do before it can step is where its clock has it once the thread is free.
+    // A new target restarts the clock at the first step again.
+    void StartClockNow();
 
     // One step of every channel; true when any current value changed.
     bool Advance();
@@ -65,6 +70,7 @@ private:
     std::uint32_t startTick_ = 0;
     std::uint32_t elapsed_ = 0;
     bool paused_ = false;
+    bool clockStarted_ = false;  // StartClockNow was called for the present animation
     TAnimateThread* thread_ = nullptr;
 };
 

@@ -71,6 +71,7 @@ bool BookViewModel::OpenBook(const std::string& bookId, int pageCount, int packS
     thumbnailsStale_ = true;
     // Fit the first page's height as soon as its size is known (see TextureReady).
     firstPageFitPending_ = true;
+    unpaintedOpening_ = true;
     return opened;
 }
 
@@ -84,6 +85,7 @@ void BookViewModel::CloseBook()
     textures_.CloseBook();
     pageCount_ = 0;
     firstPageFitPending_ = false;
+    unpaintedOpening_ = false;
     LayoutThumbnails(1);
     Repaint();
 }
@@ -198,6 +200,11 @@ void BookViewModel::ScrollToCurrentRow()
         return;
     scrollPosition_.SetTargetY(-(RowHeight(0) + kRowGap));
     scrollPosition_.SetTargetX(0);
+    // The opening's slide starts its clock with the opening: the window's thread lays out and
+    // paints the reading screen before its first tick, and a slide timed from that tick would
+    // still move the page after the page shows sharp.
+    if (unpaintedOpening_)
+        scrollPosition_.StartClockNow();
     Repaint();
 }
 

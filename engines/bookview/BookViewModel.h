@@ -78,6 +78,8 @@ public:
     void NextSection() { StepSection(true); }
     void DetectCurrentPage(bool scroll);
     void ScrollToCurrentRow();
+    // The view painted a frame of the open book.
+    void FramePainted() { unpaintedOpening_ = false; }
 
     void SetZoom(double z);
     double Zoom() const { return zoom_; }
@@ -144,6 +146,7 @@ private:
     bool invertReadDirection_ = false;
     bool firstPageFitPending_ = false;
     bool thumbnailsStale_ = false;
+    bool unpaintedOpening_ = false;  // a book was opened and the view has painted no frame since
     double rowWidth_ = 0;
     double quadHeight_ = 0;
     int viewWidth_ = 0;

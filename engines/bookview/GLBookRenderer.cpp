@@ -214,12 +214,16 @@ void GLBookRenderer::paintGL()
     if (!glReady_)
         return;
     ++paintCount_;
+    // A paint that comes before the animation's next tick (an expose while the thread was busy)
+    // shows the animations where their clocks have them, not where the last tick left them.
+    animations_.Step();
     painter_->Init();
     painter_->SetProjection(width(), height());
     painter_->Paint(model_, [this] {
         if (onAfterPaint_)
             onAfterPaint_(*this);
     });
+    model_.FramePainted();
 }
 
 void GLBookRenderer::SyncSizes()

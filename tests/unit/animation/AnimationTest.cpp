@@ -123,6 +123,46 @@ TEST(AnimationProperty, LaterChannelSeesTheStepJustStored)
     EXPECT_EQ(p.Y(), 100);
 }
 
+TEST(AnimationProperty, ClockStartedAheadOfTheStepsKeepsDistanceCurveAndDuration)
+{
+    FakeClock clock;
+    const auto slide = [&clock](TAnimationProperty& p) {
+        p.SetDuration(150);
+        p.SetEasing(kEaseExpoOut);
+        p.SetTargetY(-15);
+    };
+    TAnimationProperty early(clock), late(clock);
+    slide(early);
+    slide(late);
+    early.StartClockNow();
+    // The first step comes 60 ms on: the early clock has the curve there, the late one starts.
+    clock.now += 60;
+    early.Advance();
+    late.Advance();
+    EXPECT_DOUBLE_EQ(early.Y(), -15 * (1 - std::pow(2.0, -10 * 60.0 / 150)));
+    EXPECT_EQ(late.Y(), 0);
+    // Steps after it follow the clock, and the animation ends when its duration is over.
+    for (const int elapsed : {61, 100, 150}) {
+        clock.now = 1000 + static_cast<std::uint32_t>(elapsed);
+        early.Advance();
+        EXPECT_DOUBLE_EQ(early.Y(), -15 * (1 - std::pow(2.0, -10 * elapsed / 150.0))) << elapsed;
+        EXPECT_TRUE(early.Running);
+    }
+    clock.now = 1151;
+    early.Advance();
+    EXPECT_EQ(early.Y(), -15);
+    EXPECT_FALSE(early.Running);
+
+    // A new target times its animation from its first step again, lagging one step.
+    early.SetTargetY(0);
+    clock.now += 60;
+    early.Advance();
+    EXPECT_EQ(early.Y(), -15);
+    clock.now += 10;
+    early.Advance();
+    EXPECT_DOUBLE_EQ(early.Y(), -15 + 15 * (1 - std::pow(2.0, -10.0 / 150)));
+}
+
 TEST(AnimateDriver, PausedPropertyWaitsAndItsPausedTimeCounts)
 {
     FakeClock clock;

@@ -157,6 +157,40 @@ TEST_F(BookViewScroll, FirstPageFitsWhileItsPackIsMissing)
     }
 }
 
+TEST_F(BookViewScroll, TheOpeningsSlideRunsOnTheOpeningsClock)
+{
+    // The window's thread lays out and paints the reading screen before the slide's first tick:
+    // the slide is where the opening's clock has it, and ends on time.
+    Open(100);
+    model.GoToPage(1, true, false);
+    textures.DeliverAll();
+    const TAnimationProperty& scroll = model.ScrollPosition();
+    const double from = scroll.Y();
+    const double to = scroll.TargetY();
+    EXPECT_EQ(to, -BookViewModel::kRowGap);  // the empty row before page one: the gap under it
+    EXPECT_EQ(scroll.Duration(), 150);
+    EXPECT_EQ(scroll.Easing(), kEaseExpoOut);
+    clock.now += 60;
+    animations.Tick();
+    EXPECT_DOUBLE_EQ(scroll.Y(), from + (to - from) * (1 - std::pow(2.0, -10 * 60.0 / 150)));
+    clock.now += 90;
+    animations.Tick();
+    EXPECT_TRUE(scroll.Running);
+    clock.now += 1;
+    animations.Tick();
+    EXPECT_EQ(scroll.Y(), to);
+    EXPECT_FALSE(scroll.Running);
+
+    // Once a frame is painted, a page turn's slide is timed from its first tick.
+    model.FramePainted();
+    model.GoToPage(2, true, false);
+    const double turnFrom = scroll.Y();
+    ASSERT_NE(scroll.TargetY(), turnFrom);
+    clock.now += 60;
+    animations.Tick();
+    EXPECT_EQ(scroll.Y(), turnFrom);
+}
+
 TEST_F(BookViewScroll, ScrollingTowardsTheStartStopsBelowTheFirstPage)
 {
     for (int perRow : {1, 2}) {
