@@ -215,8 +215,11 @@ void TTextureRenderThread::Run()
         if (retry)
             retryAt = std::chrono::steady_clock::time_point::max();
 
-        // Render until the queue has nothing left that can be rendered now.
-        while (work) {
+        // Render until the queue has nothing left that can be rendered now. Without a book there
+        // is nothing to ask for: an opening closes the old book just before it opens the new one,
+        // and a pick asked for in between would come back for the new book, to be dropped and
+        // asked for again once this thread has the new book, behind the opening's first paints.
+        while (work && renderer_->IsOpen()) {
             {
                 std::lock_guard lock(mutex_);
                 if (stop_ || bookChanged_)
