@@ -150,11 +150,13 @@ bool GLBookRenderer::MakeContextCurrent()
     QOpenGLContext* glContext = context();
     if (!glContext)
         return false;
-    // The window's own surface only while the window system shows it: a hidden view's window may
-    // be gone under it (the main window re-creates its native windows when the browser first
-    // shows). Textures belong to the context, so uploads and deletions go through an offscreen
-    // surface meanwhile.
-    if (handle() && isExposed()) {
+    // The window's own surface once the window system has shown it, also while it is hidden: the
+    // GL library drops a window's buffers as soon as no context has the window current, and
+    // making them again costs the reading screen's first frame some tens of milliseconds. Before
+    // that, and from the moment Qt destroys the platform window (the main window re-creates its
+    // native windows when the browser first shows), textures, which belong to the context, are
+    // uploaded and deleted through an offscreen surface.
+    if (handle() && (isExposed() || surfaceShown_)) {
         makeCurrent();
         return true;
     }
@@ -351,7 +353,12 @@ bool GLBookRenderer::event(QEvent* event)
         input_.MouseEnter();
     else if (event->type() == QEvent::Leave)
         input_.MouseLeave();
-    return QOpenGLWindow::event(event);
+    else if (event->type() == QEvent::PlatformSurface)
+        surfaceShown_ = false;  // a new platform window, or the present one about to go
+    const bool handled = QOpenGLWindow::event(event);
+    if (event->type() == QEvent::Expose && isExposed())
+        surfaceShown_ = true;
+    return handled;
 }
 
 }  // namespace quillby

@@ -94,7 +94,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    bool event(QEvent* event) override;  // entering and leaving the view
+    bool event(QEvent* event) override;  // entering and leaving the view, its platform window shown
 
 private:
     void SetCursorShape(BookViewInput::Cursor cursor);
@@ -119,6 +119,7 @@ private:
     bool glReady_ = false;
     bool repaintPending_ = false;
     bool animationHooked_ = false;
+    bool surfaceShown_ = false;  // the window system has shown the present platform window
     int paintCount_ = 0;
     int repaintRequests_ = 0;
 };

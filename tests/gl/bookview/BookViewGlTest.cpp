@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPointer>
@@ -293,6 +294,29 @@ TEST_F(GlViewFake, NothingPaintsWhileNothingMoves)
     QTest::qWait(300);
     EXPECT_EQ(view.RepaintRequests(), requests);
     EXPECT_FALSE(animations.TimerActive());
+}
+
+TEST_F(GlViewFake, TheContextKeepsTheWindowWhileTheViewIsHidden)
+{
+    // The GL library drops the buffers of a window no context has current: a hidden view keeps
+    // its window current for its uploads, and a page uploaded meanwhile shows once it is back.
+    view.OpenBook("4711", 10, 10, "/nowhere/");
+    view.GoToPage(1, true, false);
+    panel.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isExposed(); }, 20000));
+    DeliverPage(1);
+    ASSERT_TRUE(view.MakeContextCurrent());
+    EXPECT_EQ(QOpenGLContext::currentContext()->surface(), &view);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isExposed(); }, 20000));
+    const QImage image = Grab(view);
+    const QRectF page = RowRect(view, 1);
+    EXPECT_TRUE(ColourNear(image, static_cast<int>(page.center().x()), static_cast<int>(page.center().y()), Marker(1)));
+
+    // Once Qt destroys the window, the context works on a surface of its own.
+    view.destroy();
+    ASSERT_TRUE(view.MakeContextCurrent());
+    EXPECT_NE(QOpenGLContext::currentContext()->surface(), &view);
 }
 
 // The view over the program's texture factory rendering a generated book with MuPDF.
