@@ -26,8 +26,17 @@ BookViewModel::~BookViewModel()
 
 void BookViewModel::SetViewSize(int width, int height)
 {
+    if (width == viewWidth_ && height == viewHeight_)
+        return;
     viewWidth_ = width;
     viewHeight_ = height;
+    // A view shown for the first time learns its size only after the reading screen has opened
+    // the book, and the first page may have been fitted to no size at all: until the reader has
+    // seen a frame of the book, the opening's fit follows the view's size.
+    if (unpaintedOpening_ && !firstPageFitPending_) {
+        firstPageFitPending_ = true;
+        TryFirstPageFit();
+    }
 }
 
 void BookViewModel::SetParentSize(int width, int height)

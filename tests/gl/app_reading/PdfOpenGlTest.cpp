@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,7 @@
 #include "engines/bookview/GLBookRenderer.h"
 #include "engines/bookview/TextureFactoryAdapter.h"
 #include "engines/textures/GlTextureStore.h"
+#include "engines/textures/PageCacheFile.h"
 #include "tests/gl/bookview/GeneratedBook.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TeststoreHttp.h"
@@ -640,9 +642,17 @@ protected:
 
 TEST_F(PdfOpenInWindow, TheZoomShownAfterOpeningIsTheFittedZoomOfTheView)
 {
+    // Thumbnails cached by an earlier reading tell the page size the moment the book opens,
+    // before the screen, shown for the first time, has been laid out.
+    const auto cache = std::filesystem::path(resources) / "demo" / kBook / "temp";
+    std::filesystem::create_directories(cache);
+    for (int page = 1; page <= kPages; ++page)
+        ASSERT_TRUE(WritePageCacheFile(Bitmap32(512, 512, 255), (cache / PageCacheFileName(page)).string(), 600, 800));
     SetField("current_page", "2");
     OpenAndWait(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !View().Model().FirstPageFitPending(); }, 10000));
+    // The reader's first sight of the book.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !View().Model().FirstPageFitPending() && View().PaintCount() > 0; }, 10000));
     auto* panel = screen->findChild<QWidget*>(QStringLiteral("PanelBookView"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->size(), screen->size() - QSize(17, 50));

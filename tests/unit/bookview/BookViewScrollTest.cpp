@@ -157,6 +157,23 @@ TEST_F(BookViewScroll, FirstPageFitsWhileItsPackIsMissing)
     }
 }
 
+TEST_F(BookViewScroll, TheOpeningsFitFollowsTheViewsSizeUntilAFrameIsPainted)
+{
+    // A reading screen shown for the first time: its view has no size yet when the book opens,
+    // and a cached thumbnail tells the page size at once.
+    model.SetViewSize(0, 0);
+    Open(100);
+    model.GoToPage(1, false, false);
+    textures.DeliverThumbnails();
+    EXPECT_EQ(model.Zoom(), 1.0) << "nothing to fit to";
+    model.SetViewSize(kPanelWidth, 700);
+    EXPECT_NEAR(model.Zoom(), (700 - 5) / (800.0 * 790 / 600), 1.0 / 790);
+    // Once the reader has seen the book, a new size leaves the zoom alone.
+    model.FramePainted();
+    model.SetViewSize(kPanelWidth, 500);
+    EXPECT_NEAR(model.Zoom(), (700 - 5) / (800.0 * 790 / 600), 1.0 / 790);
+}
+
 TEST_F(BookViewScroll, TheOpeningsSlideRunsOnTheOpeningsClock)
 {
     // The window's thread lays out and paints the reading screen before the slide's first tick:
