@@ -518,7 +518,9 @@ public:
     {
         std::size_t i = 0;
 #if defined(__x86_64__)
-        if (HasAvx2() && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+        // Sepia's groups compute greys by products, which must match the table.
+        const bool groups = colourMode_ == kDayColours || colourMode_ == kNightColours ? HasAvx2() : EightAtATime();
+        if (groups && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
             i = std::min(count, PixelsToLine(out));
             ExpandFew(rgb, out, i);
             i += colourMode_ == kDayColours || colourMode_ == kNightColours

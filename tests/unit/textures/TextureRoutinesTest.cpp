@@ -377,8 +377,9 @@ TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
 }
 
 // The page's rows given as 3-byte bands, as the renderer draws them, with rows longer than the
-// page: the texture of the whole pass over the same page drawn opaque at 4 bytes, every mode,
-// for widths around the eight-pixel steps and a texture that held anything before.
+// page: the texture of the whole pass over the same page drawn opaque at 4 bytes, in every mode,
+// for widths below, at and across the groups of pixels written at once, into a texture that held
+// anything before.
 TEST(ColourFilters, RgbBandsGiveTheWholePass)
 {
     struct Case {
@@ -390,7 +391,11 @@ TEST(ColourFilters, RgbBandsGiveTheWholePass)
         for (const Case c : cases) {
             SCOPED_TRACE(testing::Message()
                          << "mode " << mode << ", " << c.width << " x " << c.height << " in bands of " << c.bandRows);
-            const Bitmap32 page = Pattern(c.width, c.height, 6);
+            // Rows of colours, of paper and of greys: each way the filters take.
+            Bitmap32 page = Pattern(c.width, c.height, 6);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; y % 3 != 0 && x < c.width; ++x)
+                    std::memset(page.Pixel(x, y), y % 3 == 1 ? 255 : x % 256, 3);
             Bitmap32 whole(128, 64, 0);
             DrawPageInto(whole, page);
             ApplyColourModeToTexture(whole, c.width, c.height, mode);
