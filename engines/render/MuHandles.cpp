@@ -69,8 +69,9 @@ void Guarded(fz_context* ctx, Body&& body)
 }
 
 // Rows per band: a band of about this many bytes stays in the cache while MuPDF clears it, draws
-// into it and the caller's pass over its rows runs.
-constexpr int kBandBytes = 512 * 1024;
+// into it and the caller's pass over its rows runs. Each band edge draws the lines across it
+// twice: measured on pages 1580 wide, bands of 2 MB beat bands of 1 MB and of 512 KB.
+constexpr int kBandBytes = 2048 * 1024;
 constexpr int kLeastBandRows = 16;
 
 int BandRows(int width, int height)

@@ -241,7 +241,7 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
     struct Case {
         int page, width, height;
     };
-    // Several bands of half a megabyte at 900 wide, one at 150.
+    // Bands of two megabytes at 900 wide, one at 150.
     for (const Case c : {Case {1, 900, 1200}, Case {4, 900, 1200}, Case {3, 150, 200}}) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.width << " x " << c.height);
         Bitmap32 onePass;
@@ -281,7 +281,7 @@ TEST(MuRenderer, TextureInColoursIsTheTextureDrawnThenFiltered)
     struct Step {
         int page, width, height, mode;
     };
-    // Pages of 1300 x 1800 are drawn in bands when filtered, smaller ones whole.
+    // Pages of 1300 x 1800 are drawn in bands, smaller ones whole.
     const Step steps[] = {{1, 1300, 1800, kSepiaColours}, {2, 1300, 1800, kSepiaColours},
                           {3, 800, 1100, kNightColours},  {4, 1300, 1800, kDayColours},
                           {1, 600, 900, kSepiaColours},   {2, 1300, 1800, kNightColours},
