@@ -18,7 +18,8 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
 // pass after it; a larger one is drawn band by band into a small buffer of 3 bytes a pixel, each
 // band written into the texture opaque and in the mode's colours as it is done, which costs a
 // display list and the lines across band edges drawn twice but saves a trip through memory and
-// the clearing of the texture.
+// the clearing of the texture. A day page has no colour pass: drawn whole it measured as fast or
+// faster.
 constexpr std::size_t kLargestUnbandedPage = std::size_t {6} << 20;
 
 // A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
@@ -71,7 +72,7 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
     ShapeTexture(texture, width, height);
     TextureColourPass pass(texture, width, height, colourMode);
     const std::size_t pageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (pageBytes <= kLargestUnbandedPage) {
+    if (colourMode == kDayColours || pageBytes <= kLargestUnbandedPage) {
         // Drawn in one pass, the cheapest here; then the filter, if any, finds the page still cached.
         if (!renderer.RenderPageInto(page, width, height, texture))
             return false;

@@ -281,7 +281,7 @@ TEST(MuRenderer, TextureInColoursIsTheTextureDrawnThenFiltered)
     struct Step {
         int page, width, height, mode;
     };
-    // Pages of 1300 x 1800 are drawn in bands, smaller ones whole.
+    // Pages of 1300 x 1800 are drawn in bands when filtered, smaller ones whole.
     const Step steps[] = {{1, 1300, 1800, kSepiaColours}, {2, 1300, 1800, kSepiaColours},
                           {3, 800, 1100, kNightColours},  {4, 1300, 1800, kDayColours},
                           {1, 600, 900, kSepiaColours},   {2, 1300, 1800, kNightColours},
