@@ -1,6 +1,7 @@
 #include "engines/render/MuHandles.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/util/DebugLog.h"
 #include "engines/render/MuLineList.h"
@@ -68,13 +69,14 @@ void Guarded(fz_context* ctx, Body&& body)
 }
 
 // Rows per band: a band of about this many bytes stays in the cache while MuPDF clears it, draws
-// into it and the caller's pass over its rows runs.
-constexpr int kBandBytes = 1024 * 1024;
+// into it and the caller's pass over its rows runs. Each band edge draws the lines across it
+// twice: measured on pages 1580 wide, bands of 2 MB beat bands of 1 MB and of 512 KB.
+constexpr int kBandBytes = 2048 * 1024;
 constexpr int kLeastBandRows = 16;
 
 int BandRows(int width, int height)
 {
-    return std::min(height, std::max(kLeastBandRows, kBandBytes / (width * 4)));
+    return std::min(height, std::max(kLeastBandRows, kBandBytes / (width * 3)));
 }
 
 // Clears the page's pixels to white and draws the page into them in one pass, straight from the
@@ -109,9 +111,10 @@ bool DrawWhole(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int hei
     return true;
 }
 
-// Clears rows [top, top + rows) of the page's pixels to white and draws the list's part of them.
-bool DrawBand(fz_context* ctx, fz_display_list* list, fz_matrix ctm, int width, int top, int rows,
-              std::ptrdiff_t stride, unsigned char* rgba)
+// Clears the band, which holds rows [top, top + rows) of the page, to white and draws the list's
+// part of the page into it; the whole page straight from its contents without a list.
+bool DrawBand(fz_context* ctx, fz_display_list* list, fz_page* page, fz_matrix ctm, int width, int top, int rows,
+              unsigned char* band)
 {
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
@@ -119,16 +122,19 @@ bool DrawBand(fz_context* ctx, fz_display_list* list, fz_matrix ctm, int width, 
     fz_var(device);
     fz_try(ctx)
     {
-        // The pixmap writes straight into the caller's buffer: no copy afterwards. It covers the
-        // page only; what lies right of it in longer rows is the caller's.
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, nullptr, 1, static_cast<int>(stride),
-                                         rgba + stride * top);
+        // Without alpha, as a page is opaque: MuPDF paints 3 bytes a pixel and no coverage.
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, nullptr, 0, width * 3, band);
         pixmap->y = top;
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
-        device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        const fz_rect band =
-            fz_make_rect(0, static_cast<float>(top), static_cast<float>(width), static_cast<float>(top + rows));
-        fz_run_display_list(ctx, list, device, ctm, band, nullptr);
+        if (list == nullptr) {
+            device = fz_new_draw_device(ctx, ctm, pixmap);
+            fz_run_page(ctx, page, device, fz_identity, nullptr);
+        } else {
+            device = fz_new_draw_device(ctx, fz_identity, pixmap);
+            const fz_rect area =
+                fz_make_rect(0, static_cast<float>(top), static_cast<float>(width), static_cast<float>(top + rows));
+            fz_run_display_list(ctx, list, device, ctm, area, nullptr);
+        }
         fz_close_device(ctx, device);
     }
     fz_always(ctx)
@@ -207,32 +213,47 @@ void MuPage::Size(float& width, float& height) const
     height = bounds.y1 - bounds.y0;
 }
 
-void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba, const RowsDrawn& rowsDrawn) const
+namespace {
+
+// The page's bounds stretched to width x height pixels.
+fz_matrix PageMatrix(fz_context* ctx, fz_page* page, int width, int height)
 {
     fz_rect bounds {};
-    Guarded(ctx_, [&] { bounds = fz_bound_page(ctx_, page_); });
+    Guarded(ctx, [&] { bounds = fz_bound_page(ctx, page); });
     const float pageWidth = bounds.x1 - bounds.x0;
     const float pageHeight = bounds.y1 - bounds.y0;
     if (pageWidth <= 0 || pageHeight <= 0)
         throw MuError("page has no area");
-    fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
-    ctm = fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
+    const fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
+    return fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
+}
+
+}  // namespace
+
+void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const
+{
+    const fz_matrix ctm = PageMatrix(ctx_, page_, width, height);
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(rowPixels) * 4;
-    if (!rowsDrawn) {
-        // Nothing waits for the rows: one pass is the cheapest.
-        if (!DrawWhole(ctx_, page_, ctm, width, height, stride, rgba))
-            throw MuError(fz_caught_message(ctx_));
-        return;
-    }
+    if (!DrawWhole(ctx_, page_, ctm, width, height, stride, rgba))
+        throw MuError(fz_caught_message(ctx_));
+}
+
+void MuPage::RenderBands(int width, int height, std::vector<unsigned char>& band, const RgbBandDrawn& bandDrawn) const
+{
+    const fz_matrix ctm = PageMatrix(ctx_, page_, width, height);
     // The page is read once into a display list and drawn from it band by band, so each band is
     // cleared, drawn and handed on while its rows are still in the cache.
-    const MuLineList list(ctx_, page_);
     const int bandRows = BandRows(width, height);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    if (band.size() < stride * static_cast<std::size_t>(bandRows))
+        band.resize(stride * static_cast<std::size_t>(bandRows));
+    // One band needs no list.
+    const std::unique_ptr<MuLineList> list = bandRows < height ? std::make_unique<MuLineList>(ctx_, page_) : nullptr;
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
-        if (!DrawBand(ctx_, list.get(), ctm, width, top, rows, stride, rgba))
+        if (!DrawBand(ctx_, list ? list->get() : nullptr, page_, ctm, width, top, rows, band.data()))
             throw MuError(fz_caught_message(ctx_));
-        rowsDrawn(top, rows);
+        bandDrawn(top, rows, band.data(), stride);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 extern "C" {
 struct fz_context;
@@ -59,9 +61,10 @@ private:
     fz_document* doc_ = nullptr;
 };
 
-// Told after each band of rows of a page is drawn: rows [top, top + rows) of the caller's buffer
-// hold their final pixels and are still in the cache. The bands come top to bottom.
-using RowsDrawn = std::function<void(int top, int rows)>;
+// Told after each band of rows of a page is drawn: rows [top, top + rows) of the page, 3 bytes a
+// pixel (R G B), `stride` bytes from one row to the next, still in the cache. The bands come top
+// to bottom, each in the same buffer, which the next band overwrites.
+using RgbBandDrawn = std::function<void(int top, int rows, const unsigned char* rgb, std::size_t stride)>;
 
 // A loaded page (number counted from 0 inside its document).
 class MuPage {
@@ -76,11 +79,13 @@ public:
     void Size(float& width, float& height) const;  // throws MuError
     // Renders the page stretched to exactly width x height pixels onto a white background into
     // the first `height` rows of `rgba` (rows top-down of rowPixels >= width pixels, R G B A; the
-    // columns right of the page are left as they are). With `rowsDrawn` the page is drawn band by
-    // band from a display list, telling it of each; without, in one pass. Both give the same
-    // pixels.
-    void RenderTo(int width, int height, int rowPixels, unsigned char* rgba,
-                  const RowsDrawn& rowsDrawn = {}) const;  // throws MuError
+    // columns right of the page are left as they are), in one pass.
+    void RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const;  // throws MuError
+    // The same pixels band by band from a display list, each band drawn into `band` (3 bytes a
+    // pixel, grown to a band's size when smaller; kept by the caller from page to page, as fresh
+    // memory is slow to touch) and handed to `bandDrawn`.
+    void RenderBands(int width, int height, std::vector<unsigned char>& band,
+                     const RgbBandDrawn& bandDrawn) const;  // throws MuError
 
 private:
     fz_context* ctx_;

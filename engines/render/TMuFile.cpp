@@ -49,14 +49,25 @@ PageExtent TMuFile::PageSize(int pageInPack)
     return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
 }
 
-void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use,
-                         const RowsDrawn& rowsDrawn)
+const MuPage& TMuFile::PreparedPage(int pageInPack)
 {
     const MuPage& page = LoadedPage(pageInPack);
     // Only pages that are drawn load fonts: a size is read without them.
     if (fonts_ != nullptr)
         fonts_->Prepare(document_->get(), page.get(), sharedObjects_);
-    page.RenderTo(width, height, rowPixels, rgba, rowsDrawn);
+    return page;
+}
+
+void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use)
+{
+    PreparedPage(pageInPack).RenderTo(width, height, rowPixels, rgba);
+    LastUse = use;
+}
+
+void TMuFile::RenderBands(int pageInPack, int width, int height, std::vector<unsigned char>& band, std::uint64_t use,
+                          const RgbBandDrawn& bandDrawn)
+{
+    PreparedPage(pageInPack).RenderBands(width, height, band, bandDrawn);
     LastUse = use;
 }
 

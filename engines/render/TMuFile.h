@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engines/render/MuFontShare.h"
 #include "engines/render/MuHandles.h"
@@ -38,16 +39,19 @@ public:
     // when the page cannot be loaded).
     PageExtent PageSize(int pageInPack);
     // Renders an in-pack page stretched to width x height into the first `height` rows of R G B A
-    // pixels, each row `rowPixels` wide, telling `rowsDrawn` of each band of rows as it is done.
-    // Throws MuError (MuPageLoadError as above).
-    void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use,
-                    const RowsDrawn& rowsDrawn = {});
+    // pixels, each row `rowPixels` wide. Throws MuError (MuPageLoadError as above).
+    void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use);
+    // The same pixels band by band in 3 bytes a pixel, as MuPage::RenderBands.
+    void RenderBands(int pageInPack, int width, int height, std::vector<unsigned char>& band, std::uint64_t use,
+                     const RgbBandDrawn& bandDrawn);
 
 private:
     void CheckPage(int pageInPack) const;
     // The loaded page, kept until another page of the file is asked for: the render thread reads
     // a page's size and then renders it, and loading a page parses its resources.
     const MuPage& LoadedPage(int pageInPack);
+    // The loaded page with the fonts it draws with.
+    const MuPage& PreparedPage(int pageInPack);
 
     fz_context* ctx_;
     MuFontShare* fonts_;

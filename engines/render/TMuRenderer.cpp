@@ -139,18 +139,16 @@ PageExtent TMuRenderer::PageSize(int bookPage)
     return BorrowedPageSize(location->pageInPack);
 }
 
-bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& target, const RowsDrawn& rowsDrawn)
+template <class Draw>
+bool TMuRenderer::DrawPage(int bookPage, Draw&& draw)
 {
-    if (width <= 0 || height <= 0 || target.width < width || target.height < height)
-        return false;
     const int index = FindPackFile(bookPage);
     if (index < 0)
         return false;
     const auto location = LocatePage(book_, bookPage);
     TMuFile& file = *files_[static_cast<std::size_t>(index)];
     try {
-        file.RenderPage(location->pageInPack, width, height, target.width, target.pixels.data(), ++useCounter_,
-                        rowsDrawn);
+        draw(file, location->pageInPack);
     } catch (const MuPageLoadError& e) {
         ReportDamaged(file.FilePath(), e.what());
         return false;
@@ -160,6 +158,24 @@ bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& 
         return false;
     }
     return true;
+}
+
+bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& target)
+{
+    if (width <= 0 || height <= 0 || target.width < width || target.height < height)
+        return false;
+    return DrawPage(bookPage, [&](TMuFile& file, int pageInPack) {
+        file.RenderPage(pageInPack, width, height, target.width, target.pixels.data(), ++useCounter_);
+    });
+}
+
+bool TMuRenderer::RenderPageInBands(int bookPage, int width, int height, const RgbBandDrawn& bandDrawn)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    return DrawPage(bookPage, [&](TMuFile& file, int pageInPack) {
+        file.RenderBands(pageInPack, width, height, band_, ++useCounter_, bandDrawn);
+    });
 }
 
 bool TMuRenderer::RenderPage(int bookPage, int width, int height, Bitmap32& out)

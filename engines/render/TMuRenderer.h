@@ -49,11 +49,13 @@ public:
     // when the pack is missing or damaged or the size is not positive.
     bool RenderPage(int bookPage, int width, int height, Bitmap32& out);
     // Renders the page stretched to width x height into the top-left corner of `target`, which
-    // must be at least that large; its other pixels are left as they are. With `rowsDrawn` the
-    // page is drawn band by band and it is told of each band as soon as it is drawn (a pass over
-    // the rows finds them in the cache); without, in one pass. False as above: the target is then
-    // unchanged, unless drawing failed after the first band.
-    bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target, const RowsDrawn& rowsDrawn = {});
+    // must be at least that large, in one pass; its other pixels are left as they are. False as
+    // above: the target is then unchanged.
+    bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target);
+    // The same pixels band by band, 3 bytes a pixel, each band handed to `bandDrawn` as soon as it
+    // is drawn, in a buffer the renderer keeps from page to page. False as above, then possibly
+    // after some bands.
+    bool RenderPageInBands(int bookPage, int width, int height, const RgbBandDrawn& bandDrawn);
     // The same as a 32-bit top-down BMP stream of exactly width * height * 4 + 54 bytes;
     // nothing is written when the page cannot be rendered.
     bool RenderPage(int bookPage, int width, int height, std::vector<std::uint8_t>& bmpStream);
@@ -66,6 +68,10 @@ private:
     void ReportDamaged(std::string path, const std::string& reason);
     PageExtent BorrowedPageSize(int pageInPack) const;
     int OpenPackFile(const std::string& path, int pack);
+    // Runs draw(file, pageInPack) on the page's open pack; false when the pack is missing or
+    // drawing fails, a pack whose page does not load reported damaged.
+    template <class Draw>
+    bool DrawPage(int bookPage, Draw&& draw);
 
     // Declared before what it holds: the fonts and the files go before their context, the files
     // before the fonts they take.
@@ -75,6 +81,7 @@ private:
     BookGeometry book_;
     std::uint64_t useCounter_ = 0;
     PackDamagedHandler onPackDamaged_;
+    std::vector<unsigned char> band_;  // the band pages are drawn into band by band
 };
 
 }  // namespace quillby

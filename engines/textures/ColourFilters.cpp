@@ -211,12 +211,105 @@ bool EightAtATime()
     static const bool usable = __builtin_cpu_supports("avx2") && EightGreysMatchTheTable();
     return usable;
 }
+
+QUILLBY_AVX2 void Stream(std::uint8_t* at, __m256i words)
+{
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(at), words);
+}
+
+// Eight opaque pixels from the 24 bytes at `rgb` (32 read): their words 0-3 and 3-6 spread over
+// the two halves of the register, each half shuffled to four pixels.
+QUILLBY_AVX2 __m256i ExpandEight(const std::uint8_t* rgb)
+{
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                             -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i words = _mm256_permutevar8x32_epi32(Load(rgb), spread);
+    return _mm256_or_si256(_mm256_shuffle_epi8(words, shuffle), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+QUILLBY_AVX2 std::size_t ExpandEights(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t count)
+{
+    std::size_t i = 0;
+    // The last read ends 8 bytes past its pixels: it stops short of the end of the row.
+    for (; i + 11 <= count; i += 8)
+        Store(rgba + 4 * i, ExpandEight(rgb + 3 * i));
+    return i;
+}
+
+// Pixels are streamed in groups of 32, whole cache lines; the group's last read ends 8 bytes past
+// its pixels.
+constexpr std::size_t kGroup = 32;
+constexpr std::size_t kGroupReach = kGroup + 3;
+
+// Opaque pixels from 3-byte ones in whole groups, streamed to a line-aligned `out`, inverted for
+// night; returns how many.
+QUILLBY_AVX2 std::size_t ExpandGroups(const std::uint8_t* rgb, std::uint8_t* out, std::size_t count, bool invert)
+{
+    const __m256i flip = _mm256_set1_epi32(invert ? 0x00FFFFFF : 0);
+    std::size_t i = 0;
+    for (; i + kGroupReach <= count; i += kGroup, rgb += 3 * kGroup, out += 4 * kGroup)
+        for (std::size_t k = 0; k < kGroup; k += 8)
+            Stream(out + 4 * k, _mm256_xor_si256(ExpandEight(rgb + 3 * k), flip));
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Pixels from `at` (4-byte aligned) to the next cache line.
+std::size_t PixelsToLine(const std::uint8_t* at)
+{
+    return ((64 - (reinterpret_cast<std::uintptr_t>(at) & 63)) & 63) / 4;
+}
 #endif
 
 // Pages are mostly runs of a few colours: the filter remembers the last pixel and recent results,
 // across all the rows of a page.
 class SepiaFilter {
 public:
+#if defined(__x86_64__)
+    // Opaque sepia pixels from 3-byte ones in whole groups, streamed to a line-aligned `out`;
+    // returns how many. Paper and greys are computed in the registers; a group with a colour is
+    // filtered in a small buffer first.
+    QUILLBY_AVX2 std::size_t ExpandGroups(const std::uint8_t* rgb, std::uint8_t* out, std::size_t count)
+    {
+        const __m256i paper = _mm256_set1_epi32(static_cast<int>(greys_[255] | 0xFF000000u));
+        const __m256i ones = _mm256_set1_epi32(-1);
+        std::size_t i = 0;
+        for (; i + kGroupReach <= count; i += kGroup, rgb += 3 * kGroup, out += 4 * kGroup) {
+            const __m256i w0 = ExpandEight(rgb), w1 = ExpandEight(rgb + 24), w2 = ExpandEight(rgb + 48),
+                          w3 = ExpandEight(rgb + 72);
+            const __m256i all = _mm256_and_si256(_mm256_and_si256(w0, w1), _mm256_and_si256(w2, w3));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, ones)) == -1) {
+                Stream(out, paper);
+                Stream(out + 32, paper);
+                Stream(out + 64, paper);
+                Stream(out + 96, paper);
+            } else if (AllZero(_mm256_or_si256(_mm256_or_si256(GreyDifferences(w0), GreyDifferences(w1)),
+                                               _mm256_or_si256(GreyDifferences(w2), GreyDifferences(w3))))) {
+                Stream(out, GreysOfEight(w0));
+                Stream(out + 32, GreysOfEight(w1));
+                Stream(out + 64, GreysOfEight(w2));
+                Stream(out + 96, GreysOfEight(w3));
+            } else {
+                alignas(32) std::uint8_t group[128];
+                Store(group, w0);
+                Store(group + 32, w1);
+                Store(group + 64, w2);
+                Store(group + 96, w3);
+                Apply(group, 32);
+                for (int k = 0; k < 128; k += 32)
+                    Stream(out + k, Load(group + k));
+            }
+        }
+        return i;
+    }
+#endif
+
     void Apply(std::uint8_t* p, std::size_t count)
     {
         const std::uint32_t paper = greys_[255];
@@ -418,10 +511,58 @@ public:
             sepia_.Apply(p, count);
     }
 
+    // Opaque pixels in the mode's colours from `count` 3-byte ones. The whole cache lines of `out`
+    // are written with streaming stores: the texture's rows are not read again here, and writing
+    // them past the caches saves reading each line in first.
+    void ExpandStreamed(const std::uint8_t* rgb, std::uint8_t* out, std::size_t count)
+    {
+        std::size_t i = 0;
+#if defined(__x86_64__)
+        // Sepia's groups compute greys by products, which must match the table.
+        const bool groups = colourMode_ == kDayColours || colourMode_ == kNightColours ? HasAvx2() : EightAtATime();
+        if (groups && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+            i = std::min(count, PixelsToLine(out));
+            ExpandFew(rgb, out, i);
+            i += colourMode_ == kDayColours || colourMode_ == kNightColours
+                ? ExpandGroups(rgb + 3 * i, out + 4 * i, count - i, colourMode_ == kNightColours)
+                : sepia_.ExpandGroups(rgb + 3 * i, out + 4 * i, count - i);
+        }
+#endif
+        for (; i < count; i += kFew)
+            ExpandFew(rgb + 3 * i, out + 4 * i, std::min(kFew, count - i));
+    }
+
 private:
+    static constexpr std::size_t kFew = 64;
+
+    // Up to kFew pixels expanded and filtered in a buffer of our own, then copied: filtered in
+    // place, they would be read back from texture rows not in the cache, and wait for them.
+    void ExpandFew(const std::uint8_t* rgb, std::uint8_t* out, std::size_t count)
+    {
+        std::uint8_t few[4 * kFew];
+        ExpandRgb(rgb, few, count);
+        Apply(few, count);
+        std::memcpy(out, few, 4 * count);
+    }
+
     int colourMode_;
     SepiaFilter sepia_;
 };
+
+void ExpandRgb(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        i = ExpandEights(rgb, rgba, count);
+#endif
+    for (; i < count; ++i) {
+        rgba[4 * i] = rgb[3 * i];
+        rgba[4 * i + 1] = rgb[3 * i + 1];
+        rgba[4 * i + 2] = rgb[3 * i + 2];
+        rgba[4 * i + 3] = 255;
+    }
+}
 
 void ApplyNightColours(Bitmap32& bitmap)
 {
@@ -477,6 +618,24 @@ void TextureColourPass::Rows(int top, int rows)
         if (!paddingHolds_)
             std::memcpy(row + pageBytes, fill_.data(), fill_.size() - pageBytes);
     }
+}
+
+void TextureColourPass::RgbRows(int top, int rows, const std::uint8_t* rgb, std::size_t stride)
+{
+    const int end = std::min(top + rows, pageHeight_);
+    const std::size_t pageBytes = static_cast<std::size_t>(pageWidth_) * 4;
+    for (int y = std::max(top, 0); y < end; ++y) {
+        std::uint8_t* row = texture_.Row(y);
+        filter_->ExpandStreamed(rgb + stride * static_cast<std::size_t>(y - top), row,
+                                static_cast<std::size_t>(pageWidth_));
+        if (!paddingHolds_)
+            std::memcpy(row + pageBytes, fill_.data(), fill_.size() - pageBytes);
+    }
+#if defined(__SSE2__)
+    // Streaming stores are ordered with the others only after a fence: the texture is handed to
+    // another thread.
+    _mm_sfence();
+#endif
 }
 
 void TextureColourPass::Finish()

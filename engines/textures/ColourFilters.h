@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,9 @@ void ApplyColourMode(Bitmap32& bitmap, int colourMode);
 // padding as it stands.
 void ApplyColourModeToTexture(Bitmap32& texture, int pageWidth, int pageHeight, int colourMode);
 
+// Writes `count` pixels of 3 bytes (R G B) as 4 (R G B A) with alpha 255.
+void ExpandRgb(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t count);
+
 // ApplyColourModeToTexture a band of the page's rows at a time, top to bottom, as the renderer
 // finishes them: each band is filtered while its rows are still in the cache, which saves a
 // second trip through memory for the whole page. The same pixels and the same `padding` result
@@ -40,6 +44,10 @@ public:
 
     // Filters the page's rows [top, top + rows) and sets what lies right of the page in them.
     void Rows(int top, int rows);
+    // The same for rows drawn elsewhere, 3 bytes a pixel (R G B), `stride` bytes apart: they are
+    // written into the texture's rows [top, top + rows) opaque and filtered. The texture's rows
+    // are written once and not read.
+    void RgbRows(int top, int rows, const std::uint8_t* rgb, std::size_t stride);
     // Sets the rows below the page and records what the padding holds.
     void Finish();
 

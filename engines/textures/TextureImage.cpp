@@ -15,9 +15,11 @@ namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
 // A page up to this size stays in the processor's last cache between its drawing and the colour
-// pass after it; a larger one is drawn band by band, each band filtered as it is done, which
-// costs a display list and the lines across band edges drawn twice but saves a trip through
-// memory. Measured: the two cost the same near 7 MB.
+// pass after it; a larger one is drawn band by band into a small buffer of 3 bytes a pixel, each
+// band written into the texture opaque and in the mode's colours as it is done, which costs a
+// display list and the lines across band edges drawn twice but saves a trip through memory and
+// the clearing of the texture. A day page has no colour pass: drawn whole it measured as fast or
+// faster.
 constexpr std::size_t kLargestUnbandedPage = std::size_t {6} << 20;
 
 // A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
@@ -71,12 +73,14 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
     TextureColourPass pass(texture, width, height, colourMode);
     const std::size_t pageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (colourMode == kDayColours || pageBytes <= kLargestUnbandedPage) {
-        // Drawn in one pass, the cheapest; then the filter, if any, finds the page still cached.
+        // Drawn in one pass, the cheapest here; then the filter, if any, finds the page still cached.
         if (!renderer.RenderPageInto(page, width, height, texture))
             return false;
         pass.Rows(0, height);
-    } else if (!renderer.RenderPageInto(page, width, height, texture,
-                                        [&pass](int top, int rows) { pass.Rows(top, rows); })) {
+    } else if (!renderer.RenderPageInBands(page, width, height,
+                                           [&pass](int top, int rows, const std::uint8_t* rgb, std::size_t stride) {
+                                               pass.RgbRows(top, rows, rgb, stride);
+                                           })) {
         return false;
     }
     pass.Finish();

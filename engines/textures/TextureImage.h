@@ -14,8 +14,8 @@ class TMuRenderer;
 bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, Bitmap32& texture);
 // RenderTextureImage and ApplyColourModeToTexture in one, with the same pixels and padding as the
 // two calls one after the other. A page too large to stay in the cache between the two is drawn
-// band by band, and each band is put in the mode's colours as soon as it is drawn, while it is
-// still in the cache. False as above; the padding is then unknown.
+// band by band, and each band is put into the texture in the mode's colours as soon as it is
+// drawn, while it is still in the cache. False as above; the padding is then unknown.
 bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int height, int colourMode,
                                  Bitmap32& texture);
 

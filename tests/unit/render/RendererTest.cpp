@@ -229,9 +229,9 @@ TEST(MuRenderer, PageIntoATextureCornerLeavesTheRestAlone)
     }
 }
 
-// A page drawn band by band: the bands come top to bottom and cover the page, each band's rows
-// hold their final pixels when it is told, and the page has the pixels of one pass (which are
-// mutool's), lines of one text object across band edges included; nothing outside it changes.
+// A page drawn band by band: the bands come top to bottom and cover the page, and their rows
+// hold the pixels of one pass (which are mutool's), lines of one text object across band edges
+// included.
 TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
 {
     const BookGeometry book {"86", 4, 2, false, (MakeTempDir("book") / "86").string()};
@@ -241,35 +241,32 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
     struct Case {
         int page, width, height;
     };
-    // Several bands of a megabyte at 900 wide, one at 150.
+    // Bands of two megabytes at 900 wide, one at 150.
     for (const Case c : {Case {1, 900, 1200}, Case {4, 900, 1200}, Case {3, 150, 200}}) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.width << " x " << c.height);
         Bitmap32 onePass;
         ASSERT_TRUE(renderer.RenderPage(c.page, c.width, c.height, onePass));
-        Bitmap32 texture(1024, 2048, 7);
-        Bitmap32 asTold(c.width, c.height);
         int next = 0;
         int bands = 0;
-        ASSERT_TRUE(renderer.RenderPageInto(c.page, c.width, c.height, texture, [&](int top, int rows) {
-            EXPECT_EQ(top, next);
-            EXPECT_GT(rows, 0);
-            next = top + rows;
-            ++bands;
-            for (int y = top; y < top + rows; ++y)
-                std::memcpy(asTold.Row(y), texture.Row(y), asTold.RowBytes());
-        }));
+        int rowsDiffering = 0;
+        ASSERT_TRUE(renderer.RenderPageInBands(
+            c.page, c.width, c.height, [&](int top, int rows, const std::uint8_t* rgb, std::size_t stride) {
+                EXPECT_EQ(top, next);
+                EXPECT_GT(rows, 0);
+                next = top + rows;
+                ++bands;
+                for (int y = top; y < top + rows && y < c.height; ++y) {
+                    const std::uint8_t* theirs = onePass.Row(y);
+                    const std::uint8_t* ours = rgb + stride * static_cast<std::size_t>(y - top);
+                    bool same = true;
+                    for (int x = 0; x < c.width; ++x)
+                        same = same && std::memcmp(ours + 3 * x, theirs + 4 * x, 3) == 0;
+                    rowsDiffering += !same;
+                }
+            }));
         EXPECT_EQ(next, c.height);
         EXPECT_EQ(bands > 1, c.width == 900);
-        int outsideChanged = 0;
-        for (int y = 0; y < texture.height; ++y) {
-            if (y < c.height) {
-                ASSERT_EQ(std::memcmp(texture.Row(y), onePass.Row(y), onePass.RowBytes()), 0) << "row " << y;
-                ASSERT_EQ(std::memcmp(asTold.Row(y), onePass.Row(y), onePass.RowBytes()), 0) << "row " << y;
-            }
-            for (int x = y < c.height ? c.width : 0; x < texture.width; ++x)
-                outsideChanged += std::memcmp(texture.Pixel(x, y), "\7\7\7\7", 4) != 0;
-        }
-        EXPECT_EQ(outsideChanged, 0);
+        EXPECT_EQ(rowsDiffering, 0);
     }
 }
 

@@ -376,6 +376,49 @@ TEST(ColourFilters, TextureShortcutGivesTheSamePixelsAsTheWholeFilter)
     }
 }
 
+// The page's rows given as 3-byte bands, as the renderer draws them, with rows longer than the
+// page: the texture of the whole pass over the same page drawn opaque at 4 bytes, in every mode,
+// for widths below, at and across the groups of pixels written at once, into a texture that held
+// anything before.
+TEST(ColourFilters, RgbBandsGiveTheWholePass)
+{
+    struct Case {
+        int width, height, bandRows, strideExtra;
+    };
+    const Case cases[] = {{100, 50, 7, 5}, {100, 50, 64, 0}, {11, 9, 2, 0},
+                          {10, 9, 4, 3},   {1, 3, 1, 0},     {64, 64, 16, 1}};
+    for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
+        for (const Case c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << ", " << c.width << " x " << c.height << " in bands of " << c.bandRows);
+            // Rows of colours, of paper and of greys: each way the filters take.
+            Bitmap32 page = Pattern(c.width, c.height, 6);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; y % 3 != 0 && x < c.width; ++x)
+                    std::memset(page.Pixel(x, y), y % 3 == 1 ? 255 : x % 256, 3);
+            Bitmap32 whole(128, 64, 0);
+            DrawPageInto(whole, page);
+            ApplyColourModeToTexture(whole, c.width, c.height, mode);
+
+            Bitmap32 texture = Pattern(128, 64, 7);
+            TextureColourPass pass(texture, c.width, c.height, mode);
+            const std::size_t stride = static_cast<std::size_t>(c.width) * 3 + static_cast<std::size_t>(c.strideExtra);
+            for (int top = 0; top < c.height; top += c.bandRows) {
+                const int rows = std::min(c.bandRows, c.height - top);
+                std::vector<std::uint8_t> band(stride * static_cast<std::size_t>(rows), 0xAB);
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x < c.width; ++x)
+                        std::memcpy(&band[stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 3],
+                                    page.Pixel(x, top + y), 3);
+                pass.RgbRows(top, rows, band.data(), stride);
+            }
+            pass.Finish();
+            EXPECT_EQ(texture, whole);
+            EXPECT_EQ(texture.padding.colour, whole.padding.colour);
+        }
+    }
+}
+
 // The colour pass given the page's rows a band at a time, as the renderer finishes them, gives
 // the texture of the pass over the whole page, whatever the band height and whatever the buffer
 // held; until it is finished nothing is believed of the padding.
