@@ -259,13 +259,16 @@ int main(int argc, char** argv)
     if (argc > 2)  // one width only, for profiling
         sizes = {Size {std::atoi(argv[2]), std::atoi(argv[2]) * 3 / 2}};
     if (argc > 3 && std::string(argv[3]) == "ours") {
-        // Our path alone in one mode (day unless named), for a profiler; the packs stay for
-        // mutool's side.
+        // Our path alone in one mode (day unless named), for a profiler or to compare two builds by
+        // their time a page; the packs stay for mutool's side.
         const std::string mode = argc > 4 ? argv[4] : "day";
         const int colourMode = mode == "night" ? kNightColours : mode == "sepia" ? kSepiaColours : kDayColours;
+        std::vector<double> walls;
         for (int run = 0; run < runs; ++run)
-            OurSeconds(book, sizes[0].width, sizes[0].height, colourMode);
-        std::printf("%s\n", book.bookFolder.c_str());
+            walls.push_back(OurSeconds(book, sizes[0].width, sizes[0].height, colourMode).wall);
+        std::printf("%s: median %.2f ms a page, fastest %.2f\n", book.bookFolder.c_str(),
+                    Median(walls) * 1000 / book.pageCount,
+                    *std::min_element(walls.begin(), walls.end()) * 1000 / book.pageCount);
         return 0;
     }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/util/DebugLog.h"
+#include "engines/render/MuFileStream.h"
 #include "engines/render/MuLineList.h"
 #include "engines/render/MuTry.h"
 
@@ -155,7 +156,15 @@ MuDocument::MuDocument(fz_context* ctx, const std::string& path) : ctx_(ctx)
 {
     fz_document* doc = nullptr;
     const char* p = path.c_str();
-    Guarded(ctx_, [&] { doc = fz_open_document(ctx_, p); });
+    fz_stream* stream = nullptr;
+    auto open = [&] {
+        stream = OpenMuFileStream(ctx_, p);
+        doc = fz_open_document_with_stream(ctx_, "application/pdf", stream);
+    };
+    const bool opened = TryMu(ctx_, open);
+    fz_drop_stream(ctx_, stream);  // the document keeps its own reference
+    if (!opened)
+        throw MuError(fz_caught_message(ctx_));
     // A file locked with a user password would show blank pages: it cannot be read.
     int needsPassword = 0;
     auto ask = [&] { needsPassword = fz_needs_password(ctx_, doc); };
