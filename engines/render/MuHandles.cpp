@@ -71,12 +71,17 @@ void Guarded(fz_context* ctx, Body&& body)
 
 // Rows per band: a band of about this many bytes stays in the cache while MuPDF clears it, draws
 // into it and the caller's pass over its rows runs. Each band edge draws the lines across it
-// twice: measured on pages 1580 wide, bands of 2 MB beat bands of 1 MB and of 512 KB.
+// twice: measured on pages 1580 wide, bands of 2 MB beat bands of 1 MB and of 512 KB. A page up
+// to kOneBandBytes is drawn as one band, without the display list bands need: on pages 790 wide
+// that beat two bands.
 constexpr int kBandBytes = 2048 * 1024;
 constexpr int kLeastBandRows = 16;
+constexpr std::size_t kOneBandBytes = std::size_t {4} << 20;
 
 int BandRows(int width, int height)
 {
+    if (static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height) <= kOneBandBytes)
+        return height;
     return std::min(height, std::max(kLeastBandRows, kBandBytes / (width * 3)));
 }
 

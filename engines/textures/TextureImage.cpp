@@ -14,13 +14,14 @@ namespace quillby {
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
-// A page up to this size stays in the processor's last cache between its drawing and the colour
-// pass after it; a larger one is drawn band by band into a small buffer of 3 bytes a pixel, each
-// band written into the texture opaque and in the mode's colours as it is done, which costs a
-// display list and the lines across band edges drawn twice but saves a trip through memory and
-// the clearing of the texture. A day page has no colour pass: drawn whole it measured as fast or
-// faster.
-constexpr std::size_t kLargestUnbandedPage = std::size_t {6} << 20;
+// A page up to this size stays in the processor's cache between its drawing and the colour pass
+// after it. A larger one is drawn without alpha, as mutool draws, into a buffer of 3 bytes a
+// pixel, band by band when it is larger still (see the renderer), and each band is written into
+// the texture opaque and in the mode's colours as it is done: the texture is written once, never
+// cleared first nor read back, and the bands stay in the cache when other programs share it. In
+// day colours that is as fast as drawing into the texture on a quiet machine, and faster on a busy
+// one.
+constexpr std::size_t kLargestUnbandedPage = std::size_t {2} << 20;
 
 // A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
 // a small page at a time costs many times the writing of it: the whole huge pages inside the
@@ -72,7 +73,7 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
     ShapeTexture(texture, width, height);
     TextureColourPass pass(texture, width, height, colourMode);
     const std::size_t pageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (colourMode == kDayColours || pageBytes <= kLargestUnbandedPage) {
+    if (pageBytes <= kLargestUnbandedPage) {
         // Drawn in one pass, the cheapest here; then the filter, if any, finds the page still cached.
         if (!renderer.RenderPageInto(page, width, height, texture))
             return false;

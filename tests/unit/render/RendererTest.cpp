@@ -241,8 +241,8 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
     struct Case {
         int page, width, height;
     };
-    // Bands of two megabytes at 900 wide, one at 150.
-    for (const Case c : {Case {1, 900, 1200}, Case {4, 900, 1200}, Case {3, 150, 200}}) {
+    // Bands of two megabytes at 1300 wide; one band, without a display list, up to four megabytes.
+    for (const Case c : {Case {1, 1300, 1800}, Case {4, 1300, 1800}, Case {3, 900, 1200}, Case {3, 150, 200}}) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.width << " x " << c.height);
         Bitmap32 onePass;
         ASSERT_TRUE(renderer.RenderPage(c.page, c.width, c.height, onePass));
@@ -265,7 +265,7 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
                 }
             }));
         EXPECT_EQ(next, c.height);
-        EXPECT_EQ(bands > 1, c.width == 900);
+        EXPECT_EQ(bands > 1, c.width == 1300);
         EXPECT_EQ(rowsDiffering, 0);
     }
 }
