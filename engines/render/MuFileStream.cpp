@@ -14,15 +14,17 @@ namespace quillby {
 
 namespace {
 
-// One read after a seek costs the same system call from a few bytes up to a page or so; objects
-// are read a byte at a time and mostly lie close together.
+// Each read is a system call, and copying 64 KB out of the page cache costs little more than 4 KB:
+// MuPDF reads objects a byte at a time, mostly close together, and often seeks back to read one
+// again, which the buffer then serves.
 constexpr std::size_t kLeastRead = 65536;
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
+// Allocated by MuPDF (fz_malloc), its fields set by OpenMuFileStream.
 struct FileState {
-    int fd = -1;
-    std::int64_t start = 0;  // file offset of buffer[0]
-    std::size_t length = 0;  // bytes of the file held in the buffer
+    int fd;
+    std::int64_t start;  // file offset of buffer[0]
+    std::size_t length;  // bytes of the file held in the buffer
     unsigned char buffer[kBufferBytes];
 };
 
