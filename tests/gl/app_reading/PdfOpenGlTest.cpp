@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMainWindow>
@@ -734,9 +735,13 @@ protected:
 };
 
 // The tip windows do not hold the page back: they show once its first sharp frame has painted,
-// and a page that cannot render does not keep them away.
+// and a page that cannot render keeps them away no longer than a second. A machine busy enough to
+// take longer than that over the first page shows them without it too.
 TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt)
 {
+    constexpr qint64 kLongestWaitMs = 1000;
+    // A timer may fire a little early; a tip shown this long before it is not the timer's.
+    constexpr qint64 kTimerSlackMs = 50;
     for (const bool packThere : {true, false}) {
         SCOPED_TRACE(packThere ? "the page renders" : "its pack is missing");
         const std::string id(kBook);
@@ -744,6 +749,8 @@ TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt
             std::filesystem::path(resources) / "demo" / kBook / (std::string(10 - id.size(), '0') + id + "_0.nuv");
         if (!packThere)
             std::filesystem::rename(pack, pack.string() + ".away");
+        QElapsedTimer sinceOpening;
+        sinceOpening.start();
         screen->OpenPdfBook(kBook);
         EXPECT_TRUE(ShownTips().empty());
         bool sharpWhenShown = false;
@@ -753,7 +760,13 @@ TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt
                 return ShownTips().size() == 2;
             },
             10000));
-        EXPECT_EQ(sharpWhenShown, packThere);
+        const qint64 shownAfterMs = sinceOpening.elapsed();
+        if (packThere) {
+            EXPECT_TRUE(sharpWhenShown || shownAfterMs >= kLongestWaitMs - kTimerSlackMs) << shownAfterMs << " ms";
+        } else {
+            EXPECT_FALSE(sharpWhenShown);
+            EXPECT_GE(shownAfterMs, kLongestWaitMs - kTimerSlackMs);
+        }
         screen->ButtonBackClick();
         EXPECT_TRUE(ShownTips().empty());
         if (!packThere)
