@@ -5,6 +5,7 @@
 
 #include "core/util/DebugLog.h"
 #include "engines/render/MuFileStream.h"
+#include "engines/render/MuGreyDevice.h"
 #include "engines/render/MuLineList.h"
 #include "engines/render/MuTry.h"
 
@@ -73,16 +74,17 @@ void Guarded(fz_context* ctx, Body&& body)
 // into it and the caller's pass over its rows runs. Each band edge draws the lines across it
 // twice: measured on pages 1580 wide, bands of 2 MB beat bands of 1 MB and of 512 KB. A page up
 // to kOneBandBytes is drawn as one band, without the display list bands need: on pages 790 wide
-// that beat two bands.
+// in RGB, and 1580 wide in grey, that beat two bands.
 constexpr int kBandBytes = 2048 * 1024;
 constexpr int kLeastBandRows = 16;
 constexpr std::size_t kOneBandBytes = std::size_t {4} << 20;
 
-int BandRows(int width, int height)
+int BandRows(int width, int height, int bytesPerPixel)
 {
-    if (static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height) <= kOneBandBytes)
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+    if (rowBytes * static_cast<std::size_t>(height) <= kOneBandBytes)
         return height;
-    return std::min(height, std::max(kLeastBandRows, kBandBytes / (width * 3)));
+    return std::min(height, std::max(kLeastBandRows, static_cast<int>(kBandBytes / rowBytes)));
 }
 
 // Clears the page's pixels to white and draws the page into them in one pass, straight from the
@@ -118,34 +120,41 @@ bool DrawWhole(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int hei
 }
 
 // Clears the band, which holds rows [top, top + rows) of the page, to white and draws the list's
-// part of the page into it; the whole page straight from its contents without a list.
+// part of the page into it; the whole page straight from its contents without a list. In grey,
+// the drawing stops at the first mark with a colour and sets the cookie's abort.
 bool DrawBand(fz_context* ctx, fz_display_list* list, fz_page* page, fz_matrix ctm, int width, int top, int rows,
-              unsigned char* band)
+              bool grey, unsigned char* band, fz_cookie* cookie)
 {
     fz_pixmap* pixmap = nullptr;
+    fz_device* draw = nullptr;
     fz_device* device = nullptr;
     fz_var(pixmap);
+    fz_var(draw);
     fz_var(device);
     fz_try(ctx)
     {
-        // Without alpha, as a page is opaque: MuPDF paints 3 bytes a pixel and no coverage.
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, nullptr, 0, width * 3, band);
+        // Without alpha, as a page is opaque: MuPDF paints 1 or 3 bytes a pixel and no coverage.
+        const int bytesPerPixel = grey ? 1 : 3;
+        pixmap = fz_new_pixmap_with_data(ctx, grey ? fz_device_gray(ctx) : fz_device_rgb(ctx), width, rows, nullptr, 0,
+                                         width * bytesPerPixel, band);
         pixmap->y = top;
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        draw = fz_new_draw_device(ctx, list == nullptr ? ctm : fz_identity, pixmap);
+        device = grey ? NewGreyCheckDevice(ctx, draw, &cookie->abort) : draw;
         if (list == nullptr) {
-            device = fz_new_draw_device(ctx, ctm, pixmap);
-            fz_run_page(ctx, page, device, fz_identity, nullptr);
+            fz_run_page(ctx, page, device, fz_identity, cookie);
         } else {
-            device = fz_new_draw_device(ctx, fz_identity, pixmap);
             const fz_rect area =
                 fz_make_rect(0, static_cast<float>(top), static_cast<float>(width), static_cast<float>(top + rows));
-            fz_run_display_list(ctx, list, device, ctm, area, nullptr);
+            fz_run_display_list(ctx, list, device, ctm, area, cookie);
         }
         fz_close_device(ctx, device);
     }
     fz_always(ctx)
     {
-        fz_drop_device(ctx, device);
+        if (device != draw)
+            fz_drop_device(ctx, device);
+        fz_drop_device(ctx, draw);
         fz_drop_pixmap(ctx, pixmap);
     }
     fz_catch(ctx)
@@ -252,23 +261,49 @@ void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba)
         throw MuError(fz_caught_message(ctx_));
 }
 
-void MuPage::RenderBands(int width, int height, std::vector<unsigned char>& band, const RgbBandDrawn& bandDrawn) const
+namespace {
+
+// Draws the page band by band in grey or RGB, each band handed on; false when a mark with a colour
+// stopped the grey drawing. The page's display list is made the first time a page takes several
+// bands.
+bool DrawInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height, bool grey,
+                 std::unique_ptr<MuLineList>& list, std::vector<unsigned char>& band, const BandDrawn& bandDrawn)
+{
+    const int bytesPerPixel = grey ? 1 : 3;
+    const int bandRows = BandRows(width, height, bytesPerPixel);
+    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+    if (band.size() < stride * static_cast<std::size_t>(bandRows))
+        band.resize(stride * static_cast<std::size_t>(bandRows));
+    // One band needs no list.
+    if (bandRows < height && !list)
+        list = std::make_unique<MuLineList>(ctx, page);
+    fz_cookie cookie {};
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const bool drawn = DrawBand(ctx, bandRows < height ? list->get() : nullptr, page, ctm, width, top, rows, grey,
+                                    band.data(), &cookie);
+        if (cookie.abort != 0)
+            return false;
+        if (!drawn)
+            throw MuError(fz_caught_message(ctx));
+        bandDrawn(PageBand {top, rows, band.data(), stride, grey});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MuPage::RenderBands(int width, int height, std::vector<unsigned char>& band, bool greyFirst,
+                         const BandDrawn& bandDrawn) const
 {
     const fz_matrix ctm = PageMatrix(ctx_, page_, width, height);
     // The page is read once into a display list and drawn from it band by band, so each band is
     // cleared, drawn and handed on while its rows are still in the cache.
-    const int bandRows = BandRows(width, height);
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    if (band.size() < stride * static_cast<std::size_t>(bandRows))
-        band.resize(stride * static_cast<std::size_t>(bandRows));
-    // One band needs no list.
-    const std::unique_ptr<MuLineList> list = bandRows < height ? std::make_unique<MuLineList>(ctx_, page_) : nullptr;
-    for (int top = 0; top < height; top += bandRows) {
-        const int rows = std::min(bandRows, height - top);
-        if (!DrawBand(ctx_, list ? list->get() : nullptr, page_, ctm, width, top, rows, band.data()))
-            throw MuError(fz_caught_message(ctx_));
-        bandDrawn(top, rows, band.data(), stride);
-    }
+    std::unique_ptr<MuLineList> list;
+    if (greyFirst && DrawInBands(ctx_, page_, ctm, width, height, true, list, band, bandDrawn))
+        return false;
+    DrawInBands(ctx_, page_, ctm, width, height, false, list, band, bandDrawn);
+    return greyFirst;
 }
 
 }  // namespace quillby

@@ -61,10 +61,17 @@ private:
     fz_document* doc_ = nullptr;
 };
 
-// Told after each band of rows of a page is drawn: rows [top, top + rows) of the page, 3 bytes a
-// pixel (R G B), `stride` bytes from one row to the next, still in the cache. The bands come top
-// to bottom, each in the same buffer, which the next band overwrites.
-using RgbBandDrawn = std::function<void(int top, int rows, const unsigned char* rgb, std::size_t stride)>;
+// A band of a page's rows as drawn: rows [top, top + rows) of the page, `stride` bytes from one
+// row to the next, 1 byte a pixel (grey) or 3 (R G B), still in the cache. The bands come top to
+// bottom, each in the same buffer, which the next band overwrites.
+struct PageBand {
+    int top = 0;
+    int rows = 0;
+    const unsigned char* pixels = nullptr;
+    std::size_t stride = 0;
+    bool grey = false;
+};
+using BandDrawn = std::function<void(const PageBand& band)>;
 
 // A loaded page (number counted from 0 inside its document).
 class MuPage {
@@ -81,11 +88,14 @@ public:
     // the first `height` rows of `rgba` (rows top-down of rowPixels >= width pixels, R G B A; the
     // columns right of the page are left as they are), in one pass.
     void RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const;  // throws MuError
-    // The same pixels band by band from a display list, each band drawn into `band` (3 bytes a
-    // pixel, grown to a band's size when smaller; kept by the caller from page to page, as fresh
-    // memory is slow to touch) and handed to `bandDrawn`.
-    void RenderBands(int width, int height, std::vector<unsigned char>& band,
-                     const RgbBandDrawn& bandDrawn) const;  // throws MuError
+    // The same pixels band by band, each band drawn into `band` (grown to a band's size when
+    // smaller; kept by the caller from page to page, as fresh memory is slow to touch) and handed
+    // to `bandDrawn`; from a display list when the page takes more than one band. With `greyFirst`
+    // the page is drawn in grey as long as nothing on it has a colour of its own, and again in RGB
+    // from the first band when something has: the bands handed on before then are drawn again.
+    // Returns true when the page has colour (only known when drawn grey first).
+    bool RenderBands(int width, int height, std::vector<unsigned char>& band, bool greyFirst,
+                     const BandDrawn& bandDrawn) const;  // throws MuError
 
 private:
     fz_context* ctx_;

@@ -65,9 +65,11 @@ void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, u
 }
 
 void TMuFile::RenderBands(int pageInPack, int width, int height, std::vector<unsigned char>& band, std::uint64_t use,
-                          const RgbBandDrawn& bandDrawn)
+                          const BandDrawn& bandDrawn)
 {
-    PreparedPage(pageInPack).RenderBands(width, height, band, bandDrawn);
+    const bool greyFirst = colourPages_.count(pageInPack) == 0;
+    if (PreparedPage(pageInPack).RenderBands(width, height, band, greyFirst, bandDrawn))
+        colourPages_.insert(pageInPack);
     LastUse = use;
 }
 

@@ -169,7 +169,7 @@ bool TMuRenderer::RenderPageInto(int bookPage, int width, int height, Bitmap32& 
     });
 }
 
-bool TMuRenderer::RenderPageInBands(int bookPage, int width, int height, const RgbBandDrawn& bandDrawn)
+bool TMuRenderer::RenderPageInBands(int bookPage, int width, int height, const BandDrawn& bandDrawn)
 {
     if (width <= 0 || height <= 0)
         return false;

@@ -52,10 +52,10 @@ public:
     // must be at least that large, in one pass; its other pixels are left as they are. False as
     // above: the target is then unchanged.
     bool RenderPageInto(int bookPage, int width, int height, Bitmap32& target);
-    // The same pixels band by band, 3 bytes a pixel, each band handed to `bandDrawn` as soon as it
-    // is drawn, in a buffer the renderer keeps from page to page. False as above, then possibly
-    // after some bands.
-    bool RenderPageInBands(int bookPage, int width, int height, const RgbBandDrawn& bandDrawn);
+    // The same pixels band by band, in grey (1 byte a pixel) when nothing on the page has a colour
+    // and else in RGB (3 bytes), each band handed to `bandDrawn` as soon as it is drawn, in a
+    // buffer the renderer keeps from page to page. False as above, then possibly after some bands.
+    bool RenderPageInBands(int bookPage, int width, int height, const BandDrawn& bandDrawn);
     // The same as a 32-bit top-down BMP stream of exactly width * height * 4 + 54 bytes;
     // nothing is written when the page cannot be rendered.
     bool RenderPage(int bookPage, int width, int height, std::vector<std::uint8_t>& bmpStream);

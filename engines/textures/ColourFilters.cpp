@@ -254,6 +254,37 @@ QUILLBY_AVX2 std::size_t ExpandGroups(const std::uint8_t* rgb, std::uint8_t* out
     return i;
 }
 
+// Opaque pixels from greys in whole groups, streamed to a line-aligned `out`: as they are for day,
+// inverted for night, by the grey products for sepia; returns how many.
+QUILLBY_AVX2 std::size_t ExpandGreyGroups(const std::uint8_t* grey, std::uint8_t* out, std::size_t count,
+                                          int colourMode, std::uint32_t paperWord)
+{
+    // Eight greys in each half of the register, each half spreading four of them to pixels.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5,
+                                            -1, 6, 6, 6, -1, 7, 7, 7, -1);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i flip = _mm256_set1_epi32(colourMode == kNightColours ? 0x00FFFFFF : 0);
+    const __m256i paper = _mm256_set1_epi32(static_cast<int>(paperWord));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const bool sepia = colourMode != kDayColours && colourMode != kNightColours;
+    std::size_t i = 0;
+    for (; i + kGroup <= count; i += kGroup, grey += kGroup, out += 4 * kGroup) {
+        // Paper, most of a page of text, is one word in any mode.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(grey), ones)) == -1) {
+            for (std::size_t k = 0; k < kGroup; k += 8)
+                Stream(out + 4 * k, paper);
+            continue;
+        }
+        for (std::size_t k = 0; k < kGroup; k += 8) {
+            long long eight = 0;
+            std::memcpy(&eight, grey + k, sizeof eight);
+            const __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_set1_epi64x(eight), spread), alpha);
+            Stream(out + 4 * k, sepia ? GreysOfEight(words) : _mm256_xor_si256(words, flip));
+        }
+    }
+    return i;
+}
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -532,8 +563,36 @@ public:
             ExpandFew(rgb + 3 * i, out + 4 * i, std::min(kFew, count - i));
     }
 
+    // The same from `count` greys, each written as its R G B pixel would be.
+    void ExpandGreysStreamed(const std::uint8_t* grey, std::uint8_t* out, std::size_t count)
+    {
+        std::size_t i = 0;
+#if defined(__x86_64__)
+        const bool groups = colourMode_ == kDayColours || colourMode_ == kNightColours ? HasAvx2() : EightAtATime();
+        if (groups && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+            for (const std::size_t lead = std::min(count, PixelsToLine(out)); i < lead; ++i)
+                std::memcpy(out + 4 * i, &greyPixels_[grey[i]], 4);
+            i += ExpandGreyGroups(grey + i, out + 4 * i, count - i, colourMode_, greyPixels_[255]);
+        }
+#endif
+        for (; i < count; ++i)
+            std::memcpy(out + 4 * i, &greyPixels_[grey[i]], 4);
+    }
+
 private:
     static constexpr std::size_t kFew = 64;
+
+    // Each grey's opaque pixel in the mode's colours, as the filter makes it.
+    std::array<std::uint32_t, 256> GreyPixels()
+    {
+        std::array<std::uint32_t, 256> pixels {};
+        for (std::uint32_t g = 0; g < 256; ++g) {
+            std::uint32_t word = g * 0x010101u | 0xFF000000u;
+            Apply(reinterpret_cast<std::uint8_t*>(&word), 1);
+            pixels[g] = word;
+        }
+        return pixels;
+    }
 
     // Up to kFew pixels expanded and filtered in a buffer of our own, then copied: filtered in
     // place, they would be read back from texture rows not in the cache, and wait for them.
@@ -547,6 +606,7 @@ private:
 
     int colourMode_;
     SepiaFilter sepia_;
+    std::array<std::uint32_t, 256> greyPixels_ = GreyPixels();
 };
 
 void ExpandRgb(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t count)
@@ -608,32 +668,46 @@ TextureColourPass::TextureColourPass(Bitmap32& texture, int pageWidth, int pageH
 
 TextureColourPass::~TextureColourPass() = default;
 
-void TextureColourPass::Rows(int top, int rows)
+template <class Write>
+void TextureColourPass::EachRow(int top, int rows, Write&& write)
 {
     const int end = std::min(top + rows, pageHeight_);
     const std::size_t pageBytes = static_cast<std::size_t>(pageWidth_) * 4;
     for (int y = std::max(top, 0); y < end; ++y) {
         std::uint8_t* row = texture_.Row(y);
-        filter_->Apply(row, static_cast<std::size_t>(pageWidth_));
+        write(static_cast<std::size_t>(y - top), row);
         if (!paddingHolds_)
             std::memcpy(row + pageBytes, fill_.data(), fill_.size() - pageBytes);
     }
 }
 
+void TextureColourPass::Rows(int top, int rows)
+{
+    EachRow(top, rows,
+            [this](std::size_t, std::uint8_t* row) { filter_->Apply(row, static_cast<std::size_t>(pageWidth_)); });
+}
+
 void TextureColourPass::RgbRows(int top, int rows, const std::uint8_t* rgb, std::size_t stride)
 {
-    const int end = std::min(top + rows, pageHeight_);
-    const std::size_t pageBytes = static_cast<std::size_t>(pageWidth_) * 4;
-    for (int y = std::max(top, 0); y < end; ++y) {
-        std::uint8_t* row = texture_.Row(y);
-        filter_->ExpandStreamed(rgb + stride * static_cast<std::size_t>(y - top), row,
-                                static_cast<std::size_t>(pageWidth_));
-        if (!paddingHolds_)
-            std::memcpy(row + pageBytes, fill_.data(), fill_.size() - pageBytes);
-    }
-#if defined(__SSE2__)
+    EachRow(top, rows, [&](std::size_t band, std::uint8_t* row) {
+        filter_->ExpandStreamed(rgb + stride * band, row, static_cast<std::size_t>(pageWidth_));
+    });
     // Streaming stores are ordered with the others only after a fence: the texture is handed to
     // another thread.
+    StreamedRowsDone();
+}
+
+void TextureColourPass::GreyRows(int top, int rows, const std::uint8_t* grey, std::size_t stride)
+{
+    EachRow(top, rows, [&](std::size_t band, std::uint8_t* row) {
+        filter_->ExpandGreysStreamed(grey + stride * band, row, static_cast<std::size_t>(pageWidth_));
+    });
+    StreamedRowsDone();
+}
+
+void TextureColourPass::StreamedRowsDone()
+{
+#if defined(__SSE2__)
     _mm_sfence();
 #endif
 }

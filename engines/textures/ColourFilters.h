@@ -48,11 +48,20 @@ public:
     // written into the texture's rows [top, top + rows) opaque and filtered. The texture's rows
     // are written once and not read.
     void RgbRows(int top, int rows, const std::uint8_t* rgb, std::size_t stride);
+    // The same for rows drawn in grey, 1 byte a pixel: each grey g gives the pixel that R G B
+    // (g, g, g) gives.
+    void GreyRows(int top, int rows, const std::uint8_t* grey, std::size_t stride);
     // Sets the rows below the page and records what the padding holds.
     void Finish();
 
 private:
     class Filter;
+    // Calls `write(y - top, row)` for each of the page's rows [top, top + rows) in the texture,
+    // then sets what lies right of the page in it.
+    template <class Write>
+    void EachRow(int top, int rows, Write&& write);
+    static void StreamedRowsDone();
+
     Bitmap32& texture_;
     int pageWidth_;
     int pageHeight_;

@@ -15,12 +15,11 @@ namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
 // A page up to this size stays in the processor's cache between its drawing and the colour pass
-// after it. A larger one is drawn without alpha, as mutool draws, into a buffer of 3 bytes a
-// pixel, band by band when it is larger still (see the renderer), and each band is written into
-// the texture opaque and in the mode's colours as it is done: the texture is written once, never
-// cleared first nor read back, and the bands stay in the cache when other programs share it. In
-// day colours that is as fast as drawing into the texture on a quiet machine, and faster on a busy
-// one.
+// after it. A larger one is drawn without alpha, as mutool draws, into a buffer of 1 byte a pixel
+// for a page of greys and 3 for one with colour, band by band when it is larger still (see the
+// renderer), and each band is written into the texture opaque and in the mode's colours as it is
+// done: the texture is written once, never cleared first nor read back, and the bands stay in the
+// cache when other programs share it.
 constexpr std::size_t kLargestUnbandedPage = std::size_t {2} << 20;
 
 // A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
@@ -78,10 +77,12 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
         if (!renderer.RenderPageInto(page, width, height, texture))
             return false;
         pass.Rows(0, height);
-    } else if (!renderer.RenderPageInBands(page, width, height,
-                                           [&pass](int top, int rows, const std::uint8_t* rgb, std::size_t stride) {
-                                               pass.RgbRows(top, rows, rgb, stride);
-                                           })) {
+    } else if (!renderer.RenderPageInBands(page, width, height, [&pass](const PageBand& band) {
+                   if (band.grey)
+                       pass.GreyRows(band.top, band.rows, band.pixels, band.stride);
+                   else
+                       pass.RgbRows(band.top, band.rows, band.pixels, band.stride);
+               })) {
         return false;
     }
     pass.Finish();

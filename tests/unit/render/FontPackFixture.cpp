@@ -40,8 +40,10 @@ std::string PageContent(fz_context* ctx, fz_font* f1, fz_font* f2, int bookPage)
         paragraph += (line == 3 ? " /F2 11 Tf" : "") + std::string(" <") + GlyphHex(ctx, line == 3 ? f2 : f1, words) +
             "> Tj 0 " + (line == 4 ? "70" : "-14") + " Td";
     }
-    return "BT /F1 28 Tf 20 300 Td <" + GlyphHex(ctx, f1, first) + "> Tj ET BT /F2 30 Tf 20 150 Td <" +
-        GlyphHex(ctx, f2, second) + "> Tj ET " + paragraph + " ET";
+    // The second line in black in RGB, a grey of the grey colour space, a grey in RGB or a colour.
+    const char* const colours[] = {"0.7 0.1 0.1 rg", "0 0 0 rg", "0.5 g", "0.35 0.35 0.35 rg"};
+    return "BT /F1 28 Tf 20 300 Td <" + GlyphHex(ctx, f1, first) + "> Tj ET q " + colours[bookPage % 4] +
+        " BT /F2 30 Tf 20 150 Td <" + GlyphHex(ctx, f2, second) + "> Tj ET Q " + paragraph + " ET";
 }
 
 // Writes one pack of the given page contents; only C calls between MuPDF's try and catch.

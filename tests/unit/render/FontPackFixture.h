@@ -19,7 +19,8 @@ enum class PackFonts {
 
 // Pages of 300 x 400 points with a line of text in each font that differs from page to page and
 // a paragraph of lines in one text object; the book's packs set their fonts as `packs` says, one
-// entry a pack.
+// entry a pack. The second line is black in RGB on pages 1, 5, 9..., grey of the grey colour space
+// on pages 2, 6..., grey in RGB on pages 3, 7... and red on pages 4, 8...
 void WriteFontFixtureBook(const BookGeometry& book, const std::vector<PackFonts>& packs);
 constexpr int kFontPageWidth = 300;
 constexpr int kFontPageHeight = 400;

@@ -231,7 +231,9 @@ TEST(MuRenderer, PageIntoATextureCornerLeavesTheRestAlone)
 
 // A page drawn band by band: the bands come top to bottom and cover the page, and their rows
 // hold the pixels of one pass (which are mutool's), lines of one text object across band edges
-// included.
+// included. A page in black and greys comes in grey; a page with colour comes in RGB, after any
+// bands drawn in grey before the colour was met. So does a grey in RGB that is not exactly the
+// grey of the grey colour space.
 TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
 {
     const BookGeometry book {"86", 4, 2, false, (MakeTempDir("book") / "86").string()};
@@ -240,32 +242,48 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
     renderer.Open(book);
     struct Case {
         int page, width, height;
+        bool grey;
+        bool severalBands;
     };
-    // Bands of two megabytes at 1300 wide; one band, without a display list, up to four megabytes.
-    for (const Case c : {Case {1, 1300, 1800}, Case {4, 1300, 1800}, Case {3, 900, 1200}, Case {3, 150, 200}}) {
+    // Bands of two megabytes; one band, without a display list, up to four megabytes. Page 4 has
+    // a red line: drawn in grey, the bands above it are handed on before it is met; once it is
+    // known to have colour, it is drawn in RGB at once (the last case).
+    const Case cases[] = {
+        {1, 2000, 2400, true, true},  {4, 2000, 2400, false, true}, {2, 1300, 1800, true, false},
+        {4, 1300, 1800, false, true}, {3, 900, 1200, false, false}, {3, 150, 200, false, false},
+        {4, 1300, 1800, false, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.width << " x " << c.height);
         Bitmap32 onePass;
         ASSERT_TRUE(renderer.RenderPage(c.page, c.width, c.height, onePass));
         int next = 0;
         int bands = 0;
         int rowsDiffering = 0;
-        ASSERT_TRUE(renderer.RenderPageInBands(
-            c.page, c.width, c.height, [&](int top, int rows, const std::uint8_t* rgb, std::size_t stride) {
-                EXPECT_EQ(top, next);
-                EXPECT_GT(rows, 0);
-                next = top + rows;
-                ++bands;
-                for (int y = top; y < top + rows && y < c.height; ++y) {
-                    const std::uint8_t* theirs = onePass.Row(y);
-                    const std::uint8_t* ours = rgb + stride * static_cast<std::size_t>(y - top);
-                    bool same = true;
-                    for (int x = 0; x < c.width; ++x)
-                        same = same && std::memcmp(ours + 3 * x, theirs + 4 * x, 3) == 0;
-                    rowsDiffering += !same;
-                }
-            }));
+        bool grey = false;
+        ASSERT_TRUE(renderer.RenderPageInBands(c.page, c.width, c.height, [&](const PageBand& band) {
+            // A page drawn again starts again at the top.
+            if (band.top == 0)
+                next = bands = rowsDiffering = 0;
+            EXPECT_EQ(band.top, next);
+            EXPECT_GT(band.rows, 0);
+            next = band.top + band.rows;
+            ++bands;
+            grey = band.grey;
+            const int bytesPerPixel = band.grey ? 1 : 3;
+            for (int y = band.top; y < band.top + band.rows && y < c.height; ++y) {
+                const std::uint8_t* theirs = onePass.Row(y);
+                const std::uint8_t* ours = band.pixels + band.stride * static_cast<std::size_t>(y - band.top);
+                bool same = true;
+                for (int x = 0; x < c.width; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        same = same && ours[bytesPerPixel * x + (band.grey ? 0 : k)] == theirs[4 * x + k];
+                rowsDiffering += !same;
+            }
+        }));
         EXPECT_EQ(next, c.height);
-        EXPECT_EQ(bands > 1, c.width == 1300);
+        EXPECT_EQ(grey, c.grey);
+        EXPECT_EQ(bands > 1, c.severalBands);
         EXPECT_EQ(rowsDiffering, 0);
     }
 }

@@ -419,6 +419,42 @@ TEST(ColourFilters, RgbBandsGiveTheWholePass)
     }
 }
 
+// The page's rows given as greys, 1 byte a pixel, as the renderer draws a page of black and grey:
+// the texture the same greys give as 3-byte bands, in every mode, with every grey, with runs of
+// paper and without, for widths below, at and across the groups of pixels written at once.
+TEST(ColourFilters, GreyBandsGiveWhatTheirGreysInRgbGive)
+{
+    for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
+        for (const int width : {1, 31, 100, 301}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << width << " wide");
+            constexpr int kRows = 6;
+            const std::size_t stride = static_cast<std::size_t>(width) + 3;
+            std::vector<std::uint8_t> grey(stride * kRows, 0xAB);
+            for (int y = 0; y < kRows; ++y)
+                for (int x = 0; x < width; ++x)
+                    grey[stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x)] =
+                        static_cast<std::uint8_t>(y == 0       ? 255
+                                                      : y == 1 ? (x / 40 % 2 == 0 ? 255 : x)
+                                                               : (x * 7 + y * 61) % 256);
+            std::vector<std::uint8_t> rgb(stride * 3 * kRows);
+            for (std::size_t i = 0; i < grey.size(); ++i)
+                std::memset(&rgb[3 * i], grey[i], 3);
+
+            Bitmap32 fromRgb = Pattern(512, 8, 7);
+            TextureColourPass rgbPass(fromRgb, width, kRows, mode);
+            rgbPass.RgbRows(0, kRows, rgb.data(), stride * 3);
+            rgbPass.Finish();
+            Bitmap32 fromGrey = Pattern(512, 8, 7);
+            TextureColourPass greyPass(fromGrey, width, kRows, mode);
+            greyPass.GreyRows(0, 4, grey.data(), stride);
+            greyPass.GreyRows(4, kRows - 4, grey.data() + 4 * stride, stride);
+            greyPass.Finish();
+            EXPECT_EQ(fromGrey, fromRgb);
+            EXPECT_EQ(fromGrey.padding.colour, fromRgb.padding.colour);
+        }
+    }
+}
+
 // The colour pass given the page's rows a band at a time, as the renderer finishes them, gives
 // the texture of the pass over the whole page, whatever the band height and whatever the buffer
 // held; until it is finished nothing is believed of the padding.
