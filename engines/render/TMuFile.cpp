@@ -6,6 +6,15 @@
 
 namespace quillby {
 
+namespace {
+
+// A pack with pages in colour most likely has more: after this many, its pages are drawn in RGB
+// at once. A page whose colour comes last costs a grey drawing for nothing, at most this many
+// times a pack.
+constexpr std::size_t kColourPagesBeforeRgb = 2;
+
+}  // namespace
+
 TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use, MuFontShare* fonts)
     : LastUse(use), ctx_(context.get()), fonts_(fonts), FilePath_(std::move(path))
 {
@@ -67,7 +76,7 @@ void TMuFile::RenderPage(int pageInPack, int width, int height, int rowPixels, u
 void TMuFile::RenderBands(int pageInPack, int width, int height, std::vector<unsigned char>& band, std::uint64_t use,
                           const BandDrawn& bandDrawn)
 {
-    const bool greyFirst = colourPages_.count(pageInPack) == 0;
+    const bool greyFirst = colourPages_.size() < kColourPagesBeforeRgb && colourPages_.count(pageInPack) == 0;
     if (PreparedPage(pageInPack).RenderBands(width, height, band, greyFirst, bandDrawn))
         colourPages_.insert(pageInPack);
     LastUse = use;

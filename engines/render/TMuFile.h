@@ -41,8 +41,8 @@ public:
     // Renders an in-pack page stretched to width x height into the first `height` rows of R G B A
     // pixels, each row `rowPixels` wide. Throws MuError (MuPageLoadError as above).
     void RenderPage(int pageInPack, int width, int height, int rowPixels, unsigned char* rgba, std::uint64_t use);
-    // The same pixels band by band, as MuPage::RenderBands: in grey unless the page was found to
-    // have colour before.
+    // The same pixels band by band, as MuPage::RenderBands: in grey first unless the page, or two
+    // pages of the pack, were found to have colour before.
     void RenderBands(int pageInPack, int width, int height, std::vector<unsigned char>& band, std::uint64_t use,
                      const BandDrawn& bandDrawn);
 
@@ -58,7 +58,7 @@ private:
     MuFontShare* fonts_;
     // The document's font and form objects already handed to the share.
     std::unordered_set<int> sharedObjects_;
-    // In-pack pages found to have colour: drawn in RGB at once, not tried in grey again.
+    // In-pack pages found to have colour: not tried in grey again.
     std::unordered_set<int> colourPages_;
     std::string FilePath_;
     std::unique_ptr<MuDocument> document_;

@@ -231,27 +231,28 @@ TEST(MuRenderer, PageIntoATextureCornerLeavesTheRestAlone)
 
 // A page drawn band by band: the bands come top to bottom and cover the page, and their rows
 // hold the pixels of one pass (which are mutool's), lines of one text object across band edges
-// included. A page in black and greys comes in grey; a page with colour comes in RGB, after any
-// bands drawn in grey before the colour was met. So does a grey in RGB that is not exactly the
-// grey of the grey colour space.
+// included. A page in black and greys comes in grey; a page with colour, or with a grey in RGB that
+// is not exactly the grey colour space's, comes in RGB, after any bands drawn in grey before the
+// colour was met. A page found to have colour is drawn in RGB at once the next time, and so is
+// every page of a pack in which two were found.
 TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
 {
-    const BookGeometry book {"86", 4, 2, false, (MakeTempDir("book") / "86").string()};
+    const BookGeometry book {"86", 8, 4, false, (MakeTempDir("book") / "86").string()};
     test::WriteFontFixtureBook(book, {test::PackFonts::SansAndBold, test::PackFonts::Swapped});
     TMuRenderer renderer;
     renderer.Open(book);
     struct Case {
         int page, width, height;
-        bool grey;
+        bool grey;  // the page comes in grey
         bool severalBands;
+        bool greyBandsFirst;  // bands drawn in grey came before the page was drawn again in RGB
     };
-    // Bands of two megabytes; one band, without a display list, up to four megabytes. Page 4 has
-    // a red line: drawn in grey, the bands above it are handed on before it is met; once it is
-    // known to have colour, it is drawn in RGB at once (the last case).
+    // Bands of two megabytes; one band, without a display list, up to four megabytes. Pages 3 and
+    // 4, of the first pack, have colour; page 4 in its lower half, under the bands above it.
     const Case cases[] = {
-        {1, 2000, 2400, true, true},  {4, 2000, 2400, false, true}, {2, 1300, 1800, true, false},
-        {4, 1300, 1800, false, true}, {3, 900, 1200, false, false}, {3, 150, 200, false, false},
-        {4, 1300, 1800, false, true},
+        {1, 2000, 2400, true, true, false},  {4, 2000, 2400, false, true, true},  {2, 1300, 1800, true, false, false},
+        {4, 1300, 1800, false, true, false}, {4, 2000, 2400, false, true, false}, {3, 900, 1200, false, false, false},
+        {1, 2000, 2400, false, true, false}, {5, 2000, 2400, true, true, false},  {3, 150, 200, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.width << " x " << c.height);
@@ -261,10 +262,13 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
         int bands = 0;
         int rowsDiffering = 0;
         bool grey = false;
+        bool greyBandsFirst = false;
         ASSERT_TRUE(renderer.RenderPageInBands(c.page, c.width, c.height, [&](const PageBand& band) {
             // A page drawn again starts again at the top.
-            if (band.top == 0)
+            if (band.top == 0 && bands > 0) {
+                greyBandsFirst = grey && !band.grey;
                 next = bands = rowsDiffering = 0;
+            }
             EXPECT_EQ(band.top, next);
             EXPECT_GT(band.rows, 0);
             next = band.top + band.rows;
@@ -284,6 +288,7 @@ TEST(MuRenderer, BandsGiveThePixelsOfOnePass)
         EXPECT_EQ(next, c.height);
         EXPECT_EQ(grey, c.grey);
         EXPECT_EQ(bands > 1, c.severalBands);
+        EXPECT_EQ(greyBandsFirst, c.greyBandsFirst);
         EXPECT_EQ(rowsDiffering, 0);
     }
 }
