@@ -60,6 +60,15 @@ bool Grey(fz_context* ctx, fz_device* dev, fz_colorspace* colourspace, const flo
     return false;
 }
 
+// The same for text, whose glyphs must have no colours of their own either.
+bool GreyText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_colorspace* colourspace, const float* colour,
+              fz_color_params params)
+{
+    if (!Stopped(dev) && !GlyphsWithoutColours(ctx, text))
+        Stop(dev);
+    return Grey(ctx, dev, colourspace, colour, params);
+}
+
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
               fz_colorspace* colourspace, const float* colour, float alpha, fz_color_params params)
 {
@@ -77,18 +86,14 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
 void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* colourspace,
               const float* colour, float alpha, fz_color_params params)
 {
-    if (!Stopped(dev) && !GlyphsWithoutColours(ctx, text))
-        Stop(dev);
-    if (Grey(ctx, dev, colourspace, colour, params))
+    if (GreyText(ctx, dev, text, colourspace, colour, params))
         fz_fill_text(ctx, Target(dev), text, ctm, colourspace, colour, alpha, params);
 }
 
 void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm,
                 fz_colorspace* colourspace, const float* colour, float alpha, fz_color_params params)
 {
-    if (!Stopped(dev) && !GlyphsWithoutColours(ctx, text))
-        Stop(dev);
-    if (Grey(ctx, dev, colourspace, colour, params))
+    if (GreyText(ctx, dev, text, colourspace, colour, params))
         fz_stroke_text(ctx, Target(dev), text, stroke, ctm, colourspace, colour, alpha, params);
 }
 
@@ -99,7 +104,7 @@ void FillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
         fz_fill_image_mask(ctx, Target(dev), image, ctm, colourspace, colour, alpha, params);
 }
 
-// Clips take no colour; a clip by text may use a Type 3 font's shapes.
+// Clips take no colour: a clip by text uses only its glyphs' shapes, whatever their font.
 void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect scissor)
 {
     if (!Stopped(dev))

@@ -549,9 +549,7 @@ public:
     {
         std::size_t i = 0;
 #if defined(__x86_64__)
-        // Sepia's groups compute greys by products, which must match the table.
-        const bool groups = colourMode_ == kDayColours || colourMode_ == kNightColours ? HasAvx2() : EightAtATime();
-        if (groups && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+        if (Groups() && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
             i = std::min(count, PixelsToLine(out));
             ExpandFew(rgb, out, i);
             i += colourMode_ == kDayColours || colourMode_ == kNightColours
@@ -568,8 +566,7 @@ public:
     {
         std::size_t i = 0;
 #if defined(__x86_64__)
-        const bool groups = colourMode_ == kDayColours || colourMode_ == kNightColours ? HasAvx2() : EightAtATime();
-        if (groups && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+        if (Groups() && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
             for (const std::size_t lead = std::min(count, PixelsToLine(out)); i < lead; ++i)
                 std::memcpy(out + 4 * i, &greyPixels_[grey[i]], 4);
             i += ExpandGreyGroups(grey + i, out + 4 * i, count - i, colourMode_, greyPixels_[255]);
@@ -581,6 +578,15 @@ public:
 
 private:
     static constexpr std::size_t kFew = 64;
+
+#if defined(__x86_64__)
+    // Whole groups of pixels at once need AVX2; sepia's groups compute greys by products, which
+    // must match the table.
+    bool Groups() const
+    {
+        return colourMode_ == kDayColours || colourMode_ == kNightColours ? HasAvx2() : EightAtATime();
+    }
+#endif
 
     // Each grey's opaque pixel in the mode's colours, as the filter makes it.
     std::array<std::uint32_t, 256> GreyPixels()
