@@ -1,5 +1,7 @@
 #include "app/shelf/ShelfQuery.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "core/db/LocalDatabase.h"
@@ -63,13 +65,23 @@ std::vector<Row> Load(const LocalDatabase& database, const ShelfFilter& filter, 
             return SearchMatches(filter.searchBoxText, texts[0], texts[1], texts[2]);
         });
     }
-    const std::string sql = ShelfSql(filter, columns, listView, searching);
-    std::vector<DbRow> rows =
-        filter.collectionId ? db.Query(sql, {*filter.collectionId, filter.userName}) : db.Query(sql, {filter.userName});
-    std::vector<Row> result(rows.size());
-    for (std::size_t row = 0; row < rows.size(); ++row)
+    // Each row is read straight into room made for all the user's shown books: a list of 10,000
+    // rows in between, or one that grows, is as much new memory again, which costs more than
+    // reading the rows.
+    const long long shown = std::atoll(
+        db.QueryValue("SELECT COUNT(*) FROM mybooks WHERE is_active = 1 AND user_name = ?", {filter.userName}).c_str());
+    std::vector<Row> result;
+    result.reserve(static_cast<std::size_t>(std::max(0LL, shown)));
+    SqliteStatement select(db, ShelfSql(filter, columns, listView, searching));
+    if (filter.collectionId)
+        select.BindAll({*filter.collectionId, filter.userName});
+    else
+        select.BindAll({filter.userName});
+    while (select.Step()) {
+        Row& row = result.emplace_back();
         for (std::size_t column = 0; column < fields.size(); ++column)
-            result[row].*fields[column].member = std::move(rows[row].at(column));
+            row.*fields[column].member = select.ColumnText(static_cast<int>(column));
+    }
     return result;
 }
 

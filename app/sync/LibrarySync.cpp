@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/db/LocalDatabase.h"
 #include "core/util/DebugLog.h"
+#include "core/util/HugePages.h"
 #include "core/util/TextUtil.h"
 #include "core/ws/SyncReplyReader.h"
 
@@ -93,24 +95,57 @@ TBook ReadBook(std::vector<std::optional<std::string>>& entry)
     return book;
 }
 
-// The reply's entries as books, each made as it is read; an entry without a plain decimal id (ids
-// become paths and row keys) is no book and keeps its place empty.
+// How many books a reply of this text lists, about: its "book_id" members. Reading the books
+// into room made for them at once writes each into memory only once; a list that grows moves
+// them and touches twice as much new memory, which costs more than the reading itself.
+std::size_t ExpectedBookCount(std::string_view reply)
+{
+    constexpr std::string_view kMember = "\"book_id\"";
+    // Past any account's size, a count is only a hint not trusted with memory.
+    constexpr std::size_t kMostExpected = 200000;
+    const std::boyer_moore_horspool_searcher searcher(kMember.begin(), kMember.end());
+    std::size_t count = 0;
+    for (auto at = reply.begin(); count < kMostExpected; ++count) {
+        at = std::search(at, reply.end(), searcher);
+        if (at == reply.end())
+            break;
+        at += static_cast<std::ptrdiff_t>(kMember.size());
+    }
+    return count;
+}
+
+// The reply's entries as books, each made as it is read into the list that the run then works
+// on; an entry without a plain decimal id (ids become paths and row keys) is no book and keeps an
+// empty place, marked.
 class ReceivedBooks final : public SyncBookSink {
 public:
-    void Restart() override { books_.clear(); }
+    explicit ReceivedBooks(std::size_t expected)
+    {
+        books_.reserve(expected);
+        AdviseHugePages(books_.data(), books_.capacity() * sizeof(TBook));
+        noBook_.reserve(expected);
+    }
+    void Restart() override
+    {
+        books_.clear();
+        noBook_.clear();
+    }
     void Add(std::vector<std::optional<std::string>>& entry) override
     {
         const std::optional<std::string>& id = entry[0];  // book_id comes first
-        if (id && IsDecimalDigits(*id))
-            books_.emplace_back(ReadBook(entry));
+        const bool book = id && IsDecimalDigits(*id);
+        if (book)
+            books_.push_back(ReadBook(entry));
         else
             books_.emplace_back();
+        noBook_.push_back(!book);
     }
-    std::deque<std::optional<TBook>>& Books() { return books_; }
+    TBookList& Books() { return books_; }
+    bool IsNoBook(std::size_t entry) const { return noBook_[entry]; }
 
 private:
-    // Grows without moving the books read before.
-    std::deque<std::optional<TBook>> books_;
+    TBookList books_;
+    std::vector<bool> noBook_;
 };
 
 // The members whose change alone rewrites a known book's row (the edition is not among them).
@@ -264,7 +299,7 @@ bool LibrarySync::HasBooksMovingToCloud() const
 SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, bool wholeList) const
 {
     SyncOutcome outcome;
-    ReceivedBooks replyBooks;
+    ReceivedBooks replyBooks(reply.empty() ? 0 : ExpectedBookCount(reply));
     std::optional<SyncReplyText> parsed =
         reply.empty() ? std::nullopt : ReadSyncReply(reply, BookMemberNames(), replyBooks);
     if (!parsed || !parsed->message)
@@ -291,51 +326,71 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, 
             return outcome;
         }
         LoadBookList(books, false);
-        // Records change only once the rows did: the run works on a copy.
-        TBookList staged = books;
+        // Records change only once the rows did: the run works on a list of its own, the known
+        // books first and then the entries received, in place (on a first run the received list
+        // itself, never copied).
+        const std::size_t known = books.size();
+        const std::size_t received = replyBooks.Books().size();
+        TBookList staged;
+        if (known == 0) {
+            staged = std::move(replyBooks.Books());
+        } else {
+            staged.reserve(known + received);
+            staged.assign(books.begin(), books.end());
+            staged.insert(staged.end(), std::make_move_iterator(replyBooks.Books().begin()),
+                          std::make_move_iterator(replyBooks.Books().end()));
+        }
         std::unordered_map<std::string, std::size_t> index;
-        std::deque<std::optional<TBook>>& entries = replyBooks.Books();
-        index.reserve(staged.size() + entries.size());
-        staged.reserve(staged.size() + entries.size());
-        for (std::size_t i = 0; i < staged.size(); ++i)
+        index.reserve(known + received);
+        for (std::size_t i = 0; i < known; ++i)
             index.emplace(staged[i].BookId, i);
 
-        const std::size_t rounds =
-            std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), entries.size());
+        const std::size_t rounds = std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), received);
         TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
         BookStatements statements(db, userName_);
         std::unordered_set<std::string> listed;
+        // Entries that end as no book of the list: no id, a book listed before, or past the count.
+        std::vector<bool> dropped(received, true);
         for (std::size_t i = 0; i < rounds; ++i) {
-            if (!entries[i]) {
+            if (replyBooks.IsNoBook(i)) {
                 DebugLogFmt("sync: book %zu skipped, its book_id is missing or not digits", i);
                 continue;
             }
-            TBook received = std::move(*entries[i]);
+            TBook& entry = staged[known + i];
             if (wholeList)
-                listed.insert(received.BookId);
-            const auto found = index.find(received.BookId);
-            if (found == index.end()) {
-                statements.Insert(received);
-                index.emplace(received.BookId, staged.size());
-                staged.push_back(std::move(received));
+                listed.insert(entry.BookId);
+            const auto [found, added] = index.try_emplace(entry.BookId, known + i);
+            if (added) {
+                statements.Insert(entry);
+                dropped[i] = false;
                 ++outcome.inserted;
                 continue;
             }
             TBook& record = staged[found->second];
-            const bool newer = IsNewerEdition(received.BookEdition, record.BookEdition);
-            const bool filesOutdated = newer || received.IsSample != record.IsSample;
-            if (!filesOutdated && !ComparedMembersDiffer(received, record))
+            const bool newer = IsNewerEdition(entry.BookEdition, record.BookEdition);
+            const bool filesOutdated = newer || entry.IsSample != record.IsSample;
+            if (!filesOutdated && !ComparedMembersDiffer(entry, record))
                 continue;
-            statements.Update(received, newer);
+            statements.Update(entry, newer);
             ++outcome.updated;
             if (filesOutdated &&
-                std::find(outcome.outdatedBooks.begin(), outcome.outdatedBooks.end(), received.BookId) ==
+                std::find(outcome.outdatedBooks.begin(), outcome.outdatedBooks.end(), entry.BookId) ==
                     outcome.outdatedBooks.end())
-                outcome.outdatedBooks.push_back(received.BookId);
-            record = std::move(received);
+                outcome.outdatedBooks.push_back(entry.BookId);
+            record = std::move(entry);
         }
+        // The new books close up behind the known ones, in the reply's order.
+        std::size_t kept = known;
+        for (std::size_t i = 0; i < received; ++i) {
+            if (dropped[i])
+                continue;
+            if (kept != known + i)
+                staged[kept] = std::move(staged[known + i]);
+            ++kept;
+        }
+        staged.erase(staged.begin() + static_cast<std::ptrdiff_t>(kept), staged.end());
         // A list cut short by its count cannot tell that a book is gone.
-        if (wholeList && rounds == entries.size())
+        if (wholeList && rounds == received)
             SettleMovesToCloud(db, listed, staged, userName_, outcome.movedToCloud);
         db.Execute("UPDATE users SET mybooks_version = ?", {*parsed->version});
         transaction.Commit();

@@ -1,6 +1,7 @@
 #include "core/ws/CurlStoreTransport.h"
 
 #include "core/util/DebugLog.h"
+#include "core/util/HugePages.h"
 #include "core/ws/CancelToken.h"
 #include "core/ws/CurlLibrary.h"
 #include "core/ws/CurlTransfer.h"
@@ -71,8 +72,10 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
         // grows; a length past any reply's is a promise not trusted with memory.
         if (reply.empty())
             if (const std::optional<std::uint64_t> length = transfer.CurrentContentLength();
-                length && *length <= kMaxReservedBytes)
+                length && *length <= kMaxReservedBytes) {
                 reply.reserve(static_cast<std::size_t>(*length));
+                AdviseHugePages(reply.data(), reply.capacity());
+            }
         reply.append(bytes);
         return true;
     });

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <sys/mman.h>
-
+#include "core/util/HugePages.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/TextureSize.h"
@@ -13,7 +12,6 @@ namespace quillby {
 
 namespace {
 
-constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
 // A page up to this size stays in the processor's cache between its drawing and the colour pass
 // after it. A larger one is drawn without alpha, as mutool draws, into a buffer of 1 byte a pixel
 // for a page of greys and 3 for one with colour, band by band when it is larger still (see the
@@ -21,19 +19,6 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
 // done: the texture is written once, never cleared first nor read back, and the bands stay in the
 // cache when other programs share it.
 constexpr std::size_t kLargestUnbandedPage = std::size_t {2} << 20;
-
-// A large page's texture is tens of megabytes, and the kernel's work of handing out fresh memory
-// a small page at a time costs many times the writing of it: the whole huge pages inside the
-// buffer are asked for as such before anything touches them. Only advice: where the kernel has
-// none to give, the buffer is used as it is.
-void AdviseHugePages(std::uint8_t* data, std::size_t bytes)
-{
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-    if (data != nullptr && first < end)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
 
 // Gives the texture its power-of-two shape, keeping its memory when that is large enough.
 void ShapeTexture(Bitmap32& texture, int width, int height)

@@ -266,6 +266,15 @@ TEST_F(LibrarySyncTest, AFailingStatementRollsTheWholeRunBack)
     EXPECT_EQ(books_[0].BookEdition, "1");
 }
 
+// The book list's ids and names in order: "id:name ...".
+std::string Listed(const TBookList& books)
+{
+    std::string text;
+    for (const TBook& book : books)
+        text += (text.empty() ? "" : " ") + book.BookId + ":" + book.BookName;
+    return text;
+}
+
 TEST_F(LibrarySyncTest, TheLoopRunsNoFurtherThanTheBooksThereAre)
 {
     const SyncOutcome outcome = Sync(Reply(json::array({Book("71"), Book("72")}), "v1", 5));
@@ -273,6 +282,33 @@ TEST_F(LibrarySyncTest, TheLoopRunsNoFurtherThanTheBooksThereAre)
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(Sync(Reply(json::array({Book("73"), Book("74")}), "v2", 1)).inserted, 1);
     EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(Listed(books_), "71:Book 71 72:Book 72 73:Book 73");
+}
+
+// A book the reply lists twice is one row and one book of the list, with what its last entry
+// says, in the place of its first; entries without an id leave no gap.
+TEST_F(LibrarySyncTest, ABookListedTwiceIsOneBookInThePlaceOfItsFirstEntry)
+{
+    const json first = json::array({Book("81"), json {{"book_name", "no id"}}, Book("82"),
+                                    Book("81", {{"book_name", "Renamed"}, {"book_edition", "2"}}), Book("83")});
+    SyncOutcome outcome = Sync(Reply(first, "v1"));
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.inserted, 3);
+    EXPECT_EQ(outcome.updated, 1);
+    EXPECT_EQ(Listed(books_), "81:Renamed 82:Book 82 83:Book 83");
+    EXPECT_EQ(Value("SELECT group_concat(book_id || ':' || book_name || ':' || book_edition, ' ') FROM "
+                    "(SELECT * FROM mybooks ORDER BY book_id)"),
+              "81:Renamed:2 82:Book 82:1 83:Book 83:1");
+
+    // Known books first, then the new ones in the reply's order; the count leaves the last out.
+    const json second = json::array({Book("85"), Book("82", {{"book_name", "Changed"}}), Book("84"),
+                                     Book("85", {{"book_name", "Again"}}), Book("86")});
+    outcome = Sync(Reply(second, "v2", 4));
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.inserted, 2);
+    EXPECT_EQ(outcome.updated, 2);
+    EXPECT_EQ(Listed(books_), "81:Renamed 82:Changed 83:Book 83 85:Again 84:Book 84");
+    EXPECT_EQ(Rows(), 5);
 }
 
 // A move to My Cloud whose answer was never applied leaves its mark; only the store's whole list,
