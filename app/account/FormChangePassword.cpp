@@ -89,9 +89,10 @@ void TFormChngPass::ButtonChangeConfirmClick()
     tasks_.Run(
         this,
         [store = &services_.store, token = global_.CurrentUser->Token, current = S(editCurrent_->text()),
-         fresh = S(editNew_->text())](const CancelToken&) { return store->ChangePassword(token, current, fresh); },
-        [this](const std::string& reply) {
-            const account::ReplyOutcome outcome = account::ReadPasswordChangeReply(reply);
+         fresh = S(editNew_->text())](const CancelToken&) {
+            return account::ReadPasswordChangeReply(store->ChangePassword(token, current, fresh));
+        },
+        [this](const account::ReplyOutcome& outcome) {
             SetBusy(false);
             if (outcome.succeeded) {
                 services_.messages.Warning(this, Q(outcome.message));

@@ -197,9 +197,11 @@ void TFormCreateUser::ButtonRegisterClick()
     }
     SetBusy(true);
     tasks_.Run(
-        this, [store = &services_.store, request = Collect()](const CancelToken&) { return store->SignUp(request); },
-        [this](const std::string& reply) {
-            const account::ReplyOutcome outcome = account::ReadSignUpReply(reply);
+        this,
+        [store = &services_.store, request = Collect()](const CancelToken&) {
+            return account::ReadSignUpReply(store->SignUp(request));
+        },
+        [this](const account::ReplyOutcome& outcome) {
             SetBusy(false);
             if (outcome.succeeded) {
                 registered_ = true;

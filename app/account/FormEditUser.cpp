@@ -131,10 +131,9 @@ void TEditUser::LoadProfile()
     tasks_.Run(
         this,
         [store = &services_.store, token = global_.CurrentUser->Token](const CancelToken&) {
-            return store->GetUserInfo(token);
+            return account::ReadUserInfoReply(store->GetUserInfo(token));
         },
-        [this](const std::string& reply) {
-            const account::UserInfoReply info = account::ReadUserInfoReply(reply);
+        [this](const account::UserInfoReply& info) {
             SetBusy(false);
             if (info.kind == account::UserInfoReply::Kind::Offline) {
                 SetLoading(false);
@@ -220,9 +219,11 @@ void TEditUser::ButtonConfirmClick()
 
     SetBusy(true);
     tasks_.Run(
-        this, [store = &services_.store, request](const CancelToken&) { return store->SaveProfile(request); },
-        [this, request](const std::string& reply) {
-            const account::ReplyOutcome outcome = account::ReadProfileSaveReply(reply);
+        this,
+        [store = &services_.store, request](const CancelToken&) {
+            return account::ReadProfileSaveReply(store->SaveProfile(request));
+        },
+        [this, request](const account::ReplyOutcome& outcome) {
             SetBusy(false);
             if (!outcome.succeeded) {
                 services_.messages.Warning(this, Q(outcome.message));

@@ -80,7 +80,7 @@ bool CloudArea::SameUser(const TUser* user, const std::string& userName) const
     return current && current == user && current->UserName == userName;
 }
 
-std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles)
+std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, CloudReply reply, bool removeFiles)
 {
     CloudMoveSteps steps;
     steps.cancelDownload = [this](const std::string& id) {
@@ -92,9 +92,8 @@ std::string CloudArea::ApplyMove(const std::vector<std::string>& ids, const std:
         if (s_.reloadBookList)
             s_.reloadBookList();
     };
-    CloudReply reply;
     try {
-        reply = ApplyCloudMove(s_.database, UserName(), ids, body, steps, removeFiles);
+        reply = ApplyCloudMove(s_.database, UserName(), ids, std::move(reply), steps, removeFiles);
     } catch (const SqliteError& e) {
         DebugLog(std::string("cloud: rows not deleted: ") + e.what());
         return std::string();
@@ -122,7 +121,7 @@ std::string CloudArea::SendMoveNow(const std::vector<std::string>& ids, bool rem
         return std::string(kMoveSuccessCode);
     if (!MarkMoving(ids))
         return std::string();
-    return ApplyMove(ids, s_.deleteFromMyBook(Token(), JoinBookIds(ids), nullptr), removeFiles);
+    return ApplyMove(ids, ReadCloudReply(s_.deleteFromMyBook(Token(), JoinBookIds(ids), nullptr)), removeFiles);
 }
 
 void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
@@ -146,11 +145,12 @@ void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
     std::string joined = JoinBookIds(ids);
     moveTask_ = tasks_->Run(
         this,
+        // The reply is read there too: whatever its size, the window does not wait on it.
         [send = s_.deleteFromMyBook, token = Token(), joined = std::move(joined)](const CancelToken& cancel) {
-            return send(token, joined, &cancel);
+            return ReadCloudReply(send(token, joined, &cancel));
         },
         [this, window, enabledBefore, user, userName = UserName(), ids = std::move(ids), removeFiles,
-         finish = std::move(finish)](const std::string& body) {
+         finish = std::move(finish)](CloudReply reply) {
             moveTask_.reset();
             moveCursor_.Set(false);
             // A reply for a user who is no longer signed in is not theirs to apply.
@@ -158,7 +158,7 @@ void CloudArea::StartMove(std::vector<std::string> ids, bool removeFiles,
                 return;
             if (enabledBefore && window)
                 window->setEnabled(true);
-            finish(ApplyMove(ids, body, removeFiles));
+            finish(ApplyMove(ids, std::move(reply), removeFiles));
         });
 }
 

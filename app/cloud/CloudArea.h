@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cloud/CloudRules.h"
 #include "app/shelf/ShelfPorts.h"
 #include "app/widgets/BusyCursor.h"
 #include "engines/browser/BrowserViews.h"
@@ -100,7 +101,7 @@ private:
     int Page() const;
     void DeleteBookFiles(const std::string& bookId);
     // The reply's code once the device followed it; the offline message when it was unreadable.
-    std::string ApplyMove(const std::vector<std::string>& ids, const std::string& body, bool removeFiles);
+    std::string ApplyMove(const std::vector<std::string>& ids, CloudReply reply, bool removeFiles);
     // Marks `ids` as leaving before their request goes out; false (logged) when it cannot.
     bool MarkMoving(const std::vector<std::string>& ids);
     // The request for `ids` now, on this thread (the archive offer's moves).

@@ -9,16 +9,18 @@ void MarkMovingToCloud(const LocalDatabase& database, const std::string& userNam
 {
     SqliteConnection db = database.Open();
     TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
+    // Each move marks with a number of its own, so a synchronisation whose request was already out
+    // settles only the marks that were there when it went, never this move's.
+    const std::string mark = db.QueryValue("SELECT coalesce(max(moving_to_cloud), 0) + 1 FROM mybooks");
     for (const std::string& id : bookIds)
-        db.Execute("UPDATE mybooks SET moving_to_cloud = 1 WHERE book_id = ? AND user_name = ?", {id, userName});
+        db.Execute("UPDATE mybooks SET moving_to_cloud = ? WHERE book_id = ? AND user_name = ?", {mark, id, userName});
     transaction.Commit();
 }
 
 CloudReply ApplyCloudMove(const LocalDatabase& database, const std::string& userName,
-                          const std::vector<std::string>& bookIds, std::string_view body, const CloudMoveSteps& steps,
+                          const std::vector<std::string>& bookIds, CloudReply reply, const CloudMoveSteps& steps,
                           bool removeFiles)
 {
-    CloudReply reply = ReadCloudReply(body);
     if (!reply.removed)
         return reply;
     for (const std::string& id : bookIds)
@@ -46,7 +48,8 @@ CloudReply MoveBooksToCloud(const LocalDatabase& database, const std::string& us
     if (bookIds.empty())
         return {true, true, std::string(kMoveSuccessCode)};
     MarkMovingToCloud(database, userName, bookIds);
-    return ApplyCloudMove(database, userName, bookIds, steps.send(JoinBookIds(bookIds)), steps, removeFiles);
+    return ApplyCloudMove(database, userName, bookIds, ReadCloudReply(steps.send(JoinBookIds(bookIds))), steps,
+                          removeFiles);
 }
 
 }  // namespace quillby

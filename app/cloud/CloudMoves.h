@@ -31,12 +31,12 @@ struct CloudMoveSteps {
 void MarkMovingToCloud(const LocalDatabase& database, const std::string& userName,
                        const std::vector<std::string>& bookIds);
 
-// What the device does with the store's reply `body` to the request for `bookIds`: on the store's
-// yes each book's download is cancelled, the rows (and their marks) go in one transaction, then
-// (with `removeFiles`) each book's files, then the book list is rebuilt. Any other reply leaves the
-// marks for the next synchronisation. `steps.send` is not used.
+// What the device does with the store's reply (as ReadCloudReply read it) to the request for
+// `bookIds`: on the store's yes each book's download is cancelled, the rows (and their marks) go
+// in one transaction, then (with `removeFiles`) each book's files, then the book list is rebuilt.
+// Any other reply leaves the marks for the next synchronisation. `steps.send` is not used.
 CloudReply ApplyCloudMove(const LocalDatabase& database, const std::string& userName,
-                          const std::vector<std::string>& bookIds, std::string_view body, const CloudMoveSteps& steps,
+                          const std::vector<std::string>& bookIds, CloudReply reply, const CloudMoveSteps& steps,
                           bool removeFiles);
 
 // Marks the books, sends the request for `bookIds` (none: nothing is sent and the answer is a

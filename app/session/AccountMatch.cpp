@@ -64,18 +64,17 @@ void AccountMatch::MatchAccountWithFacebook()
         return;
     const std::string token = services_.global.CurrentUser ? services_.global.CurrentUser->Token : std::string();
     auto call = [&store = services_.store, token, facebookToken = services_.facebookToken] {
-        return store.UserMatchUserToFB(token, kAppId, facebookToken);
+        return AccountMatchAnswer::FromReply(store.UserMatchUserToFB(token, kAppId, facebookToken));
     };
     if (!services_.inBackground) {
-        TakeReply(call());
+        TakeAnswer(call());
         return;
     }
-    services_.inBackground(std::move(call), [this](const std::string& reply) { TakeReply(reply); });
+    services_.inBackground(std::move(call), [this](const AccountMatchAnswer& answer) { TakeAnswer(answer); });
 }
 
-void AccountMatch::TakeReply(const std::string& reply)
+void AccountMatch::TakeAnswer(const AccountMatchAnswer& answer)
 {
-    const AccountMatchAnswer answer = AccountMatchAnswer::FromReply(reply);
     if (!answer.readable) {
         services_.messages.Warning(services_.owner, answer.text);
         return;

@@ -61,9 +61,11 @@ public:
         // fbconnect_menuitem shows while the account is not matched.
         std::function<void(bool visible)> setMenuItemVisible;
         QWidget* owner = nullptr;
-        // Runs the store call away from the user-interface thread and hands its reply to `done`
-        // there, or drops it when the match was broken off; without it the call is made in place.
-        std::function<void(std::function<std::string()> call, std::function<void(const std::string&)> done)>
+        // Runs the store call, and the reading of its reply, away from the user-interface thread
+        // and hands the answer to `done` there, or drops it when the match was broken off; without
+        // it the call is made in place.
+        std::function<void(std::function<AccountMatchAnswer()> call,
+                           std::function<void(const AccountMatchAnswer&)> done)>
             inBackground = nullptr;
     };
 
@@ -75,7 +77,7 @@ public:
     void MatchAccountWithFacebook();
 
 private:
-    void TakeReply(const std::string& reply);
+    void TakeAnswer(const AccountMatchAnswer& answer);
 
     Services services_;
 };

@@ -26,18 +26,19 @@ SessionLinks::~SessionLinks() = default;
 void SessionLinks::AttachAccountMatch(StoreClient& store, std::function<void()> obtainToken)
 {
     matchStore_ = std::make_unique<StoreAccountMatch>(store);
-    match_ = std::make_unique<AccountMatch>(AccountMatch::Services {
-        .store = *matchStore_,
-        .users = services_.users,
-        .global = services_.global,
-        .messages = services_.messages,
-        .obtainToken = std::move(obtainToken),
-        .facebookToken = facebookToken_,
-        .setMenuItemVisible = w_.setFacebookConnectVisible,
-        .owner = &w_.window,
-        .inBackground = [this](std::function<std::string()> call, std::function<void(const std::string&)> done) {
-            RunMatchCall(std::move(call), std::move(done));
-        }});
+    match_ = std::make_unique<AccountMatch>(
+        AccountMatch::Services {.store = *matchStore_,
+                                .users = services_.users,
+                                .global = services_.global,
+                                .messages = services_.messages,
+                                .obtainToken = std::move(obtainToken),
+                                .facebookToken = facebookToken_,
+                                .setMenuItemVisible = w_.setFacebookConnectVisible,
+                                .owner = &w_.window,
+                                .inBackground = [this](std::function<AccountMatchAnswer()> call,
+                                                       std::function<void(const AccountMatchAnswer&)> done) {
+                                    RunMatchCall(std::move(call), std::move(done));
+                                }});
     connect(&w_.connectFacebook, &QAction::triggered, this, [this] { match_->MatchAccountWithFacebook(); });
 }
 
@@ -47,7 +48,8 @@ void SessionLinks::RunStoreCallsOn(TaskPool& pool)
     tasks_->RegisterWith(w_.work, "account match");
 }
 
-void SessionLinks::RunMatchCall(std::function<std::string()> call, std::function<void(const std::string&)> done)
+void SessionLinks::RunMatchCall(std::function<AccountMatchAnswer()> call,
+                                std::function<void(const AccountMatchAnswer&)> done)
 {
     if (!tasks_) {
         done(call());
@@ -58,9 +60,9 @@ void SessionLinks::RunMatchCall(std::function<std::string()> call, std::function
     w_.window.setEnabled(false);
     tasks_->Run(
         &w_.window, [call = std::move(call)](const CancelToken&) { return call(); },
-        [this, done = std::move(done)](const std::string& reply) {
+        [this, done = std::move(done)](const AccountMatchAnswer& answer) {
             w_.window.setEnabled(true);
-            done(reply);
+            done(answer);
         });
 }
 

@@ -61,7 +61,7 @@ public:
     std::string& FacebookToken() { return facebookToken_; }
 
 private:
-    void RunMatchCall(std::function<std::string()> call, std::function<void(const std::string&)> done);
+    void RunMatchCall(std::function<AccountMatchAnswer()> call, std::function<void(const AccountMatchAnswer&)> done);
     // The store's logout on the pool, answered within kLogoutAnswerWaitMs.
     void RunLogoutCall(const std::string& token, std::function<void(LogoutAnswer)> answered);
 

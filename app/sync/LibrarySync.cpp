@@ -101,11 +101,9 @@ TBook ReadBook(std::vector<std::optional<std::string>>& entry)
 std::size_t ExpectedBookCount(std::string_view reply)
 {
     constexpr std::string_view kMember = "\"book_id\"";
-    // Past any account's size, a count is only a hint not trusted with memory.
-    constexpr std::size_t kMostExpected = 200000;
     const std::boyer_moore_horspool_searcher searcher(kMember.begin(), kMember.end());
     std::size_t count = 0;
-    for (auto at = reply.begin(); count < kMostExpected; ++count) {
+    for (auto at = reply.begin(); count < kMostSyncReplyEntries; ++count) {
         at = std::search(at, reply.end(), searcher);
         if (at == reply.end())
             break;
@@ -114,38 +112,67 @@ std::size_t ExpectedBookCount(std::string_view reply)
     return count;
 }
 
-// The reply's entries as books, each made as it is read into the list that the run then works
-// on; an entry without a plain decimal id (ids become paths and row keys) is no book and keeps an
-// empty place, marked.
+// The reply's books, each made as it is read into the list that the run then works on. An entry
+// without a plain decimal id (ids become paths and row keys) is no book: it is only counted. An
+// entry that repeats the book before it with the same id word for word would change nothing, and
+// is only counted too. Past the most entries a reply may have, the reading stops.
 class ReceivedBooks final : public SyncBookSink {
 public:
     explicit ReceivedBooks(std::size_t expected)
     {
         books_.reserve(expected);
         AdviseHugePages(books_.data(), books_.capacity() * sizeof(TBook));
-        noBook_.reserve(expected);
+        entryOf_.reserve(expected);
+        latest_.reserve(expected);
     }
     void Restart() override
     {
         books_.clear();
-        noBook_.clear();
+        entryOf_.clear();
+        latest_.clear();
+        entries_ = 0;
+        noBooks_ = 0;
     }
-    void Add(std::vector<std::optional<std::string>>& entry) override
+    bool Add(std::vector<std::optional<std::string>>& entry) override
     {
+        if (entries_ == kMostSyncReplyEntries) {
+            tooMany_ = true;
+            return false;
+        }
+        const std::size_t at = entries_++;
         const std::optional<std::string>& id = entry[0];  // book_id comes first
-        const bool book = id && IsDecimalDigits(*id);
-        if (book)
-            books_.push_back(ReadBook(entry));
-        else
-            books_.emplace_back();
-        noBook_.push_back(!book);
+        if (!id || !IsDecimalDigits(*id)) {
+            ++noBooks_;
+            return true;
+        }
+        TBook book = ReadBook(entry);
+        const auto [latest, first] = latest_.try_emplace(book.BookId, books_.size());
+        if (!first) {
+            if (books_[latest->second] == book)
+                return true;
+            latest->second = books_.size();
+        }
+        books_.push_back(std::move(book));
+        entryOf_.push_back(at);
+        return true;
     }
     TBookList& Books() { return books_; }
-    bool IsNoBook(std::size_t entry) const { return noBook_[entry]; }
+    // The books among the first `entries` entries: the first ones of the list.
+    std::size_t BooksWithin(std::size_t entries) const
+    {
+        return static_cast<std::size_t>(std::lower_bound(entryOf_.begin(), entryOf_.end(), entries) - entryOf_.begin());
+    }
+    std::size_t Entries() const { return entries_; }
+    bool AllBooks() const { return noBooks_ == 0; }
+    bool TooMany() const { return tooMany_; }
 
 private:
     TBookList books_;
-    std::vector<bool> noBook_;
+    std::vector<std::size_t> entryOf_;  // each book's place among the entries
+    std::unordered_map<std::string, std::size_t> latest_;  // each id's last book read
+    std::size_t entries_ = 0;
+    std::size_t noBooks_ = 0;
+    bool tooMany_ = false;
 };
 
 // The members whose change alone rewrites a known book's row (the edition is not among them).
@@ -221,18 +248,23 @@ private:
     const std::string& userName_;
 };
 
-// The marked books: those the store's whole list no longer holds were moved (their rows go, also
-// from the run's book list); the others stayed in My Books, and keep their place on the shelf.
-void SettleMovesToCloud(SqliteConnection& db, const std::unordered_set<std::string>& listed, TBookList& books,
-                        const std::string& userName, std::vector<std::string>& moved)
+// The marks taken when the request went out: a book the store's whole list no longer holds was
+// moved (its row goes, also from the run's book list); the others stayed in My Books and keep
+// their place on the shelf. A mark made since, by a move still out, is left to that move.
+void SettleMovesToCloud(SqliteConnection& db, const MovingToCloudMarks& marks,
+                        const std::unordered_set<std::string>& listed, TBookList& books, const std::string& userName,
+                        std::vector<std::string>& moved)
 {
-    for (const DbRow& row :
-         db.Query("SELECT book_id FROM mybooks WHERE user_name = ? AND moving_to_cloud = 1", {userName}))
-        if (!listed.contains(row[0]))
-            moved.push_back(row[0]);
-    for (const std::string& id : moved)
-        db.Execute("DELETE FROM mybooks WHERE book_id = ? AND user_name = ?", {id, userName});
-    db.Execute("UPDATE mybooks SET moving_to_cloud = 0 WHERE user_name = ? AND moving_to_cloud = 1", {userName});
+    for (const auto& [id, mark] : marks) {
+        if (listed.contains(id)) {
+            db.Execute("UPDATE mybooks SET moving_to_cloud = 0 WHERE book_id = ? AND user_name = ? AND "
+                       "moving_to_cloud = ?",
+                       {id, userName, mark});
+        } else if (db.Execute("DELETE FROM mybooks WHERE book_id = ? AND user_name = ? AND moving_to_cloud = ?",
+                              {id, userName, mark}) > 0) {
+            moved.push_back(id);
+        }
+    }
     std::erase_if(books,
                   [&](const TBook& book) { return std::find(moved.begin(), moved.end(), book.BookId) != moved.end(); });
 }
@@ -290,18 +322,33 @@ void LibrarySync::LoadBookList(TBookList& books, bool clear) const
     }
 }
 
-bool LibrarySync::HasBooksMovingToCloud() const
+MovingToCloudMarks LibrarySync::MarksMovingToCloud() const
 {
     SqliteConnection db = database_.Open();
-    return !db.Query("SELECT 1 FROM mybooks WHERE user_name = ? AND moving_to_cloud = 1 LIMIT 1", {userName_}).empty();
+    MovingToCloudMarks marks;
+    for (const DbRow& row : db.Query(
+             "SELECT book_id, moving_to_cloud FROM mybooks WHERE user_name = ? AND moving_to_cloud <> 0", {userName_}))
+        marks.emplace_back(row[0], row[1]);
+    return marks;
 }
 
-SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, bool wholeList) const
+SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books,
+                                    const MovingToCloudMarks* wholeList) const
 {
     SyncOutcome outcome;
+    if (reply.size() > kMostSyncReplyBytes) {
+        DebugLogFmt("sync: a reply of %zu bytes is not read", reply.size());
+        outcome.kind = SyncOutcome::Kind::TooLarge;
+        return outcome;
+    }
     ReceivedBooks replyBooks(reply.empty() ? 0 : ExpectedBookCount(reply));
     std::optional<SyncReplyText> parsed =
         reply.empty() ? std::nullopt : ReadSyncReply(reply, BookMemberNames(), replyBooks);
+    if (replyBooks.TooMany()) {
+        DebugLogFmt("sync: a reply of more than %zu entries is not read", kMostSyncReplyEntries);
+        outcome.kind = SyncOutcome::Kind::TooLarge;
+        return outcome;
+    }
     if (!parsed || !parsed->message)
         return outcome;
     if (*parsed->message == "MYBOOKInvalidToken") {
@@ -326,36 +373,35 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, 
             return outcome;
         }
         LoadBookList(books, false);
+        // The loop runs over the first `count` entries, no further than there are.
+        const std::size_t entries = replyBooks.Entries();
+        const std::size_t rounds = std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), entries);
         // Records change only once the rows did: the run works on a list of its own, the known
-        // books first and then the entries received, in place (on a first run the received list
+        // books first and then the books received, in place (on a first run the received list
         // itself, never copied).
         const std::size_t known = books.size();
-        const std::size_t received = replyBooks.Books().size();
+        const std::size_t received = replyBooks.BooksWithin(rounds);
         TBookList staged;
         if (known == 0) {
             staged = std::move(replyBooks.Books());
+            staged.resize(received);
         } else {
             staged.reserve(known + received);
             staged.assign(books.begin(), books.end());
             staged.insert(staged.end(), std::make_move_iterator(replyBooks.Books().begin()),
-                          std::make_move_iterator(replyBooks.Books().end()));
+                          std::make_move_iterator(replyBooks.Books().begin() + static_cast<std::ptrdiff_t>(received)));
         }
         std::unordered_map<std::string, std::size_t> index;
         index.reserve(known + received);
         for (std::size_t i = 0; i < known; ++i)
             index.emplace(staged[i].BookId, i);
 
-        const std::size_t rounds = std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, *count)), received);
         TransactionGuard transaction(db, TransactionGuard::Kind::Immediate);
         BookStatements statements(db, userName_);
         std::unordered_set<std::string> listed;
-        // Entries that end as no book of the list: no id, a book listed before, or past the count.
+        // Books that end as no book of the list: one listed before.
         std::vector<bool> dropped(received, true);
-        for (std::size_t i = 0; i < rounds; ++i) {
-            if (replyBooks.IsNoBook(i)) {
-                DebugLogFmt("sync: book %zu skipped, its book_id is missing or not digits", i);
-                continue;
-            }
+        for (std::size_t i = 0; i < received; ++i) {
             TBook& entry = staged[known + i];
             if (wholeList)
                 listed.insert(entry.BookId);
@@ -389,9 +435,11 @@ SyncOutcome LibrarySync::ApplyReply(const std::string& reply, TBookList& books, 
             ++kept;
         }
         staged.erase(staged.begin() + static_cast<std::ptrdiff_t>(kept), staged.end());
-        // A list cut short by its count cannot tell that a book is gone.
-        if (wholeList && rounds == received)
-            SettleMovesToCloud(db, listed, staged, userName_, outcome.movedToCloud);
+        // Only a list read in full can tell that a book is gone: one cut short by its count, one
+        // whose count promises more than it holds, or one with an entry that is no book could
+        // have left out the very book a move is waiting on.
+        if (wholeList && entries == static_cast<std::size_t>(*count) && replyBooks.AllBooks())
+            SettleMovesToCloud(db, *wholeList, listed, staged, userName_, outcome.movedToCloud);
         db.Execute("UPDATE users SET mybooks_version = ?", {*parsed->version});
         transaction.Commit();
         books = std::move(staged);

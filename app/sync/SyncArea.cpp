@@ -16,6 +16,7 @@
 #include "core/paths/DataFolders.h"
 #include "core/state/Global.h"
 #include "core/util/DebugLog.h"
+#include "core/util/ReleaseFreeMemory.h"
 
 namespace quillby {
 
@@ -23,6 +24,11 @@ namespace {
 
 const char* const kOfflineText = "Internet connection appear to be offline.\rไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้";
 const char* const kInvalidTokenText = "Invalid token! Please re-sign in.\r";
+const char* const kTooLargeText =
+    "The store's list of your books is too large to read. Nothing on your shelf was changed.\r"
+    "รายการหนังสือจากร้านมีขนาดใหญ่เกินกว่าจะอ่านได้ ชั้นหนังสือของคุณไม่มีการเปลี่ยนแปลง";
+// Larger than the lists of the largest accounts (10,000 books make 5 MB).
+constexpr std::size_t kLargeReplyBytes = 16u * 1024u * 1024u;
 const char* const kCurrentBookUpdatedText =
     "Found new update for current book.\rApp will temporary close to update this.";
 
@@ -113,24 +119,36 @@ bool SyncArea::StartStoreSync()
          userName = user->UserName](const CancelToken& cancel) {
             RunResult result;
             const LibrarySync sync(database, userName);
-            bool wholeList = false;
+            std::optional<MovingToCloudMarks> marks;
             try {
-                wholeList = sync.HasBooksMovingToCloud();
+                if (MovingToCloudMarks found = sync.MarksMovingToCloud(); !found.empty())
+                    marks = std::move(found);
             } catch (const SqliteError& e) {
                 DebugLog(std::string("sync: moves to My Cloud not read: ") + e.what());
             }
-            // The version "0" asks for every book the store has in My Books, which settles them.
-            const std::string reply = store.SyncMyBooks(token, wholeList ? "0" : version, &cancel);
-            if (cancel.IsCancelled())
-                return result;
-            try {
-                sync.LoadBookList(result.books, false);
-            } catch (const SqliteError& e) {
-                // The reply's own transaction meets the same fault and changes nothing.
-                DebugLog(std::string("sync: book list not loaded: ") + e.what());
+            bool tooLarge = false;
+            bool large = false;
+            {
+                // The version "0" asks for every book the store has in My Books, which settles the
+                // marks taken now.
+                const std::string reply = store.SyncMyBooks(token, marks ? "0" : version, &cancel, &tooLarge);
+                if (cancel.IsCancelled())
+                    return result;
+                try {
+                    sync.LoadBookList(result.books, false);
+                } catch (const SqliteError& e) {
+                    // The reply's own transaction meets the same fault and changes nothing.
+                    DebugLog(std::string("sync: book list not loaded: ") + e.what());
+                }
+                if (tooLarge)
+                    result.outcome.kind = SyncOutcome::Kind::TooLarge;
+                else if (!reply.empty())
+                    result.outcome = sync.ApplyReply(reply, result.books, marks ? &*marks : nullptr);
+                large = reply.size() > kLargeReplyBytes;
             }
-            if (!reply.empty())
-                result.outcome = sync.ApplyReply(reply, result.books, wholeList);
+            // A reply past any account's size leaves its pages with the allocator: they go back now.
+            if (tooLarge || large)
+                ReleaseFreeMemory();
             return result;
         },
         [this, user, userName = user->UserName](RunResult result) {
@@ -154,10 +172,8 @@ void SyncArea::ShowOutcome(const SyncOutcome& outcome, const std::string& userNa
         user->MyBooksVersion = outcome.version;
 
     if (outcome.kind == SyncOutcome::Kind::InvalidToken) {
-        // At start-up the main window is still disabled and minimised: a box it owned could not
-        // be answered.
-        QWidget* owner = window_ && window_->isEnabled() && window_->isVisible() ? window_ : nullptr;
-        services_.messages.Message(owner, QString(), QString::fromLatin1(kInvalidTokenText), MessageIcon::None);
+        services_.messages.Message(ShownWindowOrNone(), QString(), QString::fromLatin1(kInvalidTokenText),
+                                   MessageIcon::None);
         services_.signOut.SignOut();
         services_.global.ReloginNeeded = true;
     } else if (outcome.kind == SyncOutcome::Kind::Updated) {
@@ -168,6 +184,8 @@ void SyncArea::ShowOutcome(const SyncOutcome& outcome, const std::string& userNa
             services_.deleteBookFolder(userName, bookId);
         }
         services_.shelf.Refresh();
+    } else if (outcome.kind == SyncOutcome::Kind::TooLarge) {
+        services_.messages.Message(ShownWindowOrNone(), QString(), Q(kTooLargeText), MessageIcon::None);
     }
     EndRun(outcome.kind);
 }
@@ -200,6 +218,13 @@ void SyncArea::EndRun(SyncOutcome::Kind kind)
     syncTask_.reset();
     running_ = false;
     emit RunFinished(kind);
+}
+
+QWidget* SyncArea::ShownWindowOrNone() const
+{
+    // At start-up the main window is still disabled and minimised: a box it owned could not be
+    // answered.
+    return window_ && window_->isEnabled() && window_->isVisible() ? window_ : nullptr;
 }
 
 bool SyncArea::SameUser(const TUser* user, const std::string& userName) const

@@ -97,6 +97,7 @@ private:
     void HandleOutdatedBooks(const SyncOutcome& outcome, const std::string& userName);
     void EndRun(SyncOutcome::Kind kind);
     bool SameUser(const TUser* user, const std::string& userName) const;
+    QWidget* ShownWindowOrNone() const;
 
     Services services_;
     Timers timers_;

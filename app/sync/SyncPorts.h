@@ -13,17 +13,19 @@ class CancelToken;
 class ISyncStore {
 public:
     virtual ~ISyncStore() = default;
-    virtual std::string SyncMyBooks(const std::string& token, const std::string& version,
-                                    const CancelToken* cancel) = 0;
+    // `overLimit` is set when the reply was refused for its size.
+    virtual std::string SyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel,
+                                    bool* overLimit) = 0;
     virtual std::string IsMyBooksValid(const std::string& token, const CancelToken* cancel) = 0;
 };
 
 class StoreSyncClient final : public ISyncStore {
 public:
     explicit StoreSyncClient(StoreClient& client) : client_(client) { }
-    std::string SyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel) override
+    std::string SyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel,
+                            bool* overLimit) override
     {
-        return client_.WsSyncMyBooks(token, version, cancel);
+        return client_.WsSyncMyBooks(token, version, cancel, overLimit);
     }
     std::string IsMyBooksValid(const std::string& token, const CancelToken* cancel) override
     {

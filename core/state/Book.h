@@ -30,6 +30,7 @@ struct TBook {
     std::string InvertReadDirection;
 
     bool IsEpub() const { return FileType == "nvbk"; }
+    bool operator==(const TBook&) const = default;
 };
 
 // The in-memory index of the user's `mybooks` rows, in the order the rows came.

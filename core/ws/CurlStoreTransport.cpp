@@ -6,6 +6,7 @@
 #include "core/ws/CurlLibrary.h"
 #include "core/ws/CurlTransfer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,18 +68,29 @@ std::optional<std::string> CurlStoreTransport::Post(const StoreRequest& request)
     curl.easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBufferBytes);
 
     std::string reply;
-    const TransferOutcome outcome = transfer.Run([&reply, &transfer](std::string_view bytes) {
+    bool overLimit = false;
+    const TransferOutcome outcome = transfer.Run([&](std::string_view bytes) {
+        if (bytes.size() > request.maxReplyBytes - reply.size()) {
+            overLimit = true;
+            return false;
+        }
         // Room for the announced length at the first bytes, so a long reply is not copied as it
         // grows; a length past any reply's is a promise not trusted with memory.
         if (reply.empty())
             if (const std::optional<std::uint64_t> length = transfer.CurrentContentLength();
-                length && *length <= kMaxReservedBytes) {
+                length && *length <= std::min<std::uint64_t>(kMaxReservedBytes, request.maxReplyBytes)) {
                 reply.reserve(static_cast<std::size_t>(*length));
                 AdviseHugePages(reply.data(), reply.capacity());
             }
         reply.append(bytes);
         return true;
     });
+    if (overLimit) {
+        DebugLogFmt("store: %s failed: the reply is over %zu bytes", what.c_str(), request.maxReplyBytes);
+        if (request.overLimit != nullptr)
+            *request.overLimit = true;
+        return std::nullopt;
+    }
     if (outcome.end != TransferEnd::Complete) {
         DebugLogFmt("store: %s failed: %s", what.c_str(), outcome.detail.c_str());
         return std::nullopt;

@@ -120,6 +120,7 @@ struct StoreClient::Call {
     int connectTimeoutMs = 5000;
     int readTimeoutMs = 30000;
     int deadlineMs = 120000;  // the whole request, however slowly its reply trickles in
+    bool* overLimit = nullptr;  // set when the reply was past the size any store reply may have
 };
 
 StoreEndpoints StoreEndpoints::FromDeployment(const DeploymentSettings& deployment)
@@ -149,6 +150,7 @@ std::optional<std::string> StoreClient::Send(const Call& call, const CancelToken
     request.deadlineMs = call.deadlineMs;
     request.followRedirects = call.followRedirects;
     request.cancel = cancel;
+    request.overLimit = call.overLimit;
     try {
         return transport_.Post(request);
     } catch (...) {
@@ -288,9 +290,11 @@ std::string StoreClient::WsUserMatchUserToFB(const std::string& token, const std
     return SendForText(call, cancel);
 }
 
-std::string StoreClient::WsSyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel)
+std::string StoreClient::WsSyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel,
+                                       bool* overLimit)
 {
     Call call {"MyBook", "syncMyBooks", true, {}};
+    call.overLimit = overLimit;
     call.payload.Text("token", token).Text("version", version).App(appVersion_);
     return SendForText(call, cancel);
 }

@@ -58,9 +58,10 @@ public:
     bool WsUserLogout(const std::string& token, const CancelToken* cancel = nullptr);
     std::string WsUserMatchUserToFB(const std::string& token, const std::string& appId,
                                     const std::string& facebookToken, const CancelToken* cancel = nullptr);
-    // `version`: the user's stored library version.
-    std::string WsSyncMyBooks(const std::string& token, const std::string& version,
-                              const CancelToken* cancel = nullptr);
+    // `version`: the user's stored library version. `overLimit`, when given, is set when the
+    // reply was refused for its size.
+    std::string WsSyncMyBooks(const std::string& token, const std::string& version, const CancelToken* cancel = nullptr,
+                              bool* overLimit = nullptr);
     // Plain text: "nuvvalid" + version, or "nuvvalidnocachefound". `token`: the signed-in user's.
     std::string WsIsMyBooksValid(const std::string& token, const CancelToken* cancel = nullptr);
     // The reply's top-level "link", or empty text.

@@ -76,8 +76,7 @@ private:
                 books_.Restart();
             break;
         case Role::Books:
-            AddEntry();  // not an object: a book without members
-            break;
+            return AddEntry();  // not an object: a book without members
         case Role::Book:
             // A book member that is null gives no text: the member's default applies.
             if (std::optional<std::string>* slot = Slot())
@@ -130,8 +129,8 @@ private:
             if (isObject) {
                 role = Role::Book;
                 keyPlace_ = 0;
-            } else {
-                AddEntry();
+            } else if (!AddEntry()) {
+                return false;
             }
             break;
         case Role::Book:
@@ -147,18 +146,18 @@ private:
 
     bool Close()
     {
-        if (roles_.back() == Role::Book)
-            AddEntry();
+        const bool book = roles_.back() == Role::Book;
         roles_.pop_back();
-        return true;
+        return !book || AddEntry();
     }
 
-    // Hands the entry read on, and starts the next one empty.
-    void AddEntry()
+    // Hands the entry read on, and starts the next one empty; false when the sink stops the reading.
+    bool AddEntry()
     {
-        books_.Add(entry_);
+        const bool more = books_.Add(entry_);
         for (std::optional<std::string>& value : entry_)
             value.reset();
+        return more;
     }
 
     // The slot of the current book member. Books list their members in one order: the member

@@ -28,12 +28,12 @@ public:
     // The list begins anew: a repeated "data" or "books" member replaces what came before.
     virtual void Restart() = 0;
     // One entry: the asked-for members in the order asked (an entry that is not an object has
-    // none). Its values may be moved from.
-    virtual void Add(std::vector<std::optional<std::string>>& entry) = 0;
+    // none). Its values may be moved from. False stops the reading: the reply is then not read.
+    virtual bool Add(std::vector<std::optional<std::string>>& entry) = 0;
 };
 
-// nullopt when the text is not a JSON object (the sink may then have taken entries of a part
-// read before the fault). `bookMembers` names the members kept per book.
+// nullopt when the text is not a JSON object, or the sink stopped the reading (the sink may then
+// have taken entries of a part read before). `bookMembers` names the members kept per book.
 std::optional<SyncReplyText> ReadSyncReply(std::string_view text, const std::vector<std::string_view>& bookMembers,
                                            SyncBookSink& books);
 

@@ -125,18 +125,19 @@ void EpubScreen::ShowOpenedBook(LocalReadingState local)
         Show(session_.ResumeLocally(local));
         return;
     }
-    session_.AwaitResume(std::move(local));
+    session_.AwaitResume(local);
     storeFallback_.start();
     const int serial = session_.Serial();
     IEpubStore& store = links_->store;
     tasks_->Run(
         this,
-        [&store, token = user->Token, bookId = session_.BookId()](const CancelToken& cancel) {
-            return store.UserOpenBook(token, bookId, cancel);
+        // The reply is read there too: the store may send megabytes, which the window must not wait on.
+        [&store, token = user->Token, bookId = session_.BookId(), local = std::move(local)](const CancelToken& cancel) {
+            return ChooseResumePoint(local, store.UserOpenBook(token, bookId, cancel));
         },
-        [this, serial](std::string reply) {
+        [this, serial](ResumePoint chosen) {
             // A reply for a book no longer open, or after the local values were taken, is dropped.
-            if (const std::optional<ChapterLoad> first = session_.Resume(serial, reply))
+            if (const std::optional<ChapterLoad> first = session_.Resume(serial, chosen))
                 Show(*first);
         });
 }

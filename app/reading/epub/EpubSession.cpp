@@ -67,12 +67,13 @@ void EpubSession::AwaitResume(LocalReadingState local)
     resumePending_ = true;
 }
 
-std::optional<ChapterLoad> EpubSession::Resume(int serial, const std::optional<std::string>& storeReply)
+std::optional<ChapterLoad> EpubSession::Resume(int serial, const std::optional<ResumePoint>& chosen)
 {
     if (serial != serial_ || !resumePending_)
         return std::nullopt;
     resumePending_ = false;
-    const StartChapter start = ChooseStartChapter(ChooseResumePoint(pendingLocal_, storeReply), SpineSize());
+    const StartChapter start =
+        ChooseStartChapter(chosen ? *chosen : ChooseResumePoint(pendingLocal_, std::nullopt), SpineSize());
     startOffset_ = start.position;
     readPercent_ = start.position;
     return LoadChapter(start.index);

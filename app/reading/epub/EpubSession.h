@@ -86,8 +86,9 @@ public:
     void AwaitResume(LocalReadingState local);
     bool ResumePending() const { return resumePending_; }
     // The first chapter to show at the resume point; nothing when no resume is awaited any more
-    // (the answer came late, or for an older opening). No reply: the local values alone.
-    std::optional<ChapterLoad> Resume(int serial, const std::optional<std::string>& storeReply);
+    // (the answer came late, or for an older opening). `chosen`: the point chosen with the store's
+    // reply (on the pool thread: a reply can be megabytes); nothing: the local values alone.
+    std::optional<ChapterLoad> Resume(int serial, const std::optional<ResumePoint>& chosen);
     // Without asking the store.
     ChapterLoad ResumeLocally(const LocalReadingState& local);
 

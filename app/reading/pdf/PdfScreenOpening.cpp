@@ -196,14 +196,14 @@ void PdfScreen::ChooseStartPage(const std::string& bookId)
     StoreClient* store = &links_->store;
     startTask_ = tasks_->Run(
         this,
-        [store, token = user->Token, bookId](const CancelToken& cancel) {
-            return store->WsUserOpenBook(token, bookId, &cancel);
+        // The reply is read there too: the store may send megabytes, which the window must not wait on.
+        [store, token = user->Token, bookId, local, pageCount = session_.PageCount()](const CancelToken& cancel) {
+            return pdfreading::ChooseStartPage(local, store->WsUserOpenBook(token, bookId, &cancel), pageCount);
         },
-        [this, opening, local, localPage](std::string reply) {
+        [this, opening, localPage](pdfreading::StartPage start) {
             if (!session_.Current(opening))
                 return;  // the reader left this opening meanwhile
             startTask_.reset();
-            const pdfreading::StartPage start = session_.StartPageFor(local, reply);
             if (start.page != localPage) {
                 ApplyStartPage(start.page, start.logLine);
                 return;

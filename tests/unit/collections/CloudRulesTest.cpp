@@ -137,7 +137,7 @@ TEST_F(CloudMoveTest, ARefusedOrUnreadableReplyKeepsEverythingButTheMarks)
         EXPECT_FALSE(reply.removed);
         EXPECT_TRUE(events_.empty());
         EXPECT_EQ(lib_.Connection().QueryValue("SELECT group_concat(user_name || book_id) FROM (SELECT * FROM "
-                                               "mybooks WHERE moving_to_cloud = 1 ORDER BY user_name, book_id)"),
+                                               "mybooks WHERE moving_to_cloud <> 0 ORDER BY user_name, book_id)"),
                   "reader11,reader12");
         lib_.Connection().Execute("UPDATE mybooks SET moving_to_cloud = 0");
         EXPECT_EQ(lib_.Snapshot(), before);

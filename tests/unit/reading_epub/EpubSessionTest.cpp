@@ -131,13 +131,15 @@ TEST_F(EpubSessionTest, ResumesAtTheStoredPlaceAndDropsLateStoreReplies)
         ASSERT_TRUE(session_.Open(Opening()));
         session_.AwaitResume(local);
         EXPECT_TRUE(session_.ResumePending());
-        const std::optional<ChapterLoad> first = session_.Resume(session_.Serial(), c.reply);
+        const std::optional<ResumePoint> chosen =
+            c.reply ? std::optional(ChooseResumePoint(local, c.reply)) : std::nullopt;
+        const std::optional<ChapterLoad> first = session_.Resume(session_.Serial(), chosen);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->path, c.path);
         EXPECT_EQ(session_.StartOffset(), c.position);
         EXPECT_EQ(session_.ReadPercent(), c.position);
         // A second answer (the store after the time limit) changes nothing.
-        EXPECT_FALSE(session_.Resume(session_.Serial(), c.reply));
+        EXPECT_FALSE(session_.Resume(session_.Serial(), chosen));
     }
 
     // The answer for an opening that was left, or for an older opening, is dropped.

@@ -313,45 +313,90 @@ TEST_F(LibrarySyncTest, ABookListedTwiceIsOneBookInThePlaceOfItsFirstEntry)
 
 // A move to My Cloud whose answer was never applied leaves its mark; only the store's whole list,
 // read in full, settles it: a marked book it no longer holds was moved, the others stay.
-TEST_F(LibrarySyncTest, BooksLeavingForMyCloudFollowTheStoresWholeList)
+TEST_F(LibrarySyncTest, BooksLeavingForMyCloudFollowOnlyAWholeListReadInFull)
 {
-    ASSERT_EQ(Sync(Reply(json::array({Book("91"), Book("92"), Book("93")}), "v1")).kind, Kind::Updated);
+    const json kept = json::array({Book("92"), Book("93"), Book("94"), Book("95")});
+    ASSERT_EQ(Sync(Reply(json::array({Book("91"), Book("92"), Book("93"), Book("94"), Book("95")}), "v1")).kind,
+              Kind::Updated);
     Db().Execute("INSERT INTO mybooks (user_name, book_id) VALUES ('other', '91')");
     const LibrarySync reader(*database_, "reader");
-    EXPECT_FALSE(reader.HasBooksMovingToCloud());
-    Db().Execute("UPDATE mybooks SET moving_to_cloud = 1 WHERE book_id IN ('91', '92')");
-    EXPECT_TRUE(reader.HasBooksMovingToCloud());
+    EXPECT_TRUE(reader.MarksMovingToCloud().empty());
+    Db().Execute("UPDATE mybooks SET moving_to_cloud = 3 WHERE book_id IN ('91', '92')");
+    const MovingToCloudMarks marked = reader.MarksMovingToCloud();
+    EXPECT_EQ(marked, (MovingToCloudMarks {{"91", "3"}, {"92", "3"}}));
     const auto marks = [&] {
         return Value("SELECT group_concat(user_name || ':' || book_id || ':' || moving_to_cloud) FROM "
                      "(SELECT * FROM mybooks ORDER BY user_name, book_id)");
     };
-    const std::string allMarked = "other:91:1,reader:91:1,reader:92:1,reader:93:0";
+    const std::string allMarked = "other:91:3,reader:91:3,reader:92:3,reader:93:0,reader:94:0,reader:95:0";
+    const auto with = [&](json entry) {
+        json books = kept;
+        books.insert(books.begin(), std::move(entry));
+        return books;
+    };
 
     const struct {
         const char* name;
         std::string reply;
-        bool wholeList;
+        const MovingToCloudMarks* wholeList;
     } kUnsettled[] = {
-        {"a list sent for a stored version", Reply(json::array({Book("93")}), "v2"), false},
-        {"a list cut short by its count", Reply(json::array({Book("93"), Book("92")}), "v3", 1), true},
-        {"an unchanged library", Reply(json::array(), "v1", nullptr, "0"), true},
+        {"a list sent for a stored version", Reply(kept, "v2"), nullptr},
+        {"one book short of its count", Reply(kept, "v2", 5), &marked},
+        {"half its count", Reply(json::array({Book("92"), Book("93")}), "v2", 4), &marked},
+        {"the book's id not digits", Reply(with(Book("91x")), "v2"), &marked},
+        {"the book without an id", Reply(with(json {{"book_name", "Book 91"}})), &marked},
+        {"the book's entry null", Reply(with(nullptr)), &marked},
+        {"books an object", Reply(json::object(), "v2", 14), &marked},
+        {"books empty with a count", Reply(json::array(), "v2", 14), &marked},
+        {"a count smaller than the list", Reply(kept, "v2", 3), &marked},
+        {"the text cut", Reply(kept, "v2").substr(0, 200), &marked},
+        {"an unchanged library", Reply(json::array(), "v1", nullptr, "0"), &marked},
     };
     for (const auto& c : kUnsettled) {
         SCOPED_TRACE(c.name);
         const SyncOutcome outcome = reader.ApplyReply(c.reply, books_, c.wholeList);
         EXPECT_TRUE(outcome.movedToCloud.empty());
         EXPECT_EQ(marks(), allMarked);
+        EXPECT_NE(FindBook(books_, "91"), nullptr);
     }
 
-    const SyncOutcome settled = reader.ApplyReply(Reply(json::array({Book("92"), Book("93")}), "v4"), books_, true);
+    // A mark made after the request went out (another move of book 93) is that move's to settle.
+    Db().Execute("UPDATE mybooks SET moving_to_cloud = 4 WHERE book_id = '93'");
+    const SyncOutcome settled = reader.ApplyReply(Reply(kept, "v4"), books_, &marked);
     ASSERT_EQ(settled.kind, Kind::Updated);
     EXPECT_EQ(settled.movedToCloud, (std::vector<std::string> {"91"}));
-    EXPECT_EQ(marks(), "other:91:1,reader:92:0,reader:93:0");
-    EXPECT_FALSE(reader.HasBooksMovingToCloud());
-    std::vector<std::string> listed;
-    for (const TBook& book : books_)
-        listed.push_back(book.BookId);
-    EXPECT_EQ(listed, (std::vector<std::string> {"92", "93"}));
+    EXPECT_EQ(marks(), "other:91:3,reader:92:0,reader:93:4,reader:94:0,reader:95:0");
+    EXPECT_EQ(reader.MarksMovingToCloud(), (MovingToCloudMarks {{"93", "4"}}));
+    EXPECT_EQ(Listed(books_), "92:Book 92 93:Book 93 94:Book 94 95:Book 95");
+}
+
+// Whatever the store sends, a reply costs memory in proportion to the books it really lists: an
+// entry that is no book, or that repeats the book before it word for word, is only counted, and a
+// reply past the most entries a library may have changes nothing.
+TEST_F(LibrarySyncTest, JunkEntriesCostNothingAndTooManyChangeNothing)
+{
+    std::string zeros;
+    for (std::size_t i = 0; i < kMostSyncReplyEntries; ++i)
+        zeros += i == 0 ? "0" : ",0";
+    const std::string head = R"({"status":{"success":"True","message":"OK"},"update":"1","data":{"count":)";
+    const auto withBooks = [&](const std::string& entries, std::size_t count) {
+        return head + std::to_string(count) + R"(,"version":"v2","books":[)" + entries + "]}}";
+    };
+    const std::string book = Book("31").dump();
+
+    SyncOutcome outcome = Sync(withBooks(zeros + "," + book + "," + book + "," + book, kMostSyncReplyEntries + 3));
+    EXPECT_EQ(outcome.kind, Kind::TooLarge);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Value("SELECT mybooks_version FROM users"), "0");
+
+    std::string repeated = book;
+    for (int i = 1; i < 1000; ++i)
+        repeated += "," + book;
+    outcome = Sync(withBooks(zeros.substr(0, 1999) + "," + repeated, 2000));
+    ASSERT_EQ(outcome.kind, Kind::Updated);
+    EXPECT_EQ(outcome.inserted, 1);
+    EXPECT_EQ(outcome.updated, 0);
+    EXPECT_EQ(Listed(books_), "31:Book 31");
 }
 
 TEST_F(LibrarySyncTest, TheBookListIsBuiltOncePerUserUnlessCleared)

@@ -30,7 +30,7 @@ public:
     std::atomic<int> asked {0};
     std::atomic<bool> sawCancel {false};
 
-    std::string SyncMyBooks(const std::string&, const std::string&, const CancelToken*) override { return {}; }
+    std::string SyncMyBooks(const std::string&, const std::string&, const CancelToken*, bool*) override { return {}; }
     std::string IsMyBooksValid(const std::string& token, const CancelToken* cancel) override
     {
         ++asked;

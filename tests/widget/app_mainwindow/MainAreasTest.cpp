@@ -41,7 +41,7 @@ public:
 
 class SilentStore final : public ISyncStore {
 public:
-    std::string SyncMyBooks(const std::string&, const std::string&, const CancelToken*) override { return ""; }
+    std::string SyncMyBooks(const std::string&, const std::string&, const CancelToken*, bool*) override { return ""; }
     std::string IsMyBooksValid(const std::string&, const CancelToken*) override { return ""; }
 };
 

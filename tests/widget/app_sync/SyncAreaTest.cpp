@@ -58,7 +58,8 @@ const std::string kInvalidToken =
 
 class FakeStore final : public ISyncStore {
 public:
-    std::string SyncMyBooks(const std::string& token, const std::string& version, const CancelToken*) override
+    std::string SyncMyBooks(const std::string& token, const std::string& version, const CancelToken*,
+                            bool* overLimit) override
     {
         if (duringSync)
             duringSync();
@@ -66,6 +67,10 @@ public:
         ++syncCalls;
         sentToken = token;
         sentVersion = version;
+        if (replyOverLimit) {
+            *overLimit = true;
+            return {};
+        }
         return syncReply;
     }
     std::string IsMyBooksValid(const std::string&, const CancelToken*) override
@@ -81,6 +86,7 @@ public:
     std::function<void()> duringSync;  // runs on the pool thread with the request
     // when set, a poll's request waits for it
     std::string syncReply;
+    bool replyOverLimit = false;  // the transport refused the reply for its size
     std::string pollReply;
     int syncCalls = 0;
     int pollCalls = 0;
@@ -363,6 +369,47 @@ TEST_F(SyncAreaTest, OutdatedBookInTheVisibleScreenIsLeftThenCancelledThenDelete
               QStringLiteral("Found new update for current book.\rApp will temporary close to update this."));
     EXPECT_EQ(deletedFor_, "reader");
     EXPECT_EQ(global_.CurrentUser->MyBooksVersion, "v3");
+}
+
+// A move to My Cloud whose answer was lost leaves its mark: the next run asks for the whole list,
+// and the book leaves (row, download, files) only when a list read in full no longer holds it. A
+// move made while that request is out keeps its own mark.
+TEST_F(SyncAreaTest, AMarkedBookLeavesOnlyByAWholeListReadInFull)
+{
+    store_.syncReply = Reply(json::array({Book("21"), Book("22"), Book("23")}), "v1");
+    ASSERT_FALSE(RunToEnd());
+    SqliteConnection(path_).Execute("UPDATE mybooks SET moving_to_cloud = 1 WHERE book_id = '21'");
+
+    store_.syncReply = Reply(json::array({Book("22")}), "v2");
+    store_.syncReply.replace(store_.syncReply.find("\"count\":1"), 9, "\"count\":3");
+    ASSERT_FALSE(RunToEnd());
+    EXPECT_EQ(store_.sentVersion, "0");
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(Value("SELECT group_concat(book_id || ':' || moving_to_cloud) FROM mybooks"), "21:1,22:0,23:0");
+
+    // While the whole list is asked for, the reader moves book 23 too; its answer is lost.
+    store_.syncReply = Reply(json::array({Book("22")}), "v3");
+    store_.duringSync = [this] {
+        SqliteConnection(path_).Execute("UPDATE mybooks SET moving_to_cloud = 2 WHERE book_id = '23'");
+    };
+    ASSERT_FALSE(RunToEnd());
+    EXPECT_EQ(log_, (Log {"cancel:21", "delete:21"}));
+    EXPECT_EQ(Value("SELECT group_concat(book_id || ':' || moving_to_cloud) FROM mybooks"), "22:0,23:2");
+    EXPECT_EQ(state_.BookList.size(), 2U);
+    EXPECT_EQ(shelf_.refreshes, 3);
+}
+
+TEST_F(SyncAreaTest, AReplyPastTheSizeOfAnyLibraryChangesNothingAndSaysWhy)
+{
+    store_.syncReply = Reply(json::array({Book("21")}), "v1");
+    ASSERT_FALSE(RunToEnd());
+    store_.replyOverLimit = true;
+    ASSERT_FALSE(RunToEnd());
+    EXPECT_EQ(log_, (Log {"message"}));
+    EXPECT_TRUE(messages_.texts[0].startsWith(QStringLiteral("The store's list of your books is too large to read.")));
+    EXPECT_EQ(global_.CurrentUser->MyBooksVersion, "v1");
+    EXPECT_EQ(Value("SELECT group_concat(book_id) FROM mybooks"), "21");
+    EXPECT_TRUE(shelf_.controlsEnabled);
 }
 
 TEST_F(SyncAreaTest, BookShownInAHiddenScreenOrAnotherBookGetsNoMessage)
