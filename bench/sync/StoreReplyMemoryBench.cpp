@@ -5,7 +5,8 @@
 // resident memory above what it held when the synchronisation started (the kernel's high-water
 // mark, reset just before), and what it still holds above that once the run ended.
 // First, the window's answers while the store sends a 50 MB userOpenBook reply for the book being
-// opened: the longest wait of a test-hook ping, beside the same pings on the open book afterwards.
+// opened: the longest wait of a test-hook ping over the opening's first seconds, beside the same
+// opening with the store's short reply.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_sync_memory
 #include <algorithm>
 #include <chrono>
@@ -68,14 +69,6 @@ std::string Repeated(const std::string& entry, std::size_t times)
     return list;
 }
 
-std::size_t SyncRequests(const StoreProcess& store)
-{
-    const json requests = json::parse(store.ControlGet("requests"));
-    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const json& request) {
-        return request.value("method", std::string()) == "syncMyBooks";
-    }));
-}
-
 struct Cost {
     double peak = 0;  // above the start, MiB
     double kept = 0;  // above the start after the run, MiB
@@ -88,15 +81,14 @@ Cost Synchronise(const StoreProcess& store, ReaderProcess& reader, const std::st
     const long long pid = reader.Process().processId();
     store.ControlSend("POST", "faults",
                       json {{"method", "syncMyBooks"}, {"kind", "reply"}, {"times", 1}, {"body", reply}}.dump());
-    const std::size_t before = SyncRequests(store);
     const double start = StatusBytes(pid, "VmRSS");
     ResetPeak(pid);
     if (reader.Command("click ButtonSync") != "OK")
         throw std::runtime_error("the Sync button could not be clicked");
+    // The run holds the Sync button disabled from before its request until its end.
+    if (!reader.WaitFor("enabled ButtonSync", "0", 10s))
+        throw std::runtime_error("the synchronisation did not start");
     const auto asked = Clock::now();
-    while (SyncRequests(store) == before)
-        if (Clock::now() - asked > 60s)
-            throw std::runtime_error("the synchronisation was not asked for");
     Cost cost;
     for (;;) {
         if (Clock::now() - asked > 5min)
@@ -171,20 +163,26 @@ int main()
             R"({"status":{"success":"True","message":"OK"},"data":{"current_page_pdf":"1",)"
             R"("reading_pdf_date":"2020-01-01 00:00:00","server_datetime":"2020-01-01 00:00:00"},"pad":")" +
             padding + "\"}";
+        // Baseline: the same opening with the store's short answer.
+        const auto openAndAnswer = [&] {
+            OpenPageBook(reader, "100101");
+            const double longest = LongestAnswer(reader, 4s);
+            if (reader.Command("click ButtonBack") != "OK" || !reader.WaitFor("visible ImageEnViewShelf", "1"))
+                throw std::runtime_error("the shelf did not come back");
+            return longest;
+        };
+        openAndAnswer();  // the first opening fetches the book and makes the book view
+        const double plain = openAndAnswer();
         store.ControlSend(
             "POST", "faults",
             json {{"method", "userOpenBook"}, {"kind", "reply"}, {"times", 1}, {"body", openBook}}.dump());
-        OpenPageBook(reader, "100101");
-        const double opening = LongestAnswer(reader, 4s);
-        const double open = LongestAnswer(reader, 4s);
-        std::printf("longest answer while a 50 MB userOpenBook reply is read: %.0f ms; on the open book "
-                    "(baseline): %.0f ms\n",
-                    opening, open);
+        const double large = openAndAnswer();
+        std::printf("longest answer while a book opens with a 50 MB userOpenBook reply: %.0f ms; with the "
+                    "store's short reply (baseline): %.0f ms\n",
+                    large, plain);
         std::fflush(stdout);
-        if (reader.Command("click ButtonBack") != "OK" || !reader.WaitFor("visible ImageEnViewShelf", "1"))
-            throw std::runtime_error("the shelf did not come back");
 
-        const std::string book = R"({"book_id":"900001","book_name":"One book","book_edition":"1"})";
+        const std::string book = R"({"book_id":"900001"})";
         const struct {
             const char* name;
             std::string reply;

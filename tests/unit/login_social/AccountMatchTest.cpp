@@ -132,24 +132,25 @@ TEST(AccountMatch, TheReplyChangesTheStateOnlyWhenItIsHandedBack)
     for (const bool handedBack : {true, false}) {
         SCOPED_TRACE(handedBack ? "handed back" : "dropped");
         Fixture f;
-        std::function<std::string()> pendingCall;
-        std::function<void(const std::string&)> pendingDone;
-        AccountMatch match {{f.store, f.users, f.global, f.messages, [&f] { f.facebookToken = f.tokenFromWindow; },
-                             f.facebookToken, [&f](bool visible) { f.menuVisible.push_back(visible); }, nullptr,
-                             [&](std::function<std::string()> call, std::function<void(const std::string&)> done) {
-                                 pendingCall = std::move(call);
-                                 pendingDone = std::move(done);
-                             }}};
+        std::function<AccountMatchAnswer()> pendingCall;
+        std::function<void(const AccountMatchAnswer&)> pendingDone;
+        AccountMatch match {
+            {f.store, f.users, f.global, f.messages, [&f] { f.facebookToken = f.tokenFromWindow; }, f.facebookToken,
+             [&f](bool visible) { f.menuVisible.push_back(visible); }, nullptr,
+             [&](std::function<AccountMatchAnswer()> call, std::function<void(const AccountMatchAnswer&)> done) {
+                 pendingCall = std::move(call);
+                 pendingDone = std::move(done);
+             }}};
         f.store.reply = R"({"status":{"success":"True","message":""}})";
         match.MatchAccountWithFacebook();
         ASSERT_TRUE(pendingCall);
         EXPECT_TRUE(f.store.calls.empty());
-        const std::string reply = pendingCall();
+        const AccountMatchAnswer answer = pendingCall();
         EXPECT_EQ(f.store.calls, (std::vector<std::string> {"store-tok ZVR fb-new"}));
         EXPECT_TRUE(f.messages.boxes.empty());
         EXPECT_EQ(f.users.Get("is_facebook_matched"), "unchanged");
         if (handedBack)
-            pendingDone(reply);
+            pendingDone(answer);
         EXPECT_EQ(f.messages.boxes.size(), handedBack ? 1u : 0u);
         EXPECT_EQ(f.users.Get("is_facebook_matched"), handedBack ? "1" : "unchanged");
         EXPECT_EQ(f.global.CurrentUser->FacebookMatched, handedBack);
