@@ -19,6 +19,7 @@ pdf_obj* AddStream(fz_context* ctx, pdf_document* doc, const std::string& text)
     fz_buffer* buffer =
         fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     pdf_obj* stream = nullptr;
+    fz_var(stream);
     fz_try(ctx) stream = pdf_add_stream(ctx, doc, buffer, nullptr, 0);
     fz_always(ctx) fz_drop_buffer(ctx, buffer);
     fz_catch(ctx) fz_rethrow(ctx);
