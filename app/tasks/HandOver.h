@@ -13,8 +13,7 @@
 #endif
 
 #ifdef QUILLBY_THREAD_CHECKED
-#include <mutex>
-#include <optional>
+#include <atomic>
 #endif
 
 namespace quillby {
@@ -25,40 +24,35 @@ namespace handover {
 // Qt's event queue runs a queued call after everything its poster did before posting it, but it
 // orders the two by a lock inside Qt, and Qt is not built for ThreadSanitizer: the checker would
 // take the call's captures, and whatever the poster wrote before, for a race with the receiving
-// side. In the checked build the hand-over also goes through a lock the checker sees: the poster
-// holds it while it posts, and the receiving side takes it before it runs or destroys the call.
-// Recursive: a call Qt drops at once (no receiver) is destroyed on the poster's thread, inside.
-inline std::recursive_mutex& PostingLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
+// side. In the checked build each call carries that order itself, and only between its poster and
+// its receiver: the poster releases the call's own flag when it has built the call (in Qt's slot
+// object, where it stays), and the receiving side acquires it before it runs or destroys the call.
+// Two threads that hand over are ordered by nothing: a race between them stays a race.
 template <typename Call>
 class OrderedCall {
 public:
-    explicit OrderedCall(Call call) : call_(std::move(call)) { }
-    OrderedCall(OrderedCall&& other) noexcept : call_(std::move(other.call_)) { other.call_.reset(); }
+    explicit OrderedCall(Call call) : call_(std::move(call)) { Posted(); }
+    OrderedCall(OrderedCall&& other) noexcept : call_(std::move(other.call_)) { Posted(); }
     OrderedCall(const OrderedCall&) = delete;
     OrderedCall& operator=(const OrderedCall&) = delete;
     OrderedCall& operator=(OrderedCall&&) = delete;
     // A call dropped unrun (its receiver is gone) is destroyed on the receiving side too.
-    ~OrderedCall()
-    {
-        if (call_)
-            AfterThePoster();
-    }
+    ~OrderedCall() { AfterThePoster(); }
 
     void operator()()
     {
         AfterThePoster();
-        (*call_)();
+        call_();
     }
 
 private:
-    static void AfterThePoster() { const std::lock_guard lock(PostingLock()); }
+    // The flag is a member, not behind a pointer: the receiving side reads nothing of the call
+    // before it has acquired it.
+    void Posted() { posted_.store(true, std::memory_order_release); }
+    void AfterThePoster() const { static_cast<void>(posted_.load(std::memory_order_acquire)); }
 
-    std::optional<Call> call_;
+    Call call_;
+    std::atomic<bool> posted_ {false};
 };
 
 }  // namespace handover
@@ -70,9 +64,7 @@ template <typename Call>
 void HandOver(QObject* receiver, Call call)
 {
 #ifdef QUILLBY_THREAD_CHECKED
-    handover::OrderedCall<Call> ordered(std::move(call));
-    const std::lock_guard lock(handover::PostingLock());
-    QMetaObject::invokeMethod(receiver, std::move(ordered), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver, handover::OrderedCall<Call>(std::move(call)), Qt::QueuedConnection);
 #else
     QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,8 @@ public:
 
     void ShowRightToLeftHint();
     void CloseTips();
+    // How long an opening's tips wait for its page to show sharp before they show without it.
+    void SetTipsWaitForPage(std::chrono::milliseconds wait) { tips_.waitForPage = wait; }
 
     // The main window's close: the page, the opening time and the zoom are stored, the page
     // reported (the close waits for the report through BackgroundWork); nothing before the
@@ -214,6 +217,7 @@ private:
         QCheckBox* showTips = nullptr;
         std::vector<QWidget*> windows;
         unsigned pendingOpening = 0;  // the opening whose tips wait for its page; 0 for none
+        std::chrono::milliseconds waitForPage {1000};  // longest wait for the page to show sharp
     };
     struct ContextMenu {
         QMenu* popup = nullptr;

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 
 #include "app/reading/pdf/PdfContextMenu.h"
 #include "app/reading/pdf/PdfScreen.h"
@@ -21,8 +20,6 @@ namespace {
 
 constexpr const char* kRightToLeftText = "หนังสือเล่มนี้เปิดอ่านจากขวาไปซ้ายตามต้นฉบับ (กดเพื่อปิดข้อความ)";
 constexpr const char* kLowerTipText = "คุณสามารถเคลื่อนเมาส์มาบริเวณนี้เพื่อแสดงหน้าใกล้เคียง และสามารถกดเลือกไปยังหน้าที่ต้องการ";
-// How long an opening's tips wait for its page to show sharp.
-constexpr std::chrono::milliseconds kTipsWaitForPage {1000};
 constexpr const char* kUpperTipText = "คุณสามารถคลิกขวาที่หนังสือเพื่อแสดงและเลือกรายการควบคุม หรือกดปุ่มที่แป้นพิมพ์ตามรายการที่แสดง";
 
 }  // namespace
@@ -115,14 +112,14 @@ void PdfScreen::ShowTipsOnceThePageShows()
     }
     // The tip windows take a while to make: they follow the first frame whose page is sharp, so
     // the page does not wait for them. A page that cannot render (its pack is missing) holds
-    // them back no longer than kTipsWaitForPage.
+    // them back no longer than a second (tips_.waitForPage).
     const unsigned opening = session_.Opening();
     tips_.pendingOpening = opening;
     bookView_->SetOnAfterPaint([this, opening](GLBookRenderer& view) {
         if (tips_.pendingOpening == opening && view.Model().CurrentRowSharp())
             QTimer::singleShot(0, this, [this, opening] { ShowPendingTips(opening); });
     });
-    QTimer::singleShot(kTipsWaitForPage, this, [this, opening] { ShowPendingTips(opening); });
+    QTimer::singleShot(tips_.waitForPage, this, [this, opening] { ShowPendingTips(opening); });
 }
 
 void PdfScreen::ShowPendingTips(unsigned opening)

@@ -734,44 +734,50 @@ protected:
     QMainWindow main;
 };
 
-// The tip windows do not hold the page back: they show once its first sharp frame has painted,
-// and a page that cannot render keeps them away no longer than a second. A machine busy enough to
-// take longer than that over the first page shows them without it too.
-TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt)
+// The tip windows do not hold the page back: they show once its first sharp frame has painted.
+// The wait for a page that cannot render is made longer than the test, so only that frame can
+// show them.
+TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrame)
 {
-    constexpr qint64 kLongestWaitMs = 1000;
+    screen->SetTipsWaitForPage(std::chrono::hours(1));
+    screen->OpenPdfBook(kBook);
+    EXPECT_TRUE(ShownTips().empty());
+    bool sharpWhenShown = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sharpWhenShown = View().Model().CurrentRowSharp();
+            return ShownTips().size() == 2;
+        },
+        30000));
+    EXPECT_TRUE(sharpWhenShown);
+    screen->ButtonBackClick();
+    EXPECT_TRUE(ShownTips().empty());
+}
+
+// A page that cannot render (its pack is missing) keeps the tips away a second, no longer.
+TEST_F(PdfOpenInMainWindow, TheTipsShowASecondAfterOpeningWithoutThePage)
+{
+    constexpr qint64 kWaitMs = 1000;
     // A timer may fire a little early; a tip shown this long before it is not the timer's.
     constexpr qint64 kTimerSlackMs = 50;
-    for (const bool packThere : {true, false}) {
-        SCOPED_TRACE(packThere ? "the page renders" : "its pack is missing");
-        const std::string id(kBook);
-        const std::filesystem::path pack =
-            std::filesystem::path(resources) / "demo" / kBook / (std::string(10 - id.size(), '0') + id + "_0.nuv");
-        if (!packThere)
-            std::filesystem::rename(pack, pack.string() + ".away");
-        QElapsedTimer sinceOpening;
-        sinceOpening.start();
-        screen->OpenPdfBook(kBook);
-        EXPECT_TRUE(ShownTips().empty());
-        bool sharpWhenShown = false;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                sharpWhenShown = View().Model().CurrentRowSharp();
-                return ShownTips().size() == 2;
-            },
-            10000));
-        const qint64 shownAfterMs = sinceOpening.elapsed();
-        if (packThere) {
-            EXPECT_TRUE(sharpWhenShown || shownAfterMs >= kLongestWaitMs - kTimerSlackMs) << shownAfterMs << " ms";
-        } else {
-            EXPECT_FALSE(sharpWhenShown);
-            EXPECT_GE(shownAfterMs, kLongestWaitMs - kTimerSlackMs);
-        }
-        screen->ButtonBackClick();
-        EXPECT_TRUE(ShownTips().empty());
-        if (!packThere)
-            std::filesystem::rename(pack.string() + ".away", pack);
-    }
+    const std::string id(kBook);
+    std::filesystem::remove(std::filesystem::path(resources) / "demo" / kBook /
+                            (std::string(10 - id.size(), '0') + id + "_0.nuv"));
+    QElapsedTimer sinceOpening;
+    sinceOpening.start();
+    screen->OpenPdfBook(kBook);
+    EXPECT_TRUE(ShownTips().empty());
+    bool sharpWhenShown = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sharpWhenShown = View().Model().CurrentRowSharp();
+            return ShownTips().size() == 2;
+        },
+        10000));
+    EXPECT_GE(sinceOpening.elapsed(), kWaitMs - kTimerSlackMs);
+    EXPECT_FALSE(sharpWhenShown);
+    screen->ButtonBackClick();
+    EXPECT_TRUE(ShownTips().empty());
 }
 
 TEST_F(PdfOpenInMainWindow, FloatingButtonsAndTipsLieWholeOnTheScreenInASmallWindowAndInFullScreen)

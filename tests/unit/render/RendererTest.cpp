@@ -16,6 +16,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/render/FontPackFixture.h"
 #include "tests/unit/render/PackFixture.h"
+#include "tests/unit/render/Type3PackFixture.h"
 
 namespace fs = std::filesystem;
 using namespace quillby;
@@ -546,4 +547,39 @@ TEST(MuRenderer, PackThatMuPdfRepairsRendersAsItIs)
         EXPECT_FALSE(reported);
         EXPECT_TRUE(fs::exists(repaired));
     }
+}
+
+// A Type 3 font draws its glyphs from content of its own, which may paint colours whatever the
+// text's colour: a page set in black in such a font comes in RGB, in its glyphs' colours.
+TEST(MuRenderer, Type3GlyphsWithColoursOfTheirOwnComeInColour)
+{
+    const BookGeometry book {"89", 1, 1, false, (MakeTempDir("book") / "89").string()};
+    test::WriteType3FixtureBook(book);
+    TMuRenderer renderer;
+    renderer.Open(book);
+    // Large enough to be drawn in grey, were nothing on it in colour.
+    constexpr int kWidth = 2000;
+    constexpr int kHeight = 2400;
+    Bitmap32 onePass;
+    ASSERT_TRUE(renderer.RenderPage(1, kWidth, kHeight, onePass));
+    // The middle of the first glyph's red block.
+    const int x = (test::kType3GlyphLeft + test::kType3GlyphSize / 2) * kWidth / 300;
+    const int y = (test::kType3GlyphTop + test::kType3GlyphSize * 2 / 3) * kHeight / 400;
+    const std::uint8_t* red = onePass.Pixel(x, y);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[1], 60);
+    bool grey = true;
+    int rowsDiffering = 0;
+    ASSERT_TRUE(renderer.RenderPageInBands(1, kWidth, kHeight, [&](const PageBand& band) {
+        grey = band.grey;
+        for (int row = band.top; !band.grey && row < band.top + band.rows && row < kHeight; ++row) {
+            const std::uint8_t* ours = band.pixels + band.stride * static_cast<std::size_t>(row - band.top);
+            bool same = true;
+            for (int column = 0; column < kWidth; ++column)
+                same = same && std::memcmp(ours + 3 * column, onePass.Pixel(column, row), 3) == 0;
+            rowsDiffering += !same;
+        }
+    }));
+    EXPECT_FALSE(grey);
+    EXPECT_EQ(rowsDiffering, 0);
 }

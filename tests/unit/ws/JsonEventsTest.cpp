@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ws/JsonEvents.h"
@@ -41,18 +45,31 @@ struct Recorder {
     }
 };
 
-// Whether the text is accepted and, when it is, its events: as nlohmann's parser gives them.
-void ExpectAsNlohmann(const std::string& text)
+// Whether a reader accepted the text and, when it did, its events.
+struct Reading {
+    bool accepted = false;
+    std::string events;
+
+    bool operator==(const Reading&) const = default;
+};
+
+void PrintTo(const Reading& reading, std::ostream* out)
 {
-    SCOPED_TRACE(testing::PrintToString(text));
-    Recorder theirs;
-    Recorder ours;
-    const bool theirsAccepted = Json::sax_parse(text, &theirs);
-    const bool oursAccepted = ReadJsonEvents(text, ours);
-    ASSERT_EQ(oursAccepted, theirsAccepted);
-    if (theirsAccepted) {
-        EXPECT_EQ(ours.events, theirs.events);
-    }
+    *out << (reading.accepted ? "accepted: " + reading.events : std::string("refused"));
+}
+
+Reading Theirs(const std::string& text)
+{
+    Recorder recorder;
+    const bool accepted = Json::sax_parse(text, &recorder);
+    return {accepted, accepted ? recorder.events : std::string()};
+}
+
+Reading Ours(const std::string& text)
+{
+    Recorder recorder;
+    const bool accepted = ReadJsonEvents(text, recorder);
+    return {accepted, accepted ? recorder.events : std::string()};
 }
 
 TEST(JsonEvents, AcceptsAndReadsWhatNlohmannDoes)
@@ -63,6 +80,8 @@ TEST(JsonEvents, AcceptsAndReadsWhatNlohmannDoes)
         "true", "false", "null", " \t\r\n[ 1 , 2 ]\n", "{\"a\":1,}", "[1,]", "[,1]", "{,}", "{\"a\"}", "{\"a\":}",
         "{\"a\" 1}", "{1:2}", "[1 2]", "[1]]", "[[1]", "{\"a\":1}}", "{\"a\":1} x", "{\"a\":1}{}", "", "   ", "[", "{",
         "]", "}", ":", ",", "{\"a\":1,\"b\"", "[\"unterminated]",
+        // Closed by the wrong bracket, or by something else.
+        "[1}", "{\"a\":1]", "[\"x\"E", "[true)", "[[1]}", "{\"a\":[1}}", "{\"a\":{}]", "[{\"a\":1]]", "{\"a\":[1]]",
         // Literals.
         "[tru]", "[truex]", "[nul]", "[null,false,true]", "[True]", "[NULL]",
         // Numbers.
@@ -85,7 +104,55 @@ TEST(JsonEvents, AcceptsAndReadsWhatNlohmannDoes)
         // A NUL byte outside a string.
         std::string("[1,\0 2]", 7), std::string("[1]\0", 4), std::string("[1] \0x]", 7), std::string("\0[1]", 4)};
     for (const std::string& text : texts)
-        ExpectAsNlohmann(text);
+        EXPECT_EQ(Ours(text), Theirs(text)) << testing::PrintToString(text);
+}
+
+// Texts nobody wrote for the reader: replies mutated at random (a fixed seed, so a failure comes
+// again), each an edit or three away from JSON, read by both.
+TEST(JsonEvents, ReadsMutatedRepliesAsNlohmannDoes)
+{
+    const std::vector<std::string> replies = {
+        R"({"books":[{"id":"4711","title":"หนังสือ","pages":320,"price":-12.5e2,"free":false,"cover":null}],)"
+        R"("next":"a\"b\\c\u0041\ud83d\ude00"})",
+        R"([[1,2,[3]],{"a":{"b":[]}},"",0,-0.0,1E+2,true,{}])",
+        R"({"a":[{"b":{}},[[]]],"c":"\/\b\f\n\r\t","d":[18446744073709551615,-9223372036854775808]})",
+    };
+    // JSON's own characters mostly, some bytes of UTF-8 and a NUL.
+    const std::string bytes = std::string("{}[]:,\"\\ \t-+.eE019tfnrulas\x01\x7F\xC3\xA9\xED\xF0") + '\0';
+    std::mt19937 random(54);
+    const auto below = [&random](std::size_t bound) { return static_cast<std::size_t>(random() % bound); };
+    std::vector<std::string> differing;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = replies[below(replies.size())];
+        for (std::size_t edits = 1 + below(3); edits > 0; --edits) {
+            const std::size_t at = below(text.size() + 1);
+            const char byte = bytes[below(bytes.size())];
+            switch (text.empty() ? 0 : below(4)) {
+            case 0:
+                text.insert(at, 1, byte);
+                break;
+            case 1: {  // a bracket put for another, or any byte for any other
+                char& replaced = text[std::min(at, text.size() - 1)];
+                replaced = std::string_view("{}[]").find(replaced) != std::string_view::npos ? "{}[]"[below(4)] : byte;
+                break;
+            }
+            case 2:
+                text.erase(std::min(at, text.size() - 1), 1);
+                break;
+            default: {  // a piece of the text again somewhere in it, brackets and all
+                const std::size_t from = below(text.size());
+                text.insert(at, text.substr(from, below(text.size() - from) + 1));
+                break;
+            }
+            }
+        }
+        if (Ours(text) != Theirs(text))
+            differing.push_back(text);
+    }
+    EXPECT_TRUE(differing.empty()) << differing.size() << " read otherwise, the first "
+                                   << testing::PrintToString(differing.front()) << ": ours "
+                                   << testing::PrintToString(Ours(differing.front())) << ", theirs "
+                                   << testing::PrintToString(Theirs(differing.front()));
 }
 
 TEST(JsonEvents, ReadsADeeplyNestedTextWithoutRecursion)
