@@ -1082,15 +1082,20 @@ TEST_F(EpubScreenTest, FullScreenNamesTheWayOutAndItsFloatingButtonsShowOnEveryP
             QImage shown(button->size(), QImage::Format_ARGB32_Premultiplied);
             shown.fill(QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()));
             QPainter(&shown).drawPixmap(0, 0, button->grab());
-            int dark = 0, light = 0;
+            // Counted within the button's round face, so the page around it counts for neither.
+            const QPoint centre = shown.rect().center();
+            const int radius = shown.width() / 2 - 1;
+            int face = 0, dark = 0, light = 0;
             for (int y = 0; y < shown.height(); ++y)
                 for (int x = 0; x < shown.width(); ++x) {
+                    if ((x - centre.x()) * (x - centre.x()) + (y - centre.y()) * (y - centre.y()) > radius * radius)
+                        continue;
                     const int grey = qGray(shown.pixel(x, y));
+                    ++face;
                     dark += grey < 140 ? 1 : 0;
                     light += grey > 200 ? 1 : 0;
                 }
-            EXPECT_GT(dark * 3, shown.width() * shown.height())
-                << dark << " dark of " << shown.width() * shown.height();
+            EXPECT_GT(dark * 2, face) << dark << " dark of " << face;
             EXPECT_GT(light, 20);
         }
     }
