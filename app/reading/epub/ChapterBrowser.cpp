@@ -16,8 +16,6 @@ ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget*
     : QWidget(parent), files_(fontFolder)
 {
     setObjectName(QStringLiteral("ChromiumEpub1"));
-    // It takes the keyboard only as the page's stand-in: never by the tab key or a click of its own.
-    setFocusPolicy(Qt::NoFocus);
 }
 
 void ChapterBrowser::Prepare()

@@ -21,7 +21,9 @@ class BrowserHost;
 
 // The browser that shows the chapters: one view on an off-the-record profile that serves the
 // book through the book scheme and lets no request leave it. Reports from the page arrive as
-// signals; only the current load's end is reported.
+// signals; only the current load's end is reported. The view lies in a window of its own, whose
+// keys Qt hands to the program's window: this widget takes the keyboard focus there for the page
+// and passes the keys on to it.
 //
 // The profile and the view are made by Prepare or by the first use that needs them: making the
 // first profile starts the browser engine and its helper processes, which the program's first
