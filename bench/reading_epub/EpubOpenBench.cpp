@@ -3,6 +3,7 @@
 // bare baseline: the same built page loaded through the same book scheme with the same fonts, in
 // the same run, alternating. Also the first opening, which unpacks the container.
 // Run: QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_epub_open
+// With --smoke, one round of the smaller book only: the tests run it so, to see it still runs to its end.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 #include <unistd.h>
 #include <zip.h>
@@ -33,6 +36,7 @@ namespace fs = std::filesystem;
 using namespace quillby;
 
 constexpr int kRounds = 7;
+constexpr int kSmokeRounds = 1;
 
 class Records final : public IEpubRecords {
 public:
@@ -128,7 +132,7 @@ struct Figures {
 };
 
 Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, const std::string& bookId,
-                const std::string& chapter)
+                const std::string& chapter, int rounds)
 {
     QFile fragmentFile(QStringLiteral(QUILLBY_PROGRAM_DIR "/system/chapter-head.dat"));
     fragmentFile.open(QIODevice::ReadOnly);
@@ -139,7 +143,7 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
     std::vector<double> opens;
     std::vector<double> bares;
     std::vector<double> prepares;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (int which = 0; which < 2; ++which) {
             const bool screenFirst = round % 2 == 0;
             QElapsedTimer clock;
@@ -181,6 +185,8 @@ Figures Measure(EpubScreen& screen, ChapterBrowser& bare, const fs::path& temp, 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const bool smoke = QCoreApplication::arguments().contains(QStringLiteral("--smoke"));
+    const int rounds = smoke ? kSmokeRounds : kRounds;
     const fs::path root = fs::temp_directory_path() / ("bench-epub-" + std::to_string(::getpid()));
     const fs::path resources = root / "resource";
     TGlobal global;
@@ -207,10 +213,10 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         std::printf("EPUB open to first chapter shown, median of %d, beside the same built page through the scheme\n",
-                    kRounds);
+                    rounds);
         const std::pair<const char*, std::size_t> sizes[] = {{"300 KB Thai", 300 * 1024}, {"2 MB", 2 * 1024 * 1024}};
         int book = 1;
-        for (const auto& [label, bytes] : sizes) {
+        for (const auto& [label, bytes] : std::span(sizes).first(smoke ? 1 : std::size(sizes))) {
             const std::string bookId = std::to_string(book++);
             const fs::path folder = resources / "bench" / bookId;
             const std::string chapter = ThaiChapter(bytes);
@@ -225,7 +231,7 @@ int main(int argc, char** argv)
             const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             QObject::disconnect(connection);
             screen.Back();
-            const Figures figures = Measure(screen, bare, folder / "temp", bookId, chapter);
+            const Figures figures = Measure(screen, bare, folder / "temp", bookId, chapter, rounds);
             std::printf(
                 "  %-12s first open with unpacking %8.1f ms | open %8.1f ms (screen's own work %6.2f ms) | bare "
                 "page %8.1f ms | ratio %.2f (paired %.2f)\n",

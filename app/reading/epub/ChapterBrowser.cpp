@@ -1,9 +1,10 @@
 #include "app/reading/epub/ChapterBrowser.h"
 
-#include <QApplication>
 #include <QChildEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLayout>
-#include <QWheelEvent>
+#include <QMouseEvent>
 
 #include "app/reading/epub/BookScheme.h"
 #include "app/reading/epub/ReadingState.h"
@@ -19,8 +20,11 @@ ChapterBrowser::ChapterBrowser(const std::filesystem::path& fontFolder, QWidget*
 
 void ChapterBrowser::Prepare()
 {
-    if (view_)
+    // Making the profile and the view raises events (a child joins this widget) that reach event
+    // filters before the view is set: a second making from there would recurse without end.
+    if (view_ || preparing_)
         return;
+    preparing_ = true;
     // The engine starts with the book's profile.
     book_ = Browsers().NewBookProfile([this](const QString& path) { return files_.Serve(path); }, this);
     host_ = new BrowserHost(this);
@@ -41,6 +45,7 @@ void ChapterBrowser::Prepare()
     // A child made after its parent showed stays hidden until told.
     if (isVisible())
         host_->show();
+    preparing_ = false;
 }
 
 ChapterBrowser::~ChapterBrowser()
@@ -71,6 +76,8 @@ void ChapterBrowser::LoadPage(const std::string& pathInBook, const QByteArray& h
     loading_ = true;
     pagePath_ = pathInBook;
     files_.SetPage(pathInBook, html);
+    // Clicks given to the page before answer no link of this one.
+    unansweredClicks_ = 0;
     view_->ExpectLoad(loadNumber_);
     view_->Load(BookUrl(pathInBook, loadNumber_));
 }
@@ -80,6 +87,7 @@ void ChapterBrowser::Clear()
     ++loadNumber_;
     loading_ = false;
     pagePath_.clear();
+    unansweredClicks_ = 0;
     if (!view_)
         return;  // nothing was ever shown
     view_->ExpectLoad(0);
@@ -106,22 +114,58 @@ void ChapterBrowser::LeaveOut(const QRegion& covered)
         host_->LeaveOut(covered);
 }
 
-QWidget* ChapterBrowser::InputWidget()
+QWidget* ChapterBrowser::InputWidget() const
 {
-    Prepare();
-    return view_->Widget()->focusProxy();
+    return view_ ? view_->Widget()->focusProxy() : nullptr;
 }
 
 void ChapterBrowser::Focus()
 {
-    Prepare();
-    // The view lies in a window of its own: its focus counts only while that window has the
-    // keyboard.
-    const QWidget* active = QApplication::activeWindow();
-    if (active && (active == window() || active == host_->Inner()) && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget())
-        host_->Inner()->activateWindow();
-    view_->Widget()->setFocus(Qt::OtherFocusReason);
+    if (!view_)
+        return;  // the first page's load gives it the focus
+    // The focus of the program's window: it moves nothing while a dialog or another program has
+    // the keyboard, and the page has the keys once the window has them again.
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool ChapterBrowser::event(QEvent* event)
+{
+    // The view lies in a window of its own, embedded in the program's window, and Qt hands every
+    // key that reaches the embedded window to the program's window, whose focus widget gets it:
+    // this widget stands in for the page there and passes the keys and its focus on to the page.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        if (inputWidget_) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                           key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+            copy.setAccepted(false);
+            QCoreApplication::sendEvent(inputWidget_, &copy);
+            // A shortcut of the window's gives way only to a key the page uses; the page has the
+            // other keys, and they go no further.
+            event->setAccepted(event->type() != QEvent::ShortcutOverride || copy.isAccepted());
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        TellPageFocus(event->type() == QEvent::FocusIn, static_cast<QFocusEvent*>(event)->reason());
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ChapterBrowser::TellPageFocus(bool in, Qt::FocusReason reason)
+{
+    if (!inputWidget_)
+        return;
+    // The page shows its caret and takes keys only while its widget believes it has the focus.
+    QFocusEvent focus(in ? QEvent::FocusIn : QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(inputWidget_, &focus);
 }
 
 void ChapterBrowser::SetInputFilter(QObject* filter)
@@ -131,9 +175,12 @@ void ChapterBrowser::SetInputFilter(QObject* filter)
         inputWidget_->installEventFilter(filter);
 }
 
-bool ChapterBrowser::RecentUserInput(int ms) const
+bool ChapterBrowser::TakeUserClick()
 {
-    return lastInput_.isValid() && lastInput_.elapsed() <= ms;
+    if (unansweredClicks_ == 0)
+        return false;
+    --unansweredClicks_;
+    return true;
 }
 
 void ChapterBrowser::WatchInputWidget()
@@ -154,6 +201,9 @@ void ChapterBrowser::WatchInputWidget()
         if (inputFilter_)
             proxy->installEventFilter(inputFilter_);
         proxy->installEventFilter(this);
+        // A page shown while its stand-in has the keys has them too.
+        if (hasFocus())
+            TellPageFocus(true, Qt::OtherFocusReason);
     }
 }
 
@@ -163,17 +213,20 @@ bool ChapterBrowser::eventFilter(QObject* watched, QEvent* event)
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved ||
          event->type() == QEvent::Polish))
         WatchInputWidget();
+    // A page's scripts cannot make these events: only input reaching the view does. What can
+    // follow a link: the left button's release, which ends a click, and Enter on a link.
     if (watched == inputWidget_) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::KeyPress:
-            // A page's scripts cannot make these events: only input reaching the view does.
-            lastInput_.start();
-            break;
-        default:
-            break;
-        }
+        // A click in the page gives it the keyboard.
+        if (event->type() == QEvent::MouseButtonPress)
+            setFocus(Qt::MouseFocusReason);
+        bool click = false;
+        if (event->type() == QEvent::MouseButtonRelease)
+            click = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        else if (event->type() == QEvent::KeyPress)
+            click = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter;
+        if (click)
+            ++unansweredClicks_;
     }
     return QWidget::eventFilter(watched, event);
 }

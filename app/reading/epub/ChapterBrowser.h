@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegion>
 #include <QUrl>
@@ -22,7 +21,9 @@ class BrowserHost;
 
 // The browser that shows the chapters: one view on an off-the-record profile that serves the
 // book through the book scheme and lets no request leave it. Reports from the page arrive as
-// signals; only the current load's end is reported.
+// signals; only the current load's end is reported. The view lies in a window of its own, whose
+// keys Qt hands to the program's window: this widget takes the keyboard focus there for the page
+// and passes the keys on to it.
 //
 // The profile and the view are made by Prepare or by the first use that needs them: making the
 // first profile starts the browser engine and its helper processes, which the program's first
@@ -55,15 +56,19 @@ public:
     // that float over the page.
     void LeaveOut(const QRegion& covered);
 
-    // The widget that receives the view's input; it changes while pages load.
-    QWidget* InputWidget();
+    // The widget that receives the view's input; it changes while pages load. None before the view
+    // is made: asking never makes it, for event filters ask (and the making raises events).
+    QWidget* InputWidget() const;
     // `filter` sees every event of the view's input widget, now and after every change of it.
     void SetInputFilter(QObject* filter);
-    // Real mouse or key input reached the view within the last `ms` milliseconds.
-    bool RecentUserInput(int ms) const;
+    // A click of the reader's own (the left button's release, or Enter) reached the page shown and
+    // no link report took it yet; true takes it. Each click answers one report, however late the
+    // page sends it.
+    bool TakeUserClick();
 
-    // Gives the view the keyboard focus; its window takes the keyboard from the program's window
-    // it stands in, never from another program or a dialog.
+    // Gives the page the keyboard focus of the program's window (this widget takes the keys for
+    // it); it takes the keyboard from no other program or dialog. Nothing before the view is made.
+    // A click in the page does the same.
     void Focus();
 
     // The view's widget.
@@ -98,6 +103,7 @@ signals:
     void linkNavigation(const QUrl& url, bool userInitiated);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -105,6 +111,7 @@ private:
     void OnTitle(const QString& title);
     void OnLoadFinished(bool ok);
     void WatchInputWidget();
+    void TellPageFocus(bool in, Qt::FocusReason reason);
 
     BookSchemeHandler files_;
     BookProfile* book_ = nullptr;
@@ -113,7 +120,8 @@ private:
     QRegion covered_;
     QPointer<QWidget> inputWidget_;
     QPointer<QObject> inputFilter_;
-    QElapsedTimer lastInput_;
+    int unansweredClicks_ = 0;
+    bool preparing_ = false;
     std::string pagePath_;
     int loadNumber_ = 0;
     bool loading_ = false;

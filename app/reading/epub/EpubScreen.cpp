@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "app/reading/epub/ChapterBrowser.h"
+#include "app/reading/epub/FloatingPageButton.h"
 #include "app/reading/epub/FootnoteDialog.h"
 #include "app/tasks/BackgroundWork.h"
 #include "app/tasks/UiTasks.h"
@@ -47,16 +48,12 @@ EpubScreen::EpubScreen(QWidget* parent) : QWidget(parent)
     splitter_->addWidget(placeholder);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({kContentsWidth, 800});
-    fullScreenButtons_.exit = MakePictureButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
+    fullScreenButtons_.exit = new FloatingPageButton(this, "RzBmpButtonExitFullEpub", "ui-28.dat", QRect(0, 0, 36, 36));
     fullScreenButtons_.exit->setToolTip(QStringLiteral("View in Full screen"));
-    // Its picture is drawn white: a dark disc under it shows it on the day and sepia pages too.
-    fullScreenButtons_.exit->setFlat(false);
-    fullScreenButtons_.exit->setStyleSheet(
-        QStringLiteral("QPushButton#RzBmpButtonExitFullEpub { background-color: rgba(0, 0, 0, 115);"
-                       " border: none; border-radius: 18px; }"));
     fullScreenButtons_.exit->hide();
     connect(fullScreenButtons_.exit, &QPushButton::clicked, this, &EpubScreen::ToggleFullScreen);
-    fullScreenButtons_.contents = MakePictureButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));
+    fullScreenButtons_.contents =
+        new FloatingPageButton(this, "RzBmpButtonContentTable", "ui-27.dat", QRect(0, 40, 36, 36));
     fullScreenButtons_.contents->setToolTip(QStringLiteral("Table of Content"));
     fullScreenButtons_.contents->hide();
     connect(fullScreenButtons_.contents, &QPushButton::clicked, this, &EpubScreen::ToggleContents);

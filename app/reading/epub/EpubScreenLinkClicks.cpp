@@ -15,13 +15,6 @@
 
 namespace quillby {
 
-namespace {
-
-// Outside links open only this soon after the reader's own click or key.
-constexpr int kUserInputWindowMs = 500;
-
-}  // namespace
-
 void EpubScreen::OnLink(const LinkReport& link)
 {
     if (session_.IsOpen())
@@ -30,6 +23,9 @@ void EpubScreen::OnLink(const LinkReport& link)
 
 void EpubScreen::FollowHref(const std::string& href, bool trusted)
 {
+    // Each click of the reader's own answers one link, however late the page reports it on a busy
+    // machine; a script's report, or one no click is left for, opens nothing outside the book.
+    const bool readersClick = trusted && browser_->TakeUserClick();
     if (!href.empty() && href.front() == '#') {
         ShowFootnoteOrJump(QUrl::fromPercentEncoding(QByteArray::fromStdString(href.substr(1))).toStdString());
         return;
@@ -37,7 +33,7 @@ void EpubScreen::FollowHref(const std::string& href, bool trusted)
     const QUrl target(Q(href));
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-        if (trusted && browser_->RecentUserInput(kUserInputWindowMs))
+        if (readersClick)
             links_->urls.Open(target);
         return;
     }
@@ -52,8 +48,8 @@ void EpubScreen::OnLinkNavigation(const QUrl& url, bool userInitiated)
         return;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-        // A script's navigation looks like a click: only the reader's own recent input opens it.
-        if (browser_->RecentUserInput(kUserInputWindowMs))
+        // A script's navigation looks like a click: only the reader's own click or key opens it.
+        if (browser_->TakeUserClick())
             links_->urls.Open(url);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ const std::string kEpubBook = "100201";  // 4 chapters
 const std::string kBodyColour = "js ChromiumEpub1 getComputedStyle(document.body).backgroundColor";
 const std::string kChapter = "js ChromiumEpub1 decodeURIComponent(location.pathname)";
 const std::string kPageScale = "js ChromiumEpub1 String(window.devicePixelRatio)";
+const std::string kScrollY = "js ChromiumEpub1 String(Math.round(window.scrollY))";
+const std::string kScrollEnd = "js ChromiumEpub1 String(document.documentElement.scrollHeight - window.innerHeight)";
+// Where the page's last position report (its title) says it stands: "top", "end" or between.
+const std::string kReportedPlace =
+    "js ChromiumEpub1 (() => { const m = document.title.match(/^(\\d+)return_page_height1(\\d+)"
+    "return_page_height2(\\d+)$/); if (!m) return ''; if (+m[1] === 0) return 'top';"
+    " return +m[1] + +m[3] >= +m[2] - 1 ? 'end' : 'between'; })()";
 
 bool Drawn(const std::string& colours)
 {
@@ -154,6 +162,79 @@ protected:
         EXPECT_EQ(reader.Command("visible RzBmpButtonExitFullEpub"), "0");
     }
 
+    // The page's scroll position, or -1 when the page does not answer with one.
+    int ScrollY()
+    {
+        const std::string answer = reader.Command(kScrollY);
+        return answer.empty() || answer.rfind("ERR", 0) == 0 ? -1 : std::stoi(answer);
+    }
+
+    // Presses `key`; true once the page's scroll position takes `accept` and has come to rest (the
+    // page scrolls smoothly: the same position read twice in a row).
+    bool PressAndExpectScroll(const std::string& key, const std::function<bool(int)>& accept)
+    {
+        RealInput::Press(key);
+        std::string last;
+        const auto resting = [&](const std::string& answer) {
+            const bool same = answer == last;
+            last = answer;
+            return same && !answer.empty() && answer.rfind("ERR", 0) != 0 && accept(std::stoi(answer));
+        };
+        const bool seen = reader.WaitUntil(kScrollY, resting).has_value();
+        EXPECT_TRUE(seen) << key << " leaves the page at " << reader.Command(kScrollY);
+        return seen;
+    }
+
+    // A click in the chapter, then the keys the key routing leaves to the page: they scroll it, the
+    // font box keeps its font, Down at the chapter's end opens the next chapter and Up at its top
+    // the previous one, at its end.
+    void ScrollTheChapterByKeys()
+    {
+        ASSERT_TRUE(reader.WaitFor("visible PanelEpub", "1", 30s));
+        WaitForChapterText();
+        ASSERT_TRUE(reader.WaitUntil(kChapter, [](const std::string& path) {
+            return path.find("chapter1.xhtml") != std::string::npos;
+        })) << Chapter();
+        const std::string font = reader.Command("text RzComboBoxEpubFont");
+        ASSERT_FALSE(font.empty());
+        ASSERT_EQ(ScrollY(), 0);
+        const int end = std::stoi(reader.Command(kScrollEnd));
+        ASSERT_GT(end, 400) << "the chapter must be longer than the window";
+
+        RealInput::Click(reader, "ChromiumEpub1");
+        enum class Goes { Down, Up, ToEnd, ToTop };
+        const std::vector<std::pair<std::string, Goes>> keys = {
+            {"Down", Goes::Down},  {"Page_Down", Goes::Down}, {"space", Goes::Down}, {"Up", Goes::Up},
+            {"Page_Up", Goes::Up}, {"End", Goes::ToEnd},      {"Home", Goes::ToTop}, {"End", Goes::ToEnd},
+        };
+        for (const auto& [key, goes] : keys) {
+            const int before = ScrollY();
+            PressAndExpectScroll(key, [&, goes = goes](int y) {
+                switch (goes) {
+                case Goes::Down:
+                    return y > before;
+                case Goes::Up:
+                    return y < before;
+                case Goes::ToEnd:
+                    return y >= end - 1;
+                case Goes::ToTop:
+                    return y == 0;
+                }
+                return false;
+            });
+            EXPECT_EQ(reader.Command("text RzComboBoxEpubFont"), font) << key;
+        }
+        ASSERT_FALSE(HasFailure());
+
+        // The program knows the page is at its end once the page has reported it.
+        ASSERT_TRUE(reader.WaitFor(kReportedPlace, "end"));
+        PressAndExpectChapter("Down", "chapter2.xhtml");
+        ASSERT_TRUE(reader.WaitFor(kReportedPlace, "top"));
+        PressAndExpectChapter("Up", "chapter1.xhtml");
+        EXPECT_TRUE(reader.WaitFor(kReportedPlace, "end")) << "the previous chapter opens at its end";
+        EXPECT_EQ(reader.Command("text RzComboBoxEpubFont"), font);
+    }
+
     void BackToShelf(const std::string& button)
     {
         RealInput::Click(reader, button);
@@ -187,6 +268,20 @@ TEST_F(ReadingInputE2eTest, EpubKeysActAfterAPageImageBookWasRead)
     ASSERT_FALSE(HasFatalFailure());
     OpenFromShelf(kEpubBook);
     DriveEpubScreenKeys();
+}
+
+TEST_F(ReadingInputE2eTest, AClickInTheChapterGivesThePageItsScrollKeysInAFreshProgram)
+{
+    OpenFromShelf(kEpubBook);
+    ScrollTheChapterByKeys();
+}
+
+TEST_F(ReadingInputE2eTest, AClickInTheChapterGivesThePageItsScrollKeysAfterAPageImageBookWasRead)
+{
+    ReadPageImageBook();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromShelf(kEpubBook);
+    ScrollTheChapterByKeys();
 }
 
 TEST_F(ReadingInputE2eTest, AClickOnThePageGivesItTheKeysAndDigitsGoToThePageBox)

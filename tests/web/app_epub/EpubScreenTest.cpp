@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/reading/ReadingPorts.h"
 #include "app/reading/epub/ChapterBrowser.h"
@@ -183,7 +186,8 @@ protected:
                          },
                          nullptr, &messages_});
         // As the program may at its start: the browser is made before the window it lies in.
-        screen_->Browser()->Prepare();
+        if (prepareBrowserFirst_)
+            screen_->Browser()->Prepare();
         screen_->show();
         screen_->LayOut();
     }
@@ -264,16 +268,26 @@ protected:
     // Puts a link at a fixed place of the page and clicks it as the reader would.
     void ClickLink(const QString& href, bool realClick = true)
     {
+        PlaceLink(href);
+        if (!realClick) {
+            Js(QStringLiteral("document.getElementById('testlink').click()"));
+            return;
+        }
+        ClickPlacedLink();
+    }
+
+    void PlaceLink(const QString& href)
+    {
         Js(QStringLiteral("(() => { let a = document.getElementById('testlink');"
                           " if (!a) { a = document.createElement('a'); a.id = 'testlink'; a.textContent = 'LINK';"
                           " a.style = 'position:fixed;left:400px;top:300px;font-size:40px;z-index:9';"
                           " document.body.appendChild(a); }"
                           " a.setAttribute('href', %1); return 1; })()")
                .arg(QStringLiteral("'") + href + QStringLiteral("'")));
-        if (!realClick) {
-            Js(QStringLiteral("document.getElementById('testlink').click()"));
-            return;
-        }
+    }
+
+    void ClickPlacedLink()
+    {
         const double zoom = screen_->Browser()->View()->zoomFactor();
         QWidget* input = screen_->Browser()->InputWidget();
         ASSERT_NE(input, nullptr);
@@ -297,6 +311,13 @@ protected:
     std::unique_ptr<EpubScreen> screen_;
     std::vector<bool> shown_;
     QString caption_;
+    bool prepareBrowserFirst_ = true;
+};
+
+// The browser made only when the first chapter loads, from inside the screen's opening.
+class EpubScreenUnpreparedTest : public EpubScreenTest {
+protected:
+    EpubScreenUnpreparedTest() { prepareBrowserFirst_ = false; }
 };
 
 TEST_F(EpubScreenTest, TheDemoBookOpensWhereItWasLeftAndStoresItsStateOnLeaving)
@@ -361,6 +382,17 @@ TEST_F(EpubScreenTest, TheDemoBookOpensWhereItWasLeftAndStoresItsStateOnLeaving)
     OpenAndWait();
     EXPECT_EQ(screen_->SpineIndex(), 2);
     EXPECT_TRUE(WaitForPercent(std::lround(percent), 1.0)) << screen_->ReadPercent();
+}
+
+TEST_F(EpubScreenUnpreparedTest, TheBrowserMadeByTheFirstChapterShowsItAndTakesItsInput)
+{
+    // Making the browser raises events the screen watches for the page's input: they must find
+    // it half made without making it again.
+    ASSERT_FALSE(screen_->Browser()->Prepared());
+    OpenAndWait();
+    EXPECT_EQ(screen_->Browser()->PagePath(), "OEBPS/Text/chapter1.xhtml");
+    ASSERT_TRUE(PressAndWaitForChapter(Qt::Key_Right));
+    EXPECT_EQ(screen_->SpineIndex(), 1);
 }
 
 TEST_F(EpubScreenTest, TheStoresLaterPositionWinsAndAStalledStoreIsNotWaitedFor)
@@ -572,13 +604,21 @@ TEST_F(EpubScreenTest, LinksFootnotesAndOutsideAddresses)
     EXPECT_TRUE(urls_.opened.empty());
     EXPECT_EQ(screen_->Browser()->PagePath(), "OEBPS/Text/chapter1.xhtml");
     EXPECT_FALSE(screen_->Browser()->Loading());
-    // A real click opens it; on a busy machine the page's report can come later than the input
-    // window allows, and then the click opens nothing and the reader clicks again.
-    for (int click = 0; click < 5 && urls_.opened.empty(); ++click) {
-        ClickLink(QStringLiteral("http://example.com/page"));
-        if (QTest::qWaitFor([&] { return !urls_.opened.empty(); }, 3000))
-            break;
-    }
+    // One real click opens it, even when the page reports the click late, as on a loaded machine:
+    // a script of the page holds it for 1.5 s as the click arrives.
+    PlaceLink(QStringLiteral("http://example.com/page"));
+    Js(QStringLiteral("setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end) {} }, 0); 1"));
+    ClickPlacedLink();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !urls_.opened.empty(); }, 10000));
+    EXPECT_EQ(urls_.opened, std::vector<std::string> {"http://example.com/page"});
+    // Each click answers one report: once the reader's clicks are answered, a report the page's
+    // script makes up opens nothing, however soon after a click it comes.
+    ClickLink(QStringLiteral("#fn1b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return footnotes_.isVisible(); }, 5000));
+    footnotes_.hide();
+    const QString forged = QStringLiteral("quillby-link|99|1|http://example.com/forged");
+    Js(QStringLiteral("document.title = '%1'; 1").arg(forged));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->Browser()->View()->title() == forged; }, 5000));
     EXPECT_EQ(urls_.opened, std::vector<std::string> {"http://example.com/page"});
 
     // A link to another chapter's section loads it and scrolls there.
@@ -1004,7 +1044,7 @@ TEST_F(EpubScreenTest, DraggingMovesThePageByThePointersDistanceAtAnyTextSize)
     EXPECT_NEAR(moved, 120, 3);
 }
 
-TEST_F(EpubScreenTest, FullScreenNamesTheWayOutAndItsExitButtonShowsOnEveryPage)
+TEST_F(EpubScreenTest, FullScreenNamesTheWayOutAndItsFloatingButtonsShowOnEveryPage)
 {
     OpenAndWait();
     auto* popupItem = screen_->findChild<QAction*>(QStringLiteral("EpubFullScreen"));
@@ -1013,37 +1053,51 @@ TEST_F(EpubScreenTest, FullScreenNamesTheWayOutAndItsExitButtonShowsOnEveryPage)
     QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_F11);
     ASSERT_TRUE(screen_->FullScreen());
     EXPECT_EQ(popupItem->text(), QStringLiteral("Exit full screen (ESC, F11)"));
-    auto* exit = screen_->findChild<QPushButton*>(QStringLiteral("RzBmpButtonExitFullEpub"));
-    ASSERT_NE(exit, nullptr);
-    ASSERT_TRUE(exit->isVisible());
-    // The tests run from a folder without the program's pictures: the button gets the one the
-    // installed program loads.
-    const QPixmap picture((test::TestEnvironment::ProgramDir() / "system/ui-28.dat").string().c_str(), "PNG");
-    ASSERT_FALSE(picture.isNull());
-    exit->setIcon(QIcon(picture));
+    // The tests run from a folder without the program's pictures: each floating button gets the
+    // one the installed program loads (the contents button's is drawn dark, for the tool bars).
+    std::vector<QPushButton*> buttons;
+    for (const auto& [name, file] : {std::pair {"RzBmpButtonExitFullEpub", "system/ui-28.dat"},
+                                     std::pair {"RzBmpButtonContentTable", "system/ui-27.dat"}}) {
+        auto* button = screen_->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        const QPixmap picture((test::TestEnvironment::ProgramDir() / file).string().c_str(), "PNG");
+        ASSERT_FALSE(picture.isNull()) << file;
+        button->setIcon(QIcon(picture));
+        buttons.push_back(button);
+    }
 
-    // The button as it paints itself, laid over the page's own background colour (read from the
-    // page) in the day and the sepia mode: a dark disc with the light picture on it.
-    for (Qt::Key mode : {Qt::Key_D, Qt::Key_S}) {
-        SCOPED_TRACE(mode);
+    // Each button as it paints itself, laid over the page's own background colour (read from the
+    // page) in every mode: a dark disc, seen on the day and the sepia page, with the picture in
+    // light on it, seen on the night page.
+    for (Qt::Key mode : {Qt::Key_D, Qt::Key_S, Qt::Key_N}) {
         ASSERT_TRUE(PressAndWaitForChapter(mode));
         const QStringList rgb = Js(QStringLiteral("getComputedStyle(document.body).backgroundColor"))
                                     .toString()
                                     .remove(QRegularExpression(QStringLiteral("[^0-9,]")))
                                     .split(QLatin1Char(','));
         ASSERT_EQ(rgb.size(), 3);
-        QImage shown(exit->size(), QImage::Format_ARGB32_Premultiplied);
-        shown.fill(QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()));
-        QPainter(&shown).drawPixmap(0, 0, exit->grab());
-        int dark = 0, light = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const int grey = qGray(shown.pixel(x, y));
-                dark += grey < 140 ? 1 : 0;
-                light += grey > 200 ? 1 : 0;
-            }
-        EXPECT_GT(dark * 3, shown.width() * shown.height()) << dark << " dark of " << shown.width() * shown.height();
-        EXPECT_GT(light, 20);
+        for (QPushButton* button : buttons) {
+            SCOPED_TRACE(button->objectName().toStdString() + " in mode " + std::to_string(mode));
+            QImage shown(button->size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()));
+            QPainter(&shown).drawPixmap(0, 0, button->grab());
+            // Counted within the button's round face, so the page around it counts for neither.
+            const QPoint centre = shown.rect().center();
+            const int radius = shown.width() / 2 - 1;
+            int face = 0, dark = 0, light = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    if ((x - centre.x()) * (x - centre.x()) + (y - centre.y()) * (y - centre.y()) > radius * radius)
+                        continue;
+                    const int grey = qGray(shown.pixel(x, y));
+                    ++face;
+                    dark += grey < 140 ? 1 : 0;
+                    light += grey > 200 ? 1 : 0;
+                }
+            EXPECT_GT(dark * 2, face) << dark << " dark of " << face;
+            EXPECT_GT(light, 20);
+        }
     }
     QTest::keyClick(screen_->Browser()->InputWidget(), Qt::Key_F11);
     EXPECT_EQ(popupItem->text(), QStringLiteral("Full screen (F11)"));
