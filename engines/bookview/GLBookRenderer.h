@@ -62,6 +62,7 @@ public:
     void SetInvertReadDirection(bool invert);
 
     int GetCurrentPage() const { return model_.GetCurrentPage(); }
+    void SettleCurrentPage() { model_.SettleCurrentPage(); }
     void GoToPage(int page, bool scroll, bool force) { model_.GoToPage(page, scroll, force); }
     void PreviousPage() { model_.PreviousPage(); }
     void NextPage() { model_.NextPage(); }
