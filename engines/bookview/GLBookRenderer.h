@@ -84,6 +84,11 @@ public:
     bool RepaintPending() const { return repaintPending_; }
     bool ZoomSettlePending() const { return zoomSettleTimer_.isActive(); }
 
+signals:
+    // A frame was painted (after the after-paint callback): for the screen's own watchers, which
+    // leave that callback to the view's owner.
+    void FramePainted();
+
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;

@@ -214,6 +214,7 @@ private:
         QCheckBox* showTips = nullptr;
         std::vector<QWidget*> windows;
         unsigned pendingOpening = 0;  // the opening whose tips wait for its page; 0 for none
+        QMetaObject::Connection pageShownWatch;  // the view's frames, watched while they wait
     };
     struct ContextMenu {
         QMenu* popup = nullptr;

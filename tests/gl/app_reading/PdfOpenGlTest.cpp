@@ -749,6 +749,9 @@ TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt
             std::filesystem::path(resources) / "demo" / kBook / (std::string(10 - id.size(), '0') + id + "_0.nuv");
         if (!packThere)
             std::filesystem::rename(pack, pack.string() + ".away");
+        // The view's after-paint callback stays its owner's while the screen watches for the page.
+        int ownersPaints = 0;
+        View().SetOnAfterPaint([&](GLBookRenderer&) { ++ownersPaints; });
         QElapsedTimer sinceOpening;
         sinceOpening.start();
         screen->OpenPdfBook(kBook);
@@ -761,6 +764,8 @@ TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrameAndShowWithoutIt
             },
             10000));
         const qint64 shownAfterMs = sinceOpening.elapsed();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ownersPaints > 0; }, 10000));
+        View().SetOnAfterPaint(nullptr);
         if (packThere) {
             EXPECT_TRUE(sharpWhenShown || shownAfterMs >= kLongestWaitMs - kTimerSlackMs) << shownAfterMs << " ms";
         } else {
