@@ -175,6 +175,8 @@ void BookViewModel::GoToPage(int p, bool scroll, bool force)
     }
     // Pending events are not processed here: a texture delivery or tick that runs inside a
     // layout would see rows half re-assigned.
+    // The page asked for is the current one now, whatever an earlier scroll brought into view.
+    detectWhenSettled_ = false;
     const int cur = GetCurrentPage();
     if (!force && (p == cur || p < FirstAllowedPage() || p > pageCount_))
         return;

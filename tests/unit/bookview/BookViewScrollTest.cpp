@@ -352,6 +352,13 @@ TEST_F(BookViewSettle, ThePageAScrollBringsIntoViewBecomesCurrentOnceItSettles)
     model.NextPage();
     Settle();
     ExpectCurrent(9);
+
+    // A page asked for (the page box) stays current where the window shows more of the next.
+    model.SetZoom(0.2);
+    model.ScrollByWheel(-120);
+    model.GoToPage(20, true, false);
+    Settle();
+    EXPECT_EQ(model.GetCurrentPage(), 20);
 }
 
 TEST_F(BookViewScroll, WheelNotchMovesATenthOfTheWindow)
