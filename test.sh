@@ -89,6 +89,8 @@ rm -f "$QUILLBY_CASE_LOG"
 stage "test main" xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 300
 cases "main" "$QUILLBY_CASE_LOG"
+# Opening a page-image book to its fitted page, once, on a display of its own: it runs to its end.
+tests/support/own-display.sh ./build/bin/bench_pdf_open 1
 # The store must be ready well within 2 s once its catalogue exists: measured, not asserted.
 ./build/bin/bench_teststore 3
 

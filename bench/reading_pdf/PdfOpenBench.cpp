@@ -289,7 +289,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const int rounds = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 5);
+    // One round is the smoke run of the tests; figures want the default.
+    const int rounds = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 1);
     const fs::path root = bench::BenchTempDir("bench-pdf-open");
     const fs::path resources = root / "resource";
     const std::string databasePath = (root / "tomeva.dll").string();

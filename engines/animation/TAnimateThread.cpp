@@ -1,6 +1,7 @@
 #include "engines/animation/TAnimateThread.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QTimer>
 
@@ -71,6 +72,14 @@ void TAnimateThread::Tick()
     const bool changed = Step();
     if (onChange_)
         onChange_(*this, changed);
+    // Announced after the step (which may have been a paint's), from copies: a callback may set
+    // new targets or change the list.
+    std::vector<std::function<void()>> settled;
+    for (TAnimationProperty* property : properties_)
+        if (std::exchange(property->settled_, false) && property->onSettled_)
+            settled.push_back(property->onSettled_);
+    for (const auto& callback : settled)
+        callback();
     const bool anyRunning = std::any_of(properties_.begin(), properties_.end(),
                                         [](const TAnimationProperty* p) { return p->Running && !p->Paused(); });
     if (!anyRunning)

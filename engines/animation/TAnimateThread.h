@@ -30,11 +30,13 @@ public:
     // Lets the timer run (the view does this once it can paint); created stopped.
     void Resume();
     // Steps every registered property that is not paused, then calls the owner with whether
-    // anything changed. Stops the timer when nothing is running any more.
+    // anything changed, then the properties that have reached their targets since the last tick.
+    // Stops the timer when nothing is running any more.
     void Tick();
     // Steps every registered property that is not paused, as a tick does, without calling the
     // owner or touching the timer; true when anything changed. A paint that comes before the
     // next tick (the window's thread was busy) shows the animations where their clocks have them.
+    // What settles in it is announced at the next tick.
     bool Step();
     // Starts the timer when something is running (called by the properties).
     void Wake();

@@ -114,8 +114,10 @@ bool TAnimationProperty::Advance()
         }
     }
     if (current_[0] == target_[0] && current_[1] == target_[1] && current_[2] == target_[2] &&
-        current_[3] == target_[3])
+        current_[3] == target_[3]) {
+        settled_ = settled_ || Running;
         Running = false;
+    }
     return changed;
 }
 

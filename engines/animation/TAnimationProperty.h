@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engines/animation/AnimationClock.h"
 
@@ -43,6 +44,10 @@ public:
     // One step of every channel; true when any current value changed.
     bool Advance();
 
+    // Called once the animation has reached its targets: by the driver after the tick that
+    // found it there, never inside a step, so the callback may set new targets.
+    void SetOnSettled(std::function<void()> callback) { onSettled_ = std::move(callback); }
+
     double X() const { return current_[0]; }
     double Y() const { return current_[1]; }
     double Width() const { return current_[2]; }
@@ -71,6 +76,8 @@ private:
     std::uint32_t elapsed_ = 0;
     bool paused_ = false;
     bool clockStarted_ = false;  // StartClockNow was called for the present animation
+    bool settled_ = false;  // reached its targets in a step; the driver has not announced it yet
+    std::function<void()> onSettled_;
     TAnimateThread* thread_ = nullptr;
 };
 

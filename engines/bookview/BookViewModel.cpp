@@ -10,6 +10,10 @@ BookViewModel::BookViewModel(IBookTextureSource& textures, ViewAnimation animati
     : textures_(textures), animation_(animation), scrollPosition_(animation.clock)
 {
     animation_.thread.Register(&scrollPosition_);
+    // The page a section step or the wheel brought into view becomes the current page once the
+    // scroll has settled: the page box, the position kept on leaving and the next page turn
+    // start from the page shown, not from the one shown before the scroll.
+    scrollPosition_.SetOnSettled([this] { SettleCurrentPage(); });
     textures_.SetOnTextureReady([this] { TextureReady(); });
     textures_.SetOnRenderSizeAdjust(
         [this](int page, int& h, int& w, int pageH, int pageW) { RenderSizeAdjust(page, h, w, pageH, pageW); });
@@ -95,6 +99,7 @@ void BookViewModel::CloseBook()
     pageCount_ = 0;
     firstPageFitPending_ = false;
     unpaintedOpening_ = false;
+    detectWhenSettled_ = false;
     LayoutThumbnails(1);
     Repaint();
 }
@@ -170,6 +175,8 @@ void BookViewModel::GoToPage(int p, bool scroll, bool force)
     }
     // Pending events are not processed here: a texture delivery or tick that runs inside a
     // layout would see rows half re-assigned.
+    // The page asked for is the current one now, whatever an earlier scroll brought into view.
+    detectWhenSettled_ = false;
     const int cur = GetCurrentPage();
     if (!force && (p == cur || p < FirstAllowedPage() || p > pageCount_))
         return;
@@ -221,6 +228,7 @@ void BookViewModel::DetectCurrentPage(bool scroll)
 {
     if (!Attached())
         return;
+    detectWhenSettled_ = false;
     const double y = scrollPosition_.TargetY();
     int a = -1;
     double visibleA = 0;
@@ -243,10 +251,17 @@ void BookViewModel::DetectCurrentPage(bool scroll)
     }
 }
 
+void BookViewModel::SettleCurrentPage()
+{
+    if (detectWhenSettled_)
+        DetectCurrentPage(false);
+}
+
 void BookViewModel::NextPage()
 {
     if (!Attached())
         return;
+    SettleCurrentPage();
     const int cur = GetCurrentPage();
     if (cur < pageCount_)
         GoToPage(cur + pagesPerRow_, true, false);
@@ -256,6 +271,7 @@ void BookViewModel::PreviousPage()
 {
     if (!Attached())
         return;
+    SettleCurrentPage();
     const int cur = GetCurrentPage();
     if (cur > FirstAllowedPage())
         GoToPage(cur - pagesPerRow_, true, false);

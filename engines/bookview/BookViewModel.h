@@ -77,6 +77,9 @@ public:
     void PreviousSection() { StepSection(false); }
     void NextSection() { StepSection(true); }
     void DetectCurrentPage(bool scroll);
+    // Detects the current page now when a section step or the wheel has moved the content since
+    // the last detection (it runs by itself once that scroll settles).
+    void SettleCurrentPage();
     void ScrollToCurrentRow();
     // The view painted a frame of the open book.
     void FramePainted() { unpaintedOpening_ = false; }
@@ -147,6 +150,7 @@ private:
     bool firstPageFitPending_ = false;
     bool thumbnailsStale_ = false;
     bool unpaintedOpening_ = false;  // a book was opened and the view has painted no frame since
+    bool detectWhenSettled_ = false;  // a section step or the wheel scrolled since the last detection
     double rowWidth_ = 0;
     double quadHeight_ = 0;
     int viewWidth_ = 0;

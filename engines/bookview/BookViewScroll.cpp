@@ -105,6 +105,7 @@ double BookViewModel::ScrollByWheel(double delta)
     scrollPosition_.SetEasing(2);
     const ScrollPoint p = ClampScroll(oldX, newY, oldY, oldX);
     scrollPosition_.SetTargetY(p.y);
+    detectWhenSettled_ = true;
     Repaint();
     return before;
 }
@@ -121,6 +122,7 @@ void BookViewModel::StepSection(bool forward)
         scrollPosition_.SetDuration(150);
         const ScrollPoint p = ClampScroll(oldX, forward ? oldY - step : oldY + step, oldY, oldX);
         scrollPosition_.SetTargetY(p.y);
+        detectWhenSettled_ = true;
         Repaint();
     } else if (forward) {
         NextPage();

@@ -226,6 +226,7 @@ void GLBookRenderer::paintGL()
             onAfterPaint_(*this);
     });
     model_.FramePainted();
+    emit FramePainted();
 }
 
 void GLBookRenderer::SyncSizes()

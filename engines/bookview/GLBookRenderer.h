@@ -62,6 +62,7 @@ public:
     void SetInvertReadDirection(bool invert);
 
     int GetCurrentPage() const { return model_.GetCurrentPage(); }
+    void SettleCurrentPage() { model_.SettleCurrentPage(); }
     void GoToPage(int page, bool scroll, bool force) { model_.GoToPage(page, scroll, force); }
     void PreviousPage() { model_.PreviousPage(); }
     void NextPage() { model_.NextPage(); }
@@ -82,6 +83,11 @@ public:
     // request, not when the event queue next runs dry).
     bool RepaintPending() const { return repaintPending_; }
     bool ZoomSettlePending() const { return zoomSettleTimer_.isActive(); }
+
+signals:
+    // A frame was painted (after the after-paint callback): for the screen's own watchers, which
+    // leave that callback to the view's owner.
+    void FramePainted();
 
 protected:
     void initializeGL() override;

@@ -218,6 +218,7 @@ private:
         std::vector<QWidget*> windows;
         unsigned pendingOpening = 0;  // the opening whose tips wait for its page; 0 for none
         std::chrono::milliseconds waitForPage {1000};  // longest wait for the page to show sharp
+        QMetaObject::Connection pageShownWatch;  // the view's frames, watched while they wait
     };
     struct ContextMenu {
         QMenu* popup = nullptr;

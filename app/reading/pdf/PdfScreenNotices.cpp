@@ -115,8 +115,8 @@ void PdfScreen::ShowTipsOnceThePageShows()
     // them back no longer than a second (tips_.waitForPage).
     const unsigned opening = session_.Opening();
     tips_.pendingOpening = opening;
-    bookView_->SetOnAfterPaint([this, opening](GLBookRenderer& view) {
-        if (tips_.pendingOpening == opening && view.Model().CurrentRowSharp())
+    tips_.pageShownWatch = connect(bookView_, &GLBookRenderer::FramePainted, this, [this, opening] {
+        if (tips_.pendingOpening == opening && bookView_->Model().CurrentRowSharp())
             QTimer::singleShot(0, this, [this, opening] { ShowPendingTips(opening); });
     });
     QTimer::singleShot(tips_.waitForPage, this, [this, opening] { ShowPendingTips(opening); });
@@ -164,6 +164,7 @@ void PdfScreen::PlaceTips()
 void PdfScreen::CloseTips()
 {
     tips_.pendingOpening = 0;
+    disconnect(tips_.pageShownWatch);
     for (QWidget* tip : tips_.windows)
         tip->close();
     tips_.windows.clear();

@@ -31,6 +31,8 @@ std::optional<int> PdfScreen::StorePage()
 {
     if (!links_ || !bookView_)
         return std::nullopt;
+    // Left before a scroll settled: the page it brings into view is the one kept.
+    bookView_->SettleCurrentPage();
     const std::optional<int> page = session_.PageToStore(bookView_->GetCurrentPage());
     if (!page)
         return std::nullopt;

@@ -740,6 +740,9 @@ protected:
 TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrame)
 {
     screen->SetTipsWaitForPage(std::chrono::hours(1));
+    // The view's after-paint callback stays its owner's while the screen watches for the page.
+    int ownersPaints = 0;
+    View().SetOnAfterPaint([&](GLBookRenderer&) { ++ownersPaints; });
     screen->OpenPdfBook(kBook);
     EXPECT_TRUE(ShownTips().empty());
     bool sharpWhenShown = false;
@@ -750,6 +753,8 @@ TEST_F(PdfOpenInMainWindow, TheTipsFollowThePagesFirstSharpFrame)
         },
         30000));
     EXPECT_TRUE(sharpWhenShown);
+    EXPECT_GT(ownersPaints, 0);
+    View().SetOnAfterPaint(nullptr);
     screen->ButtonBackClick();
     EXPECT_TRUE(ShownTips().empty());
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -195,6 +196,41 @@ TEST(AnimateDriver, PausedPropertyWaitsAndItsPausedTimeCounts)
     driver.Tick();
     EXPECT_FALSE(lastChanged);  // the owner hears about every tick
     EXPECT_EQ(calls, 4);
+}
+
+TEST(AnimateDriver, AnAnimationThatReachedItsTargetIsAnnouncedOnceAfterTheTick)
+{
+    FakeClock clock;
+    TAnimateThread driver;
+    TAnimationProperty p(clock);
+    driver.Register(&p);
+    std::vector<double> settledAt;
+    p.SetOnSettled([&] {
+        settledAt.push_back(p.Y());
+        // A callback may start the next animation.
+        if (settledAt.size() == 1)
+            p.SetTargetY(50);
+    });
+    p.SetDuration(100);
+    p.SetTargetY(100);
+    driver.Tick();
+    clock.now += 60;
+    driver.Tick();
+    EXPECT_TRUE(settledAt.empty()) << "still on its way";
+    clock.now += 60;
+    driver.Tick();
+    EXPECT_EQ(settledAt, std::vector<double> {100});
+    EXPECT_TRUE(p.Running);
+
+    // Reached in a step outside the ticks (a paint): announced at the next tick, once.
+    driver.Tick();
+    clock.now += 200;
+    driver.Step();
+    EXPECT_EQ(p.Y(), 50);
+    EXPECT_EQ(settledAt.size(), 1u);
+    driver.Tick();
+    driver.Tick();
+    EXPECT_EQ(settledAt, (std::vector<double> {100, 50}));
 }
 
 TEST(AnimateDriver, DestroyedPropertyLeavesTheList)

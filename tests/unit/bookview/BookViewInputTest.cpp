@@ -50,12 +50,16 @@ TEST_F(BookViewInputTest, EdgeClicksStepSections)
     };
     for (const ZoneCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        model.GoToPage(10, false, false);
         model.JumpScrollTo(0, -(model.RowTop(1) + 300));
         const double y = model.ScrollPosition().TargetY();
         Click(c.x, c.y);
         EXPECT_DOUBLE_EQ(model.ScrollPosition().TargetY(), y - c.direction * 0.98 * 600);
         EXPECT_EQ(model.GetCurrentPage(), 10);
+        // Settled, the page showing most is the current one: a step forward from 300 units into
+        // page 10 shows mostly page 11; a step back still shows more of page 10 than of page 9.
         Settle();
+        EXPECT_EQ(model.GetCurrentPage(), c.direction > 0 ? 11 : 10);
     }
 }
 

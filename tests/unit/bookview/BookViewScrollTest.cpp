@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -274,6 +275,90 @@ TEST_F(BookViewScroll, NextSectionScrollsWithinATallRowOrPages)
     Settle();
     model.NextSection();
     EXPECT_EQ(model.GetCurrentPage(), 11);
+}
+
+class BookViewSettle : public BookViewFixture {
+protected:
+    // The page whose row covers most of the window (600 pixels high), as painted now.
+    int PageShown() const
+    {
+        int page = 0;
+        double most = 0;
+        for (int k = 0; k < BookViewModel::kPageRowCount; ++k) {
+            const double top = ScreenTop(k);
+            const double bottom = top + model.Zoom() * model.RowHeight(k);
+            const double shown = std::min(bottom, 600.0) - std::max(top, 0.0);
+            if (shown > most) {
+                most = shown;
+                page = model.PageRows()[k]->page;
+            }
+        }
+        return page;
+    }
+
+    // The current page, the page box's (the last "thumbs") and the page painted agree.
+    void ExpectCurrent(int page)
+    {
+        EXPECT_EQ(PageShown(), page);
+        EXPECT_EQ(model.GetCurrentPage(), page);
+        ASSERT_FALSE(EventValues("thumbs").empty());
+        EXPECT_EQ(EventValues("thumbs").back(), page);
+    }
+};
+
+TEST_F(BookViewSettle, ThePageAScrollBringsIntoViewBecomesCurrentOnceItSettles)
+{
+    Open(100);
+    model.GoToPage(1, true, false);
+    textures.DeliverAll();  // the opening's fit: the page a little taller than a section step
+    Settle();
+    ASSERT_GT(model.RowHeight(1), 600 * 0.98 / model.Zoom());
+
+    enum class Key { Next, Prior, Right };
+    const std::pair<Key, int> keys[] = {
+        {Key::Next, 2}, {Key::Next, 3}, {Key::Prior, 2}, {Key::Next, 3}, {Key::Right, 4}};
+    for (const auto& [key, shown] : keys) {
+        SCOPED_TRACE(shown);
+        if (key == Key::Next)
+            model.NextSection();
+        else if (key == Key::Prior)
+            model.PreviousSection();
+        else
+            model.NextPage();
+        textures.DeliverAll();
+        Settle();
+        ExpectCurrent(shown);
+    }
+
+    // The wheel, notch by notch until the next page shows most.
+    for (int notch = 0; notch < 20 && PageShown() == 4; ++notch) {
+        model.ScrollByWheel(-120);
+        textures.DeliverAll();
+        Settle();
+    }
+    ExpectCurrent(5);
+
+    model.NextPage();
+    Settle();
+    ExpectCurrent(6);
+    // Asked before the step has settled (the reader leaves at once), the page it brings.
+    model.NextSection();
+    model.SettleCurrentPage();
+    EXPECT_EQ(model.GetCurrentPage(), 7);
+    Settle();
+    ExpectCurrent(7);
+    // A page turn at once after a step starts from the page the step brings.
+    model.NextSection();
+    model.NextPage();
+    Settle();
+    ExpectCurrent(9);
+
+    // A page asked for (the page box) stays current where the window shows more of the next.
+    model.SetZoom(0.2);
+    model.ScrollByWheel(-120);
+    model.GoToPage(20, true, false);
+    Settle();
+    EXPECT_EQ(model.GetCurrentPage(), 20);
 }
 
 TEST_F(BookViewScroll, WheelNotchMovesATenthOfTheWindow)
