@@ -138,7 +138,8 @@ TEST_F(DialogsHoldE2eTest, StorePagesHoldTheProgramWhileTheyShow)
         ASSERT_TRUE(reader.WaitFor(std::string("visible ") + page.form, "1"));
         // The page has loaded into its browser: the dialog's window is as it stays.
         ASSERT_TRUE(reader.WaitFor(std::string("js ") + page.form + " document.readyState", "complete", 30s));
-        ASSERT_TRUE(reader.WaitFor(std::string("reachable ") + page.form, "1"));
+        ASSERT_TRUE(reader.WaitFor(std::string("reachable ") + page.form, "1"))
+            << reader.Command(std::string("reachable ") + page.form);
 
         std::vector<std::string> before;
         ExpectClicksSwallowed(reader, page.form, before);
