@@ -55,7 +55,8 @@ protected:
             ASSERT_FALSE(Inside(over, place.CentreX(), place.CentreY())) << click.control << " lies under " << dialog;
             RealInput::ClickAt(place.CentreX(), place.CentreY());
         }
-        // The hook answers on the window's thread: by now it has taken the clicks.
+        // A click still on its way would show in ExpectClicksActAgain: the same click after it
+        // would undo what it did.
         EXPECT_EQ(reader.Command("reachable " + dialog), "1") << dialog;
         for (std::size_t i = 0; i < clicks.size(); ++i)
             EXPECT_EQ(reader.Command(clicks[i].line), before[i]) << clicks[i].control << " behind " << dialog;
