@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/seams/AppServices.h"
+#include "app/widgets/BrowserHost.h"
 #include "app/widgets/Text.h"
 
 namespace quillby {
@@ -20,6 +21,7 @@ StorePageForm::StorePageForm(const char* className, const char* instanceName, QS
     setFixedSize(clientSize);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
+    ComposeForBrowser(*this);
 }
 
 int StorePageForm::ShowPage(const QUrl& page)

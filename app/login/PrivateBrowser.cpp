@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/widgets/BrowserHost.h"
+
 namespace quillby {
 
 void MakeBrowserHost(QWidget& window)
@@ -14,6 +16,7 @@ void MakeBrowserHost(QWidget& window)
     window.setPalette(white);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
+    ComposeForBrowser(window);
 }
 
 BrowserView* OpenPrivateBrowser(QWidget* host)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "app/widgets/ModalDialogsAbove.h"
+
 namespace quillby {
 
 bool ForceForegroundWindow(QWidget* window)
@@ -14,6 +16,8 @@ bool ForceForegroundWindow(QWidget* window)
         return true;
     window->raise();
     window->activateWindow();
+    // A dialog that holds the window stays above it and keeps the keyboard.
+    RaiseModalDialogsOf(*window);
     return window->isActiveWindow();
 }
 

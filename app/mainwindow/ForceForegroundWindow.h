@@ -4,7 +4,8 @@ class QWidget;
 
 namespace quillby {
 
-// Restores a minimised window, raises and activates it; true when it is the active window after.
+// Restores a minimised window, raises and activates it, under any modal dialog that holds the
+// program; true when it is the active window after.
 bool ForceForegroundWindow(QWidget* window);
 
 }  // namespace quillby

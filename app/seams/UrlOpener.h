@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 namespace quillby {
@@ -11,9 +12,13 @@ public:
     virtual bool Open(const QUrl& url) = 0;
 };
 
+// A web page that no browser of the desktop opened is not dropped in silence: the user is told,
+// over the window they work in.
 class DesktopUrlOpener final : public IUrlOpener {
 public:
     bool Open(const QUrl& url) override;
+
+    static QString NoBrowserText();
 };
 
 }  // namespace quillby

@@ -236,6 +236,16 @@ std::optional<int> ThumbnailShelf::PositionAt(QPoint point)
     return geometry_.HitTest(paging_.page, point.x(), point.y(), [this](int position) { return CoverSize(position); });
 }
 
+std::optional<QRect> ThumbnailShelf::CoverPlace(int position)
+{
+    const int perPage = geometry_.columns * kShelfRowsPerPage;
+    if (position < 0 || position >= static_cast<int>(rows_.size()) || perPage < 1 ||
+        position / perPage + 1 != paging_.page)
+        return std::nullopt;
+    const int onPage = position % perPage;
+    return ToQRect(geometry_.Cover(onPage / geometry_.columns, onPage % geometry_.columns, CoverSize(position)));
+}
+
 // ---- painting ----
 
 void ThumbnailShelf::paintEvent(QPaintEvent* event)

@@ -70,6 +70,7 @@ public:
     const std::string& DownloadingBookId() const { return downloadingBookId_; }
     // The shelf position of the cover under a point of this widget, or none.
     std::optional<int> PositionAt(QPoint point) override;
+    std::optional<QRect> CoverPlace(int position) override;
     std::vector<ShownBook> ShownBooks() const override;
     CoverCache& Covers() { return covers_; }
 

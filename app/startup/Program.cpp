@@ -37,6 +37,7 @@
 #include "app/testhook/TestHook.h"
 #include "app/update/TfrmAutoUpdt.h"
 #include "app/update/UpdateLinks.h"
+#include "app/widgets/ModalDialogsAbove.h"
 #include "app/widgets/Text.h"
 #include "app/widgets/Waiting.h"
 #include "core/deploy/DeploymentSettings.h"
@@ -191,6 +192,7 @@ bool Program::Start()
 {
     QApplication::setApplicationName(QStringLiteral("Quillby E-Library"));
     hook_ = TestHook::CreateIfRequested(this);
+    new ModalDialogsAbove(this);
 
     // Splash creation: the language, then the database.
     TSplashForm::SettingLanguage(*settings_, *language_);

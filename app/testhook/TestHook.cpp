@@ -18,13 +18,11 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app/testhook/ControlChecks.h"
 #include "app/testhook/LineSocketServer.h"
-#include "app/testhook/ScreenStacking.h"
 #include "app/widgets/Text.h"
 #include "app/widgets/ViewInspection.h"
 #include "engines/browser/BrowserViews.h"
@@ -47,86 +45,6 @@ QWidget* FindWidget(const QString& name)
             hidden = widget;
     }
     return hidden;
-}
-
-// Why a user could not click `widget` now; empty when they could: it is shown, enabled, no dialog
-// holds the program, and the X server shows the widget itself at its centre.
-QString UnreachableBecause(QWidget& widget)
-{
-    if (!widget.isVisible())
-        return QStringLiteral("ERR not shown");
-    if (!widget.isEnabled())
-        return QStringLiteral("ERR not enabled");
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget.window())
-        return QStringLiteral("ERR a dialog holds the program");
-    if (ShownOnScreenAt(widget, widget.mapToGlobal(widget.rect().center())) == false)
-        return QStringLiteral("ERR covered by another window");
-    return {};
-}
-
-// Why a user could not choose `action` now: it must be shown and enabled in a menu that is itself
-// reachable (from a menu bar that shows, or a pop-up menu of a widget that shows).
-QString UnreachableBecause(QAction& action)
-{
-    if (!action.isVisible() || !action.isEnabled())
-        return QStringLiteral("ERR menu item not shown or not enabled");
-    for (QObject* holder : action.associatedObjects()) {
-        if (auto* bar = qobject_cast<QMenuBar*>(holder)) {
-            if (UnreachableBecause(*bar).isEmpty())
-                return {};
-        } else if (auto* menu = qobject_cast<QMenu*>(holder)) {
-            const QList<QObject*> parents = menu->menuAction()->associatedObjects();
-            const bool submenu = std::any_of(parents.begin(), parents.end(), [menu](QObject* parent) {
-                return parent != menu && (qobject_cast<QMenu*>(parent) || qobject_cast<QMenuBar*>(parent));
-            });
-            if (submenu ? UnreachableBecause(*menu->menuAction()).isEmpty()
-                        : menu->parentWidget() && UnreachableBecause(*menu->parentWidget()).isEmpty())
-                return {};
-        }
-    }
-    return QStringLiteral("ERR menu item not reachable");
-}
-
-QString Place(const QRect& rect)
-{
-    return QStringLiteral("%1 %2 %3 %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-// Where `widget` (or, with `item`, a part of it: a cover of the shelf by book id, an entry of a
-// tree by its place from the top) stands on the screen: "x y width height".
-QString PlaceOnScreen(QWidget& widget, const QString& item)
-{
-    if (item.isEmpty())
-        return Place(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
-    if (auto* shelf = dynamic_cast<ICoverView*>(&widget)) {
-        const std::vector<ICoverView::ShownBook> rows = shelf->ShownBooks();
-        const auto row =
-            std::find_if(rows.begin(), rows.end(), [&](const ICoverView::ShownBook& r) { return Q(r.bookId) == item; });
-        if (row == rows.end())
-            return QStringLiteral("ERR no such book");
-        // The shelf knows which cover lies under a point: the cover's place is what it answers for.
-        const int position = static_cast<int>(row - rows.begin());
-        QRect cover;
-        for (int y = 0; y < widget.height(); y += 4)
-            for (int x = 0; x < widget.width(); x += 4)
-                if (shelf->PositionAt(QPoint(x, y)) == position)
-                    cover |= QRect(x, y, 4, 4);
-        if (cover.isEmpty())
-            return QStringLiteral("ERR cover not in sight");
-        return Place(QRect(widget.mapToGlobal(cover.topLeft()), cover.size()));
-    }
-    if (auto* tree = qobject_cast<QTreeWidget*>(&widget)) {
-        int index = item.toInt();
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if (index-- != 0)
-                continue;
-            tree->scrollToItem(*it);
-            const QRect rect = tree->visualItemRect(*it);
-            return Place(QRect(tree->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
-        }
-        return QStringLiteral("ERR no such entry");
-    }
-    return QStringLiteral("ERR no parts to place");
 }
 
 // A menu item by its object name, wherever it was added.
@@ -282,7 +200,11 @@ QString TestHook::Handle(const QString& line)
         return QStringLiteral("OK");
     }
     if (command == QLatin1String("where"))
-        return widget->isVisible() ? PlaceOnScreen(*widget, rest) : QStringLiteral("ERR not shown");
+        return PlaceOnScreen(*widget, rest);
+    if (command == QLatin1String("reachable")) {
+        const QString refusal = UnreachableBecause(*widget);
+        return refusal.isEmpty() ? QStringLiteral("1") : refusal;
+    }
     if (command == QLatin1String("click")) {
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!button)

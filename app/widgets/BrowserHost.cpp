@@ -6,6 +6,15 @@
 
 namespace quillby {
 
+void ComposeForBrowser(QWidget& window)
+{
+    // Qt picks a window's composition from the widgets in it when it makes the native window: a
+    // hidden OpenGL widget is enough to pick OpenGL.
+    auto* mark = new QOpenGLWidget(&window);
+    mark->setAttribute(Qt::WA_DontShowOnScreen);
+    mark->hide();
+}
+
 BrowserHost::BrowserHost(QWidget* parent)
     : QWidget(parent), inner_(new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint))
 {
@@ -13,9 +22,7 @@ BrowserHost::BrowserHost(QWidget* parent)
     fill->setContentsMargins(0, 0, 0, 0);
     // The inner window is made for OpenGL composition from the start: were it switched when the
     // browser view joins, Qt would re-create its native window under the container.
-    auto* mark = new QOpenGLWidget(inner_);
-    mark->setAttribute(Qt::WA_DontShowOnScreen);
-    mark->hide();
+    ComposeForBrowser(*inner_);
     inner_->winId();
     container_ = QWidget::createWindowContainer(inner_->windowHandle(), this);
     container_->setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,12 @@
 
 namespace quillby {
 
+// Makes `window` (a top-level widget not shown yet) compose through OpenGL from its first
+// showing, as a browser view in it needs. Without it, Qt re-creates the window's native window
+// when a view joins the window that shows, and a modal dialog re-created that way no longer holds
+// the program: the other windows take clicks again.
+void ComposeForBrowser(QWidget& window);
+
 // Holds a browser view in a window of its own, embedded where this widget stands.
 //
 // A browser view draws into a texture, and Qt composes the whole top-level window of such a

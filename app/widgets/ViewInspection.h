@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     virtual std::vector<ShownBook> ShownBooks() const = 0;
     // The shelf position of the cover under a point of the view, or none.
     virtual std::optional<int> PositionAt(QPoint point) = 0;
+    // Where the cover at a shelf position stands in the view, or none when its page does not show.
+    virtual std::optional<QRect> CoverPlace(int position) = 0;
 };
 
 class IDetachedBrowser {

@@ -3,7 +3,8 @@
 //     baseline that decodes the same visible covers and draws them into a picture of the same size;
 //   scrolling: the time of a frame (scroll 115 pixels, repaint the whole view) over a page, beside
 //     the bare drawing of the same number of already decoded covers;
-//   memory: the process's resident size before the shelf and after every page was shown and scrolled through.
+//   memory: the process's resident size before the shelf and after every page was shown and scrolled through;
+//   the test socket's `where` for a cover in sight, beside the bare listing of the shelf's books it reads.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_shelf_paint
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "app/shelf/ShelfQuery.h"
 #include "app/shelf/ThumbnailShelf.h"
 #include "app/sync/LibrarySync.h"
+#include "app/testhook/ControlChecks.h"
 #include "bench/shelf/BenchDatabase.h"
 #include "core/db/LocalDatabase.h"
 
@@ -147,6 +149,18 @@ int main(int argc, char** argv)
         }));
     }
 
+    // The test socket's question for the last cover in sight on the first page.
+    bar->setValue(0);
+    QApplication::processEvents();
+    const int lastInSight = shelf->Geometry().columns * (scrollBox->viewport()->height() / 230) - 1;
+    const QString inSight = QString::fromStdString(rows[lastInSight].bookId);
+    std::vector<double> places, listings;
+    QString place;
+    for (int i = 0; i < 50; ++i) {
+        places.push_back(bench::TimeMs([&] { place = quillby::PlaceOnScreen(*shelf, inSight); }));
+        listings.push_back(bench::TimeMs([&] { (void)shelf->ShownBooks(); }));
+    }
+
     // Every page shown and scrolled through: all 10,000 covers decoded once.
     do {
         for (int value = 0; value <= bar->maximum(); value += 690) {
@@ -177,6 +191,12 @@ int main(int argc, char** argv)
                 "cover cache %zu entries, %.1f MB\n",
                 residentBefore / 1024, residentAfter / 1024, shelf->Covers().Entries(),
                 shelf->Covers().Bytes() / 1048576.0);
+    const bench::Spread wo = bench::SpreadOf(places);
+    const bench::Spread wl = bench::SpreadOf(listings);
+    std::printf("test socket's where for book %s (ms, min/median/max of %zu): answer \"%s\"\n", qPrintable(inSight),
+                places.size(), qPrintable(place));
+    std::printf("  where                        %7.2f %7.2f %7.2f (aim <= 200 ms)\n", wo.min, wo.median, wo.max);
+    std::printf("  bare listing of the books    %7.2f %7.2f %7.2f\n", wl.min, wl.median, wl.max);
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quillby {
@@ -14,6 +15,15 @@ TFootnoteDialog::TFootnoteDialog(QWidget* parent) : QDialog(parent)
     resize(406, 187);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The note's page holds the keyboard inside the dialog: a shortcut of the dialog's window sees
+    // Esc before the page does.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] {
+        if (keysBefore_ && keysBefore_->isVisible())
+            keysBefore_->requestActivate();
+    });
 }
 
 void TFootnoteDialog::ShowFootnote(const QByteArray& html, const QUrl& baseUrl, BookProfile* book)
@@ -30,8 +40,11 @@ void TFootnoteDialog::ShowFootnote(const QByteArray& html, const QUrl& baseUrl, 
     view_->SetHtml(html, baseUrl);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    if (!isVisible())
+        keysBefore_ = QGuiApplication::focusWindow();
     show();
     raise();
+    activateWindow();
 }
 
 void TFootnoteDialog::ReleasePage()

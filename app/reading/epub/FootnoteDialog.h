@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QWindow>
 
 #include "engines/browser/BrowserViews.h"
 
@@ -9,7 +10,8 @@ namespace quillby {
 
 // The footnote pop-up (FootnoteDialog): one browser filling a 406 x 187 dialog. The note is shown
 // on the book's own profile with the chapter's address as its base, so its pictures come from the
-// book, and with scripts off.
+// book, and with scripts off. It has no button of its own, and without a window manager no close
+// box either: Esc closes it, and the window that had the keyboard before (the chapter) has it again.
 class TFootnoteDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ public:
 private:
     QPointer<BrowserView> view_;
     QPointer<BookProfile> book_;
+    QPointer<QWindow> keysBefore_;  // the window that had the keyboard when the note opened
 };
 
 }  // namespace quillby
