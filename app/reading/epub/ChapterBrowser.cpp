@@ -177,6 +177,10 @@ void ChapterBrowser::SetInputFilter(QObject* filter)
 
 bool ChapterBrowser::TakeUserClick()
 {
+    // Far longer than the slowest report of a loaded machine.
+    constexpr std::chrono::seconds kClickAnswerLimit(10);
+    if (unansweredClicks_ > 0 && std::chrono::steady_clock::now() - lastClick_ > kClickAnswerLimit)
+        unansweredClicks_ = 0;
     if (unansweredClicks_ == 0)
         return false;
     --unansweredClicks_;
@@ -225,8 +229,10 @@ bool ChapterBrowser::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::KeyPress)
             click = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                 static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter;
-        if (click)
+        if (click) {
             ++unansweredClicks_;
+            lastClick_ = std::chrono::steady_clock::now();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

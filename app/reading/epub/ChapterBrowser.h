@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -62,8 +63,9 @@ public:
     // `filter` sees every event of the view's input widget, now and after every change of it.
     void SetInputFilter(QObject* filter);
     // A click of the reader's own (the left button's release, or Enter) reached the page shown and
-    // no link report took it yet; true takes it. Each click answers one report, however late the
-    // page sends it.
+    // no link report took it yet; true takes it. Each click answers one report, however late a
+    // busy page sends it, within a few seconds: a click on plain text is not kept for a script to
+    // open an address with long after.
     bool TakeUserClick();
 
     // Gives the page the keyboard focus of the program's window (this widget takes the keys for
@@ -121,6 +123,7 @@ private:
     QPointer<QWidget> inputWidget_;
     QPointer<QObject> inputFilter_;
     int unansweredClicks_ = 0;
+    std::chrono::steady_clock::time_point lastClick_;
     bool preparing_ = false;
     std::string pagePath_;
     int loadNumber_ = 0;
