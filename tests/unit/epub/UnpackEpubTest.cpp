@@ -277,6 +277,38 @@ TEST(UnpackEpub, StopsBetweenFilesLeavingNothing)
     EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
 }
 
+// One entry may take most of the bound, seconds of writing: a stop asked for while it is written
+// ends the unpacking before the entry does.
+TEST(UnpackEpub, StopsInsideALargeEntryLeavingNothing)
+{
+    Sandbox box;
+    std::vector<ZipFixtureEntry> entries = test::SampleEpub();
+    std::string text;
+    for (int i = 0; text.size() < 6'000'000; ++i)
+        text += "<p>Paragraph " + std::to_string(i) + " of a long chapter, in plain words.</p>\n";
+    entries.push_back({"OEBPS/long.xhtml", text, Kind::File, true});
+    test::WriteZip(box.Container(), entries);
+
+    // Stop once the long entry has begun to arrive on disk, and keep saying so, as a cancel does.
+    std::uintmax_t writtenAtStop = 0;
+    const auto begun = [&] {
+        if (writtenAtStop > 0)
+            return true;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(box.book, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename() == "long.xhtml" && fs::file_size(it->path(), ec) > 0) {
+                writtenAtStop = fs::file_size(it->path(), ec);
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(UnpackEpub(box.BookFolder(), begun).kind, UnpackResult::Kind::Stopped);
+    EXPECT_GT(writtenAtStop, 0u);
+    EXPECT_LT(writtenAtStop, text.size() / 2);
+    EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
+}
+
 TEST(UnpackEpub, AMissingContainerChangesNothing)
 {
     Sandbox box;
