@@ -165,6 +165,10 @@ void UnpackInto(const fs::path& book, const std::function<bool()>& stopped)
     const fs::path temp = book / "temp";
     RemoveLeftoverStaging(book);
     const fs::path container = book / "01.nvbk";
+    // libzip reads the whole central directory before it answers anything, about a second for
+    // 100,000 entries, with no way to stop it: a count beyond the bound is refused before that.
+    if (const auto declared = DeclaredZipEntryCount(container.string()); declared && *declared > kMaxEpubEntries)
+        throw std::runtime_error("too many entries: " + std::to_string(*declared));
     const ZipArchive archive(container.string());
     const std::vector<PlannedEntry> plan = PlanExtraction(archive, EpubUnpackLimit(fs::file_size(container)));
 

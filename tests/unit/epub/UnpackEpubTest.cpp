@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engines/epub/UnpackEpub.h"
+#include "engines/epub/ZipArchive.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/epub/ZipFixtures.h"
 
@@ -190,6 +191,58 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
         // Only the container itself: no temp/, no staging folder, nothing beside or above the book.
         EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
     }
+}
+
+// Only the end records of an archive, declaring `count` entries in a central directory that is
+// not there: libzip would find the directory missing, the count alone refuses it.
+std::string EndRecordsDeclaring(std::uint64_t count)
+{
+    std::string out;
+    auto put = [&out](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i, value >>= 8)
+            out += static_cast<char>(value & 0xFF);
+    };
+    const bool zip64 = count > 0xFFFF;
+    if (zip64) {
+        out += "PK\x06\x06";
+        put(44, 8);
+        put(45, 2);
+        put(45, 2);
+        put(0, 8);
+        put(count, 8);
+        put(count, 8);
+        put(0, 8);
+        put(0, 8);
+        out += "PK\x06\x07";
+        put(0, 4);
+        put(0, 8);
+        put(1, 4);
+    }
+    out += "PK\x05\x06";
+    put(0, 4);
+    put(zip64 ? 0xFFFF : count, 2);
+    put(zip64 ? 0xFFFF : count, 2);
+    put(0, 8);
+    put(0, 2);
+    return out;
+}
+
+TEST(UnpackEpub, TheEntryCountOfTheEndRecordsIsCheckedFirst)
+{
+    Sandbox box;
+    test::WriteZip(box.Container(), test::SampleEpub());
+    EXPECT_EQ(DeclaredZipEntryCount(box.Container().string()), ZipArchive(box.Container().string()).EntryCount());
+
+    for (const std::uint64_t count : {kMaxEpubEntries + 1, std::uint64_t {100000}, std::uint64_t {1} << 40}) {
+        SCOPED_TRACE(count);
+        std::ofstream(box.Container(), std::ios::binary | std::ios::trunc) << EndRecordsDeclaring(count);
+        EXPECT_EQ(DeclaredZipEntryCount(box.Container().string()), count);
+        const UnpackResult result = UnpackEpub(box.BookFolder());
+        EXPECT_EQ(result.kind, UnpackResult::Kind::Refused);
+        EXPECT_EQ(result.reason, "too many entries: " + std::to_string(count));
+    }
+    std::ofstream(box.Container(), std::ios::binary | std::ios::trunc) << "<html>404</html>";
+    EXPECT_EQ(DeclaredZipEntryCount(box.Container().string()), std::nullopt);
 }
 
 TEST(UnpackEpub, AcceptsWhatCommonZipToolsWrite)
