@@ -77,37 +77,57 @@ void Put64(std::string& out, std::uint64_t v)
     Put32(out, static_cast<std::uint32_t>(v >> 32));
 }
 
-// A zip64 archive of stored entries whose records declare `declared` bytes for each entry while
-// only its data is there (no zip library writes such a lie).
-std::string ZipDeclaring(const std::vector<std::pair<std::string, std::uint64_t>>& entries)
+std::uint32_t Crc(const std::string& data)
+{
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+// One entry as the archive's records describe it, its data already in the stored form.
+struct RawEntry {
+    std::string name;
+    std::uint16_t method = 0;  // 0 stored, 8 deflated
+    std::string data;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;  // the uncompressed size the records declare
+};
+
+RawEntry Stored(const std::string& name, const std::string& data)
+{
+    return {name, 0, data, Crc(data), data.size()};
+}
+
+// A zip archive written record by record, so the records can say what no zip library would
+// write. Sizes past 32 bits, and more than 65,535 entries, take the zip64 forms.
+std::string ZipOf(const std::vector<RawEntry>& entries)
 {
     std::string file, directory;
-    for (const auto& [name, declared] : entries) {
-        const std::string data = name == "META-INF/container.xml" ? kContainerXml : std::string("small");
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-        const std::uint64_t size = declared ? declared : data.size();
+    for (const RawEntry& entry : entries) {
+        const bool wide = entry.size >= 0xFFFFFFFFULL || entry.data.size() >= 0xFFFFFFFFULL;
         std::string extra;
-        Put16(extra, 0x0001);
-        Put16(extra, 16);
-        Put64(extra, size);
-        Put64(extra, data.size());
+        if (wide) {
+            Put16(extra, 0x0001);
+            Put16(extra, 16);
+            Put64(extra, entry.size);
+            Put64(extra, entry.data.size());
+        }
         const auto offset = static_cast<std::uint32_t>(file.size());
         auto common = [&](std::string& out) {
-            Put16(out, 45);
+            Put16(out, wide ? 45 : 20);
             Put16(out, 0);
-            Put16(out, 0);  // stored
+            Put16(out, entry.method);
             Put16(out, 0);
             Put16(out, 0x21);
-            Put32(out, crc);
-            Put32(out, 0xFFFFFFFF);
-            Put32(out, 0xFFFFFFFF);
-            Put16(out, static_cast<std::uint16_t>(name.size()));
+            Put32(out, entry.crc);
+            Put32(out, wide ? 0xFFFFFFFF : static_cast<std::uint32_t>(entry.data.size()));
+            Put32(out, wide ? 0xFFFFFFFF : static_cast<std::uint32_t>(entry.size));
+            Put16(out, static_cast<std::uint16_t>(entry.name.size()));
             Put16(out, static_cast<std::uint16_t>(extra.size()));
         };
         Put32(file, 0x04034b50);
         common(file);
-        file += name + extra + data;
+        file += entry.name + extra;
+        file += entry.data;
         Put32(directory, 0x02014b50);
         Put16(directory, 0x031E);
         common(directory);
@@ -116,19 +136,121 @@ std::string ZipDeclaring(const std::vector<std::pair<std::string, std::uint64_t>
         Put16(directory, 0);
         Put32(directory, 0100644u << 16);
         Put32(directory, offset);
-        directory += name + extra;
+        directory += entry.name + extra;
     }
-    const auto directoryOffset = static_cast<std::uint32_t>(file.size());
+    const std::uint64_t directoryOffset = file.size();
     file += directory;
+    const bool many = entries.size() > 0xFFFF;
+    if (many) {
+        const std::uint64_t recordOffset = file.size();
+        Put32(file, 0x06064b50);
+        Put64(file, 44);
+        Put16(file, 45);
+        Put16(file, 45);
+        Put32(file, 0);
+        Put32(file, 0);
+        Put64(file, entries.size());
+        Put64(file, entries.size());
+        Put64(file, directory.size());
+        Put64(file, directoryOffset);
+        Put32(file, 0x07064b50);
+        Put32(file, 0);
+        Put64(file, recordOffset);
+        Put32(file, 1);
+    }
+    const auto count = static_cast<std::uint16_t>(many ? 0xFFFF : entries.size());
     Put32(file, 0x06054b50);
     Put16(file, 0);
     Put16(file, 0);
-    Put16(file, static_cast<std::uint16_t>(entries.size()));
-    Put16(file, static_cast<std::uint16_t>(entries.size()));
+    Put16(file, count);
+    Put16(file, count);
     Put32(file, static_cast<std::uint32_t>(directory.size()));
-    Put32(file, directoryOffset);
+    Put32(file, static_cast<std::uint32_t>(directoryOffset));
     Put16(file, 0);
     return file;
+}
+
+// A deflated entry of `mebibytes` MiB of zeros, made without compressing them all: one MiB is
+// compressed up to a full flush, which leaves the stream byte-aligned and free of references to
+// what came before, so the same bytes may follow each other; an empty last block ends it.
+RawEntry DeflatedZeros(const std::string& name, std::uint64_t mebibytes)
+{
+    constexpr std::size_t kMiB = 1 << 20;
+    const std::string zeros(kMiB, '\0');
+    auto deflateRaw = [](const std::string& input, int flush) {
+        z_stream stream {};
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2");
+        std::string output(deflateBound(&stream, input.size()) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(output.data());
+        stream.avail_out = static_cast<uInt>(output.size());
+        const int result = deflate(&stream, flush);
+        output.resize(output.size() - stream.avail_out);
+        deflateEnd(&stream);
+        if (result != Z_OK && result != Z_STREAM_END)
+            throw std::runtime_error("deflate");
+        return output;
+    };
+    const std::string chunk = deflateRaw(zeros, Z_FULL_FLUSH);
+    RawEntry entry {name, 8, {}, 0, mebibytes * kMiB};
+    entry.data.reserve(chunk.size() * mebibytes + 16);
+    const auto chunkCrc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), kMiB));
+    for (std::uint64_t i = 0; i < mebibytes; ++i) {
+        entry.data += chunk;
+        entry.crc = static_cast<std::uint32_t>(crc32_combine(entry.crc, chunkCrc, kMiB));
+    }
+    entry.data += deflateRaw({}, Z_FINISH);
+    return entry;
+}
+
+std::vector<RawEntry> EpubStart()
+{
+    return {Stored("mimetype", "application/epub+zip"), Stored("META-INF/container.xml", kContainerXml)};
+}
+
+// Ten entries of 1 GiB of zeros each: 10 GiB in about 10 MB.
+std::string TenGibBomb()
+{
+    std::vector<RawEntry> entries = EpubStart();
+    const RawEntry zeros = DeflatedZeros("", 1024);
+    for (int i = 0; i < 10; ++i) {
+        RawEntry entry = zeros;
+        entry.name = "OEBPS/Text/zeros" + std::to_string(i) + ".xhtml";
+        entries.push_back(std::move(entry));
+    }
+    return ZipOf(entries);
+}
+
+// An entry that declares 1 GB, within the bound of its ~10 MB container, while its data unpacks
+// to 10 GiB of zeros: the lie shows only once 1 GB was written.
+std::string LyingSize()
+{
+    std::vector<RawEntry> entries = EpubStart();
+    RawEntry entry = DeflatedZeros("OEBPS/Text/chapter1.xhtml", 10240);
+    entry.size = 1'000'000'000;
+    entries.push_back(std::move(entry));
+    return ZipOf(entries);
+}
+
+// 100,000 empty entries, which takes the zip64 end records.
+std::string ManyEntries()
+{
+    std::vector<RawEntry> entries = EpubStart();
+    for (std::size_t i = entries.size(); i < 100000; ++i)
+        entries.push_back(Stored("OEBPS/" + std::to_string(i), {}));
+    return ZipOf(entries);
+}
+
+// A container whose last entry declares `declared` bytes while only a few are there.
+std::string HugeEntry(std::uint64_t declared)
+{
+    std::vector<RawEntry> entries = EpubStart();
+    RawEntry entry = Stored("OEBPS/huge.bin", "small");
+    entry.size = declared;
+    entries.push_back(std::move(entry));
+    return ZipOf(entries);
 }
 
 std::string LockedPdf()
@@ -144,7 +266,13 @@ std::string Make(const std::string& name)
     if (name == "zip_bomb")
         return ZipBomb();
     if (name == "huge_entry")
-        return ZipDeclaring({{"mimetype", 0}, {"META-INF/container.xml", 0}, {"OEBPS/huge.bin", 1900ULL << 20}});
+        return HugeEntry(1900ULL << 20);
+    if (name == "bomb_10g")
+        return TenGibBomb();
+    if (name == "lying_size")
+        return LyingSize();
+    if (name == "many_entries")
+        return ManyEntries();
     if (name == "locked_pdf")
         return LockedPdf();
     throw std::invalid_argument("unknown hostile file: " + name);
@@ -154,7 +282,11 @@ std::string Make(const std::string& name)
 
 bool IsHostileFileName(const std::string& name)
 {
-    return name == "zip_bomb" || name == "huge_entry" || name == "locked_pdf";
+    for (const char* known : {"zip_bomb", "bomb_10g", "lying_size", "huge_entry", "many_entries", "locked_pdf"}) {
+        if (name == known)
+            return true;
+    }
+    return false;
 }
 
 const std::string& HostileFile(const std::string& name)

@@ -122,9 +122,14 @@ std::vector<PlannedEntry> PlanExtraction(const ZipArchive& archive, std::uint64_
 void Extract(const ZipArchive& archive, const std::vector<PlannedEntry>& plan, const fs::path& staging,
              const std::function<bool()>& stopped)
 {
-    for (const PlannedEntry& entry : plan) {
+    // Asked before each file and each chunk of one: an entry may take up to the whole bound,
+    // seconds of writing, and a close waits for this work.
+    const auto stopIfAsked = [&stopped] {
         if (stopped && stopped())
             throw std::runtime_error("stopped");  // told apart from a refusal by the caller
+    };
+    for (const PlannedEntry& entry : plan) {
+        stopIfAsked();
         const fs::path target = staging / entry.path;
         if (entry.isFolder) {
             fs::create_directories(target);
@@ -132,8 +137,11 @@ void Extract(const ZipArchive& archive, const std::vector<PlannedEntry>& plan, c
         }
         fs::create_directories(target.parent_path());
         FileWriter writer(target);
-        const std::uint64_t written = archive.ReadEntry(
-            entry.index, entry.size, [&writer](const char* data, std::size_t size) { writer.Write(data, size); });
+        const std::uint64_t written =
+            archive.ReadEntry(entry.index, entry.size, [&writer, &stopIfAsked](const char* data, std::size_t size) {
+                stopIfAsked();
+                writer.Write(data, size);
+            });
         if (written != entry.size)
             throw std::runtime_error("entry shorter than declared: " + entry.path);
         writer.Close();
@@ -157,6 +165,10 @@ void UnpackInto(const fs::path& book, const std::function<bool()>& stopped)
     const fs::path temp = book / "temp";
     RemoveLeftoverStaging(book);
     const fs::path container = book / "01.nvbk";
+    // libzip reads the whole central directory before it answers anything, about a second for
+    // 100,000 entries, with no way to stop it: a count beyond the bound is refused before that.
+    if (const auto declared = DeclaredZipEntryCount(container.string()); declared && *declared > kMaxEpubEntries)
+        throw std::runtime_error("too many entries: " + std::to_string(*declared));
     const ZipArchive archive(container.string());
     const std::vector<PlannedEntry> plan = PlanExtraction(archive, EpubUnpackLimit(fs::file_size(container)));
 

@@ -28,8 +28,8 @@ std::uint64_t EpubUnpackLimit(std::uint64_t containerBytes);
 // does). The container is extracted into a staging folder that becomes temp/ only once
 // everything was written, so a half-unpacked book never looks unpacked.
 // A missing, damaged or refused container ends without an exception: the result says why and the
-// caller finds container.xml missing. `stopped` is asked between files; when it says so the
-// unpacking ends, leaving nothing.
+// caller finds container.xml missing. `stopped` is asked between files and between the chunks of
+// one; when it says so the unpacking ends, leaving nothing.
 struct UnpackResult {
     enum class Kind {
         Unpacked,  // temp/ holds the book (now or from before)
@@ -45,7 +45,7 @@ UnpackResult UnpackEpub(const std::string& bookFolder, const std::function<bool(
 // Unpacks the EPUB container of a book's folder (without a trailing '/') within the unpacker's
 // bounds, on the calling (pool) thread. A refused container goes with anything unpacked of it, so
 // the book cannot pass for downloaded and nothing of it stays; after a write error or a stop the
-// container stays where it was. `stopped` is asked between files.
+// container stays where it was. `stopped` is asked as UnpackEpub asks it.
 UnpackResult UnpackBookContainer(const std::string& bookFolder, const std::function<bool()>& stopped);
 
 // The path of META-INF/container.xml inside an unpacked book folder, matching the folder and file

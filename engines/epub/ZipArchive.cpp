@@ -1,10 +1,52 @@
 #include "engines/epub/ZipArchive.h"
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <zip.h>
 
 namespace quillby {
+namespace {
+
+std::uint64_t ReadLittleEndian(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> DeclaredZipEntryCount(const std::string& path)
+{
+    // The end record is 22 bytes and a comment of at most 65535; the zip64 locator (20 bytes)
+    // comes right before it and points at the zip64 end record (56 bytes).
+    constexpr std::size_t kEnd = 22, kLocator = 20, kEnd64 = 56;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    const auto fileSize = static_cast<std::uint64_t>(in.tellg());
+    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEnd + 65535 + kLocator));
+    std::string tail(tailSize, '\0');
+    in.seekg(static_cast<std::streamoff>(fileSize - tailSize));
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tailSize)))
+        return std::nullopt;
+    const std::size_t end = tailSize < kEnd ? std::string::npos : tail.rfind("PK\x05\x06", tailSize - kEnd);
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::uint64_t count = ReadLittleEndian(tail, end + 10, 2);
+    if (end >= kLocator && tail.compare(end - kLocator, 4, "PK\x06\x07") == 0) {
+        const std::uint64_t at = ReadLittleEndian(tail, end - kLocator + 8, 8);
+        std::string record(kEnd64, '\0');
+        in.seekg(static_cast<std::streamoff>(at));
+        if (fileSize >= kEnd64 && at <= fileSize - kEnd64 && in.read(record.data(), kEnd64) &&
+            record.compare(0, 4, "PK\x06\x06") == 0)
+            count = std::max(count, ReadLittleEndian(record, 32, 8));
+    }
+    return count;
+}
 
 ZipArchive::ZipArchive(const std::string& path)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,11 @@ struct ZipEntryInfo {
     bool isLink = false;  // stored with Unix link mode
     bool isSpecial = false;  // stored with a Unix mode that is neither file, folder nor link
 };
+
+// The number of entries the end records of the zip archive at `path` declare (the larger of the
+// classic and the zip64 count), read without the central directory, which libzip reads whole
+// and without a way to stop; none when no end record is found.
+std::optional<std::uint64_t> DeclaredZipEntryCount(const std::string& path);
 
 // A zip archive opened read-only through libzip; closed when destroyed.
 class ZipArchive {

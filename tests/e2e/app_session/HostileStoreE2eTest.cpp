@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <span>
 
+#include "core/paths/DataFolders.h"
+#include "core/paths/StaleTemporaries.h"
 #include "tests/e2e/app/ReaderHarness.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -165,6 +170,73 @@ TEST(HostileStoreE2eTest, HostileRepliesGiveTheirMessagesAndNoSecretIsPrinted)
                                          << printed.substr(at == std::string::npos ? 0 : (at > 200 ? at - 200 : 0),
                                                            400);
     }
+}
+
+// Containers beyond the bounds, in size or in entries, each give their message. Then one whose
+// entry lies about its size within the bound is being unpacked when the window closes: the
+// program ends at once instead of writing the gigabyte the entry declares first.
+TEST(HostileStoreE2eTest, AClosingWindowStopsTheUnpackingOfAHostileContainer)
+{
+    StoreProcess store;
+    const std::pair<const char*, const char*> files[] = {
+        {"790011", "bomb_10g"}, {"790012", "huge_entry"}, {"790013", "many_entries"}, {"790014", "lying_size"}};
+    json books {{"username", "demo"}, {"upsert", json::array()}, {"add", json::array()}};
+    for (const auto& [id, file] : files) {
+        books["upsert"].push_back(Book(id, file, "nvbk"));
+        books["add"].push_back(id);
+        for (const char* host : {"primary", "spare"}) {
+            const json fault {
+                {"path", std::string("/download/") + host + "/books/" + id + "/"}, {"kind", "file"}, {"file", file}};
+            store.ControlSend("POST", "faults", fault.dump());
+        }
+    }
+    ASSERT_NE(store.ControlSend("POST", "books", books.dump()).find("version"), std::string::npos);
+
+    // The debug log names why each unpacking ended.
+    const std::filesystem::path errors = test::MakeTempDir("stderr") / "stderr.txt";
+    ReaderProcess reader(store);
+    QProcessEnvironment environment = reader.Process().processEnvironment();
+    environment.insert(QStringLiteral("QUILLBY_DEBUG"), QStringLiteral("1"));
+    reader.Process().setProcessEnvironment(environment);
+    reader.Process().setProcessChannelMode(QProcess::SeparateChannels);
+    reader.Process().setStandardErrorFile(QString::fromStdString(errors.string()));
+    reader.Start();
+    SignIn(reader);
+    for (const auto& [id, file] : std::span(files).first(3)) {
+        SCOPED_TRACE(file);
+        ClickCover(reader, id);
+        ASSERT_TRUE(reader.WaitFor("msgbox", kRefused, 60s)) << reader.Command("msgbox");
+        ASSERT_EQ(reader.Command("msgbox-ok"), "OK");
+    }
+
+    // The lying container's staging folder shows that its unpacking has begun.
+    const std::filesystem::path book = std::filesystem::path(GetResourceFolder()) / "demo" / "790014";
+    const auto unpacking = [&book] {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(book, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename().string().starts_with(kEpubStagingPrefix))
+                return true;
+        }
+        return false;
+    };
+    ClickCover(reader, "790014");
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!unpacking() && std::chrono::steady_clock::now() < deadline && !reader.Ended())
+        QThread::msleep(20);
+    ASSERT_TRUE(unpacking());
+
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_EQ(reader.Command("close FormMain"), "OK");
+    // Writing the whole declared gigabyte first held the close for over 6 s; a hang would not end.
+    const int exitCode = reader.WaitForExit(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+    std::cout << "[ figures ] from the close during the unpacking to the end of the program: " << took.count() << " ms"
+              << std::endl;
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(errors, std::ios::binary);
+    const std::string printed {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(printed.find("UnpackEpub: stopped"), std::string::npos) << "the close stopped it in the entry";
+    EXPECT_EQ(printed.find("larger than declared"), std::string::npos) << "not the entry's end";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engines/epub/UnpackEpub.h"
+#include "engines/epub/ZipArchive.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/unit/epub/ZipFixtures.h"
 
@@ -192,6 +193,58 @@ TEST(UnpackEpub, RefusedOrBrokenContainersLeaveNothingBehind)
     }
 }
 
+// Only the end records of an archive, declaring `count` entries in a central directory that is
+// not there: libzip would find the directory missing, the count alone refuses it.
+std::string EndRecordsDeclaring(std::uint64_t count)
+{
+    std::string out;
+    auto put = [&out](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i, value >>= 8)
+            out += static_cast<char>(value & 0xFF);
+    };
+    const bool zip64 = count > 0xFFFF;
+    if (zip64) {
+        out += "PK\x06\x06";
+        put(44, 8);
+        put(45, 2);
+        put(45, 2);
+        put(0, 8);
+        put(count, 8);
+        put(count, 8);
+        put(0, 8);
+        put(0, 8);
+        out += "PK\x06\x07";
+        put(0, 4);
+        put(0, 8);
+        put(1, 4);
+    }
+    out += "PK\x05\x06";
+    put(0, 4);
+    put(zip64 ? 0xFFFF : count, 2);
+    put(zip64 ? 0xFFFF : count, 2);
+    put(0, 8);
+    put(0, 2);
+    return out;
+}
+
+TEST(UnpackEpub, TheEntryCountOfTheEndRecordsIsCheckedFirst)
+{
+    Sandbox box;
+    test::WriteZip(box.Container(), test::SampleEpub());
+    EXPECT_EQ(DeclaredZipEntryCount(box.Container().string()), ZipArchive(box.Container().string()).EntryCount());
+
+    for (const std::uint64_t count : {kMaxEpubEntries + 1, std::uint64_t {100000}, std::uint64_t {1} << 40}) {
+        SCOPED_TRACE(count);
+        std::ofstream(box.Container(), std::ios::binary | std::ios::trunc) << EndRecordsDeclaring(count);
+        EXPECT_EQ(DeclaredZipEntryCount(box.Container().string()), count);
+        const UnpackResult result = UnpackEpub(box.BookFolder());
+        EXPECT_EQ(result.kind, UnpackResult::Kind::Refused);
+        EXPECT_EQ(result.reason, "too many entries: " + std::to_string(count));
+    }
+    std::ofstream(box.Container(), std::ios::binary | std::ios::trunc) << "<html>404</html>";
+    EXPECT_EQ(DeclaredZipEntryCount(box.Container().string()), std::nullopt);
+}
+
 TEST(UnpackEpub, AcceptsWhatCommonZipToolsWrite)
 {
     using Writer = std::function<void(const fs::path&)>;
@@ -274,6 +327,38 @@ TEST(UnpackEpub, StopsBetweenFilesLeavingNothing)
     test::WriteZip(box.Container(), test::SampleEpub());
     int asked = 0;
     EXPECT_EQ(UnpackEpub(box.BookFolder(), [&asked] { return ++asked >= 3; }).kind, UnpackResult::Kind::Stopped);
+    EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
+}
+
+// One entry may take most of the bound, seconds of writing: a stop asked for while it is written
+// ends the unpacking before the entry does.
+TEST(UnpackEpub, StopsInsideALargeEntryLeavingNothing)
+{
+    Sandbox box;
+    std::vector<ZipFixtureEntry> entries = test::SampleEpub();
+    std::string text;
+    for (int i = 0; text.size() < 6'000'000; ++i)
+        text += "<p>Paragraph " + std::to_string(i) + " of a long chapter, in plain words.</p>\n";
+    entries.push_back({"OEBPS/long.xhtml", text, Kind::File, true});
+    test::WriteZip(box.Container(), entries);
+
+    // Stop once the long entry has begun to arrive on disk, and keep saying so, as a cancel does.
+    std::uintmax_t writtenAtStop = 0;
+    const auto begun = [&] {
+        if (writtenAtStop > 0)
+            return true;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(box.book, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename() == "long.xhtml" && fs::file_size(it->path(), ec) > 0) {
+                writtenAtStop = fs::file_size(it->path(), ec);
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(UnpackEpub(box.BookFolder(), begun).kind, UnpackResult::Kind::Stopped);
+    EXPECT_GT(writtenAtStop, 0u);
+    EXPECT_LT(writtenAtStop, text.size() / 2);
     EXPECT_EQ(Tree(box.root), (std::set<std::string> {"user/", "user/1234/", "user/1234/01.nvbk"}));
 }
 

@@ -126,10 +126,14 @@ TEST(TeststoreFaults, DripsAndHostileFiles)
         const char* file;
         std::string head;
         const char* inside;
+        std::size_t atMost;
     } files[] = {
-        {"locked_pdf", "%PDF-", "/Encrypt"},
-        {"zip_bomb", "PK\x03\x04", "META-INF/container.xml"},
-        {"huge_entry", "PK\x03\x04", "OEBPS/huge.bin"},
+        {"locked_pdf", "%PDF-", "/Encrypt", 1 << 20},
+        {"zip_bomb", "PK\x03\x04", "META-INF/container.xml", 1 << 20},
+        {"bomb_10g", "PK\x03\x04", "OEBPS/Text/zeros9.xhtml", 12 << 20},
+        {"lying_size", "PK\x03\x04", "OEBPS/Text/chapter1.xhtml", 12 << 20},
+        {"huge_entry", "PK\x03\x04", "OEBPS/huge.bin", 1 << 20},
+        {"many_entries", "PK\x03\x04", "OEBPS/99999", 12 << 20},
     };
     for (const auto& f : files) {
         AddFault(store, {{"path", "/download/primary/"}, {"kind", "file"}, {"file", f.file}, {"times", 1}});
@@ -137,7 +141,7 @@ TEST(TeststoreFaults, DripsAndHostileFiles)
         EXPECT_EQ(got.status, 200) << f.file;
         EXPECT_EQ(got.body.substr(0, f.head.size()), f.head) << f.file;
         EXPECT_NE(got.body.find(f.inside), std::string::npos) << f.file;
-        EXPECT_LT(got.body.size(), 1u << 20) << f.file;
+        EXPECT_LT(got.body.size(), f.atMost) << f.file;
     }
     EXPECT_EQ(
         HttpPost(store.Control() + "/faults", R"({"path":"/","kind":"file","file":"nope"})", "application/json").status,

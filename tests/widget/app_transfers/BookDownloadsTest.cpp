@@ -277,7 +277,9 @@ TEST_P(RefusedFileTest, GivesOneMessageLeavesNothingAndIsNotFetchedAgain)
 
 INSTANTIATE_TEST_SUITE_P(Hostile, RefusedFileTest,
                          ::testing::Values(RefusedFile {"ZipBomb", "zip_bomb", kEpub},
+                                           RefusedFile {"TenGibBomb", "bomb_10g", kEpub},
                                            RefusedFile {"HugeEntry", "huge_entry", kEpub},
+                                           RefusedFile {"HundredThousandEntries", "many_entries", kEpub},
                                            RefusedFile {"PackLockedWithAPassword", "locked_pdf", kBook}),
                          [](const auto& info) { return std::string(info.param.name); });
 
