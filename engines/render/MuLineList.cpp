@@ -52,8 +52,71 @@ void MarkText(const fz_text* text, fz_matrix ctm)
     Mark([&](BandMarks& marks) { marks.AddText(fz_expand_rect(bounds, 2 * size), size); });
 }
 
+// Whether a path is made of horizontal and vertical lines only, as rectangles are. A band's edge
+// cuts such a path's edges where they are vertical, at the same place in every band: page
+// backgrounds, rules, table lines and rectangular clips need no band of their own.
+struct Straightness {
+    float x = 0, y = 0;  // the current point
+    float startX = 0, startY = 0;  // where the current subpath began
+    bool straight = true;
+};
+
+void MoveTo(fz_context*, void* arg, float x, float y)
+{
+    auto* s = static_cast<Straightness*>(arg);
+    s->x = s->startX = x;
+    s->y = s->startY = y;
+}
+
+void LineTo(fz_context*, void* arg, float x, float y)
+{
+    auto* s = static_cast<Straightness*>(arg);
+    s->straight = s->straight && (x == s->x || y == s->y);
+    s->x = x;
+    s->y = y;
+}
+
+void CurveTo(fz_context*, void* arg, float, float, float, float, float, float)
+{
+    static_cast<Straightness*>(arg)->straight = false;
+}
+
+void ClosePath(fz_context* ctx, void* arg)
+{
+    auto* s = static_cast<Straightness*>(arg);
+    LineTo(ctx, arg, s->startX, s->startY);
+}
+
+void RectTo(fz_context* ctx, void* arg, float x0, float y0, float x1, float y1)
+{
+    MoveTo(ctx, arg, x0, y0);
+    LineTo(ctx, arg, x1, y0);
+    LineTo(ctx, arg, x1, y1);
+    LineTo(ctx, arg, x0, y1);
+    ClosePath(ctx, arg);
+}
+
+bool Straight(fz_context* ctx, const fz_path* path, fz_matrix ctm)
+{
+    // Turned a quarter at most, the page's lines stay horizontal and vertical.
+    if (!((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0)))
+        return false;
+    fz_path_walker walker {};
+    walker.moveto = MoveTo;
+    walker.lineto = LineTo;
+    walker.curveto = CurveTo;
+    walker.closepath = ClosePath;
+    walker.rectto = RectTo;
+    Straightness straightness;
+    fz_walk_path(ctx, path, &walker, &straightness);
+    return straightness.straight;
+}
+
+// Fills and clips of straight paths are cut alike in every band; strokes add joins and caps.
 void MarkPath(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm)
 {
+    if (stroke == nullptr && Straight(ctx, path, ctm))
+        return;
     const fz_rect bounds = fz_bound_path(ctx, path, stroke, ctm);
     Mark([&](BandMarks& marks) { marks.AddShape(bounds); });
 }
