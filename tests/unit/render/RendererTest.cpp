@@ -360,7 +360,7 @@ TEST(MuRenderer, PicturePagesHaveMutoolsPixelsOnEveryPathInEveryMode)
     TMuRenderer renderer;
     renderer.Open(book);
     Bitmap32 texture;
-    for (const Size size : {Size {1580, 2370}, Size {790, 1185}}) {
+    for (const Size size : {Size {1580, 2370}, Size {790, 1185}, Size {512, 768}}) {
         for (int page = 1; page <= book.pageCount; ++page) {
             const auto location = LocatePage(book, page);
             ASSERT_TRUE(location);
