@@ -252,10 +252,6 @@ fz_matrix PageMatrix(fz_context* ctx, fz_page* page, int width, int height)
     return fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
 }
 
-}  // namespace
-
-namespace {
-
 // Forgets the page's decoded images when it goes: the page's next drawing, whatever its size,
 // decodes them as drawing the page alone does.
 class ImagesForgottenAfter {

@@ -54,7 +54,7 @@ void MarkText(const fz_text* text, fz_matrix ctm)
 
 // Whether a path is made of horizontal and vertical lines only, as rectangles are. A band's edge
 // cuts such a path's edges where they are vertical, at the same place in every band: page
-// backgrounds, rules, table lines and rectangular clips need no band of their own.
+// backgrounds, rules, table lines, frames and rectangular clips need no band of their own.
 struct Straightness {
     float x = 0, y = 0;  // the current point
     float startX = 0, startY = 0;  // where the current subpath began
@@ -112,10 +112,20 @@ bool Straight(fz_context* ctx, const fz_path* path, fz_matrix ctm)
     return straightness.straight;
 }
 
-// Fills and clips of straight paths are cut alike in every band; strokes add joins and caps.
+// A stroke of a straight path keeps its outline straight with square ends and mitred corners (a
+// right angle's mitre is 1.41 widths long); rounded or bevelled ones add curves and slants.
+bool StraightOutline(const fz_stroke_state* stroke)
+{
+    const auto square = [](fz_linecap cap) { return cap == FZ_LINECAP_BUTT || cap == FZ_LINECAP_SQUARE; };
+    return stroke == nullptr ||
+        (square(stroke->start_cap) && square(stroke->end_cap) && square(stroke->dash_cap) &&
+         stroke->linejoin == FZ_LINEJOIN_MITER && stroke->miterlimit >= 1.5f);
+}
+
+// Fills, clips and strokes of straight paths are cut alike in every band.
 void MarkPath(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm)
 {
-    if (stroke == nullptr && Straight(ctx, path, ctm))
+    if (StraightOutline(stroke) && Straight(ctx, path, ctm))
         return;
     const fz_rect bounds = fz_bound_path(ctx, path, stroke, ctm);
     Mark([&](BandMarks& marks) { marks.AddShape(bounds); });

@@ -306,9 +306,11 @@ std::string FigureContent(FigurePage page)
             "q 0.8 w 0.2 g 0.2 G 60 40 m 60 140 l 300 40 m 60 40 l S 0.6 g " + Box(80, 790, 30, 70) + "f 0.4 g " +
             Box(130, 760, 30, 100) + "f 0.75 g " + Box(180, 820, 30, 40) +
             "f 1.2 w 60 60 m 140 160 220 20 300 130 c S Q\n" +
-            // Rules down the page and a tinted column in a frame, off the pixel grid.
+            // Rules down the page, a tinted column in a frame and a table's lines, off the pixel grid.
             "q 0.3 g 52.35 60.2 0.6 780.3 re f 547.65 60.2 0.6 780.3 re f 455.3 199.7 60.45 500.2 re W n 0.85 g 440.1 "
-            "100.3 100.2 700.1 re f Q\n";
+            "100.3 100.2 700.1 re f Q\n"
+            "q 0.45 w 0.25 G 280.2 120.3 m 280.2 820.7 l S 0.7 w 300.3 140.1 140.4 620.6 re S 300.3 450.45 m 440.7 "
+            "450.45 l 370.5 140.1 m 370.5 760.7 l S Q\n";
     }
     case FigurePage::ColourFigures:
         return Picture("ImC", 60, 150, 240, 160) + "q " + Box(320, 150, 220, 200) + "W n /Sh sh Q\n" +
