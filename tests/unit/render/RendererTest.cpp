@@ -329,10 +329,11 @@ TEST(MuRenderer, TextureInColoursIsTheTextureDrawnThenFiltered)
 }
 
 // Pages as books print them, with pictures, grey and colour figures, a colour page among grey
-// ones: every page has mutool's pixels (in night and sepia, mutool's filtered) on every path a page
-// takes to the screen, at a size drawn in bands in RGB (1580 wide, bands of 442 rows, across which
-// the figures reach) and then at one drawn in one band: filtered as it is drawn band by band for
-// the screen, drawn in day colours for the page cache and filtered after.
+// ones: every page has mutool's pixels (in night and sepia, mutool's filtered) on both paths a page
+// takes, filtered as it is drawn for the screen, drawn in day colours and filtered after for the
+// page cache; at a size drawn in bands in RGB (1580 wide, bands of about 442 rows, across which the
+// figures reach), then smaller in one renderer as zooming out does, at 790 (one band) and at the
+// thumbnails' 512.
 TEST(MuRenderer, PicturePagesHaveMutoolsPixelsOnEveryPathInEveryMode)
 {
     using test::FigurePage;
@@ -381,15 +382,16 @@ TEST(MuRenderer, PicturePagesHaveMutoolsPixelsOnEveryPathInEveryMode)
                     int firstRow = -1;
                     int most = 0;
                     for (int y = 0; y < size.height; ++y)
-                        for (int x = 0; x < size.width; ++x)
-                            for (int k = 0; k < 4; ++k) {
-                                const int off = std::abs(texture.Pixel(x, y)[k] - expected.Pixel(x, y)[k]);
-                                if (off == 0)
-                                    continue;
-                                differing += k == 0 || std::memcmp(texture.Pixel(x, y), expected.Pixel(x, y), k) == 0;
-                                most = std::max(most, off);
-                                firstRow = firstRow < 0 ? y : firstRow;
-                            }
+                        for (int x = 0; x < size.width; ++x) {
+                            const std::uint8_t* ours = texture.Pixel(x, y);
+                            const std::uint8_t* reference = expected.Pixel(x, y);
+                            if (std::memcmp(ours, reference, 4) == 0)
+                                continue;
+                            ++differing;
+                            firstRow = firstRow < 0 ? y : firstRow;
+                            for (int k = 0; k < 4; ++k)
+                                most = std::max(most, std::abs(ours[k] - reference[k]));
+                        }
                     EXPECT_EQ(differing, 0) << "first in row " << firstRow << ", up to " << most << " off";
                 }
             }
