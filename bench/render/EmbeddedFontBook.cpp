@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tests/unit/render/FigurePages.h"
+
 extern "C" {
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -271,9 +273,9 @@ private:
     double y_ = kTextTop;
 };
 
-// One pack: a PDF document of its own with its own copies of both fonts.
-void WritePack(fz_context* ctx, fz_font* regular, fz_font* bold, const std::vector<std::string>& pages,
-               std::size_t first, std::size_t count, const char* path)
+// One pack: a PDF document of its own with its own copies of both fonts and of the pictures.
+void WritePack(fz_context* ctx, fz_font* regular, fz_font* bold, const test::FigureImages& images,
+               const std::vector<std::string>& pages, std::size_t first, std::size_t count, const char* path)
 {
     pdf_document* doc = nullptr;
     fz_var(doc);
@@ -284,6 +286,7 @@ void WritePack(fz_context* ctx, fz_font* regular, fz_font* bold, const std::vect
         pdf_obj* fonts = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), 2);
         pdf_dict_puts_drop(ctx, fonts, "F1", pdf_add_cid_font(ctx, doc, regular));
         pdf_dict_puts_drop(ctx, fonts, "F2", pdf_add_cid_font(ctx, doc, bold));
+        images.AddTo(ctx, doc, resources);
         for (std::size_t i = first; i < first + count; ++i) {
             fz_buffer* content = fz_new_buffer_from_copied_data(
                 ctx, reinterpret_cast<const unsigned char*>(pages[i].data()), pages[i].size());
@@ -296,6 +299,7 @@ void WritePack(fz_context* ctx, fz_font* regular, fz_font* bold, const std::vect
         pdf_drop_obj(ctx, resources);
         pdf_write_options options = pdf_default_write_options;
         options.do_compress = 1;
+        options.do_compress_images = 1;
         options.do_compress_fonts = 1;
         options.do_garbage = 1;
         pdf_save_document(ctx, doc, path, &options);
@@ -315,6 +319,17 @@ fz_font* LoadFont(fz_context* ctx, const char* path)
 
 }  // namespace
 
+std::optional<test::FigurePage> FiguresOf(int page)
+{
+    if (page == 1)
+        return test::FigurePage::ColourTitle;
+    if (page == 57 || page == 93)
+        return test::FigurePage::ColourFigures;
+    if (page % 10 == 4)
+        return test::FigurePage::GreyFigures;
+    return std::nullopt;
+}
+
 BookGeometry WriteEmbeddedFontBook(const fs::path& root, const std::string& bookId, int pageCount, int packSize)
 {
     BookGeometry book {bookId, pageCount, packSize, false, (root / bookId).string()};
@@ -324,9 +339,13 @@ BookGeometry WriteEmbeddedFontBook(const fs::path& root, const std::string& book
         Fail("no MuPDF context");
     fz_font* regular = LoadFont(ctx, kRegularFont);
     fz_font* bold = LoadFont(ctx, kBoldFont);
-    const std::vector<std::string> pages = Typesetter(ctx, regular, bold).Pages(pageCount);
+    std::vector<std::string> pages = Typesetter(ctx, regular, bold).Pages(pageCount);
+    for (int page = 1; page <= pageCount; ++page)
+        if (const auto figures = FiguresOf(page))
+            pages[static_cast<std::size_t>(page - 1)] += test::FigureContent(*figures);
+    const test::FigureImages images;
     for (int pack = 0; pack < PackCount(pageCount, packSize); ++pack)
-        WritePack(ctx, regular, bold, pages, static_cast<std::size_t>(pack) * packSize,
+        WritePack(ctx, regular, bold, images, pages, static_cast<std::size_t>(pack) * packSize,
                   static_cast<std::size_t>(PagesInPack(pageCount, packSize, pack)),
                   PackFilePath(book.bookFolder, bookId, pack).c_str());
     fz_drop_font(ctx, regular);

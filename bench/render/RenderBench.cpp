@@ -1,6 +1,7 @@
 // Render benchmark: pages per second of our render path as the render thread takes it (the
 // page's size, MuPDF render into the power-of-two texture bitmap, colour filter; no OpenGL) on a
-// book split into packs that each embed their own fonts, beside `mutool draw` given the same
+// book split into packs that each embed their own fonts and pictures (a colour title page, a page of
+// grey figures in every pack, two pages of colour figures among them), beside `mutool draw` given the same
 // packs at the same sizes, every page checked pixel for pixel against mutool's; and the time
 // from opening a book to its first page delivered by the texture factory with a cold and a warm
 // page cache.
@@ -272,9 +273,14 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt of text in DejaVu Sans, %d packs each\n"
-                "embedding its own fonts and text maps; mutool given all packs in one call; %d runs interleaved\n",
-                book.pageCount, PackCount(book.pageCount, book.packSize), runs);
+    int figurePages = 0;
+    for (int page = 1; page <= book.pageCount; ++page)
+        figurePages += bench::FiguresOf(page).has_value();
+    std::printf("Render path vs mutool draw: %d pages of 600 x 900 pt of text in DejaVu Sans, %d of them with\n"
+                "pictures and figures across the edges of the bands (a colour title page, grey figures, colour\n"
+                "figures), %d packs each embedding its own fonts, text maps and pictures; mutool given all packs in\n"
+                "one call; %d runs interleaved\n",
+                book.pageCount, figurePages, PackCount(book.pageCount, book.packSize), runs);
     std::printf("mutool: its own total (-s t, rendering and PAM to /dev/null), in brackets its whole process;\n"
                 "night against mutool -I (inverted), day and sepia against plain mutool\n");
     std::printf("ratio: median over the runs of our time / mutool's own total in the same run (below 1 is faster);\n"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/util/DebugLog.h"
+#include "engines/render/MuDecodedImages.h"
 #include "engines/render/MuFileStream.h"
 #include "engines/render/MuGreyDevice.h"
 #include "engines/render/MuLineList.h"
@@ -251,10 +252,25 @@ fz_matrix PageMatrix(fz_context* ctx, fz_page* page, int width, int height)
     return fz_concat(ctm, fz_scale(static_cast<float>(width) / pageWidth, static_cast<float>(height) / pageHeight));
 }
 
+// Forgets the page's decoded images when it goes: the page's next drawing, whatever its size,
+// decodes them as drawing the page alone does.
+class ImagesForgottenAfter {
+public:
+    ImagesForgottenAfter(fz_context* ctx, fz_page* page) : ctx_(ctx), page_(page) { }
+    ~ImagesForgottenAfter() { ForgetDecodedImages(ctx_, page_); }
+    ImagesForgottenAfter(const ImagesForgottenAfter&) = delete;
+    ImagesForgottenAfter& operator=(const ImagesForgottenAfter&) = delete;
+
+private:
+    fz_context* ctx_;
+    fz_page* page_;
+};
+
 }  // namespace
 
 void MuPage::RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const
 {
+    const ImagesForgottenAfter forget(ctx_, page_);
     const fz_matrix ctm = PageMatrix(ctx_, page_, width, height);
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(rowPixels) * 4;
     if (!DrawWhole(ctx_, page_, ctm, width, height, stride, rgba))
@@ -265,23 +281,29 @@ namespace {
 
 // Draws the page band by band in grey or RGB, each band handed on; false when a mark with a colour
 // stopped the grey drawing. The page's display list is made the first time a page takes several
-// bands.
+// bands; the bands are cut where no mark the band's edge would change reaches across.
 bool DrawInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height, bool grey,
                  std::unique_ptr<MuLineList>& list, std::vector<unsigned char>& band, const BandDrawn& bandDrawn)
 {
     const int bytesPerPixel = grey ? 1 : 3;
     const int bandRows = BandRows(width, height, bytesPerPixel);
-    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
-    if (band.size() < stride * static_cast<std::size_t>(bandRows))
-        band.resize(stride * static_cast<std::size_t>(bandRows));
     // One band needs no list.
     if (bandRows < height && !list)
         list = std::make_unique<MuLineList>(ctx, page);
+    std::vector<int> tops = bandRows < height ? list->Marks().BandTops(ctm, height, bandRows) : std::vector<int> {0};
+    tops.push_back(height);
+    int mostRows = 0;
+    for (std::size_t i = 0; i + 1 < tops.size(); ++i)
+        mostRows = std::max(mostRows, tops[i + 1] - tops[i]);
+    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+    if (band.size() < stride * static_cast<std::size_t>(mostRows))
+        band.resize(stride * static_cast<std::size_t>(mostRows));
+    fz_display_list* drawFrom = tops.size() > 2 ? list->get() : nullptr;
     fz_cookie cookie {};
-    for (int top = 0; top < height; top += bandRows) {
-        const int rows = std::min(bandRows, height - top);
-        const bool drawn = DrawBand(ctx, bandRows < height ? list->get() : nullptr, page, ctm, width, top, rows, grey,
-                                    band.data(), &cookie);
+    for (std::size_t i = 0; i + 1 < tops.size(); ++i) {
+        const int top = tops[i];
+        const int rows = tops[i + 1] - top;
+        const bool drawn = DrawBand(ctx, drawFrom, page, ctm, width, top, rows, grey, band.data(), &cookie);
         if (cookie.abort != 0)
             return false;
         if (!drawn)
@@ -296,6 +318,7 @@ bool DrawInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int h
 bool MuPage::RenderBands(int width, int height, std::vector<unsigned char>& band, bool greyFirst,
                          const BandDrawn& bandDrawn) const
 {
+    const ImagesForgottenAfter forget(ctx_, page_);
     const fz_matrix ctm = PageMatrix(ctx_, page_, width, height);
     // The page is read once into a display list and drawn from it band by band, so each band is
     // cleared, drawn and handed on while its rows are still in the cache.

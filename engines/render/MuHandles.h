@@ -88,12 +88,14 @@ public:
     // the first `height` rows of `rgba` (rows top-down of rowPixels >= width pixels, R G B A; the
     // columns right of the page are left as they are), in one pass.
     void RenderTo(int width, int height, int rowPixels, unsigned char* rgba) const;  // throws MuError
-    // The same pixels band by band, each band drawn into `band` (grown to a band's size when
-    // smaller; kept by the caller from page to page, as fresh memory is slow to touch) and handed
-    // to `bandDrawn`; from a display list when the page takes more than one band. With `greyFirst`
-    // the page is drawn in grey as long as nothing on it has a colour of its own, and again in RGB
-    // from the first band when something has: the bands handed on before then are drawn again.
-    // Returns true when the page has colour (only known when drawn grey first).
+    // The same pixels (without alpha) band by band, each band drawn into `band` (grown to the
+    // largest band when smaller; kept by the caller from page to page, as fresh memory is slow to
+    // touch) and handed to `bandDrawn`; from a display list when the page takes more than one band,
+    // the bands cut where no mark that a band's edge changes reaches across (BandMarks), so a band
+    // may grow up to the whole page. With `greyFirst` the page is drawn in grey as long as nothing
+    // on it has a colour of its own, and again in RGB from the first band when something has: the
+    // bands handed on before then are drawn again. Returns true when the page has colour (only
+    // known when drawn grey first).
     bool RenderBands(int width, int height, std::vector<unsigned char>& band, bool greyFirst,
                      const BandDrawn& bandDrawn) const;  // throws MuError
 

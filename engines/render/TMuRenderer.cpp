@@ -173,9 +173,14 @@ bool TMuRenderer::RenderPageInBands(int bookPage, int width, int height, const B
 {
     if (width <= 0 || height <= 0)
         return false;
-    return DrawPage(bookPage, [&](TMuFile& file, int pageInPack) {
+    const bool drawn = DrawPage(bookPage, [&](TMuFile& file, int pageInPack) {
         file.RenderBands(pageInPack, width, height, band_, ++useCounter_, bandDrawn);
     });
+    // A page whose marks left no cut grew the band to its size: up to 48 MB for the largest
+    // texture, not kept for the pages after it.
+    if (band_.capacity() > kLargestKeptBand)
+        std::vector<unsigned char>().swap(band_);
+    return drawn;
 }
 
 bool TMuRenderer::RenderPage(int bookPage, int width, int height, Bitmap32& out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,8 @@ private:
     std::uint64_t useCounter_ = 0;
     PackDamagedHandler onPackDamaged_;
     std::vector<unsigned char> band_;  // the band pages are drawn into band by band
+    // A band buffer up to this size (a page of 1580 x 2370 in RGB) stays for the next page.
+    static constexpr std::size_t kLargestKeptBand = std::size_t {12} << 20;
 };
 
 }  // namespace quillby

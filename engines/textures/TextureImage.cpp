@@ -12,14 +12,6 @@ namespace quillby {
 
 namespace {
 
-// A page up to this size stays in the processor's cache between its drawing and the colour pass
-// after it. A larger one is drawn without alpha, as mutool draws, into a buffer of 1 byte a pixel
-// for a page of greys and 3 for one with colour, band by band when it is larger still (see the
-// renderer), and each band is written into the texture opaque and in the mode's colours as it is
-// done: the texture is written once, never cleared first nor read back, and the bands stay in the
-// cache when other programs share it.
-constexpr std::size_t kLargestUnbandedPage = std::size_t {2} << 20;
-
 // Gives the texture its power-of-two shape, keeping its memory when that is large enough.
 void ShapeTexture(Bitmap32& texture, int width, int height)
 {
@@ -56,20 +48,18 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
         return false;
     ShapeTexture(texture, width, height);
     TextureColourPass pass(texture, width, height, colourMode);
-    const std::size_t pageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (pageBytes <= kLargestUnbandedPage) {
-        // Drawn in one pass, the cheapest here; then the filter, if any, finds the page still cached.
-        if (!renderer.RenderPageInto(page, width, height, texture))
-            return false;
-        pass.Rows(0, height);
-    } else if (!renderer.RenderPageInBands(page, width, height, [&pass](const PageBand& band) {
-                   if (band.grey)
-                       pass.GreyRows(band.top, band.rows, band.pixels, band.stride);
-                   else
-                       pass.RgbRows(band.top, band.rows, band.pixels, band.stride);
-               })) {
+    // Drawn without alpha, as mutool draws (a tiling pattern, for one, comes out a level apart on
+    // a pixmap with alpha), into a buffer of 1 byte a pixel for a page of greys and 3 for one with
+    // colour, band by band when it is large (see the renderer); each band is written into the
+    // texture opaque and in the mode's colours as it is done: the texture is written once, never
+    // cleared first nor read back, and the bands stay in the cache when other programs share it.
+    if (!renderer.RenderPageInBands(page, width, height, [&pass](const PageBand& band) {
+            if (band.grey)
+                pass.GreyRows(band.top, band.rows, band.pixels, band.stride);
+            else
+                pass.RgbRows(band.top, band.rows, band.pixels, band.stride);
+        }))
         return false;
-    }
     pass.Finish();
     return true;
 }

@@ -12,10 +12,12 @@ class TMuRenderer;
 // size (the render thread recycles its buffers: fresh pages of memory are slow to touch).
 // False when the page cannot be rendered.
 bool RenderTextureImage(TMuRenderer& renderer, int page, int width, int height, Bitmap32& texture);
-// RenderTextureImage and ApplyColourModeToTexture in one, with the same pixels and padding as the
-// two calls one after the other. A page too large to stay in the cache between the two is drawn
-// band by band, and each band is put into the texture in the mode's colours as soon as it is
-// drawn, while it is still in the cache. False as above; the padding is then unknown.
+// RenderTextureImage and ApplyColourModeToTexture in one, with the padding of the two calls one
+// after the other and the pixels mutool draws: without alpha, which differs from the pixels of
+// RenderTextureImage only where a tiling pattern is drawn (MuPDF draws one a level apart onto a
+// pixmap with alpha). A large page is drawn band by band, and each band is put into the texture in
+// the mode's colours as soon as it is drawn, while it is still in the cache. False as above; the
+// padding is then unknown.
 bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int height, int colourMode,
                                  Bitmap32& texture);
 

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/TextureImage.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/unit/render/FigurePages.h"
 #include "tests/unit/render/FontPackFixture.h"
 #include "tests/unit/render/PackFixture.h"
 #include "tests/unit/render/Type3PackFixture.h"
@@ -322,6 +326,77 @@ TEST(MuRenderer, TextureInColoursIsTheTextureDrawnThenFiltered)
         EXPECT_EQ(fused.padding.width, separate.padding.width);
         EXPECT_EQ(fused.padding.height, separate.padding.height);
         EXPECT_EQ(fused.padding.colour, separate.padding.colour);
+    }
+}
+
+// Pages as books print them, with pictures, grey and colour figures, a colour page among grey
+// ones: every page has mutool's pixels (in night and sepia, mutool's filtered) on both paths a page
+// takes, filtered as it is drawn for the screen, drawn in day colours and filtered after for the
+// page cache; at a size drawn in bands in RGB (1580 wide, bands of about 442 rows, across which the
+// figures reach), then smaller in one renderer as zooming out does, at 790 (one band) and at the
+// thumbnails' 512.
+TEST(MuRenderer, PicturePagesHaveMutoolsPixelsOnEveryPathInEveryMode)
+{
+    using test::FigurePage;
+    const BookGeometry book {"88", 6, 3, false, (MakeTempDir("book") / "88").string()};
+    test::WriteFigureBook(book,
+                          {FigurePage::ColourTitle, std::nullopt, FigurePage::GreyFigures, std::nullopt,
+                           FigurePage::ColourFigures, FigurePage::GreyFigures});
+    using Path = bool (*)(TMuRenderer&, int page, int width, int height, int mode, Bitmap32& texture);
+    const std::pair<const char*, Path> paths[] = {
+        {"screen",
+         [](TMuRenderer& r, int page, int width, int height, int mode, Bitmap32& texture) {
+             return RenderTextureImageInColours(r, page, width, height, mode, texture);
+         }},
+        {"page cache",
+         [](TMuRenderer& r, int page, int width, int height, int mode, Bitmap32& texture) {
+             if (!RenderTextureImageInColours(r, page, width, height, kDayColours, texture))
+                 return false;
+             ApplyColourModeToTexture(texture, width, height, mode);
+             return true;
+         }},
+    };
+    struct Size {
+        int width, height;
+    };
+    TMuRenderer renderer;
+    renderer.Open(book);
+    Bitmap32 texture;
+    for (const Size size : {Size {1580, 2370}, Size {790, 1185}, Size {512, 768}}) {
+        for (int page = 1; page <= book.pageCount; ++page) {
+            const auto location = LocatePage(book, page);
+            ASSERT_TRUE(location);
+            const std::vector<std::uint8_t> theirs = MutoolPixels(test::FixturePackPath(book, location->pack),
+                                                                  location->pageInPack, size.width, size.height, "rgb");
+            ASSERT_EQ(theirs.size(), static_cast<std::size_t>(size.width) * size.height * 3);
+            Bitmap32 day(size.width, size.height, 255);
+            for (std::size_t i = 0; i < theirs.size() / 3; ++i)
+                std::memcpy(&day.pixels[i * 4], &theirs[i * 3], 3);
+            for (const int mode : {kDayColours, kNightColours, kSepiaColours}) {
+                Bitmap32 expected = day;
+                ApplyColourMode(expected, mode);
+                for (const auto& [name, render] : paths) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "page " << page << " at " << size.width << " in mode " << mode << ", " << name);
+                    ASSERT_TRUE(render(renderer, page, size.width, size.height, mode, texture));
+                    int differing = 0;
+                    int firstRow = -1;
+                    int most = 0;
+                    for (int y = 0; y < size.height; ++y)
+                        for (int x = 0; x < size.width; ++x) {
+                            const std::uint8_t* ours = texture.Pixel(x, y);
+                            const std::uint8_t* reference = expected.Pixel(x, y);
+                            if (std::memcmp(ours, reference, 4) == 0)
+                                continue;
+                            ++differing;
+                            firstRow = firstRow < 0 ? y : firstRow;
+                            for (int k = 0; k < 4; ++k)
+                                most = std::max(most, std::abs(ours[k] - reference[k]));
+                        }
+                    EXPECT_EQ(differing, 0) << "first in row " << firstRow << ", up to " << most << " off";
+                }
+            }
+        }
     }
 }
 
