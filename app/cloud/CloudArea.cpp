@@ -289,14 +289,9 @@ void CloudArea::LoadDeletedBooks(const std::string& escapedFilter)
 
 void CloudArea::ShowShelfAfterOffer()
 {
-    const bool thumbnails = s_.shelf.ThumbnailMode();
-    s_.shelf.ShowPage(thumbnails ? ShelfPages::kThumbnails : ShelfPages::kList);
-    if (thumbnails)
-        s_.covers.BuildShelfPages();
-    else
-        s_.shelf.FillList();
-    s_.shelf.FocusCurrentView();
-    s_.collections.UpdateShelfCaptions();
+    s_.shelf.ShowPage(s_.shelf.ThumbnailMode() ? ShelfPages::kThumbnails : ShelfPages::kList);
+    // The restored books are built into the view and counted beside it.
+    s_.shelf.BooksMoved();
 }
 
 void CloudArea::OfferArchiveToCloud()

@@ -108,9 +108,9 @@ ShelfPort::Places ShelfScreen::NeighbourPlaces() const
 void ShelfScreen::Connect(ShelfController::Services services)
 {
     controller_ = std::make_unique<ShelfController>(std::move(services), controls_, nullptr);
-    connect(controller_.get(), &ShelfController::SyncRequested, this, &ShelfScreen::SyncRequested);
+    connect(&controller_->Model(), &ShelfModel::changed, port_, &ShelfPort::changed);
     connect(thumbnailShelf_, &ThumbnailShelf::coverClicked, this, [this](int position) {
-        const std::vector<std::string>& ids = controller_->State().ShelfBookIds;
+        const std::vector<std::string>& ids = controller_->Model().BookIds();
         if (position >= 0 && position < static_cast<int>(ids.size()))
             controller_->CoverClick(ids[static_cast<std::size_t>(position)], position);
     });
@@ -314,7 +314,7 @@ void ShelfScreen::ShowPagingPanels()
 
 void ShelfScreen::CoverMenuRequested(int position)
 {
-    const std::vector<std::string>& ids = controller_->State().ShelfBookIds;
+    const std::vector<std::string>& ids = controller_->Model().BookIds();
     if (position < 0 || position >= static_cast<int>(ids.size()))
         return;
     controller_->SetCurrentBook(ids[static_cast<std::size_t>(position)]);
