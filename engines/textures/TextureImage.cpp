@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/util/HugePages.h"
+#include "engines/render/DrawThresholds.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/TextureSize.h"
@@ -12,13 +13,13 @@ namespace quillby {
 
 namespace {
 
-// A page up to this size stays in the processor's cache between its drawing and the colour pass
-// after it. A larger one is drawn without alpha, as mutool draws, into a buffer of 1 byte a pixel
-// for a page of greys and 3 for one with colour, band by band when it is larger still (see the
-// renderer), and each band is written into the texture opaque and in the mode's colours as it is
-// done: the texture is written once, never cleared first nor read back, and the bands stay in the
-// cache when other programs share it.
-constexpr std::size_t kLargestUnbandedPage = std::size_t {2} << 20;
+// A page up to kLargestUnbandedPage is drawn straight into the texture. A larger one is drawn
+// without alpha into a buffer of 1 byte a pixel for a page of greys and 3 for one with colour,
+// band by band when it is larger still (see the renderer), and each band is written into the
+// texture opaque and in the mode's colours as it is done: the page is written into the texture
+// once and never read back, and the bands stay in the cache when other programs share it. (A
+// texture that grows gets fresh memory, which the vector fills with zeros once before the page is
+// written over it; one that keeps its shape is not cleared.)
 
 // Gives the texture its power-of-two shape, keeping its memory when that is large enough.
 void ShapeTexture(Bitmap32& texture, int width, int height)
@@ -36,7 +37,7 @@ void ShapeTexture(Bitmap32& texture, int width, int height)
         texture.pixels.reserve(bytes);
         AdviseHugePages(texture.pixels.data(), bytes);
     }
-    texture.pixels.resize(bytes);
+    texture.pixels.resize(bytes);  // zeros in fresh memory: see above
 }
 
 }  // namespace
