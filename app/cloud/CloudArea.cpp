@@ -328,7 +328,7 @@ void CloudArea::OfferArchiveToCloud()
         }
         const std::vector<std::string> ids = ArchivedIdsMatching(
             LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
-        // As the archive's loader always did: Edit is enabled by the number of books found.
+        // Edit follows the books found until the shelf's build below counts what it shows.
         s_.shelf.SetEditEnabled(!ids.empty());
         RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
     } catch (const SqliteError& e) {

@@ -57,7 +57,7 @@ MainAreas::MainAreas(TFormMain& frame, Services services)
       readingScreens_(std::make_unique<FrameReadingScreens>(frame, frame.Pdf(), frame.Epub())),
       activeWindow_(std::make_unique<QtActiveWindow>(&frame)), downloadCancel_(std::make_unique<DownloadCancel>()),
       requeue_(std::make_unique<DownloadRequeue>()),
-      signOut_(std::make_unique<WindowSignOut>(frame, services_.settings,
+      signOut_(std::make_unique<WindowSignOut>(frame,
                                                WindowSignOut::Timers {.syncMyBook = *timerSyncMyBook_,
                                                                       .downloadBook = *timerDownloadBook_,
                                                                       .getThumbnail = *timerGetThumbnail_,
