@@ -136,7 +136,7 @@ void CollectionsArea::BuildControls()
     connect(&s_.shelf, &ShelfPort::LaidOut, this, qOverload<int>(&CollectionsArea::FitGroup));
     // Whatever changed the shelf, its counts are shown as they are now.
     connect(&s_.shelf, &ShelfPort::changed, this, [this] {
-        if (s_.shelf.SetUp())
+        if (s_.shelf.Ready())
             UpdateShelfCaptions();
     });
 }

@@ -157,7 +157,7 @@ void ShelfController::SetUpShelf()
     }
 
     // The counted captions follow from here on.
-    model_.SetSetUp(true);
+    model_.SetReady(true);
     s_.cloud.OfferArchiveToCloud();
     s_.global.LiteModeHintEnabled = true;
 }

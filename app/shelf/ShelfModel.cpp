@@ -52,11 +52,11 @@ void ShelfModel::ToggleSelected(std::size_t position)
     emit changed();
 }
 
-void ShelfModel::SetSetUp(bool setUp)
+void ShelfModel::SetReady(bool ready)
 {
-    if (setUp == setUp_)
+    if (ready == ready_)
         return;
-    setUp_ = setUp;
+    ready_ = ready;
     emit changed();
 }
 
@@ -66,7 +66,7 @@ void ShelfModel::Clear()
     selected_.clear();
     collectionFilter_.reset();
     searching_ = false;
-    setUp_ = false;
+    ready_ = false;
     emit changed();
 }
 

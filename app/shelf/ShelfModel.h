@@ -42,8 +42,8 @@ public:
     void ToggleSelected(std::size_t position);
 
     // Set up for a signed-in user; false before the first set-up and after a sign-out.
-    bool SetUp() const { return setUp_; }
-    void SetSetUp(bool setUp);
+    bool Ready() const { return ready_; }
+    void SetReady(bool ready);
     // Books changed collection or were written outside the shelf's own fills: what is counted
     // beside the shelf is counted again.
     void BooksMoved() { emit changed(); }
@@ -60,7 +60,7 @@ private:
     std::vector<std::string> bookIds_;
     std::vector<bool> selected_;
     bool searching_ = false;
-    bool setUp_ = false;
+    bool ready_ = false;
 };
 
 }  // namespace quillby

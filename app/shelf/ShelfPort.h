@@ -43,7 +43,7 @@ public:
     // The shelf is joined to its database and runs its handlers.
     virtual bool Joined() const = 0;
     // The shelf is set up for a signed-in user: its counts mean something.
-    virtual bool SetUp() const = 0;
+    virtual bool Ready() const = 0;
     virtual int CurrentPage() const = 0;
     virtual void ShowPage(int page) = 0;
     virtual bool ThumbnailMode() const = 0;

@@ -33,9 +33,9 @@ bool ShelfScreenPort::Joined() const
     return Model() != nullptr;
 }
 
-bool ShelfScreenPort::SetUp() const
+bool ShelfScreenPort::Ready() const
 {
-    return Model() && Model()->SetUp();
+    return Model() && Model()->Ready();
 }
 
 int ShelfScreenPort::CurrentPage() const

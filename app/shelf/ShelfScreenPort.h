@@ -16,7 +16,7 @@ public:
     Places NeighbourPlaces() const override;
     QWidget* Window() const override;
     bool Joined() const override;
-    bool SetUp() const override;
+    bool Ready() const override;
     int CurrentPage() const override;
     void ShowPage(int page) override;
     bool ThumbnailMode() const override;

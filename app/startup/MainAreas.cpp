@@ -95,7 +95,7 @@ MainAreas::MainAreas(TFormMain& frame, Services services)
             return;
         collections_->LanguageChanged();
         // The counted captions once there is a shelf to count.
-        if (frame_.Shelf().Port().SetUp())
+        if (frame_.Shelf().Port().Ready())
             collections_->UpdateShelfCaptions();
     });
 }

@@ -62,7 +62,7 @@ TEST_F(ShelfControllerTest, SetUpRunsItsStepsInOrder)
     EXPECT_EQ(Control<ShelfListView>("ListViewMyShelf")->topLevelItemCount(), 2);
     EXPECT_EQ(sort, SortFor(ShelfSortKey::RecentActivity));
     EXPECT_FALSE(Shelf().Model().CollectionFilter().has_value());
-    EXPECT_TRUE(Shelf().Model().SetUp());
+    EXPECT_TRUE(Shelf().Model().Ready());
     EXPECT_TRUE(global.LiteModeHintEnabled);
     EXPECT_EQ(settings.values["deleteThisFile"], "");
 
