@@ -74,6 +74,19 @@ finish() {
   grep '^stage ' "$2"
 }
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+# check_logic_links LIST: the app's widget-free logic runs without a window system: none of the
+# test executables in LIST (one a line) loads Qt Widgets, Qt OpenGL or a GL library.
+check_logic_links() {
+  local binary status=0
+  [ -s "$1" ] || { echo "$1: no test listed" >&2; return 1; }
+  while read -r binary; do
+    if ldd "$binary" | grep -E 'libQt6(Widgets|OpenGL)|lib(GL|OpenGL|EGL|GLX)\.so'; then
+      echo "$binary loads the libraries above" >&2
+      status=1
+    fi
+  done <"$1"
+  return "$status"
+}
 
 stage "configure main" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBY_BUILD_BENCH=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$TEST_FLAGS" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$TEST_FLAGS" "${LAUNCHER[@]}"
@@ -95,6 +108,7 @@ tests/support/own-display.sh ./build/bin/bench_pdf_open 1
 ./build/bin/bench_teststore 3
 
 stage "wait for build asan" finish "build asan" build-asan/build.log
+stage "check logic links" check_logic_links build-asan/app-logic-tests.txt
 
 # Threaded code under ThreadSanitizer: a headless build of only the tests marked TSAN (label tsan)
 # and what they link.

@@ -45,6 +45,10 @@ function(quillby_test)
     target_link_libraries(${T_NAME} PRIVATE quillby_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # The tests of the app's widget-free logic, whose links test.sh checks (tests/CMakeLists.txt).
+  if("quillby_app_logic" IN_LIST T_LIBS)
+    set_property(GLOBAL APPEND PROPERTY QUILLBY_APP_LOGIC_TESTS ${T_NAME})
+  endif()
   quillby_warnings(${T_NAME})
   set(env
     "QUILLBY_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -289,14 +289,9 @@ void CloudArea::LoadDeletedBooks(const std::string& escapedFilter)
 
 void CloudArea::ShowShelfAfterOffer()
 {
-    const bool thumbnails = s_.shelf.ThumbnailMode();
-    s_.shelf.ShowPage(thumbnails ? ShelfPages::kThumbnails : ShelfPages::kList);
-    if (thumbnails)
-        s_.covers.BuildShelfPages();
-    else
-        s_.shelf.FillList();
-    s_.shelf.FocusCurrentView();
-    s_.collections.UpdateShelfCaptions();
+    s_.shelf.ShowPage(s_.shelf.ThumbnailMode() ? ShelfPages::kThumbnails : ShelfPages::kList);
+    // The restored books are built into the view and counted beside it.
+    s_.shelf.BooksMoved();
 }
 
 void CloudArea::OfferArchiveToCloud()
@@ -333,7 +328,7 @@ void CloudArea::OfferArchiveToCloud()
         }
         const std::vector<std::string> ids = ArchivedIdsMatching(
             LoadArchivedBooks(s_.database, user, filter.collectionId, filter.sort), filter.searchBoxText);
-        // As the archive's loader always did: Edit is enabled by the number of books found.
+        // Edit follows the books found until the shelf's build below counts what it shows.
         s_.shelf.SetEditEnabled(!ids.empty());
         RestoreArchivedBooks(s_.database, user, ids, s_.now(), collection);
     } catch (const SqliteError& e) {

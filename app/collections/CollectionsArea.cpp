@@ -134,6 +134,11 @@ void CollectionsArea::BuildControls()
 
     connect(&s_.shelf, &ShelfPort::MoveToClicked, this, &CollectionsArea::ButtonToArchiveClick);
     connect(&s_.shelf, &ShelfPort::LaidOut, this, qOverload<int>(&CollectionsArea::FitGroup));
+    // Whatever changed the shelf, its counts are shown as they are now.
+    connect(&s_.shelf, &ShelfPort::changed, this, [this] {
+        if (s_.shelf.Ready())
+            UpdateShelfCaptions();
+    });
 }
 
 std::string CollectionsArea::UserName() const
@@ -371,10 +376,13 @@ void CollectionsArea::Delete1Click()
         SelectCollectionButton(selectedCollection_ - 1);
     popupIndex_ = 0;
     PopupMenuCollectionPopup();
-    // The shelf showed the collection that is gone: its books are on My Shelf now.
+    // The collection's books are on My Shelf now: shown there when the shelf showed the collection
+    // that is gone, else counted (and shown, when My Shelf is showing) at once.
     const std::optional<long long> filter = s_.shelf.CollectionFilter();
     if (wasShowing || (filter && std::to_string(*filter) == id))
         ButtonGroupCollectionItems0Click();
+    else
+        s_.shelf.BooksMoved();
 }
 
 void CollectionsArea::RemoveAt(int index)
@@ -444,7 +452,6 @@ void CollectionsArea::ButtonGroupCollectionItems0Click()
         s_.shelf.FocusCurrentView();
     }
     SelectLibraryItem(-1);
-    UpdateShelfCaptions();
 }
 
 void CollectionsArea::AllBooksButtonGroupLibraryItemsClick()
@@ -462,7 +469,6 @@ void CollectionsArea::AllBooksButtonGroupLibraryItemsClick()
         s_.shelf.FillList();
     }
     s_.shelf.FocusCurrentView();
-    UpdateShelfCaptions();
 }
 
 void CollectionsArea::ShowCollectionFromMenu(const QAction* item)

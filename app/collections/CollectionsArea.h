@@ -56,7 +56,9 @@ public:
     void SetUpCollections(const std::vector<CollectionRow>& rows) override;
     void SelectLibraryItem(int index) override;
     void SelectCollectionButton(int index) override;
-    void UpdateShelfCaptions() override;
+    // The counted captions of both button groups; they follow every change of the shelf once it
+    // is set up.
+    void UpdateShelfCaptions();
     void CollectionStored(const CollectionRow& row, bool created) override;
     // The language changed: the library buttons and My Shelf in its words, All Books keeping its
     // count until the counts are made again.

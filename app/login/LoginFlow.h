@@ -35,8 +35,9 @@ public:
     static bool InputsFilled(const std::string& userText, const std::string& passwordText, bool passwordMasked);
 
     // LoginWithPassword: the store login, getUserInfo, the users row and "nuv device id".
-    // `user` receives token, name and profile as they become known (it may hold a token
-    // afterwards even when the outcome is a message, as the in-memory user did).
+    // `user` receives token, name and profile as they become known: it may hold a token even
+    // when the outcome is a message (a login the store accepted whose later step failed), and
+    // the caller keeps that token as the current user's.
     LoginOutcome LoginWithPassword(const std::string& deviceId, const std::string& userName,
                                    const std::string& password, TUser& user);
 

@@ -43,7 +43,8 @@ public:
     virtual void OpenedInBookView() = 0;
 };
 
-// The lite reader once it has joined; until then nothing to open or close.
+// Forwards to the lite reader's channel, which is built after the reading screens that hold this:
+// before it joins there is nothing to open or close.
 class ForwardingLiteReader final : public ILiteReader {
 public:
     void SetTarget(ILiteReader* target) { target_ = target; }
@@ -73,6 +74,7 @@ private:
     ILiteReader* target_ = nullptr;
 };
 
+// No lite reader: the book view opens every book (the benchmarks' reading screens).
 class NoLiteReader final : public ILiteReader {
 public:
     bool LiteModeOn() override { return false; }

@@ -51,6 +51,11 @@ void ShelfController::Connect()
     connect(c_.search, &ShelfSearchBox::SearchDue, this, &ShelfController::SearchShelf);
     // activated: only the user's choice, not the sort set by code.
     connect(c_.sortBox, &QComboBox::activated, this, &ShelfController::ComboBoxSortShelfChange);
+    // The model follows the controls the user works (connected first, so the handlers read it).
+    model_.SetPage(c_.pages->currentIndex());
+    model_.SetThumbnailMode(c_.thumbnailMode->isChecked());
+    connect(c_.pages, &QStackedWidget::currentChanged, &model_, &ShelfModel::SetPage);
+    connect(c_.thumbnailMode, &QRadioButton::toggled, &model_, &ShelfModel::SetThumbnailMode);
     connect(c_.thumbnailMode, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RadioButtonThumbnailClick();
@@ -76,7 +81,6 @@ void ShelfController::Connect()
     connect(p.review, &QAction::triggered, this, &ShelfController::AddReviewAndRatingMenuItemClicked);
     connect(p.buy, &QAction::triggered, this, &ShelfController::BuyThisBookMenuItemClicked);
 
-    connect(c_.bookMenu.sync, &QAction::triggered, this, &ShelfController::SyncRequested);
     for (std::size_t i = 0; i < c_.bookMenu.sortBy.size(); ++i)
         connect(c_.bookMenu.sortBy[i], &QAction::triggered, this, [this, i] { SortBy(kSortKeys[i]); });
 }
@@ -88,12 +92,12 @@ std::string ShelfController::UserName() const
 
 int ShelfController::Page() const
 {
-    return c_.pages->currentIndex();
+    return model_.Page();
 }
 
 ShelfFilter ShelfController::CurrentFilter() const
 {
-    return {UserName(), state_.ShelfCollectionFilter, s_.sort, c_.search->text().toStdString()};
+    return {UserName(), model_.CollectionFilter(), s_.sort, c_.search->text().toStdString()};
 }
 
 void ShelfController::SetUpShelf()
@@ -105,7 +109,7 @@ void ShelfController::SetUpShelf()
                                QStringLiteral("'s shelf"));
 
     // A logout kept the collection shown; the next user starts with every collection.
-    state_.ShelfCollectionFilter.reset();
+    model_.SetCollectionFilter(std::nullopt);
 
     std::vector<CollectionRow> collections;
     for (const DbRow& row : s_.database.Open().Query(
@@ -152,8 +156,8 @@ void ShelfController::SetUpShelf()
         s_.covers.BuildShelfPages();
     }
 
-    s_.collections.UpdateShelfCaptions();
-    state_.ShelfReady = true;
+    // The counted captions follow from here on.
+    model_.SetReady(true);
     s_.cloud.OfferArchiveToCloud();
     s_.global.LiteModeHintEnabled = true;
 }
@@ -162,30 +166,29 @@ void ShelfController::FillShelfList()
 {
     if (state_.EditMode)
         LeaveShelfEditMode();
-    const std::vector<ShelfListRow> rows = LoadShelfListRows(s_.database, CurrentFilter());
+    const ShelfFilter filter = CurrentFilter();
+    const std::vector<ShelfListRow> rows = LoadShelfListRows(s_.database, filter);
     c_.list->Fill(rows, [this](const std::string& bookId) { return s_.downloads.IsQueued(bookId); });
-    state_.ShelfBookIds.clear();
+    std::vector<std::string> bookIds;
+    bookIds.reserve(rows.size());
     for (const ShelfListRow& row : rows)
-        state_.ShelfBookIds.push_back(row.bookId);
-    state_.ShelfSelected.assign(rows.size(), false);
-    state_.ShelfListCount = static_cast<int>(rows.size());
+        bookIds.push_back(row.bookId);
+    model_.ShowBooks(std::move(bookIds), filter.searchBoxText);
     EnableEdit(rows.size());
 }
 
 void ShelfController::SignedOut()
 {
+    // First: no caption counts the user who left while the rest of the shelf forgets them.
+    model_.Clear();
     LeaveShelfEditMode();
     if (QWidget* window = c_.pages->window())
         window->setWindowTitle(QStringLiteral("Quillby E-Library"));
-    state_.ShelfBookIds.clear();
-    state_.ShelfSelected.clear();
-    state_.ShelfListCount = 0;
     state_.ShelfCurrentBookId.clear();
-    state_.ShelfCollectionFilter.reset();
     FillMoveToCollection(c_.popup.moveToCollection, {});
     c_.list->Fill({}, [](const std::string&) { return false; });
     EnableEdit(0);
-    c_.pages->setCurrentIndex(c_.thumbnailMode->isChecked() ? kThumbnailPage : kListPage);
+    c_.pages->setCurrentIndex(model_.ThumbnailMode() ? kThumbnailPage : kListPage);
 }
 
 void ShelfController::ShowListDownloadProgress(const std::string& bookId, int percent)
@@ -203,8 +206,7 @@ std::string ShelfController::ShowDownloadState(const std::string& bookId)
 
 bool ShelfController::CurrentViewShown() const
 {
-    return (Page() == kThumbnailPage && c_.thumbnailMode->isChecked()) ||
-        (Page() == kListPage && c_.listMode->isChecked());
+    return (Page() == kThumbnailPage && model_.ThumbnailMode()) || (Page() == kListPage && !model_.ThumbnailMode());
 }
 
 void ShelfController::RefreshCurrentView()
@@ -228,16 +230,17 @@ void ShelfController::FocusCurrentView()
 
 void ShelfController::ListViewMyShelfClick(int row)
 {
-    if (row < 0 || row >= static_cast<int>(state_.ShelfBookIds.size()))
+    const std::vector<std::string>& ids = model_.BookIds();
+    if (row < 0 || row >= static_cast<int>(ids.size()))
         return;
-    const std::string& bookId = state_.ShelfBookIds[static_cast<std::size_t>(row)];
+    const std::string bookId = ids[static_cast<std::size_t>(row)];
     if (state_.EditMode) {
         // In edit mode a row is picked as a cover is: a queued book cannot be.
         if (!s_.downloads.IsQueued(bookId))
             ToggleSelected(static_cast<std::size_t>(row));
         return;
     }
-    Dispatch(OpenRequest::From::List, state_.ShelfBookIds[static_cast<std::size_t>(row)], row);
+    Dispatch(OpenRequest::From::List, bookId, row);
 }
 
 void ShelfController::Open1Click()
@@ -245,8 +248,9 @@ void ShelfController::Open1Click()
     const std::string& book = state_.ShelfCurrentBookId;
     if (book.empty())
         return;
-    const auto at = std::find(state_.ShelfBookIds.begin(), state_.ShelfBookIds.end(), book);
-    Dispatch(OpenRequest::From::OpenItem, book, static_cast<int>(at - state_.ShelfBookIds.begin()));
+    const std::vector<std::string>& ids = model_.BookIds();
+    Dispatch(OpenRequest::From::OpenItem, book,
+             static_cast<int>(std::find(ids.begin(), ids.end(), book) - ids.begin()));
 }
 
 OpenDecision ShelfController::CoverClick(const std::string& bookId, int coverIndex)
@@ -257,9 +261,9 @@ OpenDecision ShelfController::CoverClick(const std::string& bookId, int coverInd
     request.queued = s_.downloads.IsQueued(bookId);
     if (state_.EditMode) {
         const OpenDecision decision = DecideOpen(request);
-        const auto at = std::find(state_.ShelfBookIds.begin(), state_.ShelfBookIds.end(), bookId);
+        const std::vector<std::string>& ids = model_.BookIds();
         if (decision.action == OpenDecision::Action::ToggleSelection)
-            ToggleSelected(static_cast<std::size_t>(at - state_.ShelfBookIds.begin()));
+            ToggleSelected(static_cast<std::size_t>(std::find(ids.begin(), ids.end(), bookId) - ids.begin()));
         return decision;
     }
     Dispatch(OpenRequest::From::Cover, bookId, coverIndex);
@@ -320,8 +324,9 @@ void ShelfController::MarkOpened(const std::string& bookId, bool stampLastOpen)
 void ShelfController::PopupMenuMyShelfPopup(std::optional<int> listRow)
 {
     if (Page() == kListPage) {
-        const bool valid = listRow && *listRow >= 0 && *listRow < static_cast<int>(state_.ShelfBookIds.size());
-        state_.ShelfCurrentBookId = valid ? state_.ShelfBookIds[static_cast<std::size_t>(*listRow)] : std::string();
+        const std::vector<std::string>& ids = model_.BookIds();
+        const bool valid = listRow && *listRow >= 0 && *listRow < static_cast<int>(ids.size());
+        state_.ShelfCurrentBookId = valid ? ids[static_cast<std::size_t>(*listRow)] : std::string();
     }
     std::optional<ShelfMenuBook> book;
     const std::string& id = state_.ShelfCurrentBookId;
@@ -449,20 +454,17 @@ void ShelfController::ViewAsListBtnClick()
 void ShelfController::SearchShelf()
 {
     s_.collections.SelectCollectionButton(-1);
-    state_.ShelfCollectionFilter.reset();
+    model_.SetCollectionFilter(std::nullopt);
     if (Page() == kCloudPage) {
         s_.collections.SelectLibraryItem(1);
         s_.cloud.LoadDeletedBooks(EscapeSearchText(c_.search->SearchText()));
         return;
     }
     s_.collections.SelectLibraryItem(0);
-    if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())
+    if (Page() == kThumbnailPage && model_.ThumbnailMode())
         s_.covers.BuildShelfPages();
-    else if (Page() == kListPage && c_.listMode->isChecked())
+    else if (Page() == kListPage && !model_.ThumbnailMode())
         FillShelfList();
-    else
-        return;
-    s_.collections.UpdateShelfCaptions();
 }
 
 }  // namespace quillby

@@ -6,6 +6,7 @@
 
 #include "app/shelf/ShelfActions.h"
 #include "app/shelf/ShelfMenus.h"
+#include "app/shelf/ShelfModel.h"
 #include "app/shelf/ShelfPorts.h"
 #include "app/shelf/ShelfQuery.h"
 #include "app/shelf/ShelfState.h"
@@ -81,6 +82,9 @@ public:
 
     ShelfState& State() { return state_; }
     const ShelfState& State() const { return state_; }
+    // What the shelf shows, which its port answers from and its neighbours observe.
+    ShelfModel& Model() { return model_; }
+    const ShelfModel& Model() const { return model_; }
     // The filter every shelf query uses now.
     ShelfFilter CurrentFilter() const;
 
@@ -125,10 +129,6 @@ public:
     void SearchShelf();  // the delayed search is due
     void ImageEnSearchClick() { FocusCurrentView(); }
 
-signals:
-    // Sync1 in the My Book menu.
-    void SyncRequested();
-
 private:
     void RememberSort();
     // The sort, its box and its setting, without building the view.
@@ -148,6 +148,7 @@ private:
     Services s_;
     Controls c_;
     ShelfState state_;
+    ShelfModel model_;
 };
 
 }  // namespace quillby

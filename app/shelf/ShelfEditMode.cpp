@@ -2,8 +2,6 @@
 // list, Select all, and the move of the picked books to a collection.
 #include <QAction>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStackedWidget>
 
 #include "app/seams/AppServices.h"
 #include "app/shelf/ShelfController.h"
@@ -15,9 +13,9 @@ namespace quillby {
 
 void ShelfController::ShelfRowsLoaded(std::vector<std::string> bookIds)
 {
-    state_.ShelfBookIds = std::move(bookIds);
-    state_.ShelfSelected.assign(state_.ShelfBookIds.size(), false);
-    EnableEdit(state_.ShelfBookIds.size());
+    const std::size_t books = bookIds.size();
+    model_.ShowBooks(std::move(bookIds), CurrentFilter().searchBoxText);
+    EnableEdit(books);
 }
 
 void ShelfController::EnableEdit(std::size_t books)
@@ -36,8 +34,8 @@ void ShelfController::ButtonShelfEditClick()
         c_.edit->setText(Q(s_.language.Caption("Done")));
         for (QPushButton* button : {c_.selectAll, c_.toArchive, c_.moveToCloud})
             button->setEnabled(true);
-        s_.covers.ShowSelection(true, state_.ShelfSelected);
-        c_.list->ShowSelection(true, state_.ShelfSelected);
+        s_.covers.ShowSelection(true, model_.Selected());
+        c_.list->ShowSelection(true, model_.Selected());
     }
     FocusCurrentView();
 }
@@ -50,10 +48,10 @@ void ShelfController::LeaveShelfEditMode()
     c_.selectAll->setText(Q(s_.language.Caption("SelectAll")));
     for (QPushButton* button : {c_.selectAll, c_.toArchive, c_.moveToCloud})
         button->setEnabled(false);
-    state_.ShelfSelected.assign(state_.ShelfSelected.size(), false);
+    model_.SelectAll(false);
     s_.covers.ClearSelectionMarks();
-    s_.covers.ShowSelection(false, state_.ShelfSelected);
-    c_.list->ShowSelection(false, state_.ShelfSelected);
+    s_.covers.ShowSelection(false, model_.Selected());
+    c_.list->ShowSelection(false, model_.Selected());
 }
 
 void ShelfController::ButtonShelfSelectAllClick()
@@ -67,21 +65,21 @@ void ShelfController::SetSelectAll(bool all)
 {
     // Queued books are selected too: a move takes the whole shelf.
     state_.AllSelected = all;
-    state_.ShelfSelected.assign(state_.ShelfBookIds.size(), all);
+    model_.SelectAll(all);
     if (!all)
         s_.covers.ClearSelectionMarks();
     c_.selectAll->setText(Q(s_.language.Caption(all ? "DeSelect" : "SelectAll")));
-    s_.covers.ShowSelection(state_.EditMode, state_.ShelfSelected);
-    c_.list->ShowSelection(state_.EditMode, state_.ShelfSelected);
+    s_.covers.ShowSelection(state_.EditMode, model_.Selected());
+    c_.list->ShowSelection(state_.EditMode, model_.Selected());
 }
 
 void ShelfController::ToggleSelected(std::size_t position)
 {
-    if (position >= state_.ShelfSelected.size())
+    if (position >= model_.Selected().size())
         return;
-    state_.ShelfSelected[position] = !state_.ShelfSelected[position];
-    s_.covers.ShowSelection(true, state_.ShelfSelected);
-    c_.list->ShowSelection(true, state_.ShelfSelected);
+    model_.ToggleSelected(position);
+    s_.covers.ShowSelection(true, model_.Selected());
+    c_.list->ShowSelection(true, model_.Selected());
 }
 
 void ShelfController::MoveToCollectionItemClick(const QAction* item)
@@ -92,17 +90,16 @@ void ShelfController::MoveToCollectionItemClick(const QAction* item)
     const std::string user = UserName();
     if ((Page() == kThumbnailPage || Page() == kListPage) && !state_.ShelfCurrentBookId.empty())
         s_.database.SetBookField(user, "collection_id", state_.ShelfCurrentBookId, id);
-    for (std::size_t i = 0; i < state_.ShelfSelected.size() && i < state_.ShelfBookIds.size(); ++i) {
-        if (!state_.ShelfSelected[i])
-            continue;
-        state_.ShelfSelected[i] = false;
-        s_.database.SetBookField(user, "collection_id", state_.ShelfBookIds[i], id);
-    }
-    if (Page() == kThumbnailPage && c_.thumbnailMode->isChecked())
+    const std::vector<bool>& selected = model_.Selected();
+    for (std::size_t i = 0; i < selected.size() && i < model_.BookIds().size(); ++i)
+        if (selected[i])
+            s_.database.SetBookField(user, "collection_id", model_.BookIds()[i], id);
+    if (Page() == kThumbnailPage && model_.ThumbnailMode())
         s_.covers.BuildShelfPages();
-    else if (Page() == kListPage && c_.listMode->isChecked())
+    else if (Page() == kListPage && !model_.ThumbnailMode())
         FillShelfList();
-    s_.collections.UpdateShelfCaptions();
+    // Books left the collections they were counted in, whether or not a view was built again.
+    model_.BooksMoved();
     FocusCurrentView();
     LeaveShelfEditMode();
 }

@@ -15,10 +15,10 @@ class QWidget;
 
 namespace quillby {
 
-// The shelf as the areas beside it (the collections, My Cloud) see it: which page and view it
-// shows, what it filters by and counts, the places they fill with their own controls, and the
-// commands they give it. It tells them when a control of theirs was pressed on it or its layout
-// changed.
+// The shelf as the areas beside it (the collections, My Cloud, the synchronisation) see it: which
+// page and view it shows, what it filters by and counts, the places they fill with their own
+// controls, and the commands they give it. It answers from the shelf's model and tells them when
+// any of that changed, when a control of theirs was pressed on it or when its layout changed.
 class ShelfPort : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +42,8 @@ public:
 
     // The shelf is joined to its database and runs its handlers.
     virtual bool Joined() const = 0;
+    // The shelf is set up for a signed-in user: its counts mean something.
+    virtual bool Ready() const = 0;
     virtual int CurrentPage() const = 0;
     virtual void ShowPage(int page) = 0;
     virtual bool ThumbnailMode() const = 0;
@@ -59,13 +61,23 @@ public:
 
     // Fills the list again from the database.
     virtual void FillList() = 0;
+    // Books changed collection or were written outside the shelf: the view showing is built again
+    // and what is counted beside it follows.
+    virtual void BooksMoved() = 0;
     virtual void FocusCurrentView() = 0;
     virtual void LeaveEditMode() = 0;
     virtual void SetEditEnabled(bool enabled) = 0;
     // The selected books go to the collection of a Move to menu's item (not the context menu's book).
     virtual void MoveSelectionToCollection(const QAction* item) = 0;
+    // The Sync button, the page control and the covers, off while a synchronisation runs.
+    virtual void SetSyncControlsEnabled(bool enabled) = 0;
+    // The covers take the keyboard when the shelf shows them (after a synchronisation).
+    virtual void FocusCovers() = 0;
 
 signals:
+    // Anything the queries above answer changed: the page, the view, the filter, the books shown
+    // or picked, their counts.
+    void changed();
     // The edit group's Move to and Move to Cloud buttons.
     void MoveToClicked();
     void MoveToCloudClicked();

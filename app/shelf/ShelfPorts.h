@@ -31,7 +31,8 @@ struct CollectionRow {
     std::string name;
 };
 
-// The collection area: its buttons, the two collection menus it owns and the shelf's captions.
+// The collection area: its buttons and the two collection menus it owns. (Its counted captions
+// follow the shelf's port on their own.)
 class ICollections {
 public:
     virtual ~ICollections() = default;
@@ -41,7 +42,6 @@ public:
     // "All Books" (0) or "My Cloud" (1) of the library buttons; the collection button, -1 for none.
     virtual void SelectLibraryItem(int index) = 0;
     virtual void SelectCollectionButton(int index) = 0;
-    virtual void UpdateShelfCaptions() = 0;
     // A collection stored by another area (the archive offer's): its button and menu items when
     // it was `created` there; either way the group fits its buttons and the collection menus have
     // an item to offer.

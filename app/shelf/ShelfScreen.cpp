@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +42,9 @@ constexpr int kHeadHeight = 86;
 constexpr int kHeadRightMargin = 6;
 // A push button's frame and margins around its caption.
 constexpr int kButtonTextMargin = 12;
+// The thumbnail view choice's place and width in the view box, as designed.
+constexpr int kViewChoicesLeft = 74;
+constexpr int kThumbnailChoiceWidth = 82;
 
 }  // namespace
 
@@ -108,9 +112,9 @@ ShelfPort::Places ShelfScreen::NeighbourPlaces() const
 void ShelfScreen::Connect(ShelfController::Services services)
 {
     controller_ = std::make_unique<ShelfController>(std::move(services), controls_, nullptr);
-    connect(controller_.get(), &ShelfController::SyncRequested, this, &ShelfScreen::SyncRequested);
+    connect(&controller_->Model(), &ShelfModel::changed, port_, &ShelfPort::changed);
     connect(thumbnailShelf_, &ThumbnailShelf::coverClicked, this, [this](int position) {
-        const std::vector<std::string>& ids = controller_->State().ShelfBookIds;
+        const std::vector<std::string>& ids = controller_->Model().BookIds();
         if (position >= 0 && position < static_cast<int>(ids.size()))
             controller_->CoverClick(ids[static_cast<std::size_t>(position)], position);
     });
@@ -210,7 +214,8 @@ void ShelfScreen::BuildLeftColumn()
     auto* groupView = MakeChild<QGroupBox>(panelLeft_, "GroupBoxView", QRect(8, 90, 204, 92));
     controls_.viewAsThumb = MakePictureButton(groupView, "ViewAsThumbBtn", "ui-02.dat", QRect(8, 22, 30, 30));
     controls_.viewAsList = MakePictureButton(groupView, "ViewAsListBtn", "ui-03.dat", QRect(40, 22, 30, 30));
-    controls_.thumbnailMode = MakeChild<QRadioButton>(groupView, "RadioButtonThumbnail", QRect(74, 26, 82, 22));
+    controls_.thumbnailMode = MakeChild<QRadioButton>(groupView, "RadioButtonThumbnail",
+                                                      QRect(kViewChoicesLeft, 26, kThumbnailChoiceWidth, 22));
     controls_.thumbnailMode->setText(QStringLiteral("Thumbnail"));
     controls_.thumbnailMode->setChecked(true);
     controls_.listMode = MakeChild<QRadioButton>(groupView, "RadioButtonList", QRect(156, 26, 46, 22));
@@ -314,7 +319,7 @@ void ShelfScreen::ShowPagingPanels()
 
 void ShelfScreen::CoverMenuRequested(int position)
 {
-    const std::vector<std::string>& ids = controller_->State().ShelfBookIds;
+    const std::vector<std::string>& ids = controller_->Model().BookIds();
     if (position < 0 || position >= static_cast<int>(ids.size()))
         return;
     controller_->SetCurrentBook(ids[static_cast<std::size_t>(position)]);
@@ -372,11 +377,22 @@ void ShelfScreen::FitCaptions(int width)
     controls_.selectAll->setGeometry(8 + left, controls_.selectAll->y(), right, controls_.selectAll->height());
     controls_.moveToCloud->setGeometry(8 + left, controls_.moveToCloud->y(), right, controls_.moveToCloud->height());
 
-    // The view choices follow each other, each as wide as its caption.
-    const QSize thumbnail = controls_.thumbnailMode->sizeHint();
-    controls_.thumbnailMode->resize(std::max(82, thumbnail.width()), controls_.thumbnailMode->height());
-    controls_.listMode->setGeometry(controls_.thumbnailMode->geometry().right() + 1, controls_.listMode->y(),
-                                    controls_.listMode->sizeHint().width(), controls_.listMode->height());
+    // The view choices follow each other, each as wide as its caption, and end inside their box's
+    // frame: where the two captions need more room, the thumbnail choice gives up its design width
+    // first, then both start nearer the view pictures.
+    QWidget* viewBox = controls_.listMode->parentWidget();
+    const int frameRight =
+        viewBox->width() - viewBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, viewBox);
+    const int pictures = controls_.viewAsList->geometry().right() + 1;
+    const int thumbnailNeeds = controls_.thumbnailMode->sizeHint().width();
+    const int listWidth = controls_.listMode->sizeHint().width();
+    const int thumbnailWidth =
+        std::max(thumbnailNeeds, std::min(kThumbnailChoiceWidth, frameRight - kViewChoicesLeft - listWidth));
+    const int choicesLeft = std::clamp(frameRight - thumbnailWidth - listWidth, pictures, kViewChoicesLeft);
+    controls_.thumbnailMode->setGeometry(choicesLeft, controls_.thumbnailMode->y(), thumbnailWidth,
+                                         controls_.thumbnailMode->height());
+    controls_.listMode->setGeometry(choicesLeft + thumbnailWidth, controls_.listMode->y(), listWidth,
+                                    controls_.listMode->height());
 }
 
 int ShelfScreen::SortIndex() const

@@ -87,10 +87,6 @@ public:
     void HideFirstRunTip();
     bool FirstRunTipShown() const;
 
-signals:
-    // Sync1 in the My Book menu.
-    void SyncRequested();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,13 +6,17 @@
 
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
-#include "app/shelf/ShelfSearchBox.h"
-#include "core/text/BookSearch.h"
 
 namespace quillby {
 
 ShelfScreenPort::ShelfScreenPort(ShelfScreen& screen) : ShelfPort(&screen), screen_(screen)
 { }
+
+const ShelfModel* ShelfScreenPort::Model() const
+{
+    const ShelfController* controller = screen_.Controller();
+    return controller ? &controller->Model() : nullptr;
+}
 
 ShelfPort::Places ShelfScreenPort::NeighbourPlaces() const
 {
@@ -26,12 +30,18 @@ QWidget* ShelfScreenPort::Window() const
 
 bool ShelfScreenPort::Joined() const
 {
-    return screen_.Controller() != nullptr;
+    return Model() != nullptr;
+}
+
+bool ShelfScreenPort::Ready() const
+{
+    return Model() && Model()->Ready();
 }
 
 int ShelfScreenPort::CurrentPage() const
 {
-    return screen_.Neighbours().pages->currentIndex();
+    // Before the shelf is joined nothing has turned its pages.
+    return Model() ? Model()->Page() : ShelfPages::kThumbnails;
 }
 
 void ShelfScreenPort::ShowPage(int page)
@@ -41,21 +51,17 @@ void ShelfScreenPort::ShowPage(int page)
 
 bool ShelfScreenPort::ThumbnailMode() const
 {
-    return screen_.Neighbours().thumbnailMode->isChecked();
+    return Model() ? Model()->ThumbnailMode() : screen_.Neighbours().thumbnailMode->isChecked();
 }
 
 bool ShelfScreenPort::Searching() const
 {
-    return IsSearch(screen_.Neighbours().search->text().toStdString());
+    return Model() && Model()->Searching();
 }
 
 int ShelfScreenPort::ShownCount() const
 {
-    const ShelfController* controller = screen_.Controller();
-    if (!controller)
-        return 0;
-    return CurrentPage() == ShelfPages::kList ? controller->State().ShelfListCount
-                                              : static_cast<int>(controller->State().ShelfBookIds.size());
+    return Model() ? Model()->ShownCount() : 0;
 }
 
 std::optional<ShelfFilter> ShelfScreenPort::CurrentFilter() const
@@ -66,32 +72,38 @@ std::optional<ShelfFilter> ShelfScreenPort::CurrentFilter() const
 
 std::optional<long long> ShelfScreenPort::CollectionFilter() const
 {
-    const ShelfController* controller = screen_.Controller();
-    return controller ? controller->State().ShelfCollectionFilter : std::nullopt;
+    return Model() ? Model()->CollectionFilter() : std::nullopt;
 }
 
 void ShelfScreenPort::SetCollectionFilter(std::optional<long long> collectionId)
 {
     if (ShelfController* controller = screen_.Controller())
-        controller->State().ShelfCollectionFilter = collectionId;
+        controller->Model().SetCollectionFilter(collectionId);
 }
 
 std::vector<std::string> ShelfScreenPort::BookIds() const
 {
-    const ShelfController* controller = screen_.Controller();
-    return controller ? controller->State().ShelfBookIds : std::vector<std::string>();
+    return Model() ? Model()->BookIds() : std::vector<std::string>();
 }
 
 std::vector<bool> ShelfScreenPort::Selected() const
 {
-    const ShelfController* controller = screen_.Controller();
-    return controller ? controller->State().ShelfSelected : std::vector<bool>();
+    return Model() ? Model()->Selected() : std::vector<bool>();
 }
 
 void ShelfScreenPort::FillList()
 {
     if (ShelfController* controller = screen_.Controller())
         controller->FillShelfList();
+}
+
+void ShelfScreenPort::BooksMoved()
+{
+    ShelfController* controller = screen_.Controller();
+    if (!controller)
+        return;
+    controller->RefreshCurrentView();
+    controller->Model().BooksMoved();
 }
 
 void ShelfScreenPort::FocusCurrentView()
@@ -119,6 +131,19 @@ void ShelfScreenPort::MoveSelectionToCollection(const QAction* item)
     // The Move to button's menu moves the selected books, not the context menu's book.
     controller->State().ShelfCurrentBookId.clear();
     controller->MoveToCollectionItemClick(item);
+}
+
+void ShelfScreenPort::SetSyncControlsEnabled(bool enabled)
+{
+    const ShelfScreen::Parts parts = screen_.Neighbours();
+    for (QWidget* control : {static_cast<QWidget*>(parts.sync), static_cast<QWidget*>(parts.pages), parts.covers})
+        control->setEnabled(enabled);
+}
+
+void ShelfScreenPort::FocusCovers()
+{
+    if (screen_.isVisible() && CurrentPage() == ShelfPages::kThumbnails)
+        screen_.Neighbours().thumbnailView->setFocus();
 }
 
 }  // namespace quillby

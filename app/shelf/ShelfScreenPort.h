@@ -4,6 +4,7 @@
 
 namespace quillby {
 
+class ShelfModel;
 class ShelfScreen;
 
 // The shelf screen and its handlers as the neighbouring areas see them.
@@ -15,6 +16,7 @@ public:
     Places NeighbourPlaces() const override;
     QWidget* Window() const override;
     bool Joined() const override;
+    bool Ready() const override;
     int CurrentPage() const override;
     void ShowPage(int page) override;
     bool ThumbnailMode() const override;
@@ -26,12 +28,18 @@ public:
     std::vector<std::string> BookIds() const override;
     std::vector<bool> Selected() const override;
     void FillList() override;
+    void BooksMoved() override;
     void FocusCurrentView() override;
     void LeaveEditMode() override;
     void SetEditEnabled(bool enabled) override;
     void MoveSelectionToCollection(const QAction* item) override;
+    void SetSyncControlsEnabled(bool enabled) override;
+    void FocusCovers() override;
 
 private:
+    // The shelf's model once it is joined, else null.
+    const ShelfModel* Model() const;
+
     ShelfScreen& screen_;
 };
 

@@ -28,7 +28,6 @@
 #include "app/startup/ShelfLinks.h"
 #include "app/startup/WindowSignOut.h"
 #include "app/sync/LibrarySync.h"
-#include "app/sync/ShelfSyncControls.h"
 #include "app/sync/SyncArea.h"
 #include "app/transfers/BookDownloads.h"
 #include "app/transfers/CoverFetcher.h"
@@ -58,7 +57,7 @@ MainAreas::MainAreas(TFormMain& frame, Services services)
       readingScreens_(std::make_unique<FrameReadingScreens>(frame, frame.Pdf(), frame.Epub())),
       activeWindow_(std::make_unique<QtActiveWindow>(&frame)), downloadCancel_(std::make_unique<DownloadCancel>()),
       requeue_(std::make_unique<DownloadRequeue>()),
-      signOut_(std::make_unique<WindowSignOut>(frame, services_.settings,
+      signOut_(std::make_unique<WindowSignOut>(frame,
                                                WindowSignOut::Timers {.syncMyBook = *timerSyncMyBook_,
                                                                       .downloadBook = *timerDownloadBook_,
                                                                       .getThumbnail = *timerGetThumbnail_,
@@ -67,19 +66,11 @@ MainAreas::MainAreas(TFormMain& frame, Services services)
                                                                       .closeHint = *timerCloseHint_}))
 {
     shelfLinks_->SetReading(readingScreens_.get());
-    const ShelfScreen::Parts shelf = frame.Shelf().Neighbours();
-    // The view first, then the counted captions, which read what it shows.
-    shelfSync_ = std::make_unique<ShelfSyncControls>(ShelfSyncControls::Controls {.shelf = &frame.Shelf(),
-                                                                                  .syncButton = shelf.sync,
-                                                                                  .pages = shelf.pages,
-                                                                                  .covers = shelf.covers,
-                                                                                  .thumbnailView = shelf.thumbnailView},
-                                                     [this] {
-                                                         // The start-up's run is followed by the
-                                                         // shelf's set-up, which builds it.
-                                                         if (!startupRunPending_)
-                                                             RefreshShelf();
-                                                     });
+    shelfSync_ = std::make_unique<ShelfSyncLink>(frame.Shelf().Port(), [this] {
+        // The start-up's run is followed by the shelf's set-up, which builds it.
+        if (!startupRunPending_)
+            RefreshShelf();
+    });
 
     const MainMenus& menus = frame.Menus();
     connectivityWatch_ =
@@ -104,8 +95,7 @@ MainAreas::MainAreas(TFormMain& frame, Services services)
             return;
         collections_->LanguageChanged();
         // The counted captions once there is a shelf to count.
-        ShelfController* controller = frame_.Shelf().Controller();
-        if (controller && controller->State().ShelfReady)
+        if (frame_.Shelf().Port().Ready())
             collections_->UpdateShelfCaptions();
     });
 }
@@ -383,9 +373,7 @@ void MainAreas::SetUpShelf()
 
 void MainAreas::RefreshShelf()
 {
-    if (ShelfController* controller = frame_.Shelf().Controller())
-        controller->RefreshCurrentView();
-    shelfLinks_->UpdateShelfCaptions();
+    frame_.Shelf().Port().BooksMoved();
 }
 
 void MainAreas::StopTransfersForClose()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/seams/Clock.h"
 #include "app/seams/UrlOpener.h"
+#include "app/shelf/ShelfPort.h"
 #include "app/shelf/ShelfPorts.h"
 #include "app/sync/SyncPorts.h"
 #include "app/transfers/CoverFetcher.h"
@@ -55,11 +58,6 @@ public:
     {
         if (collections_)
             collections_->SelectCollectionButton(index);
-    }
-    void UpdateShelfCaptions() override
-    {
-        if (collections_)
-            collections_->UpdateShelfCaptions();
     }
     void CollectionStored(const CollectionRow& row, bool created) override
     {
@@ -139,6 +137,26 @@ private:
     SystemClock clock_;
     ICollections* collections_ = nullptr;
     ICloud* cloud_ = nullptr;
+};
+
+// The shelf as a synchronisation run sees it: the shelf port's commands, and the shelf shown anew
+// once a run wrote rows.
+class ShelfSyncLink final : public ISyncShelf {
+public:
+    // `refresh` shows the shelf's new rows; empty while the shelf has no query of its own.
+    ShelfSyncLink(ShelfPort& shelf, std::function<void()> refresh) : shelf_(shelf), refresh_(std::move(refresh)) { }
+
+    void SetSyncControlsEnabled(bool enabled) override { shelf_.SetSyncControlsEnabled(enabled); }
+    void Refresh() override
+    {
+        if (refresh_)
+            refresh_();
+    }
+    void FocusShelf() override { shelf_.FocusCovers(); }
+
+private:
+    ShelfPort& shelf_;
+    std::function<void()> refresh_;
 };
 
 // The synchronisation's cancel of a book whose files it is about to replace; nothing runs to

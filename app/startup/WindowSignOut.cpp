@@ -10,7 +10,6 @@
 #include "app/collections/CollectionsArea.h"
 #include "app/mainwindow/FormMain.h"
 #include "app/reading/ReadingPorts.h"
-#include "app/reading/pdf/PdfScreen.h"
 #include "app/shelf/ShelfController.h"
 #include "app/shelf/ShelfScreen.h"
 #include "app/shelf/ShelfSearchBox.h"
@@ -23,16 +22,11 @@ namespace quillby {
 
 bool WindowSignOut::LeavePdfScreen()
 {
-    if (!main_.Showing(TFormMain::Screen::Pdf))
+    // The screen shows only books the reading area opened, so it is attached whenever it shows.
+    if (!main_.Showing(TFormMain::Screen::Pdf) || !pdfReading_)
         return false;
     timers_.closeHint.stop();
-    if (pdfReading_) {
-        pdfReading_->BackToShelf();
-        return true;
-    }
-    settings_.Set("nuv zoom", std::to_string(main_.Pdf().ZoomPosition()));
-    main_.Pdf().CloseBook();
-    main_.ShowScreen(TFormMain::Screen::Shelf);
+    pdfReading_->BackToShelf();
     return true;
 }
 

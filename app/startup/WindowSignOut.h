@@ -10,7 +10,6 @@ namespace quillby {
 class CloudArea;
 class CollectionsArea;
 class IPdfReading;
-class ISettingsStore;
 class TFormMain;
 class TransferArea;
 
@@ -33,13 +32,10 @@ public:
         CloudArea* cloud = nullptr;
     };
 
-    WindowSignOut(TFormMain& main, ISettingsStore& settings, Timers timers)
-        : main_(main), settings_(settings), timers_(timers)
-    { }
+    WindowSignOut(TFormMain& main, Timers timers) : main_(main), timers_(timers) { }
 
     void SetAreas(Areas areas) { areas_ = areas; }
-    // The page-image screen's Back, once the reading area offers it; until then the frame closes
-    // the book itself.
+    // The page-image screen's Back, which the sign-out takes to leave the screen.
     void SetPdfReading(IPdfReading* reading) { pdfReading_ = reading; }
 
     bool LeavePdfScreen() override;
@@ -62,7 +58,6 @@ private:
     void ForgetSignedOutUser();
 
     TFormMain& main_;
-    ISettingsStore& settings_;
     Timers timers_;
     Areas areas_;
     IPdfReading* pdfReading_ = nullptr;

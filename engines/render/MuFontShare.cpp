@@ -152,25 +152,32 @@ pdf_font_desc* AsFont(void* font)
 
 }  // namespace
 
+MuFontShare::FontRef& MuFontShare::FontRef::operator=(FontRef&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        ctx_ = other.ctx_;
+        font_ = std::exchange(other.font_, nullptr);
+    }
+    return *this;
+}
+
+void MuFontShare::FontRef::Drop()
+{
+    if (font_)
+        pdf_drop_font(ctx_, AsFont(font_));
+    font_ = nullptr;
+}
+
 MuFontShare::MuFontShare(fz_context* ctx) : ctx_(ctx), chunk_(64 * 1024)
 { }
 
-MuFontShare::~MuFontShare()
-{
-    Clear();
-}
+MuFontShare::~MuFontShare() = default;
 
 void MuFontShare::Clear()
 {
-    for (const auto& entry : fonts_)
-        DropKept(entry.second);
     fonts_.clear();
     bytes_ = 0;
-}
-
-void MuFontShare::DropKept(const Kept& kept)
-{
-    pdf_drop_font(ctx_, AsFont(kept.font));
 }
 
 void MuFontShare::Prepare(fz_document* doc, fz_page* page, std::unordered_set<int>& seen)
@@ -226,7 +233,7 @@ void MuFontShare::ShareFont(pdf_document* doc, pdf_obj* resources, pdf_obj* font
             same = StreamHolds(ctx_, streams[i], kept.streams[i], chunk_);
         if (!same)
             continue;
-        pdf_font_desc* shared = AsFont(kept.font);
+        pdf_font_desc* shared = AsFont(kept.font.get());
         auto store = [&] { pdf_store_item(ctx_, font, shared, shared->size); };
         if (TryMu(ctx_, store))
             kept.lastUse = ++useCounter_;
@@ -243,12 +250,12 @@ void MuFontShare::ShareFont(pdf_document* doc, pdf_obj* resources, pdf_obj* font
         DebugLogFmt("font not shared: %s", fz_caught_message(ctx_));
         return;
     }
-    Remember(definition.TakeKey(), std::move(bytes), loaded);
+    Remember(definition.TakeKey(), std::move(bytes), FontRef(ctx_, loaded));
 }
 
-void MuFontShare::Remember(std::string key, std::vector<std::string> streams, void* font)
+void MuFontShare::Remember(std::string key, std::vector<std::string> streams, FontRef font)
 {
-    std::size_t bytes = key.size() + AsFont(font)->size;
+    std::size_t bytes = key.size() + AsFont(font.get())->size;
     for (const std::string& stream : streams)
         bytes += stream.size();
     while (!fonts_.empty() && bytes_ + bytes > kByteBudget) {
@@ -256,11 +263,10 @@ void MuFontShare::Remember(std::string key, std::vector<std::string> streams, vo
             return a.second.lastUse < b.second.lastUse;
         });
         bytes_ -= oldest->second.bytes;
-        DropKept(oldest->second);
         fonts_.erase(oldest);
     }
     bytes_ += bytes;
-    fonts_.emplace(std::move(key), Kept {font, std::move(streams), bytes, ++useCounter_});
+    fonts_.emplace(std::move(key), Kept {std::move(font), std::move(streams), bytes, ++useCounter_});
 }
 
 }  // namespace quillby

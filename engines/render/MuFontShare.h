@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -47,8 +48,30 @@ public:
     static constexpr std::size_t kByteBudget = 64u << 20;
 
 private:
+    // One reference to a loaded font description (a pdf_font_desc, an unnamed struct in MuPDF's
+    // headers), dropped with the handle. It takes over the reference that the load or keep which
+    // made it gave.
+    class FontRef {
+    public:
+        FontRef(fz_context* ctx, void* loadedOrKept) : ctx_(ctx), font_(loadedOrKept) { }
+        ~FontRef() { Drop(); }
+        FontRef(FontRef&& other) noexcept : ctx_(other.ctx_), font_(std::exchange(other.font_, nullptr)) { }
+        FontRef& operator=(FontRef&& other) noexcept;
+        FontRef(const FontRef&) = delete;
+        FontRef& operator=(const FontRef&) = delete;
+
+        // Borrowed: valid while the handle lives.
+        void* get() const { return font_; }
+
+    private:
+        void Drop();
+
+        fz_context* ctx_;
+        void* font_;
+    };
+
     struct Kept {
-        void* font;  // one reference to a pdf_font_desc, an unnamed struct in MuPDF's headers
+        FontRef font;
         std::vector<std::string> streams;  // the definition's streams, still encoded
         std::size_t bytes;
         std::uint64_t lastUse;
@@ -56,8 +79,8 @@ private:
 
     void PrepareResources(pdf_document* doc, pdf_obj* resources, std::unordered_set<int>& seen, int depth);
     void ShareFont(pdf_document* doc, pdf_obj* resources, pdf_obj* font);
-    void Remember(std::string key, std::vector<std::string> streams, void* font);
-    void DropKept(const Kept& kept);
+    // Keeps the font under its definition, the least recently used dropped to stay in budget.
+    void Remember(std::string key, std::vector<std::string> streams, FontRef font);
 
     fz_context* ctx_;
     // The definition without its streams' bytes -> the fonts of that definition.

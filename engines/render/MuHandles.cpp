@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/util/DebugLog.h"
+#include "engines/render/DrawThresholds.h"
 #include "engines/render/MuDecodedImages.h"
 #include "engines/render/MuFileStream.h"
 #include "engines/render/MuGreyDevice.h"
@@ -71,15 +72,7 @@ void Guarded(fz_context* ctx, Body&& body)
         throw MuError(fz_caught_message(ctx));
 }
 
-// Rows per band: a band of about this many bytes stays in the cache while MuPDF clears it, draws
-// into it and the caller's pass over its rows runs. Each band edge draws the lines across it
-// twice: measured on pages 1580 wide, bands of 2 MB beat bands of 1 MB and of 512 KB. A page up
-// to kOneBandBytes is drawn as one band, without the display list bands need: on pages 790 wide
-// in RGB, and 1580 wide in grey, that beat two bands.
-constexpr int kBandBytes = 2048 * 1024;
-constexpr int kLeastBandRows = 16;
-constexpr std::size_t kOneBandBytes = std::size_t {4} << 20;
-
+// Rows per band, by the thresholds in DrawThresholds.h.
 int BandRows(int width, int height, int bytesPerPixel)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);

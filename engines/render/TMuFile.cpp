@@ -3,17 +3,9 @@
 #include <cmath>
 
 #include "core/util/DebugLog.h"
+#include "engines/render/DrawThresholds.h"
 
 namespace quillby {
-
-namespace {
-
-// A pack with pages in colour most likely has more: after this many, its pages are drawn in RGB
-// at once. A page whose colour comes last costs a grey drawing for nothing, at most this many
-// times a pack.
-constexpr std::size_t kColourPagesBeforeRgb = 2;
-
-}  // namespace
 
 TMuFile::TMuFile(const MuContext& context, std::string path, std::uint64_t use, MuFontShare* fonts)
     : LastUse(use), ctx_(context.get()), fonts_(fonts), FilePath_(std::move(path))

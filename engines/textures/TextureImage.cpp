@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/util/HugePages.h"
+#include "engines/render/DrawThresholds.h"
 #include "engines/render/TMuRenderer.h"
 #include "engines/textures/ColourFilters.h"
 #include "engines/textures/TextureSize.h"
@@ -28,7 +29,7 @@ void ShapeTexture(Bitmap32& texture, int width, int height)
         texture.pixels.reserve(bytes);
         AdviseHugePages(texture.pixels.data(), bytes);
     }
-    texture.pixels.resize(bytes);
+    texture.pixels.resize(bytes);  // zeros in fresh memory: see above
 }
 
 }  // namespace
@@ -51,8 +52,10 @@ bool RenderTextureImageInColours(TMuRenderer& renderer, int page, int width, int
     // Drawn without alpha, as mutool draws (a tiling pattern, for one, comes out a level apart on
     // a pixmap with alpha), into a buffer of 1 byte a pixel for a page of greys and 3 for one with
     // colour, band by band when it is large (see the renderer); each band is written into the
-    // texture opaque and in the mode's colours as it is done: the texture is written once, never
-    // cleared first nor read back, and the bands stay in the cache when other programs share it.
+    // texture opaque and in the mode's colours as it is done: the texture is written once and never
+    // read back, and the bands stay in the cache when other programs share it. (A texture that
+    // grows gets fresh memory, which the vector fills with zeros once; one that keeps its shape is
+    // not cleared.)
     if (!renderer.RenderPageInBands(page, width, height, [&pass](const PageBand& band) {
             if (band.grey)
                 pass.GreyRows(band.top, band.rows, band.pixels, band.stride);

@@ -189,9 +189,19 @@ protected:
             items.push_back(item->text().toStdString() + "|" + item->statusTip().toStdString());
         return items;
     }
+    // The shelf shows these books with the picked ones selected, as a build and edit mode's
+    // clicks leave it.
+    void ShowBooks(std::vector<std::string> bookIds, const std::vector<bool>& picked)
+    {
+        ShelfModel& shelf = screen->Controller()->Model();
+        shelf.ShowBooks(std::move(bookIds), "");
+        for (std::size_t i = 0; i < picked.size(); ++i)
+            if (picked[i])
+                shelf.ToggleSelected(i);
+    }
     void ShowPage(int page) { Control<QStackedWidget>(QStringLiteral("PageControlNuv"))->setCurrentIndex(page); }
     int Page() { return Control<QStackedWidget>(QStringLiteral("PageControlNuv"))->currentIndex(); }
-    std::optional<long long> Filter() { return screen->Controller()->State().ShelfCollectionFilter; }
+    std::optional<long long> Filter() { return screen->Controller()->Model().CollectionFilter(); }
 };
 
 }  // namespace quillby::test

@@ -34,9 +34,7 @@ protected:
     // Edit mode with these books selected, in the shelf's display order.
     void Select(const std::vector<bool>& selected)
     {
-        ShelfState& shelf = screen->Controller()->State();
-        shelf.ShelfBookIds = {"13", "11", "12"};
-        shelf.ShelfSelected = selected;
+        ShowBooks({"13", "11", "12"}, selected);
         screen->Controller()->ButtonShelfEditClick();
         messages.shown.clear();
         log.calls.clear();

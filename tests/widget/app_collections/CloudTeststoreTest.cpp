@@ -64,9 +64,7 @@ protected:
     // Edit mode with `selected` of the shelf's books (the first five of the account, in this order).
     void SelectAndMove(const std::vector<bool>& selected)
     {
-        ShelfState& shelf = screen->Controller()->State();
-        shelf.ShelfBookIds.assign(storeBooks.begin(), storeBooks.begin() + 5);
-        shelf.ShelfSelected = selected;
+        ShowBooks({storeBooks.begin(), storeBooks.begin() + 5}, selected);
         screen->Controller()->ButtonShelfEditClick();
         messages.shown.clear();
         log.calls.clear();
@@ -174,9 +172,7 @@ TEST_F(CloudTeststoreTest, ARefusalOrNoConnectionKeepsEverything)
             storeSend = [&](const std::string& token, const std::string& ids, const CancelToken* cancel) {
                 return offline.WsDeleteFromMyBook(token, ids, cancel);
             };
-        ShelfState& shelf = screen->Controller()->State();
-        shelf.ShelfBookIds = {storeBooks[1], c.selectedId};
-        shelf.ShelfSelected = {true, true};
+        ShowBooks({storeBooks[1], c.selectedId}, {true, true});
         screen->Controller()->ButtonShelfEditClick();
         messages.shown.clear();
         log.calls.clear();
@@ -202,9 +198,7 @@ TEST_F(CloudTeststoreTest, ARefusalOrNoConnectionKeepsEverything)
 TEST_F(CloudTeststoreTest, ABrokenOffMoveLeavesTheDeviceAsItWas)
 {
     AddFault({{"method", "deleteFromMyBook"}, {"kind", "stall"}, {"after_bytes", 0}, {"stall_ms", 20000}});
-    ShelfState& shelf = screen->Controller()->State();
-    shelf.ShelfBookIds = {storeBooks[0]};
-    shelf.ShelfSelected = {true};
+    ShowBooks({storeBooks[0]}, {true});
     screen->Controller()->ButtonShelfEditClick();
     messages.shown.clear();
 

@@ -1,5 +1,7 @@
 #include "tests/widget/app_collections/AreasFixture.h"
 
+#include "app/shelf/ShelfListView.h"
+
 namespace quillby {
 namespace {
 
@@ -184,24 +186,72 @@ TEST_F(CollectionsAreaTest, LeavingMyCloudSynchronisesInTheOrderEachButtonNeeds)
     }
 }
 
+// The library button counts what a search found once it ran, on the shelf's pages; My Cloud's
+// search leaves it as it was.
 TEST_F(CollectionsAreaTest, TheLibraryButtonCountsASearchOnTheShelfPages)
 {
     AddBook("1", 0);
     AddBook("2", 0);
     screen->SetUpShelf();
-    screen->Controller()->State().ShelfBookIds = {"2"};
+    Control<QRadioButton>(QStringLiteral("RadioButtonList"))->click();
     auto* search = screen->findChild<ShelfSearchBox*>();
-    search->setText(QStringLiteral("Book 2"));
-    area->UpdateShelfCaptions();
     QPushButton* library = Control<QPushButton>(QStringLiteral("ButtonGroupLibraryItems0"));
+    auto searchFor = [&](const QString& text) {
+        search->setText(text);
+        emit search->SearchDue();
+    };
+    searchFor(QStringLiteral("Book 2"));
     EXPECT_EQ(library->text().toStdString(), "th:SearchResult (1)");
     ShowPage(7);
-    search->setText(QStringLiteral("Book"));
-    area->UpdateShelfCaptions();
+    searchFor(QStringLiteral("Book"));
     EXPECT_EQ(library->text().toStdString(), "th:SearchResult (1)");
-    search->clear();
-    area->UpdateShelfCaptions();
+    ShowPage(5);
+    searchFor(QString());
     EXPECT_EQ(library->text().toStdString(), "th:AllBook (2)");
+}
+
+// Deleting a collection the shelf does not show returns its books to My Shelf, and My Shelf's
+// caption counts them at once, whichever of All Books, My Shelf or another collection shows; the
+// list showing My Shelf takes them in too.
+TEST_F(CollectionsAreaTest, DeletingACollectionNotShownCountsItsBooksOnMyShelfAtOnce)
+{
+    const std::string poems = database->InsertCollection("reader", "Poems");
+    AddBook("s", 0);
+    AddBook("p", std::stoll(poems));
+    // In order: each case adds a Novels collection with one book and deletes it.
+    const struct {
+        int shown;  // the collection button clicked before the delete; -1: All Books
+        int listedBefore;  // the list's rows once it was clicked
+        int listedAfter;
+    } kCases[] = {
+        {-1, 3, 3},  // s, p, n0
+        {0, 2, 3},  // My Shelf: s, n0, then n1
+        {1, 1, 1},  // Poems: p
+    };
+    messages.confirm = true;
+    int deleted = 0;
+    for (const auto& c : kCases) {
+        const std::string novels = database->InsertCollection("reader", "Novels");
+        AddBook("n" + std::to_string(deleted), std::stoll(novels));
+        screen->SetUpShelf();
+        Control<QRadioButton>(QStringLiteral("RadioButtonList"))->click();
+        QWidget* buttons = Control(QStringLiteral("ButtonGroupCollection"));
+        auto* shown = c.shown < 0 ? Control<QPushButton>(QStringLiteral("ButtonGroupLibraryItems0"))
+                                  : qobject_cast<QPushButton*>(buttons->layout()->itemAt(c.shown)->widget());
+        shown->click();
+        auto* list = Control<ShelfListView>(QStringLiteral("ListViewMyShelf"));
+        ASSERT_EQ(list->topLevelItemCount(), c.listedBefore) << c.shown;
+        ASSERT_EQ(Buttons()[0], "th:MyShelf (" + std::to_string(1 + deleted) + ")");
+
+        area->SetPopupIndex(2);  // the right button went down on Novels
+        area->PopupMenuCollectionPopup();
+        Control<QAction>(QStringLiteral("Delete1"))->trigger();
+        ++deleted;
+        EXPECT_EQ(Buttons(),
+                  (std::vector<std::string> {"th:MyShelf (" + std::to_string(1 + deleted) + ")", "Poems  (1)"}))
+            << c.shown;
+        EXPECT_EQ(list->topLevelItemCount(), c.listedAfter) << c.shown;
+    }
 }
 
 }  // namespace

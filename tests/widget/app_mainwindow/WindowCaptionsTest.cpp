@@ -414,7 +414,8 @@ protected:
         }
     }
 
-    // Every caption of a panel's controls that does not fit its control, as "name: text".
+    // Every caption of a panel's controls that does not fit its control, or the part of it inside
+    // its group box's frame, as "name: text".
     std::vector<std::string> CutCaptions(const char* panel)
     {
         std::vector<std::string> cut;
@@ -427,7 +428,7 @@ protected:
             if (auto* box = qobject_cast<QGroupBox*>(control))
                 report(box, box->title(), box->width());
             else if (auto* button = qobject_cast<QAbstractButton*>(control))
-                report(button, button->text(), button->width());
+                report(button, button->text(), std::min(button->width(), RoomInGroupBox(button)));
             else if (auto* label = qobject_cast<QLabel*>(control))
                 report(label, label->text(), label->contentsRect().width());
             else if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -442,6 +443,15 @@ protected:
             }
         }
         return cut;
+    }
+
+    // What of a control's width lies inside its group box's frame (any width outside a box).
+    static int RoomInGroupBox(const QWidget* control)
+    {
+        const auto* box = qobject_cast<const QGroupBox*>(control->parentWidget());
+        if (!box)
+            return control->width();
+        return box->width() - box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) - control->x();
     }
 
     void ExpectNothingCut()

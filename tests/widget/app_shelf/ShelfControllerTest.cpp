@@ -51,19 +51,18 @@ TEST_F(ShelfControllerTest, SetUpRunsItsStepsInOrder)
         db.Execute("INSERT INTO collections (collection_id, user_name, collection_name) VALUES (8, 'other', 'Theirs')");
     }
     settings.values = {{"nuv view", "1"}, {"nuv sort", "7"}};
-    Shelf().State().ShelfCollectionFilter = 7;  // left over from the last user
+    Shelf().Model().SetCollectionFilter(7);  // left over from the last user
     Shelf().SetUpShelf();
 
     EXPECT_EQ(screen->windowTitle(), "Quillby E-Library - Ann's shelf");
     EXPECT_EQ(log.Actions(),
-              (std::vector<std::string> {"SetUpCollections 1", "ResetWheel", "Library 0", "UpdateShelfCaptions",
-                                         "OfferArchiveToCloud"}));
+              (std::vector<std::string> {"SetUpCollections 1", "ResetWheel", "Library 0", "OfferArchiveToCloud"}));
     EXPECT_EQ(Control<QStackedWidget>("PageControlNuv")->currentIndex(), ShelfController::kListPage);
     EXPECT_TRUE(Control<QRadioButton>("RadioButtonList")->isChecked());
     EXPECT_EQ(Control<ShelfListView>("ListViewMyShelf")->topLevelItemCount(), 2);
     EXPECT_EQ(sort, SortFor(ShelfSortKey::RecentActivity));
-    EXPECT_FALSE(Shelf().State().ShelfCollectionFilter.has_value());
-    EXPECT_TRUE(Shelf().State().ShelfReady);
+    EXPECT_FALSE(Shelf().Model().CollectionFilter().has_value());
+    EXPECT_TRUE(Shelf().Model().Ready());
     EXPECT_TRUE(global.LiteModeHintEnabled);
     EXPECT_EQ(settings.values["deleteThisFile"], "");
 
@@ -232,7 +231,7 @@ TEST_F(ShelfControllerTest, MoveToCollectionWritesTheTypedId)
     sort = SortFor(ShelfSortKey::Title);
     ShowListPage();
     Shelf().PopupMenuMyShelfPopup(0);
-    Shelf().State().ShelfSelected[2] = true;
+    Shelf().Model().ToggleSelected(2);
     QMenu* move = Control<QMenu>("MovetoCollection1");
     move->actions()[1]->trigger();
     SqliteConnection db(path);
@@ -241,7 +240,7 @@ TEST_F(ShelfControllerTest, MoveToCollectionWritesTheTypedId)
     EXPECT_EQ(rows[0], (DbRow {"11", "7", "integer"}));
     EXPECT_EQ(rows[1], (DbRow {"12", "0", "integer"}));
     EXPECT_EQ(rows[2], (DbRow {"13", "7", "integer"}));
-    EXPECT_FALSE(Shelf().State().ShelfSelected[2]);
+    EXPECT_FALSE(Shelf().Model().Selected()[2]);
 
     move->actions()[0]->trigger();  // My Shelf
     EXPECT_EQ(db.QueryValue("SELECT collection_id || typeof(collection_id) FROM mybooks WHERE book_id = '11'"),
@@ -308,7 +307,8 @@ TEST_F(ShelfControllerTest, SearchWaitsElevenTicksAfterTheLastKey)
     EXPECT_TRUE(log.calls.empty());
     ticks(1);
     EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(log.Actions(), (std::vector<std::string> {"CollectionButton -1", "Library 0", "UpdateShelfCaptions"}));
+    EXPECT_EQ(log.Actions(), (std::vector<std::string> {"CollectionButton -1", "Library 0"}));
+    EXPECT_TRUE(Shelf().Model().Searching());
     EXPECT_EQ(Control<ShelfListView>("ListViewMyShelf")->topLevelItemCount(), 1);
 
     // On My Cloud the search goes to the store's list of deleted books, escaped.

@@ -38,7 +38,6 @@ public:
     }
     void SelectLibraryItem(int index) override { log_.Add("Library " + std::to_string(index)); }
     void SelectCollectionButton(int index) override { log_.Add("CollectionButton " + std::to_string(index)); }
-    void UpdateShelfCaptions() override { log_.Add("UpdateShelfCaptions"); }
     void CollectionStored(const CollectionRow& row, bool created) override
     {
         log_.Add("CollectionStored " + row.name + (created ? " created" : ""));

@@ -59,8 +59,8 @@ TEST_F(ShelfListViewTest, RowsShowTheirTextsAndStatusColoursInTheSortOrder)
         EXPECT_EQ(Background(1, column), QColor(0xD7, 0xE4, 0xF2));
         EXPECT_EQ(Background(2, column), list->palette().color(QPalette::Base));
     }
-    EXPECT_EQ(Shelf().State().ShelfBookIds, (std::vector<std::string> {"11", "13", "12"}));
-    EXPECT_EQ(Shelf().State().ShelfListCount, 3);
+    EXPECT_EQ(Shelf().Model().BookIds(), (std::vector<std::string> {"11", "13", "12"}));
+    EXPECT_EQ(Shelf().Model().ShownCount(), 3);
 
     // The row's colour follows its status through a download, not only at the next fill: while
     // it runs (a queued book's colour), when it ends, and when the book is queued again.
@@ -173,7 +173,7 @@ TEST_F(ShelfListViewTest, EditModePicksRowsAndEachFillDecidesEdit)
         EXPECT_TRUE(call.rfind("Toggle", 0) != 0 && call.rfind("Open", 0) != 0) << call;
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(Shelf().State().ShelfSelected, (std::vector<bool> {true, false}));
+    EXPECT_EQ(Shelf().Model().Selected(), (std::vector<bool> {true, false}));
 
     Shelf().FillShelfList();
     EXPECT_FALSE(Shelf().State().EditMode);
