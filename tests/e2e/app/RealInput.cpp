@@ -64,4 +64,22 @@ void RealInput::Type(const std::string& text)
     Run({"type", "--delay", "30", text});
 }
 
+void RealInput::OpenFromShelf(ReaderProcess& reader, const std::string& bookId)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(reader.WaitFor("visible ImageEnViewShelf", "1"));
+    const auto covers = reader.WaitUntil("covers ImageEnViewShelf", [&](const std::string& answer) {
+        return answer.find(bookId + ":") != std::string::npos;
+    });
+    ASSERT_TRUE(covers);
+    if (covers->find(bookId + ":0") != std::string::npos) {
+        Click(reader, "ImageEnViewShelf", bookId);
+        ASSERT_TRUE(reader.WaitUntil(
+            "covers ImageEnViewShelf",
+            [&](const std::string& answer) { return answer.find(bookId + ":1") != std::string::npos; }, 60s));
+        PauseBetweenClicks();
+    }
+    Click(reader, "ImageEnViewShelf", bookId);
+}
+
 }  // namespace quillby::e2e

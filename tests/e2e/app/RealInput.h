@@ -36,6 +36,9 @@ public:
     // One key by its X name: "Right", "KP_Add", "F11", "Escape", "n".
     static void Press(const std::string& key);
     static void Type(const std::string& text);
+    // A user's click on a book's cover on the shelf, a first one to download it when it is not
+    // on the device yet.
+    static void OpenFromShelf(ReaderProcess& reader, const std::string& bookId);
 
 private:
     static void Run(const std::vector<std::string>& arguments);

@@ -49,23 +49,7 @@ protected:
         SignIn(reader);
     }
 
-    // A click on the book's cover, downloading it first when it is not on the device yet.
-    void OpenFromShelf(const std::string& bookId)
-    {
-        ASSERT_TRUE(reader.WaitFor("visible ImageEnViewShelf", "1"));
-        const auto covers = reader.WaitUntil("covers ImageEnViewShelf", [&](const std::string& answer) {
-            return answer.find(bookId + ":") != std::string::npos;
-        });
-        ASSERT_TRUE(covers);
-        if (covers->find(bookId + ":0") != std::string::npos) {
-            RealInput::Click(reader, "ImageEnViewShelf", bookId);
-            ASSERT_TRUE(reader.WaitUntil(
-                "covers ImageEnViewShelf",
-                [&](const std::string& answer) { return answer.find(bookId + ":1") != std::string::npos; }, 60s));
-            RealInput::PauseBetweenClicks();
-        }
-        RealInput::Click(reader, "ImageEnViewShelf", bookId);
-    }
+    void OpenFromShelf(const std::string& bookId) { RealInput::OpenFromShelf(reader, bookId); }
 
     std::string Chapter() { return reader.Command(kChapter); }
 
