@@ -177,7 +177,8 @@ TEST_F(DialogsHoldE2eTest, EscClosesAFootnoteAndTheChapterHasTheKeysAgain)
     ASSERT_TRUE(reader.WaitFor("visible PanelEpub", "1", 30s));
     const std::string noteLink =
         "js ChromiumEpub1 (function() { var link = document.querySelector('a.noteref');"
-        " if (!link || document.readyState != 'complete') return '';"
+        // The link's place holds once the chapter's web fonts are in: until then the text moves.
+        " if (!link || document.readyState != 'complete' || document.fonts.status != 'loaded') return '';"
         " var r = link.getBoundingClientRect(), z = window.devicePixelRatio;"
         " return Math.round((r.left + r.width / 2) * z) + ' ' + Math.round((r.top + r.height / 2) * z); })()";
     const auto at = reader.WaitUntil(
