@@ -28,6 +28,10 @@ if command -v ccache >/dev/null; then
   # Paths inside the checkout are hashed relative to it, so another clone of the same sources
   # finds what this one compiled.
   export CCACHE_BASEDIR=$PWD
+  # The sanitizer trees keep line tables (-g1), which would otherwise tie each cached object to the
+  # folder it was compiled in. Their source paths are relative to the build tree, so a report reads
+  # the same from any clone; only the compile folder they name may be another clone's.
+  export CCACHE_NOHASHDIR=true
 fi
 
 TIMEFORMAT="stage %s: %R s wall, %U s user, %S s system"
